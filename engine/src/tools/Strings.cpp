@@ -1,5 +1,7 @@
 #include "tools/Strings.h"
 
+#include "tools/FileException.h"
+
 namespace qx {
 namespace tools {
 
@@ -73,6 +75,23 @@ std::wstring widen(const std::string& text)
         out += static_cast<wchar_t>(c);
         p += len;
     }
+    return out;
+}
+
+std::string narrowPath(const std::wstring& path)
+{
+    const std::string out = narrow(path);
+    // A path cut at an embedded U+0000 would name another file.
+    if (path.find(L'\0') != std::wstring::npos || (out == kReplacement && path != L"???"))
+        throw FileException("The path is not valid Unicode text", path);
+    return out;
+}
+
+std::wstring widenPath(const std::string& path)
+{
+    const std::wstring out = widen(path);
+    if (path.find('\0') != std::string::npos || (out == L"???" && path != kReplacement))
+        throw FileException("The name is not valid UTF-8 text: " + path, std::wstring());
     return out;
 }
 
