@@ -91,7 +91,7 @@ std::wstring widenPath(const std::string& path)
 {
     const std::wstring out = widen(path);
     if (path.find('\0') != std::string::npos || (out == L"???" && path != kReplacement))
-        throw FileException("The name is not valid UTF-8 text: " + path, std::wstring());
+        throw FileException("The name is not valid UTF-8 text", std::wstring());
     return out;
 }
 
