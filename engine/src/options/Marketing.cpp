@@ -1,0 +1,70 @@
+#include "options/Marketing.h"
+
+#include "options/XmlForm.h"
+
+#include <algorithm>
+#include <tinyxml.h>
+
+namespace qx {
+namespace options {
+
+Marketing::Marketing() = default;
+
+Marketing::~Marketing() = default;
+
+void Marketing::load(const TiXmlElement& element)
+{
+    m_blacklist.clear();
+    if (const TiXmlElement* blacklist = element.FirstChildElement("blacklist")) {
+        for (const TiXmlElement* campaign = blacklist->FirstChildElement("campaign"); campaign;
+             campaign = campaign->NextSiblingElement("campaign")) {
+            std::string id = XmlForm::getText(*campaign);
+            if (!id.empty()) {
+                m_blacklist.push_back(id);
+            }
+        }
+    }
+    m_showTutorial = true;
+    if (const TiXmlElement* tutorial = element.FirstChildElement("tutorial")) {
+        m_showTutorial = XmlForm::getFlag(*tutorial, "show", true);
+    }
+}
+
+void Marketing::save(TiXmlElement& element) const
+{
+    TiXmlElement& blacklist = XmlForm::addChild(element, "blacklist");
+    for (const std::string& id : m_blacklist) {
+        XmlForm::setText(XmlForm::addChild(blacklist, "campaign"), id);
+    }
+    XmlForm::setFlag(XmlForm::addChild(element, "tutorial"), "show", m_showTutorial);
+}
+
+bool Marketing::isCampaignIdBlackListed(const std::string& id) const
+{
+    return std::find(m_blacklist.begin(), m_blacklist.end(), id) != m_blacklist.end();
+}
+
+void Marketing::addBlackListedCampaignId(const std::string& id)
+{
+    if (!isCampaignIdBlackListed(id)) {
+        m_blacklist.push_back(id);
+    }
+}
+
+const std::list<std::string>& Marketing::getBlackList() const
+{
+    return m_blacklist;
+}
+
+bool Marketing::getShowTutorial() const
+{
+    return m_showTutorial;
+}
+
+void Marketing::setShowTutorial(bool show)
+{
+    m_showTutorial = show;
+}
+
+} // namespace options
+} // namespace qx

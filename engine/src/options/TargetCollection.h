@@ -1,0 +1,64 @@
+#pragma once
+// The targets of a sync rule, kept normalised: the fewest targets that give
+// the same verdict for every URI, in descending URI order, so that the
+// first target containing a URI is the closest one at or above it.
+// Not thread-safe: one thread changes a collection at a time, and nothing
+// reads it meanwhile.
+
+#include "options/ISerializable.h"
+#include "options/Target.h"
+
+#include <list>
+#include <memory>
+
+namespace qx {
+namespace options {
+
+// a before b when a's URI is lexicographically greater: a target comes
+// before every target that encloses it.
+struct TargetSorter {
+    bool operator()(const std::shared_ptr<Target>& a, const std::shared_ptr<Target>& b) const;
+};
+
+class TargetCollection : public ISerializable {
+public:
+    typedef std::list<std::shared_ptr<Target>> Targets;
+
+    TargetCollection();
+    // New Target objects with the same URIs and flags, in the same order.
+    TargetCollection(const TargetCollection& other);
+    TargetCollection& operator=(const TargetCollection&) = delete;
+    ~TargetCollection() override;
+
+    // Replaces the content with the "target" children, normalised.
+    void load(const TiXmlElement& element) override;
+    // One "target" per target, in ascending URI order.
+    void save(TiXmlElement& element) const override;
+    virtual void clear();
+    // Adds the target (it wins over every target at or below it) and
+    // drops the targets that no longer change any verdict.
+    virtual void add(const Target& target);
+    virtual void includeUri(const std::wstring& uri);
+    virtual void excludeUri(const std::wstring& uri);
+    // The flag of the closest target at or above the URI; false for none.
+    virtual bool isUriIncluded(const std::wstring& uri) const;
+    // Whether an inclusion (an exclusion) lies below the URI, the URI's
+    // own text excepted.
+    virtual bool hasChildrenUriIncluded(const std::wstring& uri) const;
+    virtual bool hasChildrenUriExcluded(const std::wstring& uri) const;
+    virtual const Targets& getTargets() const;
+    virtual Targets getIncludedTargets() const;
+    virtual Targets getExcludedTargets() const;
+
+    void doAdd(const Target& target);
+    void clean();
+
+private:
+    bool hasChildren(const std::wstring& uri, bool include) const;
+    Targets selected(bool include) const;
+
+    Targets m_targets;
+};
+
+} // namespace options
+} // namespace qx

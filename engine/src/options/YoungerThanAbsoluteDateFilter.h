@@ -1,0 +1,34 @@
+#pragma once
+// "MIN_DATE": a file passes when its modification date is on or after the
+// value's date (YYYYMMDD; only the first eight characters count).
+
+#include "options/AbstractSimpleFilter.h"
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/optional.hpp>
+
+namespace qx {
+namespace options {
+
+class YoungerThanAbsoluteDateFilter : public AbstractSimpleFilter {
+public:
+    YoungerThanAbsoluteDateFilter();
+    ~YoungerThanAbsoluteDateFilter() override;
+
+    // Throws std::runtime_error "Invalid Date Filter" when a part of the
+    // value's date is not a number, and the date library's out-of-range
+    // error for a value or modification time that is not a calendar date
+    // (shorter than eight characters, month or day 00, ...).
+    bool matches(const FilterProperties& properties) const override;
+
+    // The date made of the first eight characters (year 4, month 2, day 2):
+    // none when a part is not all digits; throws std::out_of_range when the
+    // text is shorter or the numbers make no calendar date.
+    static boost::optional<boost::gregorian::date> readDate(const std::wstring& text);
+    // The modification date of a file: none when the properties have no
+    // "lastModification" or one of its parts is not a number.
+    static boost::optional<boost::gregorian::date> modificationDate(const FilterProperties& properties);
+};
+
+} // namespace options
+} // namespace qx
