@@ -1,0 +1,179 @@
+#include "options/TargetCollection.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+using namespace qx::options;
+
+namespace {
+
+// The collection as "+uri" / "-uri" words, in list order.
+std::vector<std::wstring> listed(const TargetCollection& collection)
+{
+    std::vector<std::wstring> words;
+    for (const auto& target : collection.getTargets()) {
+        words.push_back((target->isInclude() ? L"+" : L"-") + target->getUri());
+    }
+    return words;
+}
+
+void apply(TargetCollection& collection, const std::vector<std::wstring>& steps)
+{
+    for (const std::wstring& step : steps) {
+        if (step[0] == L'+') {
+            collection.includeUri(step.substr(1));
+        } else {
+            collection.excludeUri(step.substr(1));
+        }
+    }
+}
+
+std::string print(const TiXmlElement& element)
+{
+    TiXmlPrinter printer;
+    element.Accept(&printer);
+    return printer.Str();
+}
+
+} // namespace
+
+TEST(Target, ContainsItselfAndWhatLiesBelow)
+{
+    const struct {
+        const wchar_t* target;
+        const wchar_t* key;
+        bool contained;
+    } cases[] = {
+        {L"/a", L"/a", true},      {L"/a", L"/a/", true},    {L"/a/", L"/a", true},
+        {L"/a", L"/a/b", true},    {L"/a", L"/ab", false},   {L"/a/b", L"/a", false},
+        {L"/a", L"", false},       {L"", L"", true},         {L"", L"/anything", true},
+        {L"/A", L"/a/b", false},   {L"/a", L"/a/./b", true}, {L"/a/b", L"/a/../a/b", false},
+        {L"/", L"/x", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Target(c.target, true).contains(c.key), c.contained)
+            << std::string(c.target, c.target + wcslen(c.target)) << " / "
+            << std::string(c.key, c.key + wcslen(c.key));
+    }
+}
+
+TEST(TargetCollection, AddingKeepsTheFewestSortedTargets)
+{
+    const struct {
+        std::vector<std::wstring> steps;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {{L"+/a", L"-/a/b"}, {L"-/a/b", L"+/a"}},
+        {{L"+/a", L"-/a/b", L"+/a/b"}, {L"+/a"}},
+        {{L"+/a", L"-/a/b", L"+/a/b/c", L"-/a"}, {}},
+        {{L"-/x"}, {}},
+        {{L"+/a", L"+/a/b", L"+/a"}, {L"+/a"}},
+        {{L"+/a/b", L"+/a"}, {L"+/a"}},
+        {{L"+/a", L"-/a/b", L"-/a/b/c"}, {L"-/a/b", L"+/a"}},
+        {{L"+/b", L"+/a", L"+/ab"}, {L"+/b", L"+/ab", L"+/a"}},
+        {{L"+/a", L"+/b", L"+"}, {L"+"}},
+        {{L"+", L"-/a", L"+/a/b"}, {L"+/a/b", L"-/a", L"+"}},
+        {{L"+/a", L"-/a/b", L"+/a/b/c", L"-/a/b/c/d"}, {L"-/a/b/c/d", L"+/a/b/c", L"-/a/b", L"+/a"}},
+    };
+    for (const auto& c : cases) {
+        TargetCollection collection;
+        apply(collection, c.steps);
+        EXPECT_EQ(listed(collection), c.expected);
+    }
+}
+
+TEST(TargetCollection, ClosestTargetDecidesInclusion)
+{
+    TargetCollection collection;
+    apply(collection, {L"+/a", L"-/a/b", L"+/a/b/c"});
+    const struct {
+        const wchar_t* uri;
+        bool included;
+        bool childIncluded;
+        bool childExcluded;
+    } cases[] = {
+        {L"/a", true, true, true},     {L"/a/", true, true, true},     {L"/a/c", true, false, false},
+        {L"/a/b", false, true, false}, {L"/a/b/x", false, false, false}, {L"/a/b/c", true, false, false},
+        {L"/a/b/c/d", true, false, false}, {L"/ab", false, false, false}, {L"/", false, true, true},
+        {L"", false, true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string uri(c.uri, c.uri + wcslen(c.uri));
+        EXPECT_EQ(collection.isUriIncluded(c.uri), c.included) << uri;
+        EXPECT_EQ(collection.hasChildrenUriIncluded(c.uri), c.childIncluded) << uri;
+        EXPECT_EQ(collection.hasChildrenUriExcluded(c.uri), c.childExcluded) << uri;
+    }
+    EXPECT_EQ(collection.getIncludedTargets().size(), 2u);
+    ASSERT_EQ(collection.getExcludedTargets().size(), 1u);
+    EXPECT_EQ(collection.getExcludedTargets().front()->getUri(), L"/a/b");
+}
+
+TEST(TargetCollection, EmptyCollectionIncludesNothing)
+{
+    TargetCollection collection;
+    for (const wchar_t* uri : {L"", L"/", L"/a"}) {
+        EXPECT_FALSE(collection.isUriIncluded(uri));
+        EXPECT_FALSE(collection.hasChildrenUriIncluded(uri));
+        EXPECT_FALSE(collection.hasChildrenUriExcluded(uri));
+    }
+}
+
+TEST(TargetCollection, EmptyUriIncludesEverything)
+{
+    TargetCollection collection;
+    apply(collection, {L"+/a", L"+/b/c", L"+"});
+    EXPECT_TRUE(collection.isUriIncluded(L"/zzz"));
+    EXPECT_TRUE(collection.isUriIncluded(L""));
+    // The same place, but a different text for the child queries.
+    collection.clear();
+    apply(collection, {L"+/a/"});
+    EXPECT_TRUE(collection.isUriIncluded(L"/a"));
+    EXPECT_TRUE(collection.hasChildrenUriIncluded(L"/a"));
+    EXPECT_FALSE(collection.hasChildrenUriIncluded(L"/a/"));
+}
+
+TEST(TargetCollection, CopyOwnsItsTargets)
+{
+    TargetCollection original;
+    apply(original, {L"+/a", L"-/a/b"});
+    TargetCollection copy(original);
+    EXPECT_EQ(listed(copy), listed(original));
+    copy.getTargets().front()->setInclude(true);
+    EXPECT_FALSE(original.getTargets().front()->isInclude());
+}
+
+TEST(TargetCollection, XmlIsAscendingAndLoadNormalises)
+{
+    TargetCollection collection;
+    apply(collection, {L"+/a", L"-/a/b", L"+/home/\u00e9t\u00e9"});
+    TiXmlElement saved("targets");
+    collection.save(saved);
+    EXPECT_EQ(print(saved), "<targets>\n"
+                            "    <target>/a</target>\n"
+                            "    <target include=\"false\">/a/b</target>\n"
+                            "    <target>/home/\xc3\xa9t\xc3\xa9</target>\n"
+                            "</targets>\n");
+
+    const struct {
+        const char* xml;
+        std::vector<std::wstring> expected;
+    } cases[] = {
+        {"<targets><target>/a</target><target include=\"false\">/a/b</target></targets>", {L"-/a/b", L"+/a"}},
+        {"<targets><target include=\"false\">/a/b</target><target>/a</target></targets>", {L"-/a/b", L"+/a"}},
+        {"<targets><target include=\"false\"> /a/b\n</target><target include=\"true\">/a</target>"
+         "<target>/a/c</target><target include=\"false\">/x</target></targets>",
+         {L"-/a/b", L"+/a"}},
+        {"<targets><target include=\"no\">/a</target></targets>", {}},
+        {"<targets><target/></targets>", {L"+"}},
+        {"<targets/>", {}},
+    };
+    for (const auto& c : cases) {
+        TiXmlDocument doc;
+        doc.Parse(c.xml);
+        ASSERT_FALSE(doc.Error()) << c.xml;
+        TargetCollection loaded;
+        apply(loaded, {L"+/previous"});
+        loaded.load(*doc.RootElement());
+        EXPECT_EQ(listed(loaded), c.expected) << c.xml;
+    }
+}
