@@ -20,4 +20,53 @@
 
 #define QX_EXPORT QX_EXTERN_C __attribute__((visibility("default")))
 
+/*
+ * Unicode conversion between UTF-8, UTF-16 and UTF-32 (machine byte order).
+ *
+ * Each routine converts from *sourceStart up to sourceEnd into *targetStart up
+ * to targetEnd and advances both pointers in place: *sourceStart ends on the
+ * first unit not consumed, *targetStart just past the last unit written. On
+ * targetExhausted or a stopping sourceIllegal nothing of the offending
+ * character has been written and *sourceStart is left on its first unit, so
+ * the caller can resume with a larger buffer.
+ */
+typedef unsigned int QxUTF32;
+typedef unsigned short QxUTF16;
+typedef unsigned char QxUTF8;
+
+typedef enum {
+    conversionOK = 0,    /* everything converted */
+    sourceExhausted = 1, /* the source ends inside a sequence / after a high surrogate */
+    targetExhausted = 2, /* no room left in the target */
+    sourceIllegal = 3    /* the source holds a value that is not Unicode text */
+} QxConversionResult;
+
+typedef enum {
+    strictConversion = 0, /* stop on surrogates and ill-formed input */
+    lenientConversion = 1 /* write U+FFFD (or pass lone UTF-16 surrogates on) and go on */
+} QxConversionFlags;
+
+QX_EXPORT QxConversionResult ConvertUTF32toUTF8(const QxUTF32** sourceStart, const QxUTF32* sourceEnd,
+                                                QxUTF8** targetStart, QxUTF8* targetEnd,
+                                                QxConversionFlags flags);
+QX_EXPORT QxConversionResult ConvertUTF8toUTF32(const QxUTF8** sourceStart, const QxUTF8* sourceEnd,
+                                                QxUTF32** targetStart, QxUTF32* targetEnd,
+                                                QxConversionFlags flags);
+QX_EXPORT QxConversionResult ConvertUTF32toUTF16(const QxUTF32** sourceStart, const QxUTF32* sourceEnd,
+                                                 QxUTF16** targetStart, QxUTF16* targetEnd,
+                                                 QxConversionFlags flags);
+QX_EXPORT QxConversionResult ConvertUTF16toUTF32(const QxUTF16** sourceStart, const QxUTF16* sourceEnd,
+                                                 QxUTF32** targetStart, QxUTF32* targetEnd,
+                                                 QxConversionFlags flags);
+QX_EXPORT QxConversionResult ConvertUTF16toUTF8(const QxUTF16** sourceStart, const QxUTF16* sourceEnd,
+                                                QxUTF8** targetStart, QxUTF8* targetEnd,
+                                                QxConversionFlags flags);
+QX_EXPORT QxConversionResult ConvertUTF8toUTF16(const QxUTF8** sourceStart, const QxUTF8* sourceEnd,
+                                                QxUTF16** targetStart, QxUTF16* targetEnd,
+                                                QxConversionFlags flags);
+
+/* Non-zero when the sequence starting at source fits before sourceEnd and is
+ * well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF). */
+QX_EXPORT unsigned char isLegalUTF8Sequence(const QxUTF8* source, const QxUTF8* sourceEnd);
+
 #endif /* QXBACKUP_H */

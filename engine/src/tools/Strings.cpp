@@ -1,88 +1,85 @@
 #include "tools/Strings.h"
 
+#include "tools/ConvertUTF.h"
 #include "tools/FileException.h"
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <cwchar>
+#include <memory>
 
 namespace qx {
 namespace tools {
 
 namespace {
+
 const char kReplacement[] = "???";
-}
+const wchar_t kWideReplacement[] = L"???";
+
+// Most engine strings are names and short paths: convert those on the stack
+// and keep the allocator for long texts only.
+const std::size_t kStackUnits = 1024;
+
+// Worst-case sized buffer: on the stack when small enough, else on the heap.
+template <typename Unit>
+class ScratchBuffer {
+public:
+    explicit ScratchBuffer(std::size_t units)
+    {
+        if (units > kStackUnits) {
+            m_heap.reset(new Unit[units]);
+            m_data = m_heap.get();
+        } else {
+            m_data = m_stack;
+        }
+    }
+    Unit* data() { return m_data; }
+
+private:
+    Unit m_stack[kStackUnits];
+    std::unique_ptr<Unit[]> m_heap;
+    Unit* m_data;
+};
+
+} // namespace
 
 std::string narrow(const std::wstring& text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        const unsigned long c = static_cast<unsigned long>(static_cast<unsigned int>(wc));
-        if (c == 0)
-            break;
-        if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF)
-            return kReplacement;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
+    // 4 bytes per character is the longest UTF-8 form; the extra byte keeps
+    // room for the terminator the result is cut at.
+    ScratchBuffer<QxUTF8> buffer(text.size() * 4 + 1);
+    const wchar_t* source = text.data();
+    QxUTF8* target = buffer.data();
+    if (convertWideToUTF8(&source, source + text.size(), &target, buffer.data() + text.size() * 4,
+                          strictConversion) != conversionOK)
+        return kReplacement;
+    const char* begin = reinterpret_cast<const char*>(buffer.data());
+    const std::size_t written = static_cast<std::size_t>(target - buffer.data());
+    const void* zero = std::memchr(begin, 0, written);
+    return std::string(begin, zero ? static_cast<const char*>(zero) - begin : written);
 }
 
 std::wstring widen(const std::string& text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char b = *p;
-        if (b == 0)
-            break;
-        int len;
-        unsigned long c;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b < 0x80) { len = 1; c = b; }
-        else if (b >= 0xC2 && b <= 0xDF) { len = 2; c = b & 0x1F; }
-        else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3; c = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4; c = b & 0x07;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return L"???";
-        }
-        if (end - p < len)
-            return L"???";
-        for (int i = 1; i < len; ++i) {
-            const unsigned char t = p[i];
-            if (i == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF))
-                return L"???";
-            c = (c << 6) | (t & 0x3F);
-        }
-        out += static_cast<wchar_t>(c);
-        p += len;
-    }
-    return out;
+    ScratchBuffer<wchar_t> buffer(text.size() + 1);
+    const QxUTF8* source = reinterpret_cast<const QxUTF8*>(text.data());
+    wchar_t* target = buffer.data();
+    if (convertUTF8ToWide(&source, source + text.size(), &target, buffer.data() + text.size(),
+                          strictConversion) != conversionOK)
+        return kWideReplacement;
+    const std::size_t written = static_cast<std::size_t>(target - buffer.data());
+    const wchar_t* zero = std::wmemchr(buffer.data(), L'\0', written);
+    return std::wstring(buffer.data(), zero ? static_cast<std::size_t>(zero - buffer.data()) : written);
 }
 
 std::string narrowPath(const std::wstring& path)
 {
     const std::string out = narrow(path);
     // A path cut at an embedded U+0000 would name another file.
-    if (path.find(L'\0') != std::wstring::npos || (out == kReplacement && path != L"???"))
+    if (path.find(L'\0') != std::wstring::npos || (out == kReplacement && path != kWideReplacement))
         throw FileException("The path is not valid Unicode text", path);
     return out;
 }
@@ -90,8 +87,95 @@ std::string narrowPath(const std::wstring& path)
 std::wstring widenPath(const std::string& path)
 {
     const std::wstring out = widen(path);
-    if (path.find('\0') != std::string::npos || (out == L"???" && path != kReplacement))
+    if (path.find('\0') != std::string::npos || (out == kWideReplacement && path != kReplacement))
         throw FileException("The name is not valid UTF-8 text", std::wstring());
+    return out;
+}
+
+bool isEqual(const std::wstring& a, const std::wstring& b)
+{
+    // Compared in canonical decomposition: two texts are canonically
+    // equivalent exactly when their NFD forms are identical.
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || nfd == nullptr)
+        return false;
+    const icu::UnicodeString ua = icu::UnicodeString::fromUTF8(narrow(a));
+    const icu::UnicodeString ub = icu::UnicodeString::fromUTF8(narrow(b));
+    if (ua == ub)
+        return true;
+    const icu::UnicodeString na = nfd->normalize(ua, status);
+    const icu::UnicodeString nb = nfd->normalize(ub, status);
+    return U_SUCCESS(status) && na == nb;
+}
+
+std::wstring escapeRegEx(const std::wstring& text)
+{
+    static const std::wstring special = L"\\.[{()*+?|^$";
+    std::wstring out;
+    out.reserve(text.size() * 2);
+    for (wchar_t c : text) {
+        if (special.find(c) != std::wstring::npos)
+            out += L'\\';
+        out += c;
+    }
+    return out;
+}
+
+namespace {
+const char kHexDigits[] = "0123456789abcdef";
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+std::string intToHexaString(int value)
+{
+    unsigned int v = static_cast<unsigned int>(value);
+    std::string out;
+    do {
+        out += kHexDigits[v & 0xF];
+        v >>= 4;
+    } while (v != 0);
+    if (out.size() < 4)
+        out.append(4 - out.size(), '0');
+    std::reverse(out.begin(), out.end());
+    return out;
+}
+
+std::string stringToHexa(const std::string& bytes)
+{
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        out += kHexDigits[b >> 4];
+        out += kHexDigits[b & 0xF];
+    }
+    return out;
+}
+
+std::string hexaToString(const std::string& hexa)
+{
+    if (hexa.size() % 2 != 0)
+        return std::string();
+    std::string out;
+    out.reserve(hexa.size() / 2);
+    for (std::size_t i = 0; i < hexa.size(); i += 2) {
+        const int hi = hexValue(hexa[i]);
+        const int lo = hexValue(hexa[i + 1]);
+        if (hi < 0 || lo < 0)
+            return std::string();
+        out += static_cast<char>((hi << 4) | lo);
+    }
     return out;
 }
 

@@ -2,7 +2,12 @@
 // Engine strings: wide (32-bit, one code point per character) inside the
 // engine, UTF-8 at every edge. narrow/widen are the one conversion between
 // the two; both are strict and answer "???" for text that cannot be
-// converted, and both stop at an embedded U+0000.
+// converted (as a whole: never a partial text), and both stop at an embedded
+// U+0000. No byte order mark is added, removed or interpreted.
+//
+// Every function here is a pure function of its arguments: any thread, no
+// locks (escapeRegEx builds its character set once, under the runtime's
+// one-time guard).
 
 #include <string>
 
@@ -19,6 +24,25 @@ std::wstring widen(const std::string& text);
 // path, so "???" can never be created, opened or deleted by mistake.
 std::string narrowPath(const std::wstring& path);
 std::wstring widenPath(const std::string& path);
+
+// True when both texts are canonically equivalent (a precomposed letter
+// equals the letter followed by its combining mark); case-sensitive. Text
+// that narrow cannot convert compares as "???".
+bool isEqual(const std::wstring& a, const std::wstring& b);
+
+// A backslash before each of \ . [ { ( ) * + ? | ^ $ (not before ] or }).
+std::wstring escapeRegEx(const std::wstring& text);
+
+// Lowercase hexadecimal, at least four digits; a negative value gives its
+// 32-bit two's-complement pattern ("ffffffff" for -1).
+std::string intToHexaString(int value);
+
+// Two lowercase hexadecimal digits per byte.
+std::string stringToHexa(const std::string& bytes);
+
+// The inverse of stringToHexa (either letter case). Answers an empty string
+// for an odd length or for any character that is not a hexadecimal digit.
+std::string hexaToString(const std::string& hexa);
 
 } // namespace tools
 } // namespace qx
