@@ -50,7 +50,7 @@ TEST(TiXmlToolsWriters, ValueFormsAsTextAndAsAttribute)
     TiXmlTools::SetElementAttribute(&e, "i", 8); // replaces in place
     EXPECT_EQ(print(e), "<e bt=\"true\" bf=\"false\" i=\"8\" u64=\"18446744073709551615\" w=\"\xC3\xA9\" c=\"lit\">"
                         "<t>1</t><f>0</f><i>-42</i><u>4000000000</u><s>x&amp;y</s>"
-                        "<w>\xC3\xA9t\xC3\xA9</w><bad>?" "??</bad><lit></lit><wlit>\xE2\x82\xAC</wlit></e>");
+                        "<w>\xC3\xA9t\xC3\xA9</w><bad>\?\?\?</bad><lit></lit><wlit>\xE2\x82\xAC</wlit></e>");
 }
 
 TEST(TiXmlToolsWriters, SimpleValueAppendsTextNodes)
