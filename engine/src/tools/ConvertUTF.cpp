@@ -1,6 +1,8 @@
 #include "tools/ConvertUTF.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -111,6 +113,20 @@ QxConversionResult utf32ToUTF8(const Unit32** sourceStart, const Unit32* sourceE
     const Unit32* source = *sourceStart;
     QxUTF8* target = *targetStart;
     while (source < sourceEnd) {
+        // Runs of ASCII, the bulk of names and paths, four at a time.
+        while (sourceEnd - source >= 4 && targetEnd - target >= 4 &&
+               ((static_cast<QxUTF32>(source[0]) | static_cast<QxUTF32>(source[1]) |
+                 static_cast<QxUTF32>(source[2]) | static_cast<QxUTF32>(source[3])) &
+                ~QxUTF32(0x7F)) == 0) {
+            target[0] = static_cast<QxUTF8>(source[0]);
+            target[1] = static_cast<QxUTF8>(source[1]);
+            target[2] = static_cast<QxUTF8>(source[2]);
+            target[3] = static_cast<QxUTF8>(source[3]);
+            source += 4;
+            target += 4;
+        }
+        if (source >= sourceEnd)
+            break;
         QxUTF32 c = static_cast<QxUTF32>(*source);
         if (c < 0x80) {
             if (target >= targetEnd) {
@@ -154,6 +170,19 @@ QxConversionResult utf8ToUTF32(const QxUTF8** sourceStart, const QxUTF8* sourceE
     const QxUTF8* source = *sourceStart;
     Unit32* target = *targetStart;
     while (source < sourceEnd) {
+        // Runs of ASCII, eight bytes at a time.
+        while (sourceEnd - source >= 8 && targetEnd - target >= 8) {
+            std::uint64_t block;
+            std::memcpy(&block, source, sizeof block);
+            if ((block & 0x8080808080808080ull) != 0)
+                break;
+            for (int i = 0; i < 8; ++i)
+                target[i] = static_cast<Unit32>(source[i]);
+            source += 8;
+            target += 8;
+        }
+        if (source >= sourceEnd)
+            break;
         const QxUTF8 lead = *source;
         if (lead < 0x80) {
             if (target >= targetEnd) {
