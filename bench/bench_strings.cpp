@@ -29,7 +29,7 @@ std::wstring sampleText(std::size_t characters)
 }
 
 class Iconv {
-public:
+  public:
     Iconv(const char* to, const char* from) : m_cd(iconv_open(to, from))
     {
         if (m_cd == reinterpret_cast<iconv_t>(-1))
@@ -40,8 +40,7 @@ public:
     Iconv& operator=(const Iconv&) = delete;
 
     // Converts into a worst-case buffer, then copies the result once.
-    template <typename Out, typename In>
-    Out convert(const In& in, std::size_t maxBytesPerUnit) const
+    template <typename Out, typename In> Out convert(const In& in, std::size_t maxBytesPerUnit) const
     {
         std::vector<char> buffer(in.size() * maxBytesPerUnit + sizeof(typename Out::value_type));
         char* src = const_cast<char*>(reinterpret_cast<const char*>(in.data()));
@@ -55,7 +54,7 @@ public:
                    (dst - buffer.data()) / sizeof(typename Out::value_type));
     }
 
-private:
+  private:
     iconv_t m_cd;
 };
 
@@ -113,7 +112,7 @@ BENCHMARK(BM_widen_iconv)->Apply(sizes);
 // Keeps the console table and remembers each run's time per iteration (the
 // mean when repetitions are asked for) to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -143,12 +142,13 @@ public:
                     continue;
                 const bool main = n == kSizes[1];
                 std::printf("ratio %s%s: engine / iconv = %.2f\n", what,
-                            main ? "" : (" (" + size + " characters)").c_str(), engine->second / peer->second);
+                            main ? "" : (" (" + size + " characters)").c_str(),
+                            engine->second / peer->second);
             }
         }
     }
 
-private:
+  private:
     std::map<std::string, double> m_time;
     std::map<std::string, bool> m_sawMean;
 };

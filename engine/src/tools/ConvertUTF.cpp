@@ -13,9 +13,18 @@ const QxUTF32 kHighSurrogateEnd = 0xDBFF;
 const QxUTF32 kLowSurrogateStart = 0xDC00;
 const QxUTF32 kLowSurrogateEnd = 0xDFFF;
 
-inline bool isSurrogate(QxUTF32 c) { return c >= kHighSurrogateStart && c <= kLowSurrogateEnd; }
-inline bool isHighSurrogate(QxUTF32 c) { return c >= kHighSurrogateStart && c <= kHighSurrogateEnd; }
-inline bool isLowSurrogate(QxUTF32 c) { return c >= kLowSurrogateStart && c <= kLowSurrogateEnd; }
+inline bool isSurrogate(QxUTF32 c)
+{
+    return c >= kHighSurrogateStart && c <= kLowSurrogateEnd;
+}
+inline bool isHighSurrogate(QxUTF32 c)
+{
+    return c >= kHighSurrogateStart && c <= kHighSurrogateEnd;
+}
+inline bool isLowSurrogate(QxUTF32 c)
+{
+    return c >= kLowSurrogateStart && c <= kLowSurrogateEnd;
+}
 
 // Sequence length announced by a lead byte, before any well-formedness test.
 // Continuation bytes count as one (and are then found ill-formed); the five-
@@ -35,7 +44,10 @@ inline std::ptrdiff_t utf8SequenceLength(QxUTF8 lead)
     return 6;
 }
 
-inline bool inRange(QxUTF8 b, QxUTF8 lo, QxUTF8 hi) { return b >= lo && b <= hi; }
+inline bool inRange(QxUTF8 b, QxUTF8 lo, QxUTF8 hi)
+{
+    return b >= lo && b <= hi;
+}
 
 // The table of well-formed UTF-8 byte sequences, for a sequence of len bytes.
 bool isLegalUTF8(const QxUTF8* s, std::ptrdiff_t len)

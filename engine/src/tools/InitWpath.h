@@ -12,7 +12,7 @@ namespace qx {
 namespace tools {
 
 class InitWpath {
-public:
+  public:
     InitWpath();
 };
 

@@ -24,9 +24,8 @@ const wchar_t kWideReplacement[] = L"???";
 const std::size_t kStackUnits = 1024;
 
 // Worst-case sized buffer: on the stack when small enough, else on the heap.
-template <typename Unit>
-class ScratchBuffer {
-public:
+template <typename Unit> class ScratchBuffer {
+  public:
     explicit ScratchBuffer(std::size_t units)
     {
         if (units > kStackUnits) {
@@ -38,7 +37,7 @@ public:
     }
     Unit* data() { return m_data; }
 
-private:
+  private:
     Unit m_stack[kStackUnits];
     std::unique_ptr<Unit[]> m_heap;
     Unit* m_data;

@@ -17,8 +17,7 @@ struct WhiteSpaceKept {
 };
 const WhiteSpaceKept s_whiteSpaceKept;
 
-template <typename S>
-S trimmedIf(S text, bool trim)
+template <typename S> S trimmedIf(S text, bool trim)
 {
     if (trim)
         boost::algorithm::trim(text);
@@ -145,7 +144,8 @@ std::wstring TiXmlTools::GetElementSimpleValue(const TiXmlElement* element, cons
     return trimmedIf(text ? widen(text) : defaultValue, trim);
 }
 
-std::string TiXmlTools::GetElementSimpleElementValue(const TiXmlElement* element, const std::string& childName,
+std::string TiXmlTools::GetElementSimpleElementValue(const TiXmlElement* element,
+                                                     const std::string& childName,
                                                      const std::string& defaultValue, bool trim)
 {
     const TiXmlElement* child = element ? element->FirstChildElement(childName) : nullptr;

@@ -28,12 +28,12 @@ class TiXmlTools {
     // Integer value types written and read as decimal text (bool and the
     // character types have their own forms).
     template <typename T, typename R = void>
-    using IfNumber = typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value &&
-                                                 !std::is_same<T, char>::value &&
-                                                 !std::is_same<T, wchar_t>::value,
-                                             R>::type;
+    using IfNumber =
+        typename std::enable_if<std::is_integral<T>::value && !std::is_same<T, bool>::value &&
+                                    !std::is_same<T, char>::value && !std::is_same<T, wchar_t>::value,
+                                R>::type;
 
-public:
+  public:
     // --- Writers -----------------------------------------------------------
 
     // Appends a text node as the element's last child; existing text stays,
@@ -44,8 +44,7 @@ public:
     static void SetElementSimpleValue(TiXmlElement* element, const wchar_t* value);
     static void SetElementSimpleValue(TiXmlElement* element, const std::wstring& value);
     static void SetElementSimpleValue(TiXmlElement* element, bool value); // "1" / "0"
-    template <typename T>
-    static IfNumber<T> SetElementSimpleValue(TiXmlElement* element, T value)
+    template <typename T> static IfNumber<T> SetElementSimpleValue(TiXmlElement* element, T value)
     {
         SetElementSimpleValue(element, std::to_string(value));
     }
@@ -65,7 +64,8 @@ public:
     static void SetElementAttribute(TiXmlElement* element, const std::string& name, const char* value);
     static void SetElementAttribute(TiXmlElement* element, const std::string& name, const std::string& value);
     static void SetElementAttribute(TiXmlElement* element, const std::string& name, const wchar_t* value);
-    static void SetElementAttribute(TiXmlElement* element, const std::string& name, const std::wstring& value);
+    static void SetElementAttribute(TiXmlElement* element, const std::string& name,
+                                    const std::wstring& value);
     static void SetElementAttribute(TiXmlElement* element, const std::string& name,
                                     bool value); // "true" / "false"
     template <typename T>
@@ -113,7 +113,8 @@ public:
     // untrimmed, when there is no such child.
     static std::string GetElementSimpleElementValue(const TiXmlElement* element, const std::string& childName,
                                                     const std::string& defaultValue, bool trim = false);
-    static std::wstring GetElementSimpleElementValue(const TiXmlElement* element, const std::string& childName,
+    static std::wstring GetElementSimpleElementValue(const TiXmlElement* element,
+                                                     const std::string& childName,
                                                      const std::wstring& defaultValue, bool trim = false);
 
     // Child element name -> its text (empty when none), in document order;
@@ -156,10 +157,24 @@ public:
     static TiXmlElement* findNodeRecusively(TiXmlElement* element, const std::wstring& name);
 };
 
+namespace detail {
+// An object saves itself through save(TiXmlElement&) or save(TiXmlElement*).
+template <typename Pointer>
+auto saveInto(const Pointer& object, TiXmlElement& element, int) -> decltype(object->save(element), void())
+{
+    object->save(element);
+}
+template <typename Pointer>
+auto saveInto(const Pointer& object, TiXmlElement& element, long) -> decltype(object->save(&element), void())
+{
+    object->save(&element);
+}
+} // namespace detail
+
 // Appends, for each object of the list in order, an element of the given
 // name as the last child of parent and lets the object write itself into it
-// through its save(TiXmlElement*). The list holds (smart) pointers; an empty
-// one is skipped rather than dereferenced. Requires a non-null parent.
+// through its save. The list holds shared (or other smart) pointers; an
+// empty one is skipped rather than dereferenced. Requires a non-null parent.
 template <typename List>
 void serialize_shared_ptr_list(const List& list, const std::string& name, TiXmlElement* parent)
 {
@@ -167,7 +182,7 @@ void serialize_shared_ptr_list(const List& list, const std::string& name, TiXmlE
         if (!object)
             continue;
         TiXmlElement* child = parent->InsertEndChild(TiXmlElement(name))->ToElement();
-        object->save(child);
+        detail::saveInto(object, *child, 0);
     }
 }
 

@@ -10,7 +10,7 @@ namespace qx {
 namespace tools {
 
 class findNodeRecusivelyVisitor : public TiXmlVisitor {
-public:
+  public:
     explicit findNodeRecusivelyVisitor(const std::wstring& name);
 
     bool VisitEnter(const TiXmlElement& element, const TiXmlAttribute* firstAttribute) override;
@@ -19,7 +19,7 @@ public:
     // The element found, or null.
     const TiXmlElement* m_found = nullptr;
 
-private:
+  private:
     std::string m_narrowName;
 };
 

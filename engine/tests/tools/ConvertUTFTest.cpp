@@ -95,10 +95,8 @@ TEST(UTF8WellFormedness, CutOffAndIllegalGiveDistinctResults)
         QxConversionResult expected;
         std::ptrdiff_t consumed;
     } cases[] = {
-        {{'a', 0xE2, 0x82}, sourceExhausted, 1},
-        {{'a', 0xC0, 0x80}, sourceIllegal, 1},
-        {{'a', 'b', 0xED, 0xA0, 0x80}, sourceIllegal, 2},
-        {{0xF8, 0x88, 0x80, 0x80, 0x80}, sourceIllegal, 0},
+        {{'a', 0xE2, 0x82}, sourceExhausted, 1},          {{'a', 0xC0, 0x80}, sourceIllegal, 1},
+        {{'a', 'b', 0xED, 0xA0, 0x80}, sourceIllegal, 2}, {{0xF8, 0x88, 0x80, 0x80, 0x80}, sourceIllegal, 0},
         {{0xF8, 0x88, 0x80}, sourceExhausted, 0}, // a five-byte lead announces five bytes
     };
     for (const Case& c : cases) {
@@ -141,7 +139,8 @@ TEST(ConvertUTF32toUTF8, EncodesBoundariesAndRefusesNonCharacters)
         const QxUTF32* source = &c.in;
         QxUTF8 out[8];
         QxUTF8* target = out;
-        EXPECT_EQ(ConvertUTF32toUTF8(&source, &c.in + 1, &target, out + 8, c.flags), c.result) << std::hex << c.in;
+        EXPECT_EQ(ConvertUTF32toUTF8(&source, &c.in + 1, &target, out + 8, c.flags), c.result)
+            << std::hex << c.in;
         EXPECT_EQ(Bytes(out, target), c.out) << std::hex << c.in;
     }
 }
@@ -178,7 +177,8 @@ TEST(ConvertUTF16, SurrogatePairsAndLoneSurrogates)
         const QxUTF16* source = c.in.data();
         QxUTF32 out[8];
         QxUTF32* target = out;
-        EXPECT_EQ(ConvertUTF16toUTF32(&source, c.in.data() + c.in.size(), &target, out + 8, c.flags), c.result);
+        EXPECT_EQ(ConvertUTF16toUTF32(&source, c.in.data() + c.in.size(), &target, out + 8, c.flags),
+                  c.result);
         EXPECT_EQ(std::vector<QxUTF32>(out, target), c.out);
         EXPECT_EQ(source - c.in.data(), c.consumed);
     }
@@ -203,7 +203,8 @@ TEST(ConvertUTF32toUTF16, NonCharactersPerMode)
         const QxUTF32* source = c.in.data();
         QxUTF16 out[8];
         QxUTF16* target = out;
-        EXPECT_EQ(ConvertUTF32toUTF16(&source, c.in.data() + c.in.size(), &target, out + 8, c.flags), c.result);
+        EXPECT_EQ(ConvertUTF32toUTF16(&source, c.in.data() + c.in.size(), &target, out + 8, c.flags),
+                  c.result);
         EXPECT_EQ(std::vector<QxUTF16>(out, target), c.out);
     }
 
@@ -229,7 +230,8 @@ TEST(ConvertUTF, RoundTripsOfEveryScalarValue)
     std::vector<QxUTF16> utf16(all.size() * 2);
     const QxUTF32* s32 = all.data();
     QxUTF16* t16 = utf16.data();
-    ASSERT_EQ(ConvertUTF32toUTF16(&s32, end32, &t16, utf16.data() + utf16.size(), strictConversion), conversionOK);
+    ASSERT_EQ(ConvertUTF32toUTF16(&s32, end32, &t16, utf16.data() + utf16.size(), strictConversion),
+              conversionOK);
     utf16.resize(t16 - utf16.data());
 
     std::vector<QxUTF8> utf8(all.size() * 4);

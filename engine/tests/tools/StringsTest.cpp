@@ -1,6 +1,6 @@
+#include "tools/Strings.h"
 #include "tools/FileException.h"
 #include "tools/InitWpath.h"
-#include "tools/Strings.h"
 #include "tools/TimeTools.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -114,7 +114,8 @@ TEST(PathConversion, RefusesWhatWouldBecomeTheReplacementText)
     EXPECT_EQ(qx::tools::narrowPath(L"/tmp/\u00e9"), "/tmp/\xC3\xA9");
     EXPECT_EQ(qx::tools::widenPath("/tmp/\xC3\xA9"), L"/tmp/\u00e9");
     EXPECT_EQ(qx::tools::narrowPath(L"???"), "???"); // a real name stays allowed
-    EXPECT_THROW(qx::tools::narrowPath(L"/tmp/" + std::wstring(1, wchar_t(0xD800))), qx::tools::FileException);
+    EXPECT_THROW(qx::tools::narrowPath(L"/tmp/" + std::wstring(1, wchar_t(0xD800))),
+                 qx::tools::FileException);
     EXPECT_THROW(qx::tools::narrowPath(std::wstring(L"/tmp/a\0b", 8)), qx::tools::FileException);
     EXPECT_THROW(qx::tools::widenPath("/tmp/caf\xE9"), qx::tools::FileException);
     EXPECT_THROW(qx::tools::widenPath(std::string("/tmp/a\0b", 8)), qx::tools::FileException);
@@ -126,21 +127,21 @@ TEST(IsEqual, CanonicalEquivalenceIsCaseSensitive)
         std::wstring a, b;
         bool equal;
     } cases[] = {
-        {L"\u00e9", L"e\u0301", true},                 // precomposed vs decomposed
+        {L"\u00e9", L"e\u0301", true}, // precomposed vs decomposed
         {L"Profil \u00e9t\u00e9", L"Profil e\u0301te\u0301", true},
-        {L"\u212B", L"\u00C5", true},                  // angstrom sign vs A with ring
-        {L"\uAC00", L"\u1100\u1161", true},            // Hangul syllable vs jamo
-        {L"a\u0301\u0323", L"a\u0323\u0301", true},    // canonical order of marks
+        {L"\u212B", L"\u00C5", true},               // angstrom sign vs A with ring
+        {L"\uAC00", L"\u1100\u1161", true},         // Hangul syllable vs jamo
+        {L"a\u0301\u0323", L"a\u0323\u0301", true}, // canonical order of marks
         {L"", L"", true},
         {L"a", L"A", false},
         {L"\u00e9", L"\u00c9", false},
-        {L"\uFB01", L"fi", false},                     // compatibility only
+        {L"\uFB01", L"fi", false}, // compatibility only
         {L"e", L"e\u0301", false},
         {L"abc", L"abd", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qx::tools::isEqual(c.a, c.b), c.equal) << testing::PrintToString(c.a) << " / "
-                                                         << testing::PrintToString(c.b);
+        EXPECT_EQ(qx::tools::isEqual(c.a, c.b), c.equal)
+            << testing::PrintToString(c.a) << " / " << testing::PrintToString(c.b);
         EXPECT_EQ(qx::tools::isEqual(c.b, c.a), c.equal);
     }
 }

@@ -48,9 +48,10 @@ TEST(TiXmlToolsWriters, ValueFormsAsTextAndAsAttribute)
     TiXmlTools::SetElementAttribute(&e, "w", L"\u00e9");
     TiXmlTools::SetElementAttribute(&e, "c", "lit");
     TiXmlTools::SetElementAttribute(&e, "i", 8); // replaces in place
-    EXPECT_EQ(print(e), "<e bt=\"true\" bf=\"false\" i=\"8\" u64=\"18446744073709551615\" w=\"\xC3\xA9\" c=\"lit\">"
-                        "<t>1</t><f>0</f><i>-42</i><u>4000000000</u><s>x&amp;y</s>"
-                        "<w>\xC3\xA9t\xC3\xA9</w><bad>\?\?\?</bad><lit></lit><wlit>\xE2\x82\xAC</wlit></e>");
+    EXPECT_EQ(print(e),
+              "<e bt=\"true\" bf=\"false\" i=\"8\" u64=\"18446744073709551615\" w=\"\xC3\xA9\" c=\"lit\">"
+              "<t>1</t><f>0</f><i>-42</i><u>4000000000</u><s>x&amp;y</s>"
+              "<w>\xC3\xA9t\xC3\xA9</w><bad>\?\?\?</bad><lit></lit><wlit>\xE2\x82\xAC</wlit></e>");
 }
 
 TEST(TiXmlToolsWriters, SimpleValueAppendsTextNodes)
@@ -72,8 +73,8 @@ TEST(TiXmlToolsReaders, BooleanAttribute)
         bool defaultValue;
         bool expected;
     } cases[] = {
-        {"true", false, true}, {"false", true, false}, {"1", true, false},      {"TRUE", true, false},
-        {" true", true, false}, {"", true, false},     {nullptr, true, true}, {nullptr, false, false},
+        {"true", false, true},  {"false", true, false}, {"1", true, false},    {"TRUE", true, false},
+        {" true", true, false}, {"", true, false},      {nullptr, true, true}, {nullptr, false, false},
     };
     for (const Case& c : cases) {
         TiXmlElement e("e");
@@ -117,7 +118,8 @@ TEST(TiXmlToolsReaders, TextsWithAndWithoutTrimming)
     EXPECT_EQ(TiXmlTools::GetElementSimpleValue(c, std::string("d")), "  x  "); // spaces are kept
     EXPECT_EQ(TiXmlTools::GetElementSimpleValue(c, std::string("d"), true), "x");
     EXPECT_EQ(TiXmlTools::GetElementSimpleValue(c, std::wstring(L"d"), true), L"x");
-    EXPECT_EQ(TiXmlTools::GetElementSimpleValue(e->FirstChildElement("empty"), std::string(" d "), true), "d");
+    EXPECT_EQ(TiXmlTools::GetElementSimpleValue(e->FirstChildElement("empty"), std::string(" d "), true),
+              "d");
     EXPECT_EQ(TiXmlTools::GetElementSimpleValue(e->FirstChildElement("empty"), std::wstring(L" d ")), L" d ");
 
     EXPECT_EQ(TiXmlTools::GetElementSimpleElementValue(e, "c", std::string("d"), true), "x"); // first child
@@ -140,7 +142,8 @@ TEST(TiXmlToolsReaders, StringMapKeepsTheFirstOfRepeatedNames)
     TiXmlTools::AddElementSimpleElementValue(&e, "k", std::wstring(L"second"));
     TiXmlTools::AddElementSimpleElementValue(&e, "\xC3\xA9", std::wstring(L"\u20ac"));
     e.InsertEndChild(TiXmlElement("empty"));
-    const std::map<std::wstring, std::wstring> expected = {{L"k", L"first"}, {L"\u00e9", L"\u20ac"}, {L"empty", L""}};
+    const std::map<std::wstring, std::wstring> expected = {
+        {L"k", L"first"}, {L"\u00e9", L"\u20ac"}, {L"empty", L""}};
     EXPECT_EQ(TiXmlTools::getStringMapFromXML(&e), expected);
     EXPECT_TRUE(TiXmlTools::getStringMapFromXML(nullptr).empty());
 }
@@ -190,7 +193,8 @@ TEST(TiXmlToolsDocuments, ReplaceXmlElement)
 
     // An element with an empty name removes the first of the wanted name.
     TiXmlDocument twoRules = parsed("<r><rule n=\"1\"/><rule n=\"2\"/></r>");
-    EXPECT_EQ(print(TiXmlTools::replaceXmlElement(twoRules, L"rule", TiXmlElement(""))), "<r><rule n=\"2\" /></r>");
+    EXPECT_EQ(print(TiXmlTools::replaceXmlElement(twoRules, L"rule", TiXmlElement(""))),
+              "<r><rule n=\"2\" /></r>");
     EXPECT_EQ(print(doc), print(parsed(kProfile))); // the source document is untouched
 }
 
@@ -245,12 +249,13 @@ struct Target {
     }
 };
 
+// Saves through a reference, as the option classes do.
 struct Filter {
     std::string type, value;
-    void save(TiXmlElement* element) const
+    void save(TiXmlElement& element) const
     {
-        TiXmlTools::SetElementAttribute(element, "type", type);
-        TiXmlTools::SetElementSimpleValue(element, value);
+        TiXmlTools::SetElementAttribute(&element, "type", type);
+        TiXmlTools::SetElementSimpleValue(&element, value);
     }
 };
 
