@@ -19,7 +19,7 @@ namespace translator {
 //
 // Threads: any thread, without a lock (the tables are constant).
 class MessageCatalogue {
-public:
+  public:
     // Number of rows; the same for every language, in catalogue order.
     static std::size_t size();
     // Key of a row (ASCII). Requires row < size(); throws std::out_of_range

@@ -19,8 +19,9 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-const std::string kHeader = "key\ten_US\tar_AR\tcs_CS\tda_DK\tde_DE\tes_ES\tfr_FR\tit_IT\tja_JP\tko_KR\tnl_NL\tno_NO"
-                            "\tpl_PL\tpt_PT\tru_RU\tsv_SV\ttr_TR\tzh_CN\tzh_TW";
+const std::string kHeader =
+    "key\ten_US\tar_AR\tcs_CS\tda_DK\tde_DE\tes_ES\tfr_FR\tit_IT\tja_JP\tko_KR\tnl_NL\tno_NO"
+    "\tpl_PL\tpt_PT\tru_RU\tsv_SV\ttr_TR\tzh_CN\tzh_TW";
 
 // A data row: the key, the English text, then 18 empty translations.
 std::string row(const std::string& key, const std::string& english)
@@ -29,7 +30,7 @@ std::string row(const std::string& key, const std::string& english)
 }
 
 class GenMessages : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         dir_ = fs::temp_directory_path() / fs::unique_path("qx-genmessages-%%%%-%%%%");
