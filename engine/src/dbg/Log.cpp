@@ -14,10 +14,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qx {
-namespace dbg {
+namespace qx
+{
+namespace dbg
+{
 
-namespace {
+namespace
+{
 
 const char* const LOG_FOLDER = "__LOG__";
 const char* const LOG_FILE = "log_FS.txt";
@@ -30,8 +33,9 @@ struct ByDuration {
     bool operator()(const Total& a, const Total& b) const { return a.second.second > b.second.second; }
 };
 
-class FdCloser {
-public:
+class FdCloser
+{
+  public:
     explicit FdCloser(int fd) : m_fd(fd) {}
     ~FdCloser()
     {
@@ -46,7 +50,7 @@ public:
         return fd;
     }
 
-private:
+  private:
     int m_fd;
 };
 
@@ -65,7 +69,8 @@ std::shared_ptr<std::ostream> openTraceFile(const boost::filesystem::path& folde
     if (logDir.get() < 0)
         return failed;
     // Non-blocking so that a pipe placed there cannot hang the engine.
-    FdCloser file(::openat(logDir.get(), LOG_FILE, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    FdCloser file(
+        ::openat(logDir.get(), LOG_FILE, O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (file.get() < 0)
         return failed;
     struct stat info;
@@ -268,7 +273,8 @@ void Log::resetForTesting(const boost::filesystem::path& folder,
     ++st.generation;
 }
 
-namespace detail {
+namespace detail
+{
 
 void append(std::ostream& stream, const char* text)
 {

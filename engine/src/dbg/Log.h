@@ -46,11 +46,14 @@
 // boost::this_thread::at_thread_exit for every thread that traced.
 void threadExit();
 
-namespace qx {
-namespace dbg {
+namespace qx
+{
+namespace dbg
+{
 
-class Log {
-public:
+class Log
+{
+  public:
     explicit Log(const std::string& name);
     ~Log();
 
@@ -75,14 +78,14 @@ public:
     // totals, every thread's depth), then looks for the file under `folder`
     // instead of the initial working directory and reads time from `clock`
     // (empty: the local wall clock).
-    static void resetForTesting(const boost::filesystem::path& folder,
-                                boost::function<boost::posix_time::ptime()> clock =
-                                    boost::function<boost::posix_time::ptime()>());
+    static void resetForTesting(
+        const boost::filesystem::path& folder,
+        boost::function<boost::posix_time::ptime()> clock = boost::function<boost::posix_time::ptime()>());
 
     static std::atomic<bool> enabled_;
     static const std::wstring LOGFILE;
 
-private:
+  private:
     std::string m_name;
     bool m_opened = false; // raised the depth and pushed a start time
     std::uint64_t m_generation = 0;
@@ -90,7 +93,8 @@ private:
 
 typedef boost::shared_ptr<LogLine> LogLinePtr;
 
-namespace detail {
+namespace detail
+{
 
 template <class T> void append(std::ostream& stream, const T& value)
 {

@@ -19,11 +19,14 @@
 #include <sstream>
 #include <string>
 
-namespace qx {
-namespace dbg {
+namespace qx
+{
+namespace dbg
+{
 
-class LogLine {
-public:
+class LogLine
+{
+  public:
     LogLine();
     ~LogLine();
 
@@ -42,7 +45,7 @@ public:
     // Gives up the writing thread's column for a later thread.
     void freeSlot();
 
-private:
+  private:
     std::ostringstream m_stream;
     boost::unique_lock<boost::mutex> m_lock;
     bool m_active = false;

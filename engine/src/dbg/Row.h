@@ -12,18 +12,21 @@
 #include <ostream>
 #include <string>
 
-namespace qx {
-namespace dbg {
+namespace qx
+{
+namespace dbg
+{
 
-class Row {
-public:
+class Row
+{
+  public:
     Row(std::ostream& stream, unsigned width, const std::string& separator, char fill);
     ~Row();
 
     Row(const Row&) = delete;
     Row& operator=(const Row&) = delete;
 
-private:
+  private:
     std::ostream& m_stream;
     std::streamoff m_end; // just after the separator; negative when unknown
 };

@@ -4,8 +4,10 @@
 
 void threadExit();
 
-namespace qx {
-namespace dbg {
+namespace qx
+{
+namespace dbg
+{
 
 boost::posix_time::ptime TraceState::now() const
 {

@@ -19,14 +19,16 @@ namespace fs = boost::filesystem;
 namespace pt = boost::posix_time;
 using qx::dbg::Log;
 
-namespace {
+namespace
+{
 
 const std::string BANNER = "\\________ THREAD EXIT _______/";
 
 // Time for the trace, played from a script: each read takes the next scripted
 // instant, and once the script is empty keeps returning the last one.
-class ScriptedClock {
-public:
+class ScriptedClock
+{
+  public:
     static pt::ptime at(long long micros) { return base() + pt::microseconds(micros); }
     static pt::ptime base() { return pt::ptime(boost::gregorian::date(2020, 1, 1)); }
 
@@ -46,7 +48,7 @@ public:
         return m_last;
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::deque<pt::ptime> m_script;
     pt::ptime m_last = base();
@@ -68,8 +70,9 @@ std::string cell(const std::string& line, std::size_t slot)
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-class LogTest : public ::testing::Test {
-protected:
+class LogTest : public ::testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() / fs::unique_path("qx-log-%%%%-%%%%-%%%%");
@@ -101,7 +104,8 @@ protected:
 void loadCatalog()
 {
     QX_LOG_FUNCTION(log);
-    log << "entries" << " = " << 12;
+    log << "entries"
+        << " = " << 12;
     Log readEntry("readEntry");
 }
 
@@ -112,13 +116,17 @@ TEST_F(LogTest, TwoThreadsGiveColumnsBannerAndTotals)
     createLogFile("stale content of an earlier run\n");
 
     clock.script({0, 1000000, 1500000});
-    { Log prepare("prepare"); }
+    {
+        Log prepare("prepare");
+    }
 
     clock.script({2503117, 2503140, 2503162, 2710034, 2710051, 5000000, 5000020});
     boost::thread(&loadCatalog).join();
 
     clock.script({6120000, 6500000});
-    { Log saveOptions("saveOptions"); }
+    {
+        Log saveOptions("saveOptions");
+    }
 
     clock.script({7000000, 7250000, 8000000, 8000001});
     boost::thread([] { Log third("third"); }).join();
@@ -158,9 +166,13 @@ TEST_F(LogTest, TotalsCellsOverflowIntoTheirSeparators)
     Log::setOutput(&out);
     const std::string forty(40, 'n');
     clock.script({0, 0, 2000000});
-    { Log section(forty + "AB" + "cut"); }
+    {
+        Log section(forty + "AB" + "cut");
+    }
     clock.script({3000000, 4000000});
-    { Log counted("counted"); }
+    {
+        Log counted("counted");
+    }
     out.str("");
     Log::dumpDurations();
     // The 41st and 42nd characters cover ": ", then the count cell covers the
@@ -185,9 +197,13 @@ TEST_F(LogTest, WithoutTheFileNothingIsCreated)
 
 TEST_F(LogTest, FileCreatedMidRunStartsTheTraceAndIsEmptied)
 {
-    { Log before("before"); }
+    {
+        Log before("before");
+    }
     createLogFile("left from an earlier run\n");
-    { Log after("after"); }
+    {
+        Log after("after");
+    }
 
     std::vector<std::string> lines = splitLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 2u);
@@ -197,7 +213,9 @@ TEST_F(LogTest, FileCreatedMidRunStartsTheTraceAndIsEmptied)
 
     // Dropping the output makes the next section look for the file again.
     Log::setOutput(nullptr);
-    { Log again("again"); }
+    {
+        Log again("again");
+    }
     lines = splitLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(cell(lines[0], 0), "again(){");
@@ -306,7 +324,9 @@ TEST_F(LogTest, LinesDeeperThanTheMaximumAreDropped)
 
         // The depth went back to zero, dropped lines included.
         out.str("");
-        { Log after("after"); }
+        {
+            Log after("after");
+        }
         ASSERT_FALSE(out.str().empty());
         EXPECT_EQ(cell(splitLines(out.str())[0], 0), "after(){");
     }
@@ -335,13 +355,15 @@ TEST_F(LogTest, DepthStaysRightAcrossSwitchingAndExceptions)
         throw std::runtime_error("leave by exception");
     } catch (const std::runtime_error&) {
     }
-    { Log last("last"); }
+    {
+        Log last("last");
+    }
 
     std::vector<std::string> cells;
     for (const std::string& line : splitLines(out.str()))
         cells.push_back(cell(line, 0));
-    const std::vector<std::string> expected = {"inner(){", ".x", "}", "y", "openedWhileOn(){",
-                                               "throwing(){", "}", "last(){", "}"};
+    const std::vector<std::string> expected = {"inner(){",    ".x", "}",       "y", "openedWhileOn(){",
+                                               "throwing(){", "}",  "last(){", "}"};
     EXPECT_EQ(cells, expected);
 }
 
@@ -411,7 +433,9 @@ TEST_F(LogTest, ThreadsKeepTheirOwnColumnsAndDepths)
     createLogFile();
     const int threads = 8;
     const int rounds = 200;
-    { Log mainSection("main"); }
+    {
+        Log mainSection("main");
+    }
     std::vector<std::unique_ptr<boost::thread>> workers;
     for (int t = 0; t < threads; ++t)
         workers.emplace_back(new boost::thread([] {
