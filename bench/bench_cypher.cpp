@@ -68,7 +68,7 @@ BENCHMARK(BM_Cypher)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenSslEvp)->Unit(benchmark::kMillisecond);
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& run : runs)

@@ -1,9 +1,7 @@
 #include "dao/Cypher.h"
 
-namespace qx
-{
-namespace dao
-{
+namespace qx {
+namespace dao {
 
 Cypher::Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize)
     : m_encrypter(encrypter), m_decrypter(decrypter), m_chunkSize(chunkSize)

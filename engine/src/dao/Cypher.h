@@ -8,13 +8,10 @@
 
 #include "dao/ICypher.h"
 
-namespace qx
-{
-namespace dao
-{
+namespace qx {
+namespace dao {
 
-class Cypher : public ICypher
-{
+class Cypher : public ICypher {
   public:
     Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize);
     ~Cypher() override;

@@ -5,13 +5,10 @@
 
 #include <boost/function.hpp>
 
-namespace qx
-{
-namespace dao
-{
+namespace qx {
+namespace dao {
 
-class ICypher
-{
+class ICypher {
   public:
     typedef boost::function<void(unsigned char*, unsigned long)> ChunkFunction;
 

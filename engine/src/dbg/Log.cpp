@@ -14,13 +14,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
-namespace
-{
+namespace {
 
 const char* const LOG_FOLDER = "__LOG__";
 const char* const LOG_FILE = "log_FS.txt";
@@ -33,8 +30,7 @@ struct ByDuration {
     bool operator()(const Total& a, const Total& b) const { return a.second.second > b.second.second; }
 };
 
-class FdCloser
-{
+class FdCloser {
   public:
     explicit FdCloser(int fd) : m_fd(fd) {}
     ~FdCloser()
@@ -273,8 +269,7 @@ void Log::resetForTesting(const boost::filesystem::path& folder,
     ++st.generation;
 }
 
-namespace detail
-{
+namespace detail {
 
 void append(std::ostream& stream, const char* text)
 {

@@ -46,13 +46,10 @@
 // boost::this_thread::at_thread_exit for every thread that traced.
 void threadExit();
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
-class Log
-{
+class Log {
   public:
     explicit Log(const std::string& name);
     ~Log();
@@ -93,8 +90,7 @@ class Log
 
 typedef boost::shared_ptr<LogLine> LogLinePtr;
 
-namespace detail
-{
+namespace detail {
 
 template <class T> void append(std::ostream& stream, const T& value)
 {

@@ -6,13 +6,10 @@
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
-namespace
-{
+namespace {
 
 const unsigned TIME_WIDTH = 15;
 const unsigned COLUMN_WIDTH = 30;

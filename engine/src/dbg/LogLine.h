@@ -19,13 +19,10 @@
 #include <sstream>
 #include <string>
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
-class LogLine
-{
+class LogLine {
   public:
     LogLine();
     ~LogLine();

@@ -5,10 +5,8 @@
 //     log << "password = " << qx::dbg::redacted(password);
 // writes "password = <redacted>".
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
 struct Redacted {
     static const char* text() { return "<redacted>"; }

@@ -1,9 +1,7 @@
 #include "dbg/Row.h"
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
 Row::Row(std::ostream& stream, unsigned width, const std::string& separator, char fill)
     : m_stream(stream), m_end(-1)

@@ -12,13 +12,10 @@
 #include <ostream>
 #include <string>
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
-class Row
-{
+class Row {
   public:
     Row(std::ostream& stream, unsigned width, const std::string& separator, char fill);
     ~Row();

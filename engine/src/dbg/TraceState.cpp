@@ -4,10 +4,8 @@
 
 void threadExit();
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
 boost::posix_time::ptime TraceState::now() const
 {

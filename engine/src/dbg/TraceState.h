@@ -23,10 +23,8 @@
 #include <utility>
 #include <vector>
 
-namespace qx
-{
-namespace dbg
-{
+namespace qx {
+namespace dbg {
 
 // The nesting of one thread's sections; lives in thread-specific storage.
 struct ThreadTrace {

@@ -6,13 +6,10 @@
 
 #include <algorithm>
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
-namespace
-{
+namespace {
 
 const unsigned long CHUNK_SIZE = 16;
 const std::size_t KEY_SIZE = 16;

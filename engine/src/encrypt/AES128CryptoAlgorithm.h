@@ -21,18 +21,14 @@
 
 #include <string>
 
-namespace CryptoPP
-{
+namespace CryptoPP {
 class BlockTransformation;
 }
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
-class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm
-{
+class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
   public:
     explicit AES128CryptoAlgorithm(const std::string& key);
     ~AES128CryptoAlgorithm() override;

@@ -2,10 +2,8 @@
 
 #include "encrypt/CryptoExceptionInvalidArgument.h"
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
 AbstractUsingKeyCryptoAlgorithm::~AbstractUsingKeyCryptoAlgorithm() = default;
 

@@ -6,13 +6,10 @@
 
 #include "encrypt/IChunkCryptoAlgorithm.h"
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
-class AbstractUsingKeyCryptoAlgorithm : public IChunkCryptoAlgorithm
-{
+class AbstractUsingKeyCryptoAlgorithm : public IChunkCryptoAlgorithm {
   public:
     ~AbstractUsingKeyCryptoAlgorithm() override;
 

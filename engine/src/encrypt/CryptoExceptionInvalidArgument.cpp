@@ -1,9 +1,7 @@
 #include "encrypt/CryptoExceptionInvalidArgument.h"
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
 CryptoExceptionInvalidArgument::CryptoExceptionInvalidArgument(const std::string& message)
     : std::invalid_argument(message)

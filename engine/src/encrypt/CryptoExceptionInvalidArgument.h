@@ -6,13 +6,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
-class CryptoExceptionInvalidArgument : public std::invalid_argument
-{
+class CryptoExceptionInvalidArgument : public std::invalid_argument {
   public:
     explicit CryptoExceptionInvalidArgument(const std::string& message);
     ~CryptoExceptionInvalidArgument() override;

@@ -4,13 +4,10 @@
 
 #include "encrypt/ICryptoAlgorithm.h"
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
-class IChunkCryptoAlgorithm : public ICryptoAlgorithm
-{
+class IChunkCryptoAlgorithm : public ICryptoAlgorithm {
   public:
     ~IChunkCryptoAlgorithm() override {}
 

@@ -5,13 +5,10 @@
 
 #include <string>
 
-namespace qx
-{
-namespace encrypt
-{
+namespace qx {
+namespace encrypt {
 
-class ICryptoAlgorithm
-{
+class ICryptoAlgorithm {
   public:
     virtual ~ICryptoAlgorithm() {}
 

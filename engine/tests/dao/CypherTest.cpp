@@ -11,8 +11,7 @@
 using qx::dao::Cypher;
 using qx::encrypt::AES128CryptoAlgorithm;
 
-namespace
-{
+namespace {
 
 TEST(Cypher, GivesBackItsCallbacksAndChunkSize)
 {

@@ -19,15 +19,13 @@ namespace fs = boost::filesystem;
 namespace pt = boost::posix_time;
 using qx::dbg::Log;
 
-namespace
-{
+namespace {
 
 const std::string BANNER = "\\________ THREAD EXIT _______/";
 
 // Time for the trace, played from a script: each read takes the next scripted
 // instant, and once the script is empty keeps returning the last one.
-class ScriptedClock
-{
+class ScriptedClock {
   public:
     static pt::ptime at(long long micros) { return base() + pt::microseconds(micros); }
     static pt::ptime base() { return pt::ptime(boost::gregorian::date(2020, 1, 1)); }
@@ -70,8 +68,7 @@ std::string cell(const std::string& line, std::size_t slot)
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-class LogTest : public ::testing::Test
-{
+class LogTest : public ::testing::Test {
   protected:
     void SetUp() override
     {

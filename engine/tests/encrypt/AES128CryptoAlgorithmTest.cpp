@@ -9,8 +9,7 @@
 using qx::encrypt::AES128CryptoAlgorithm;
 using qx::encrypt::CryptoExceptionInvalidArgument;
 
-namespace
-{
+namespace {
 
 std::string fromHex(const std::string& hex)
 {
