@@ -31,8 +31,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 #include <boost/filesystem/path.hpp>
 #include <boost/function.hpp>
-#include <boost/make_shared.hpp>
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <atomic>
 #include <cstdint>
@@ -88,7 +87,7 @@ class Log {
     std::uint64_t m_generation = 0;
 };
 
-typedef boost::shared_ptr<LogLine> LogLinePtr;
+typedef std::shared_ptr<LogLine> LogLinePtr;
 
 namespace detail {
 
@@ -135,7 +134,7 @@ template <class T> LogLinePtr operator<<(const Log&, const T& value)
 {
     LogLinePtr line;
     try {
-        line = boost::make_shared<LogLine>();
+        line = std::make_shared<LogLine>();
     } catch (...) {
         return line;
     }

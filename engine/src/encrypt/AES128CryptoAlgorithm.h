@@ -17,7 +17,7 @@
 
 #include "encrypt/AbstractUsingKeyCryptoAlgorithm.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 #include <string>
 
@@ -43,8 +43,8 @@ class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
 
   private:
     std::string m_key;
-    boost::shared_ptr<CryptoPP::BlockTransformation> m_encryption;
-    boost::shared_ptr<CryptoPP::BlockTransformation> m_decryption;
+    std::shared_ptr<CryptoPP::BlockTransformation> m_encryption;
+    std::shared_ptr<CryptoPP::BlockTransformation> m_decryption;
 };
 
 } // namespace encrypt
