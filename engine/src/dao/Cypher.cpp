@@ -1,0 +1,29 @@
+#include "dao/Cypher.h"
+
+namespace qx {
+namespace dao {
+
+Cypher::Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize)
+    : m_encrypter(encrypter), m_decrypter(decrypter), m_chunkSize(chunkSize)
+{
+}
+
+Cypher::~Cypher() = default;
+
+unsigned long Cypher::getChunkSize() const
+{
+    return m_chunkSize;
+}
+
+ICypher::ChunkFunction Cypher::getEncrypter() const
+{
+    return m_encrypter;
+}
+
+ICypher::ChunkFunction Cypher::getDecrypter() const
+{
+    return m_decrypter;
+}
+
+} // namespace dao
+} // namespace qx

@@ -1,0 +1,51 @@
+#pragma once
+// AES-128 (FIPS 197) on one 16-byte chunk per call, on Crypto++'s Rijndael.
+//
+// Known property of the stored format: every chunk is enciphered on its own,
+// with no chaining, no initialisation vector and no padding, so equal chunks
+// under one key give equal enciphered chunks and the layout of repeated data
+// shows through. Stored vaults and catalogues are written this way and must
+// stay readable, so the format is kept; whoever cuts data into chunks decides
+// what happens to a last partial chunk.
+//
+// The key must be exactly 16 bytes (zero bytes count like any other);
+// otherwise construction throws CryptoExceptionInvalidArgument. The key
+// schedule of each direction is computed once, here. Not changed after
+// construction; Crypto++ does not promise that one transformation object may
+// run on several threads at once, so callers sharing one across threads
+// serialise their calls.
+
+#include "encrypt/AbstractUsingKeyCryptoAlgorithm.h"
+
+#include <memory>
+
+#include <string>
+
+namespace CryptoPP {
+class BlockTransformation;
+}
+
+namespace qx {
+namespace encrypt {
+
+class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
+  public:
+    explicit AES128CryptoAlgorithm(const std::string& key);
+    ~AES128CryptoAlgorithm() override;
+
+    unsigned long getChunkSize() const override;
+
+  protected:
+    void doCrypt(const unsigned char* input, unsigned long length, std::string& output) override;
+    void doCrypt(unsigned char* buffer, unsigned long length) override;
+    void doDecrypt(const unsigned char* input, unsigned long length, std::string& output) override;
+    void doDecrypt(unsigned char* buffer, unsigned long length) override;
+
+  private:
+    std::string m_key;
+    std::shared_ptr<CryptoPP::BlockTransformation> m_encryption;
+    std::shared_ptr<CryptoPP::BlockTransformation> m_decryption;
+};
+
+} // namespace encrypt
+} // namespace qx
