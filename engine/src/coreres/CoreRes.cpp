@@ -335,7 +335,9 @@ std::wstring CoreRes::computeKey(Lookup& lookup, std::wstring text, bool dollar)
 std::string CoreRes::getDefaultItemCode()
 {
     const std::wstring text = translate(L"DEFAULT_ITEM_CODE");
-    return text == getUnknownValue() ? std::string() : tools::narrow(text);
+    // A product line without a simplified row leaves the marker inside an
+    // unresolved template; that is no item code either.
+    return text.find(getUnknownValue()) != std::wstring::npos ? std::string() : tools::narrow(text);
 }
 
 boost::filesystem::path CoreRes::getLocalizedPath(const std::wstring& key)

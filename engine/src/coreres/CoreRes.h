@@ -68,7 +68,8 @@ public:
     // this one lookup only.
     static std::wstring translate(const std::wstring& key, const std::wstring& tag, const std::wstring& value);
 
-    // DEFAULT_ITEM_CODE as UTF-8, or "" when the product line has none.
+    // DEFAULT_ITEM_CODE as UTF-8, or "" when the product line has none (the
+    // text is or holds the unknown marker).
     static std::string getDefaultItemCode();
     // translate(key) split at "/" into a relative path of its non-empty
     // pieces. A text that is not valid Unicode is refused with a
