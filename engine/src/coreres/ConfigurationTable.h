@@ -18,7 +18,7 @@ struct ConfigurationEntry {
 };
 
 class ConfigurationTable {
-public:
+  public:
     static std::size_t size();
     // index < size()
     static const ConfigurationEntry& entry(std::size_t index);

@@ -99,12 +99,15 @@ struct LanguageRow {
 };
 
 const LanguageRow kLanguages[] = {
-    {L"EN", L"en_US", L"en-US", L"ENG"}, {L"GE", L"de_DE", L"de-DE", L"GER"}, {L"ES", L"es_ES", L"es-ES", L"SPA"},
-    {L"FR", L"fr_FR", L"fr-FR", L"FRE"}, {L"IT", L"it_IT", L"it-IT", L"ITA"}, {L"JP", L"ja_JP", L"ja-JP", L"JPN"},
-    {L"KO", L"ko_KR", L"ko-KR", L"KOR"}, {L"PT", L"pt_PT", L"pt-PT", L"POR"}, {L"RU", L"ru_RU", L"ru-RU", L"RUS"},
-    {L"SC", L"zh_CN", L"zh-CN", L"CHI"}, {L"ZH", L"zh_TW", L"zh-TW", L"ZHO"}, {L"AR", L"ar_AR", L"ar-AR", L"ARA"},
-    {L"DA", L"da_DK", L"da-DK", L"DAN"}, {L"NL", L"nl_NL", L"nl-NL", L"NLD"}, {L"NO", L"no_NO", L"no-NO", L"NOR"},
-    {L"PL", L"pl_PL", L"pl-PL", L"POL"}, {L"SV", L"sv_SV", L"sv-SV", L"SWE"}, {L"TR", L"tr_TR", L"tr-TR", L"TUR"},
+    {L"EN", L"en_US", L"en-US", L"ENG"}, {L"GE", L"de_DE", L"de-DE", L"GER"},
+    {L"ES", L"es_ES", L"es-ES", L"SPA"}, {L"FR", L"fr_FR", L"fr-FR", L"FRE"},
+    {L"IT", L"it_IT", L"it-IT", L"ITA"}, {L"JP", L"ja_JP", L"ja-JP", L"JPN"},
+    {L"KO", L"ko_KR", L"ko-KR", L"KOR"}, {L"PT", L"pt_PT", L"pt-PT", L"POR"},
+    {L"RU", L"ru_RU", L"ru-RU", L"RUS"}, {L"SC", L"zh_CN", L"zh-CN", L"CHI"},
+    {L"ZH", L"zh_TW", L"zh-TW", L"ZHO"}, {L"AR", L"ar_AR", L"ar-AR", L"ARA"},
+    {L"DA", L"da_DK", L"da-DK", L"DAN"}, {L"NL", L"nl_NL", L"nl-NL", L"NLD"},
+    {L"NO", L"no_NO", L"no-NO", L"NOR"}, {L"PL", L"pl_PL", L"pl-PL", L"POL"},
+    {L"SV", L"sv_SV", L"sv-SV", L"SWE"}, {L"TR", L"tr_TR", L"tr-TR", L"TUR"},
     {L"CS", L"cs_CS", L"cs-CS", L"CSE"},
 };
 
@@ -225,7 +228,8 @@ std::wstring CoreRes::getUnknownValue()
     Lookup lookup = beginLookup();
     std::shared_ptr<ITranslator> translator =
         lookup.factory->create(lookup.language, createDefaultKeys(*lookup.tags));
-    return translator ? translator->getUnknownValue() : translator::AbstractTranslator::getUnknownValueStatic();
+    return translator ? translator->getUnknownValue()
+                      : translator::AbstractTranslator::getUnknownValueStatic();
 }
 
 std::shared_ptr<ITranslator> CoreRes::translatorFor(Lookup& lookup, const std::wstring& language)
@@ -247,7 +251,8 @@ std::shared_ptr<ITranslator> CoreRes::translatorFor(Lookup& lookup, const std::w
     }
     // Built without the lock: it is the expensive step, and the factory
     // never calls back here.
-    std::shared_ptr<ITranslator> translator = lookup.factory->create(language, createDefaultKeys(*lookup.tags));
+    std::shared_ptr<ITranslator> translator =
+        lookup.factory->create(language, createDefaultKeys(*lookup.tags));
     if (!translator) {
         return translator;
     }

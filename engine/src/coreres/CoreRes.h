@@ -33,7 +33,7 @@ namespace qx {
 namespace coreres {
 
 class CoreRes {
-public:
+  public:
     typedef translator::KeyMap KeyMap;
 
     // The current language, in the catalogue's locale form ("en_US" at load).
@@ -66,7 +66,8 @@ public:
     static std::wstring translate(const std::wstring& key);
     // The same with the meta tag `tag` set to `value` ("" means unset) for
     // this one lookup only.
-    static std::wstring translate(const std::wstring& key, const std::wstring& tag, const std::wstring& value);
+    static std::wstring translate(const std::wstring& key, const std::wstring& tag,
+                                  const std::wstring& value);
 
     // DEFAULT_ITEM_CODE as UTF-8, or "" when the product line has none (the
     // text is or holds the unknown marker).
@@ -93,12 +94,14 @@ public:
     static const int kMaxReferenceDepth = 32;
     static const std::size_t kMaxReferences = 10000;
 
-private:
+  private:
     struct Lookup;
 
     static Lookup beginLookup();
-    static std::shared_ptr<translator::ITranslator> translatorFor(Lookup& lookup, const std::wstring& language);
-    static std::wstring translate_wrapped(Lookup& lookup, const std::wstring& language, const std::wstring& key);
+    static std::shared_ptr<translator::ITranslator> translatorFor(Lookup& lookup,
+                                                                  const std::wstring& language);
+    static std::wstring translate_wrapped(Lookup& lookup, const std::wstring& language,
+                                          const std::wstring& key);
     static std::wstring computePercentKey(Lookup& lookup, std::wstring text);
     static std::wstring computeDollarKey(Lookup& lookup, std::wstring text);
     static std::wstring computeKey(Lookup& lookup, std::wstring text, bool dollar);

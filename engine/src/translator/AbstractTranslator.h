@@ -15,7 +15,7 @@ namespace qx {
 namespace translator {
 
 class AbstractTranslator : public ITranslator {
-public:
+  public:
     AbstractTranslator(const std::wstring& language, const KeyMap& configuration);
     ~AbstractTranslator() override;
 
@@ -28,7 +28,7 @@ public:
     // The marker "@@__UNKNOWN__@@", one object shared by every translator.
     static const std::wstring& getUnknownValueStatic();
 
-private:
+  private:
     const std::wstring language_;
     KeyMap table_;
 };

@@ -15,7 +15,7 @@ namespace translator {
 typedef std::map<std::wstring, std::wstring> KeyMap;
 
 class ITranslator {
-public:
+  public:
     virtual ~ITranslator() {}
 
     // The key's text, or getUnknownValue() when the key is absent. The

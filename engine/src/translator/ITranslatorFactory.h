@@ -11,12 +11,13 @@ namespace qx {
 namespace translator {
 
 class ITranslatorFactory {
-public:
+  public:
     virtual ~ITranslatorFactory() {}
 
     // A new translator owned by the caller; an implementation may answer an
     // empty pointer when it has no translator for the language.
-    virtual std::shared_ptr<ITranslator> create(const std::wstring& language, const KeyMap& configuration) = 0;
+    virtual std::shared_ptr<ITranslator> create(const std::wstring& language,
+                                                const KeyMap& configuration) = 0;
 };
 
 } // namespace translator

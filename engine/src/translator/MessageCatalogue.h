@@ -13,7 +13,7 @@ namespace qx {
 namespace translator {
 
 class MessageCatalogue {
-public:
+  public:
     // Number of rows; the same for every language, in catalogue order.
     static std::size_t size();
     // Key of a row (ASCII).

@@ -12,7 +12,7 @@ namespace qx {
 namespace translator {
 
 class TranslatorFactory : public ITranslatorFactory {
-public:
+  public:
     std::shared_ptr<ITranslator> create(const std::wstring& language, const KeyMap& configuration) override;
 };
 

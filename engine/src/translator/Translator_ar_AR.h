@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_ar_AR : public AbstractTranslator {
-public:
+  public:
     explicit Translator_ar_AR(const KeyMap& configuration);
     ~Translator_ar_AR() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_cs_CS : public AbstractTranslator {
-public:
+  public:
     explicit Translator_cs_CS(const KeyMap& configuration);
     ~Translator_cs_CS() override;
 };

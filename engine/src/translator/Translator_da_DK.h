@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_da_DK : public AbstractTranslator {
-public:
+  public:
     explicit Translator_da_DK(const KeyMap& configuration);
     ~Translator_da_DK() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_de_DE : public AbstractTranslator {
-public:
+  public:
     explicit Translator_de_DE(const KeyMap& configuration);
     ~Translator_de_DE() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_en_US : public AbstractTranslator {
-public:
+  public:
     explicit Translator_en_US(const KeyMap& configuration);
     ~Translator_en_US() override;
 };

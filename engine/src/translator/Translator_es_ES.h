@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_es_ES : public AbstractTranslator {
-public:
+  public:
     explicit Translator_es_ES(const KeyMap& configuration);
     ~Translator_es_ES() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_fr_FR : public AbstractTranslator {
-public:
+  public:
     explicit Translator_fr_FR(const KeyMap& configuration);
     ~Translator_fr_FR() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_it_IT : public AbstractTranslator {
-public:
+  public:
     explicit Translator_it_IT(const KeyMap& configuration);
     ~Translator_it_IT() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_ja_JP : public AbstractTranslator {
-public:
+  public:
     explicit Translator_ja_JP(const KeyMap& configuration);
     ~Translator_ja_JP() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_ko_KR : public AbstractTranslator {
-public:
+  public:
     explicit Translator_ko_KR(const KeyMap& configuration);
     ~Translator_ko_KR() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_nl_NL : public AbstractTranslator {
-public:
+  public:
     explicit Translator_nl_NL(const KeyMap& configuration);
     ~Translator_nl_NL() override;
 };

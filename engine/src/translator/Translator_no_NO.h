@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_no_NO : public AbstractTranslator {
-public:
+  public:
     explicit Translator_no_NO(const KeyMap& configuration);
     ~Translator_no_NO() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_pl_PL : public AbstractTranslator {
-public:
+  public:
     explicit Translator_pl_PL(const KeyMap& configuration);
     ~Translator_pl_PL() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_pt_PT : public AbstractTranslator {
-public:
+  public:
     explicit Translator_pt_PT(const KeyMap& configuration);
     ~Translator_pt_PT() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_ru_RU : public AbstractTranslator {
-public:
+  public:
     explicit Translator_ru_RU(const KeyMap& configuration);
     ~Translator_ru_RU() override;
 };

@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_sv_SV : public AbstractTranslator {
-public:
+  public:
     explicit Translator_sv_SV(const KeyMap& configuration);
     ~Translator_sv_SV() override;
 };

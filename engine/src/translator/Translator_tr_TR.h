@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_tr_TR : public AbstractTranslator {
-public:
+  public:
     explicit Translator_tr_TR(const KeyMap& configuration);
     ~Translator_tr_TR() override;
 };

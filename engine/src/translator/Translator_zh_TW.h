@@ -9,7 +9,7 @@ namespace qx {
 namespace translator {
 
 class Translator_zh_TW : public AbstractTranslator {
-public:
+  public:
     explicit Translator_zh_TW(const KeyMap& configuration);
     ~Translator_zh_TW() override;
 };

@@ -18,7 +18,7 @@ const auto kPatience = std::chrono::seconds(30);
 // The system factory, except that building a translator for a map whose
 // APPALIAS is "MANAGER" announces itself and waits for the test to let it go.
 class GateFactory : public qx::translator::ITranslatorFactory {
-public:
+  public:
     std::shared_ptr<qx::translator::ITranslator> create(const std::wstring& language,
                                                         const CoreRes::KeyMap& configuration) override
     {
@@ -45,7 +45,7 @@ public:
         changed_.notify_all();
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool entered_ = false;
@@ -63,15 +63,14 @@ TEST_F(CoreResTest, TemporaryTagIsInvisibleToOtherThreads)
     CoreRes::setBranding(L"LOCKVANEBRELLON");
     tag(L"APPALIAS", L"BACKUP");
 
-    std::future<std::wstring> manager = std::async(std::launch::async, [] {
-        return CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"MANAGER");
-    });
+    std::future<std::wstring> manager = std::async(
+        std::launch::async, [] { return CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"MANAGER"); });
     ASSERT_TRUE(gate->waitEntered());
 
     std::future<std::vector<std::wstring>> other = std::async(std::launch::async, [] {
-        return std::vector<std::wstring>{CoreRes::getMetaTag(L"APPALIAS"), CoreRes::translate(L"APPLICATION_NAME"),
-                                         CoreRes::translate(L"QX_PRODUCT_ID"),
-                                         CoreRes::createDefaultKeys()[L"APPALIAS"]};
+        return std::vector<std::wstring>{
+            CoreRes::getMetaTag(L"APPALIAS"), CoreRes::translate(L"APPLICATION_NAME"),
+            CoreRes::translate(L"QX_PRODUCT_ID"), CoreRes::createDefaultKeys()[L"APPALIAS"]};
     });
     const bool answered = other.wait_for(kPatience) == std::future_status::ready;
     gate->open();
@@ -87,8 +86,8 @@ TEST_F(CoreResTest, TemporaryTagIsInvisibleToOtherThreads)
 // gives, never a mix (and the thread sanitizer sees no race).
 TEST_F(CoreResTest, ConcurrentLookupsWhileTheStateChanges)
 {
-    const std::set<std::wstring> productNames{L"Brellon Gatewell", L"Brellon Gatewell Manager", L"NIMRA Backup",
-                                              L"NIMRA Backup Manager"};
+    const std::set<std::wstring> productNames{L"Brellon Gatewell", L"Brellon Gatewell Manager",
+                                              L"NIMRA Backup", L"NIMRA Backup Manager"};
     const std::set<std::wstring> managerNames{L"BrellonGatewell_Manager.app", L"NIMRA_Backup_Manager.app"};
     CoreRes::setBranding(L"LOCKVANEBRELLON");
     tag(L"APPALIAS", L"BACKUP");
@@ -110,7 +109,8 @@ TEST_F(CoreResTest, ConcurrentLookupsWhileTheStateChanges)
                 if (productNames.count(CoreRes::translate(L"PRODUCTNAME")) == 0) {
                     ++bad;
                 }
-                if (managerNames.count(CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"MANAGER")) == 0) {
+                if (managerNames.count(CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"MANAGER")) ==
+                    0) {
                     ++bad;
                 }
                 if (CoreRes::translate(L"APP_BACKUP_PATH") != L"FILES" ||

@@ -134,8 +134,9 @@ TEST(ConfigurationTable, ExactValues)
     EXPECT_EQ(lines.front(), L"MORVANEONLINE");
     EXPECT_EQ(lines[15], L"LOCKVANEBRELLONLOCAL");
     EXPECT_EQ(lines.back(), L"MORVANETEST");
-    for (const char* absent : {"BUTTON_MODE_BRELLON_MAC", "IS_VAULT_QUOM", "APP_DATA_PATH_MORVANETEST",
-                               "BACKUP_NAME_MAC_QUOM", "MANAGER_PRODUCTNAME_TARKO", "ORBELI_PARTNER_ID_CUBEFORGE"}) {
+    for (const char* absent :
+         {"BUTTON_MODE_BRELLON_MAC", "IS_VAULT_QUOM", "APP_DATA_PATH_MORVANETEST", "BACKUP_NAME_MAC_QUOM",
+          "MANAGER_PRODUCTNAME_TARKO", "ORBELI_PARTNER_ID_CUBEFORGE"}) {
         EXPECT_EQ(r.count(qx::tools::widen(absent)), 0u) << absent;
     }
 }
@@ -143,7 +144,8 @@ TEST(ConfigurationTable, ExactValues)
 // Values left to us keep the form and the sharing the table promises.
 TEST(ConfigurationTable, ValueForms)
 {
-    const std::wregex guid(L"\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}");
+    const std::wregex guid(
+        L"\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}");
     const std::wregex url(L"https://[^ ]+/");
     const std::wregex id(L"[0-9]{1,4}");
     const std::wregex word(L"[A-Za-z0-9]+");
@@ -173,7 +175,8 @@ TEST(ConfigurationTable, ValueForms)
             // Only LANTHORN and QUOM share MORVANEONLINE's two GUIDs.
             EXPECT_TRUE(o.second.size() == 1 ||
                         (o.second.size() == 3 && boost::ends_with(o.second[0], L"_LANTHORN") &&
-                         boost::ends_with(o.second[1], L"_MORVANEONLINE") && boost::ends_with(o.second[2], L"_QUOM")))
+                         boost::ends_with(o.second[1], L"_MORVANEONLINE") &&
+                         boost::ends_with(o.second[2], L"_QUOM")))
                 << qx::tools::narrow(o.first);
         } else if (o.second.size() > 1) {
             // Product identifiers are shared only by BACKUP/MANAGER of one line

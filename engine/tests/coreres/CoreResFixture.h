@@ -14,7 +14,7 @@
 #include <string>
 
 class CoreResTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reset(); }
     void TearDown() override
     {
@@ -33,9 +33,12 @@ protected:
     static std::wstring tr(const std::wstring& key) { return qx::coreres::CoreRes::translate(key); }
     static std::string u8(const std::wstring& text) { return qx::tools::narrow(text); }
 
-    static const std::wstring& unknown() { return qx::translator::AbstractTranslator::getUnknownValueStatic(); }
+    static const std::wstring& unknown()
+    {
+        return qx::translator::AbstractTranslator::getUnknownValueStatic();
+    }
 
-private:
+  private:
     static void reset()
     {
         using qx::coreres::CoreRes;
@@ -54,7 +57,7 @@ private:
 // their language (added after the catalogue, so they never override it), and
 // which counts what it builds.
 class ExtraTextsFactory : public qx::translator::ITranslatorFactory {
-public:
+  public:
     typedef std::map<std::wstring, qx::translator::KeyMap> Extras;
     explicit ExtraTextsFactory(Extras extras) : extras_(std::move(extras)) {}
 
@@ -75,6 +78,6 @@ public:
 
     std::map<std::wstring, int> created; // read only when no lookup runs
 
-private:
+  private:
     Extras extras_;
 };

@@ -19,7 +19,7 @@ struct Expect {
 } // namespace
 
 class ProductLineTest : public CoreResTest {
-protected:
+  protected:
     void line(const std::wstring& branding, const std::wstring& alias)
     {
         CoreRes::setBranding(branding);
@@ -31,7 +31,8 @@ protected:
         for (const Expect& e : expects) {
             const std::wstring got = tr(e.key);
             EXPECT_EQ(got, e.value ? std::wstring(e.value) : unknown())
-                << u8(CoreRes::getBranding()) << "/" << u8(CoreRes::getMetaTag(L"APPALIAS")) << " " << u8(e.key);
+                << u8(CoreRes::getBranding()) << "/" << u8(CoreRes::getMetaTag(L"APPALIAS")) << " "
+                << u8(e.key);
         }
     }
 };
@@ -95,7 +96,9 @@ TEST_F(ProductLineTest, ServiceAddressesFollowTagsNamedLikeTheRows)
 TEST_F(ProductLineTest, LinesThatBorrowAFamily)
 {
     line(L"LOCKVANEBRELLONLOCAL", L"BACKUP");
-    check({{L"IS_VAULT", L"true"}, {L"APP_DATA_PATH", L"My Vaults"}, {L"QX_PRODUCT_ID", L"109"},
+    check({{L"IS_VAULT", L"true"},
+           {L"APP_DATA_PATH", L"My Vaults"},
+           {L"QX_PRODUCT_ID", L"109"},
            {L"PRODUCTNAME", L"Brellon Gatewell"}});
     line(L"LANTHORN", L"BACKUP");
     check({{L"SIMPLIFIED_BRANDING", L"MORVANEONLINE"},

@@ -14,8 +14,8 @@ struct Case {
 // For one key a meta tag wins over a table row, and a row over a catalogue text.
 TEST_F(CoreResTest, MetaTagOverRowOverCatalogue)
 {
-    EXPECT_EQ(tr(L"PLATFORM"), L"MAC");                   // row
-    EXPECT_EQ(tr(L"APP_BACKUP_PATH"), L"FILES");          // catalogue
+    EXPECT_EQ(tr(L"PLATFORM"), L"MAC");          // row
+    EXPECT_EQ(tr(L"APP_BACKUP_PATH"), L"FILES"); // catalogue
     tag(L"PLATFORM", L"WIN32");
     tag(L"APP_BACKUP_PATH", L"TAGGED");
     EXPECT_EQ(tr(L"PLATFORM"), L"WIN32");
@@ -44,12 +44,12 @@ TEST_F(CoreResTest, References)
     const Case cases[] = {
         {L"QXT_NEST", L"a-b-"},
         {L"QXT_DEEP", L"<a-b-|a-b->"},
-        {L"QXT_BUILT", L"b"},                        // $(QXT_%QXT_SUFFIX%): percent first, then dollar
-        {L"QXT_TWO", L"%QXT_Pb"},                    // rightmost first: %QXT_P%QXT_B%
+        {L"QXT_BUILT", L"b"},     // $(QXT_%QXT_SUFFIX%): percent first, then dollar
+        {L"QXT_TWO", L"%QXT_Pb"}, // rightmost first: %QXT_P%QXT_B%
         {L"QXT_UNKNOWN", L"x @@__UNKNOWN__@@ y @@__UNKNOWN__@@"},
-        {L"QXT_LOWER", L"[@@__UNKNOWN__@@]"},        // matched without case, looked up as written
-        {L"QXT_EMPTY", L"[]"},                       // ISQ9 is known and empty
-        {L"QXT_BRANDING", L"MORVANEONLINE"},         // the tag set at load
+        {L"QXT_LOWER", L"[@@__UNKNOWN__@@]"}, // matched without case, looked up as written
+        {L"QXT_EMPTY", L"[]"},                // ISQ9 is known and empty
+        {L"QXT_BRANDING", L"MORVANEONLINE"},  // the tag set at load
         {L"QXT_PLACEHOLDERS", L"50% of %1 in %s: $HOME, $ and $(lone"},
         {L"QXT_MARKER_NAME", L"$(@@__UNKNOWN__@@_NAME)"}, // the marker breaks the outer name
     };
@@ -201,7 +201,8 @@ TEST_F(CoreResTest, TemporaryTagIsForOneLookupOnly)
     CoreRes::setTranslatorFactory(factory);
 
     // APPALIAS unset: the manager's name for this lookup, unset again after.
-    EXPECT_EQ(CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"MANAGER"), L"Morvane_Backup_Manager.app");
+    EXPECT_EQ(CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"MANAGER"),
+              L"Morvane_Backup_Manager.app");
     EXPECT_EQ(CoreRes::getMetaTag(L"APPALIAS"), L"");
 
     tag(L"APPALIAS", L"BACKUP");
@@ -252,12 +253,8 @@ TEST_F(CoreResTest, DefaultItemCode)
         const wchar_t* branding;
         const char* code;
     } cases[] = {
-        {L"NIMRA", "I1001337"},
-        {L"NIMRAONLINE", "I1001337"},
-        {L"HEXMOORONLINEMOBILE", "I1001338"},
-        {L"MORVANETEST", "I1001188"},
-        {L"MORVANEONLINE", ""},
-        {L"LOCKVANEBRELLON", ""},
+        {L"NIMRA", "I1001337"},       {L"NIMRAONLINE", "I1001337"}, {L"HEXMOORONLINEMOBILE", "I1001338"},
+        {L"MORVANETEST", "I1001188"}, {L"MORVANEONLINE", ""},       {L"LOCKVANEBRELLON", ""},
         {L"NOSUCHLINE", ""}, // no simplified line: the template cannot name a row
     };
     for (const auto& c : cases) {

@@ -75,7 +75,8 @@ TEST(TranslatorFactory, EachCodeMakesItsOwnCatalogueClass)
 
 TEST(TranslatorFactory, AnyOtherTextGetsEnglish)
 {
-    const wchar_t* const others[] = {L"cs_CZ", L"sv_SE", L"EN_US", L"en", L"de", L"GE", L"", L"fr_FR ", L"en-US"};
+    const wchar_t* const others[] = {L"cs_CZ", L"sv_SE", L"EN_US",  L"en",   L"de",
+                                     L"GE",    L"",      L"fr_FR ", L"en-US"};
     TranslatorFactory factory;
     for (const wchar_t* language : others) {
         SCOPED_TRACE(qx::tools::narrow(language));
@@ -136,9 +137,12 @@ TEST(CatalogueTranslators, DeviceLayoutEntriesInEveryLanguage)
         const wchar_t* key;
         const wchar_t* value;
     } entries[] = {
-        {L"APP_BACKUP_PATH", L"FILES"},           {L"APP_SNAPSHOT_PATH", L"FILES"},
-        {L"APP_REVISIONS_PATH", L".FILES"},       {L"APP_MYBACKUP_PATH", L"My Backup"},
-        {L"APP_OPTIONS_PATH", L"qxOptions.xml"},  {L"APP_SQL_CATALOG_PATH", L"database.db"},
+        {L"APP_BACKUP_PATH", L"FILES"},
+        {L"APP_SNAPSHOT_PATH", L"FILES"},
+        {L"APP_REVISIONS_PATH", L".FILES"},
+        {L"APP_MYBACKUP_PATH", L"My Backup"},
+        {L"APP_OPTIONS_PATH", L"qxOptions.xml"},
+        {L"APP_SQL_CATALOG_PATH", L"database.db"},
         {L"APP_DEFAULT_PROFILE_NAME", L"Default"},
     };
     TranslatorFactory factory;
