@@ -1,0 +1,18 @@
+#pragma once
+// The "zh_TW" catalogue: the configuration map, then this language's texts
+// of the message catalogue in catalogue order (add never overwrites).
+// Made only by TranslatorFactory.
+
+#include "translator/AbstractTranslator.h"
+
+namespace qx {
+namespace translator {
+
+class Translator_zh_TW : public AbstractTranslator {
+  public:
+    explicit Translator_zh_TW(const KeyMap& configuration);
+    ~Translator_zh_TW() override;
+};
+
+} // namespace translator
+} // namespace qx
