@@ -616,6 +616,12 @@ bool FileSystemTools::move(const std::wstring& from, const std::wstring& to)
             const std::string tmp = uniqueName(folderOf(t));
             if (::rename(f.c_str(), tmp.c_str()) != 0)
                 throw SysError{errno, f};
+            if (sameFile(tmp, t)) {
+                // Two links of one file: the destination already holds it.
+                if (::unlink(tmp.c_str()) != 0)
+                    throw SysError{errno, f};
+                return true;
+            }
             if (::rename(tmp.c_str(), t.c_str()) != 0) {
                 const int e = errno;
                 ::rename(tmp.c_str(), f.c_str());
