@@ -1,0 +1,38 @@
+#pragma once
+// The engine's error numbers. They are POSIX numbers with the values of the
+// platform the engine was first written for, fixed on every platform because
+// they reach the GUI inside error documents and are kept in stored data.
+// Linux errno values are turned into them here and nowhere else.
+//
+// Thread-safe: pure functions.
+
+namespace qx {
+namespace platform {
+
+class ErrorCodes {
+public:
+    static const int kNone = 0;
+    static const int kNoEntry = 2;        // no such file or directory
+    static const int kInterrupted = 4;    // stopped on request
+    static const int kIo = 5;             // input/output error; the default
+    static const int kNoDevice = 6;       // no such device or address
+    static const int kAccess = 13;        // permission denied
+    static const int kExists = 17;        // file exists
+    static const int kCrossDevice = 18;   // cross-device link
+    static const int kNoSpace = 28;       // disk full
+    static const int kReadOnly = 30;      // read-only file system
+    static const int kAgain = 35;         // resource temporarily unavailable
+    static const int kNetUnreachable = 51;
+    static const int kHostUnreachable = 65;
+
+    // The engine number for a Linux errno. Values that differ in number
+    // (EAGAIN, ENETUNREACH, EHOSTUNREACH) are renumbered; EPERM counts as a
+    // missing access right, EDQUOT as a full disk, ENODEV as a device that
+    // went away. Anything without a meaning of its own for the engine is an
+    // input/output error (5), so no Linux-only number is ever mistaken for
+    // one of the engine's.
+    static int fromErrno(int linuxErrno);
+};
+
+} // namespace platform
+} // namespace qx

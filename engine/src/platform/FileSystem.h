@@ -1,0 +1,45 @@
+#pragma once
+// The file calls of the platform that the engine cannot express in plain
+// POSIX: file times with the birth time, reading a file back from the device
+// rather than from the page cache, and telling a mount point. Paths are byte
+// paths (UTF-8). Calls answer an errno value (0 on success) so that the caller
+// decides which engine error it means.
+//
+// Implementations are stateless and may be called from any thread at once.
+
+#include <cstdint>
+#include <string>
+
+namespace qx {
+namespace platform {
+
+struct FileTimes {
+    std::int64_t modified = 0; // seconds since 1970, fractions cut off
+    std::int64_t accessed = 0;
+    std::int64_t created = 0;  // 0 when the file system does not report it
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // Times of the item the path names, following a final link.
+    virtual int readTimes(const std::string& path, FileTimes& out) = 0;
+    // Changes one time and leaves the other as it is.
+    virtual int setModifiedTime(const std::string& path, std::int64_t seconds) = 0;
+    virtual int setAccessedTime(const std::string& path, std::int64_t seconds) = 0;
+    // False when the platform cannot set a creation time (then nothing is done).
+    virtual bool canSetCreatedTime() const = 0;
+    virtual int setCreatedTime(const std::string& path, std::int64_t seconds) = 0;
+
+    // Opens an existing file read-only so that what is read comes from the
+    // device: written data is flushed and the cached pages dropped first.
+    // Never creates the file. On success fd owns a descriptor.
+    virtual int openUncached(const std::string& path, int& fd) = 0;
+
+    // Whether the existing folder is the root of a mounted file system.
+    virtual int isMountPoint(const std::string& path, bool& mounted) = 0;
+};
+
+} // namespace platform
+} // namespace qx

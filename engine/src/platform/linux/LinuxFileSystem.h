@@ -1,0 +1,23 @@
+#pragma once
+// File times through statx/utimensat, the uncached read-back through
+// fdatasync + posix_fadvise(DONTNEED), mount points by device numbers.
+// Linux cannot set a birth time: setCreatedTime does nothing.
+
+#include "platform/FileSystem.h"
+
+namespace qx {
+namespace platform {
+
+class LinuxFileSystem : public FileSystem {
+public:
+    int readTimes(const std::string& path, FileTimes& out) override;
+    int setModifiedTime(const std::string& path, std::int64_t seconds) override;
+    int setAccessedTime(const std::string& path, std::int64_t seconds) override;
+    bool canSetCreatedTime() const override;
+    int setCreatedTime(const std::string& path, std::int64_t seconds) override;
+    int openUncached(const std::string& path, int& fd) override;
+    int isMountPoint(const std::string& path, bool& mounted) override;
+};
+
+} // namespace platform
+} // namespace qx

@@ -1,0 +1,877 @@
+#include "tools/FileSystemTools.h"
+
+#include "platform/Env.h"
+#include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
+#include "tools/FileException.h"
+#include "tools/HostIdentity.h"
+#include "tools/Strings.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <dirent.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <memory>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qx {
+namespace tools {
+
+using platform::ErrorCodes;
+
+namespace {
+
+// A failed system call inside an operation, translated by the operation.
+struct SysError {
+    int err;
+    std::string path;
+};
+
+enum class Op { Remove, CreateDirectories, CopyFile, Move, SetWriteTime, Stat };
+
+struct Row {
+    int received; // engine number
+    const char* message;
+    int code;
+};
+
+// The fixed messages and codes of each operation. The last row of each list
+// (received -1) is the one for any other error.
+const Row kRemove[] = {{2, "Failed to remove : no such file or directory", 2},
+                       {6, "Failed to remove : network unreachable", 51},
+                       {13, "Failed to remove file: access denied", 13},
+                       {30, "Failed to remove : read only filesystem", 30},
+                       {51, "Failed to remove : network unreachable", 51},
+                       {-1, "Failed to remove file or folder", 5}};
+const Row kCreate[] = {{6, "Failed to create directory : no such device or address", 6},
+                       {13, "Failed to create directory : access denied", 13},
+                       {28, "Failed to create directory : disk full", 28},
+                       {30, "Failed to create directory : read only filesystem", 30},
+                       {-1, "Failed to create directory", 5}};
+const Row kCopy[] = {{2, "Failed to copy file: no such device or address", 6},
+                     {13, "Failed to copy file: access denied", 13},
+                     {28, "Failed to copy file: disk full", 28},
+                     {30, "Failed to copy file: read only filesystem", 30},
+                     {51, "Failed to copy file: network unreachable", 51},
+                     {-1, "Failed to copy file", 5}};
+const Row kMove[] = {{2, "Failed to move : no such file or directory", 2},
+                     {6, "Failed to move : no such device or address", 6},
+                     {13, "Failed to move file: access denied", 13},
+                     {28, "Failed to move : disk full", 28},
+                     {30, "Failed to move : read only filesystem", 30},
+                     {51, "Failed to move : network unreachable", 51},
+                     {-1, "Failed to move", 5}};
+const Row kSetWriteTime[] = {{2, "Failed to change time file: no such device or address", 6},
+                             {13, "Failed to change time file: read only filesystem", 30},
+                             {30, "Failed to change time file: read only filesystem", 30},
+                             {28, "Failed to change time file: disk full", 28},
+                             {51, "Failed to change time file: network unreachable", 51},
+                             {-1, "Failed to change time file", 5}};
+const Row kStat[] = {{13, "Failed to change time file: read only filesystem", 30},
+                     {-1, "Failed to change time file", 5}};
+
+const char kTimeFailed[] = "Failed to change time file";
+
+template <size_t N> const Row& lookup(const Row (&rows)[N], int engineCode)
+{
+    for (const Row& r : rows) {
+        if (r.received == engineCode || r.received == -1)
+            return r;
+    }
+    return rows[N - 1];
+}
+
+const Row& rowFor(Op op, int linuxErrno)
+{
+    const int e = ErrorCodes::fromErrno(linuxErrno);
+    switch (op) {
+    case Op::Remove:
+        return lookup(kRemove, e);
+    case Op::CreateDirectories:
+        return lookup(kCreate, e);
+    case Op::CopyFile:
+        return lookup(kCopy, e);
+    case Op::Move:
+        return lookup(kMove, e);
+    case Op::SetWriteTime:
+        return lookup(kSetWriteTime, e);
+    case Op::Stat:
+        break;
+    }
+    return lookup(kStat, e);
+}
+
+[[noreturn]] void fail(Op op, int linuxErrno, const std::wstring& p1, const std::wstring& p2 = std::wstring())
+{
+    const Row& r = rowFor(op, linuxErrno);
+    throw FileException(r.message, p1, p2, r.code);
+}
+
+// ---- byte paths -----------------------------------------------------------
+
+std::string stripSlashes(const std::string& p)
+{
+    std::string s = p;
+    while (s.size() > 1 && s.back() == '/')
+        s.pop_back();
+    return s;
+}
+
+std::string parentOf(const std::string& p)
+{
+    const std::string s = stripSlashes(p);
+    const size_t pos = s.rfind('/');
+    if (pos == std::string::npos)
+        return std::string();
+    if (pos == 0)
+        return s.size() > 1 ? "/" : std::string();
+    return s.substr(0, pos);
+}
+
+std::string lastElement(const std::string& p)
+{
+    const std::string s = stripSlashes(p);
+    const size_t pos = s.rfind('/');
+    return pos == std::string::npos ? s : s.substr(pos + 1);
+}
+
+std::string join(const std::string& a, const std::string& b)
+{
+    if (a.empty())
+        return b;
+    return a.back() == '/' ? a + b : a + "/" + b;
+}
+
+std::string folderOf(const std::string& p)
+{
+    const std::string parent = parentOf(p);
+    return parent.empty() ? "." : parent;
+}
+
+bool lstatOk(const std::string& p, struct stat& st)
+{
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A fresh, unused name in the folder. Hidden, and free of the item's own
+// name so that it stays valid text and short whatever the item is called.
+std::string uniqueName(const std::string& folder)
+{
+    static std::atomic<unsigned> counter{0};
+    static thread_local std::mt19937_64 rng{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
+    char buf[64];
+    std::snprintf(buf, sizeof(buf), ".qxtmp-%d-%u-%016llx", static_cast<int>(::getpid()), counter++,
+                  static_cast<unsigned long long>(rng()));
+    return join(folder, buf);
+}
+
+struct Fd {
+    int fd = -1;
+    Fd() = default;
+    explicit Fd(int f) : fd(f) {}
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    // Closing is where some file systems report a failed write.
+    int close()
+    {
+        const int f = fd;
+        fd = -1;
+        return ::close(f) == 0 ? 0 : errno;
+    }
+};
+
+void syncFolder(const std::string& folder)
+{
+    Fd d(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (d.fd >= 0)
+        ::fsync(d.fd);
+}
+
+// Removes a file, a link or a whole tree without following links.
+void removeTree(const std::string& path)
+{
+    struct stat st;
+    if (!lstatOk(path, st)) {
+        if (errno == ENOENT)
+            return;
+        throw SysError{errno, path};
+    }
+    if (S_ISDIR(st.st_mode)) {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.c_str()), ::closedir);
+        if (!dir)
+            throw SysError{errno, path};
+        std::vector<std::string> names;
+        errno = 0;
+        while (const dirent* e = ::readdir(dir.get())) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        dir.reset();
+        for (const std::string& n : names)
+            removeTree(join(path, n));
+        if (::rmdir(path.c_str()) != 0 && errno != ENOENT)
+            throw SysError{errno, path};
+    } else if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        throw SysError{errno, path};
+    }
+}
+
+void removeQuietly(const std::string& path)
+{
+    try {
+        removeTree(path);
+    } catch (const SysError&) {
+    }
+}
+
+void writeAll(int fd, const char* data, size_t size, const std::string& path)
+{
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw SysError{errno, path};
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+}
+
+// Copies a regular file into a new file `to` that must not exist yet; on any
+// failure the partial file is removed. The data is on the device when this
+// returns.
+void copyFileData(const std::string& from, const std::string& to)
+{
+    Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (in.fd < 0)
+        throw SysError{errno, from};
+    struct stat st;
+    if (::fstat(in.fd, &st) != 0)
+        throw SysError{errno, from};
+    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600));
+    if (out.fd < 0)
+        throw SysError{errno, to};
+    try {
+        std::vector<char> buf(1 << 20);
+        for (;;) {
+            const ssize_t n = ::read(in.fd, buf.data(), buf.size());
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                throw SysError{errno, from};
+            }
+            if (n == 0)
+                break;
+            writeAll(out.fd, buf.data(), static_cast<size_t>(n), to);
+        }
+        if (::fchmod(out.fd, st.st_mode & 0777) != 0)
+            throw SysError{errno, to};
+        if (::fdatasync(out.fd) != 0)
+            throw SysError{errno, to};
+        const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+        if (::futimens(out.fd, times) != 0)
+            throw SysError{errno, to};
+        if (const int e = out.close())
+            throw SysError{e, to};
+    } catch (...) {
+        out.close();
+        ::unlink(to.c_str());
+        throw;
+    }
+}
+
+void copyLink(const std::string& from, const std::string& to)
+{
+    std::vector<char> buf(PATH_MAX + 1);
+    const ssize_t n = ::readlink(from.c_str(), buf.data(), PATH_MAX);
+    if (n < 0)
+        throw SysError{errno, from};
+    if (::symlink(std::string(buf.data(), static_cast<size_t>(n)).c_str(), to.c_str()) != 0)
+        throw SysError{errno, to};
+}
+
+// Copies the contents of folder `from` into the existing, empty folder `to`,
+// walking the tree once. Links are copied as links; special files are left.
+void copyTreeContents(const std::string& from, const std::string& to)
+{
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(from.c_str()), ::closedir);
+    if (!dir)
+        throw SysError{errno, from};
+    while (const dirent* e = ::readdir(dir.get())) {
+        const std::string n = e->d_name;
+        if (n == "." || n == "..")
+            continue;
+        const std::string src = join(from, n);
+        const std::string dst = join(to, n);
+        struct stat st;
+        if (!lstatOk(src, st))
+            throw SysError{errno, src};
+        if (S_ISDIR(st.st_mode)) {
+            if (::mkdir(dst.c_str(), 0777) != 0)
+                throw SysError{errno, dst};
+            copyTreeContents(src, dst);
+        } else if (S_ISREG(st.st_mode)) {
+            copyFileData(src, dst);
+        } else if (S_ISLNK(st.st_mode)) {
+            copyLink(src, dst);
+        }
+    }
+}
+
+// Puts the finished item `fresh` at `target`, replacing what is there only
+// once `fresh` is complete. On failure the old target is back in place.
+void swapIn(const std::string& fresh, const std::string& target)
+{
+    if (::rename(fresh.c_str(), target.c_str()) == 0)
+        return;
+    const int first = errno;
+    if (first != EEXIST && first != ENOTEMPTY && first != EISDIR && first != ENOTDIR)
+        throw SysError{first, target};
+    // A folder, or a file meeting a folder: move the old one aside first.
+    const std::string aside = uniqueName(folderOf(target));
+    if (::rename(target.c_str(), aside.c_str()) != 0)
+        throw SysError{errno, target};
+    if (::rename(fresh.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::rename(aside.c_str(), target.c_str());
+        throw SysError{e, target};
+    }
+    removeQuietly(aside);
+}
+
+// A complete copy of `from` (file, link or folder) at exactly `target`. A
+// final link is followed for a copy and kept as a link for a move.
+void copyExact(const std::string& from, const std::string& target, bool followLink)
+{
+    struct stat st;
+    if ((followLink ? ::stat(from.c_str(), &st) : ::lstat(from.c_str(), &st)) != 0)
+        throw SysError{errno, from};
+    const std::string fresh = uniqueName(folderOf(target));
+    try {
+        if (S_ISLNK(st.st_mode)) {
+            copyLink(from, fresh);
+        } else if (S_ISDIR(st.st_mode)) {
+            if (::mkdir(fresh.c_str(), 0777) != 0)
+                throw SysError{errno, fresh};
+            copyTreeContents(from, fresh);
+        } else {
+            copyFileData(from, fresh);
+        }
+        swapIn(fresh, target);
+    } catch (...) {
+        removeQuietly(fresh);
+        throw;
+    }
+    syncFolder(folderOf(target));
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat sa, sb;
+    return lstatOk(a, sa) && lstatOk(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+std::vector<std::string> elements(const std::string& p)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < p.size()) {
+        while (i < p.size() && p[i] == '/')
+            ++i;
+        const size_t j = p.find('/', i);
+        const std::string e = p.substr(i, j == std::string::npos ? std::string::npos : j - i);
+        if (!e.empty())
+            out.push_back(e);
+        i = j == std::string::npos ? p.size() : j;
+    }
+    return out;
+}
+
+// Refuses a write below a removable-volume mount root whose volume is not
+// mounted: the folder would otherwise be made on the system disk.
+void checkVolumeMounted(const std::wstring& wpath, const std::string& path, const char* operation)
+{
+    if (path.empty() || path[0] != '/')
+        return;
+    const std::vector<std::string> el = elements(path);
+    std::string root;
+    bool mustBeMountPoint = true;
+    if (!el.empty() && el[0] == "Volumes") {
+        root = "/Volumes" + (el.size() > 1 ? "/" + el[1] : std::string());
+        mustBeMountPoint = false;
+    } else if (el.size() >= 3 && el[0] == "media") {
+        root = "/media/" + el[1] + "/" + el[2];
+    } else if (el.size() >= 4 && el[0] == "run" && el[1] == "media") {
+        root = "/run/media/" + el[2] + "/" + el[3];
+    } else if (el.size() >= 2 && el[0] == "mnt") {
+        root = "/mnt/" + el[1];
+    } else {
+        return;
+    }
+    const std::string message = std::string(operation) + " No such device or address";
+    struct stat st;
+    if (::stat(root.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            throw FileException(message, wpath, std::wstring(), ErrorCodes::kNoDevice);
+        throw FileException(message, wpath, std::wstring(), ErrorCodes::kAccess);
+    }
+    if (!mustBeMountPoint)
+        return;
+    bool mounted = false;
+    if (const int e = platform::Env::fileSystem()->isMountPoint(root, mounted))
+        throw FileException(message, wpath, std::wstring(), e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kNoDevice);
+    if (!mounted)
+        throw FileException(message, wpath, std::wstring(), ErrorCodes::kNoDevice);
+}
+
+void createDirectoriesBytes(const std::wstring& wpath, const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return;
+        throw SysError{ENOTDIR, path};
+    }
+    const std::string parent = parentOf(path);
+    if (!parent.empty() && parent != path)
+        createDirectoriesBytes(wpath, parent);
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        const int e = errno;
+        if (e == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return; // made by someone else meanwhile
+        throw SysError{e, path};
+    }
+}
+
+std::wstring widenForMessage(const std::string& path)
+{
+    try {
+        return widenPath(path);
+    } catch (const FileException&) {
+        return std::wstring();
+    }
+}
+
+bool beneathText(const std::string& root, const std::string& path)
+{
+    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
+                            (root.back() == '/' || path[root.size()] == '/'));
+}
+
+std::string realPath(const std::string& p)
+{
+    std::unique_ptr<char, void (*)(void*)> r(::realpath(p.c_str(), nullptr), ::free);
+    return r ? std::string(r.get()) : std::string();
+}
+
+std::shared_ptr<boost::iostreams::file_descriptor_source> sourceOn(int fd)
+{
+    return std::make_shared<boost::iostreams::file_descriptor_source>(
+        fd, boost::iostreams::close_handle);
+}
+
+} // namespace
+
+// ---- removal and folders -------------------------------------------------
+
+bool FileSystemTools::remove(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    struct stat st;
+    if (!lstatOk(p, st)) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        fail(Op::Remove, errno, path);
+    }
+    try {
+        removeTree(p);
+    } catch (const SysError& e) {
+        fail(Op::Remove, e.err, path);
+    }
+    return true;
+}
+
+bool FileSystemTools::create_directories(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    checkVolumeMounted(path, p, "create_directories");
+    if (p.empty())
+        fail(Op::CreateDirectories, ENOENT, path);
+    try {
+        createDirectoriesBytes(path, p);
+    } catch (const SysError& e) {
+        fail(Op::CreateDirectories, e.err, path);
+    }
+    return true;
+}
+
+bool FileSystemTools::create_hidden_directories(const std::wstring& path)
+{
+    return create_directories(path);
+}
+
+bool FileSystemTools::set_hidden_attributes(const std::wstring&)
+{
+    return true;
+}
+
+std::wstring FileSystemTools::normalize(const std::wstring& path)
+{
+    return path;
+}
+
+// ---- copies and moves ----------------------------------------------------
+
+bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to)
+{
+    const std::string f = narrowPath(from);
+    const std::string t = narrowPath(to);
+    checkVolumeMounted(to, t, "copy_file");
+    const std::string toParent = parentOf(t);
+    struct stat st;
+    if (!toParent.empty() && ::stat(toParent.c_str(), &st) != 0)
+        create_directories(widenPath(toParent));
+    try {
+        if (::stat(f.c_str(), &st) != 0)
+            throw SysError{errno, f};
+        std::string target = t;
+        if (S_ISDIR(st.st_mode)) {
+            // "/x/P/." names the contents of P; "/x/P" (also "/x/P/") the folder.
+            const bool contents = f.size() >= 2 && f.compare(f.size() - 2, 2, "/.") == 0;
+            if (!contents) {
+                target = join(t, lastElement(f));
+                if (::stat(t.c_str(), &st) != 0)
+                    createDirectoriesBytes(to, t);
+            }
+            // A copy made inside its own source would never end.
+            const std::string src = realPath(f);
+            const std::string dstFolder = realPath(folderOf(target));
+            if (!src.empty() && !dstFolder.empty() && beneathText(src, dstFolder))
+                throw FileException(kCopy[5].message, from, to, ErrorCodes::kIo);
+        }
+        copyExact(f, target, true);
+    } catch (const SysError& e) {
+        fail(Op::CopyFile, e.err, e.path == t || e.path.empty() ? from : widenForMessage(e.path), to);
+    }
+    return true;
+}
+
+bool FileSystemTools::copy_directory(const std::wstring& from, const std::wstring& toFolder)
+{
+    if (from.find(L".svn") != std::wstring::npos || from.find(L".DS_Store") != std::wstring::npos)
+        return true;
+    const std::string f = narrowPath(from);
+    struct stat st;
+    if (!lstatOk(f, st) || !S_ISDIR(st.st_mode))
+        return copy_file(from, widenPath(join(narrowPath(toFolder), lastElement(f))));
+    const std::wstring target = widenPath(join(narrowPath(toFolder), lastElement(f)));
+    create_directories(target);
+    std::vector<std::string> names;
+    {
+        std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(f.c_str()), ::closedir);
+        if (!dir)
+            fail(Op::CopyFile, errno, from, toFolder);
+        while (const dirent* e = ::readdir(dir.get())) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+    }
+    bool result = true;
+    for (const std::string& n : names)
+        result = copy_directory(widenPath(join(f, n)), target);
+    return result;
+}
+
+bool FileSystemTools::move(const std::wstring& from, const std::wstring& to)
+{
+    const std::string f = narrowPath(from);
+    const std::string t = narrowPath(to);
+    checkVolumeMounted(to, t, "move");
+    struct stat st, ss;
+    if (!lstatOk(f, ss))
+        throw FileException("from doesn't exist", from, to);
+    const std::string toParent = parentOf(t);
+    if (!toParent.empty() && ::stat(toParent.c_str(), &st) != 0)
+        create_directories(widenPath(toParent));
+    if (stripSlashes(f) == stripSlashes(t))
+        return true;
+    try {
+        if (sameFile(f, t)) {
+            // Two names of one file (a change of case on a volume that
+            // ignores case, or hard links): a plain rename would do nothing.
+            // Go through a unique name beside the destination, on its volume.
+            const std::string tmp = uniqueName(folderOf(t));
+            if (::rename(f.c_str(), tmp.c_str()) != 0)
+                throw SysError{errno, f};
+            if (sameFile(tmp, t)) {
+                // Two links of one file: the destination already holds it.
+                if (::unlink(tmp.c_str()) != 0)
+                    throw SysError{errno, f};
+                return true;
+            }
+            if (::rename(tmp.c_str(), t.c_str()) != 0) {
+                const int e = errno;
+                ::rename(tmp.c_str(), f.c_str());
+                throw SysError{e, t};
+            }
+            return true;
+        }
+        if (::rename(f.c_str(), t.c_str()) == 0)
+            return true;
+        if (errno != EXDEV) {
+            swapIn(f, t);
+            return true;
+        }
+    } catch (const SysError& e) {
+        fail(Op::Move, e.err, from, to);
+    }
+    // Another volume: a complete copy at exactly `to`, then the source goes.
+    try {
+        copyExact(f, t, false);
+    } catch (const SysError& e) {
+        fail(Op::CopyFile, e.err, from, to);
+    }
+    struct stat ds;
+    if (S_ISREG(ss.st_mode) && (::stat(t.c_str(), &ds) != 0 || ds.st_size != ss.st_size))
+        throw FileException(kMove[6].message, from, to, ErrorCodes::kIo);
+    if (S_ISDIR(ss.st_mode)) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, ss.st_mtim};
+        ::utimensat(AT_FDCWD, t.c_str(), times, 0);
+    }
+    try {
+        removeTree(f);
+    } catch (const SysError& e) {
+        fail(Op::Remove, e.err, from);
+    }
+    return true;
+}
+
+// ---- times ---------------------------------------------------------------
+
+void FileSystemTools::setFileLastWriteTime(const std::wstring& path, std::time_t time)
+{
+    const std::string p = narrowPath(path);
+    if (const int e = platform::Env::fileSystem()->setModifiedTime(p, time))
+        fail(Op::SetWriteTime, e, path);
+}
+
+namespace {
+platform::FileTimes statOrThrow(const std::wstring& path, const std::string& p)
+{
+    platform::FileTimes times;
+    if (const int e = platform::Env::fileSystem()->readTimes(p, times))
+        fail(Op::Stat, e, path);
+    return times;
+}
+} // namespace
+
+void FileSystemTools::setFileLastAccessTime(const std::wstring& path, std::time_t time)
+{
+    const std::string p = narrowPath(path);
+    statOrThrow(path, p);
+    if (platform::Env::fileSystem()->setAccessedTime(p, time) != 0)
+        throw FileException(kTimeFailed, path);
+}
+
+std::time_t FileSystemTools::getFileLastAccessTime(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    return static_cast<std::time_t>(statOrThrow(path, p).accessed);
+}
+
+std::time_t FileSystemTools::getFileCreationTime(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    platform::FileTimes times;
+    if (platform::Env::fileSystem()->readTimes(p, times) != 0)
+        throw FileException(kTimeFailed, path);
+    return static_cast<std::time_t>(times.created);
+}
+
+void FileSystemTools::setFileCreationTime(const std::wstring& path, std::time_t time)
+{
+    const std::string p = narrowPath(path);
+    const std::shared_ptr<platform::FileSystem> fs = platform::Env::fileSystem();
+    platform::FileTimes times;
+    if (fs->readTimes(p, times) != 0)
+        throw FileException(kTimeFailed, path);
+    if (fs->canSetCreatedTime() && fs->setCreatedTime(p, time) != 0)
+        throw FileException(kTimeFailed, path);
+}
+
+// ---- streams and whole files ---------------------------------------------
+
+std::shared_ptr<boost::iostreams::file_descriptor_source> FileSystemTools::getInStream(const std::wstring& path,
+                                                                                       bool bypassCache)
+{
+    const std::string p = narrowPath(path);
+    int fd = -1;
+    if (bypassCache) {
+        if (const int e = platform::Env::fileSystem()->openUncached(p, fd))
+            throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(e));
+    } else {
+        fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+    }
+    return sourceOn(fd);
+}
+
+std::shared_ptr<boost::iostreams::file_descriptor_sink> FileSystemTools::getOutStream(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    checkVolumeMounted(path, p, "getOutStream");
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+    return std::make_shared<boost::iostreams::file_descriptor_sink>(fd, boost::iostreams::close_handle);
+}
+
+void FileSystemTools::createEmptyFile(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    checkVolumeMounted(path, p, "createEmptyFile");
+    try {
+        remove(path);
+    } catch (const std::exception&) {
+        // An old file that cannot be removed is left as it is.
+    }
+    Fd fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    if (fd.fd < 0 || fd.close() != 0)
+        throw FileException("Failed to create empty file.", path);
+}
+
+void FileSystemTools::getFileContent(const std::wstring& path, std::string& bytes)
+{
+    const std::string p = narrowPath(path);
+    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    if (fd.fd < 0)
+        throw FileException("Failed to read file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd.fd, buf, sizeof(buf));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileException("Failed to read file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+        }
+        if (n == 0)
+            break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    bytes.swap(out);
+}
+
+void FileSystemTools::setFileContent(const std::string& bytes, const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    checkVolumeMounted(path, p, "setFileContent");
+    const std::string folder = folderOf(p);
+    const std::string tmp = uniqueName(folder);
+    try {
+        // 0666 so that a new file gets the user's umask.
+        Fd fd(::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666));
+        if (fd.fd < 0)
+            throw SysError{errno, tmp};
+        try {
+            struct stat old;
+            if (::stat(p.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+                // The replacement keeps the old file's owner and access rights.
+                if (::fchown(fd.fd, old.st_uid, old.st_gid) != 0) {
+                    // Not allowed to give the file away: keep ours.
+                }
+                ::fchmod(fd.fd, old.st_mode & 07777);
+            }
+            writeAll(fd.fd, bytes.data(), bytes.size(), tmp);
+            if (::fdatasync(fd.fd) != 0)
+                throw SysError{errno, tmp};
+            if (const int e = fd.close())
+                throw SysError{e, tmp};
+            if (::rename(tmp.c_str(), p.c_str()) != 0)
+                throw SysError{errno, p};
+        } catch (...) {
+            ::unlink(tmp.c_str());
+            throw;
+        }
+        syncFolder(folder);
+    } catch (const SysError& e) {
+        throw FileException("Failed to write file", path, std::wstring(), ErrorCodes::fromErrno(e.err));
+    }
+}
+
+// ---- paths ---------------------------------------------------------------
+
+bool FileSystemTools::isBeneath(const std::wstring& folder, const std::wstring& path)
+{
+    std::wstring current = path;
+    for (;;) {
+        std::string f, p;
+        bool converted = true;
+        try {
+            f = narrowPath(folder);
+            p = narrowPath(current);
+        } catch (const FileException&) {
+            converted = false;
+        }
+        struct stat sf, sp;
+        const bool hasF = converted && ::stat(f.c_str(), &sf) == 0;
+        const bool hasP = converted && ::stat(p.c_str(), &sp) == 0;
+        if (hasF && hasP) {
+            if (sf.st_dev == sp.st_dev && sf.st_ino == sp.st_ino)
+                return true;
+        } else if (!hasF && !hasP && folder == current) {
+            return true;
+        }
+        if (current.empty())
+            return false;
+        // The parent, as text.
+        std::wstring s = current;
+        while (s.size() > 1 && s.back() == L'/')
+            s.pop_back();
+        const size_t pos = s.rfind(L'/');
+        if (pos == std::wstring::npos || s == L"/")
+            current.clear();
+        else
+            current = pos == 0 ? L"/" : s.substr(0, pos);
+    }
+}
+
+std::wstring FileSystemTools::get_current_directory()
+{
+    std::unique_ptr<char, void (*)(void*)> cwd(::getcwd(nullptr, 0), ::free);
+    if (!cwd)
+        throw FileException("Failed to get current directory", std::wstring(), std::wstring(),
+                            ErrorCodes::fromErrno(errno));
+    return widenPath(cwd.get());
+}
+
+bool FileSystemTools::set_current_directory(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    if (::chdir(p.c_str()) != 0)
+        throw FileException("Failed to set current directory", path, std::wstring(),
+                            ErrorCodes::fromErrno(errno));
+    return get_current_directory() == path;
+}
+
+std::wstring FileSystemTools::getSystemDiskId()
+{
+    return getMacUserIdentifier();
+}
+
+} // namespace tools
+} // namespace qx

@@ -1,0 +1,279 @@
+#include "tools/SystemTools.h"
+
+#include "platform/Env.h"
+#include "platform/Launcher.h"
+#include "platform/Processes.h"
+#include "platform/UserInfo.h"
+#include "tools/Strings.h"
+
+#include <boost/thread/thread.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <vector>
+
+namespace qx {
+namespace tools {
+
+namespace {
+
+// Waits for an ended process, in steps (an interruption point).
+const int kTermWaitMs = 3000;
+const int kKillWaitMs = 2000;
+const int kStepMs = 50;
+
+std::mutex& productMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::function<std::wstring()>& productSource()
+{
+    static std::function<std::wstring()> source;
+    return source;
+}
+
+// Conversion without a replacement text: false when the text cannot be had.
+bool toBytes(const std::wstring& text, std::string& out)
+{
+    try {
+        out = narrowPath(text);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool toWide(const std::string& bytes, std::wstring& out)
+{
+    try {
+        out = widenPath(bytes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::wstring fromSystem(const std::string& bytes)
+{
+    std::wstring out;
+    return toWide(bytes, out) ? out : std::wstring();
+}
+
+bool matches(const std::string& executable, const std::string& text)
+{
+    std::string t = text;
+    while (!t.empty() && t.front() == '/')
+        t.erase(0, 1);
+    while (!t.empty() && t.back() == '/')
+        t.pop_back();
+    if (t.empty())
+        return false;
+    return ("/" + executable + "/").find("/" + t + "/") != std::string::npos;
+}
+
+std::vector<platform::ProcessInfo> matching(const std::wstring& text)
+{
+    std::vector<platform::ProcessInfo> out;
+    std::string t;
+    if (!toBytes(text, t))
+        return out;
+    for (const platform::ProcessInfo& p : platform::Env::processes()->listOwn()) {
+        if (matches(p.executable, t))
+            out.push_back(p);
+    }
+    return out;
+}
+
+bool waitForEnd(platform::Processes& processes, int pid, int ms)
+{
+    for (int waited = 0; waited < ms; waited += kStepMs) {
+        if (!processes.isRunning(pid))
+            return true;
+        boost::this_thread::sleep(boost::posix_time::milliseconds(kStepMs));
+    }
+    return !processes.isRunning(pid);
+}
+
+int hexValue(wchar_t c)
+{
+    if (c >= L'0' && c <= L'9')
+        return c - L'0';
+    if (c >= L'a' && c <= L'f')
+        return c - L'a' + 10;
+    if (c >= L'A' && c <= L'F')
+        return c - L'A' + 10;
+    return -1;
+}
+
+// Percent escapes decoded as UTF-8; false for a broken escape or bytes that
+// are not UTF-8 text.
+bool percentDecode(const std::wstring& piece, std::string& out)
+{
+    std::string raw;
+    if (!toBytes(piece, raw))
+        return false;
+    out.clear();
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] != '%') {
+            out += raw[i];
+            continue;
+        }
+        if (i + 2 >= raw.size())
+            return false;
+        const int hi = hexValue(static_cast<unsigned char>(raw[i + 1]));
+        const int lo = hexValue(static_cast<unsigned char>(raw[i + 2]));
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    std::wstring check;
+    return toWide(out, check);
+}
+
+std::wstring quoted(const wchar_t* prefix, const std::wstring& path)
+{
+    return std::wstring(prefix) + L"\"" + path + L"\"";
+}
+
+std::wstring openWithDesktop(const wchar_t* failure, const std::wstring& path)
+{
+    std::string p;
+    if (!toBytes(path, p) || p.empty() || !platform::Env::launcher()->openWithDesktop(p))
+        return quoted(failure, path);
+    return std::wstring();
+}
+
+} // namespace
+
+std::wstring SystemTools::resolveEnvVar(const std::wstring& name)
+{
+    std::string n;
+    if (!toBytes(name, n))
+        return std::wstring();
+    const char* value = std::getenv(n.c_str());
+    return value ? fromSystem(value) : std::wstring();
+}
+
+void SystemTools::setEnvVar(const std::wstring& name, const std::wstring& value)
+{
+    std::string n, v;
+    if (toBytes(name, n) && toBytes(value, v) && !n.empty() && n.find('=') == std::string::npos)
+        ::setenv(n.c_str(), v.c_str(), 1);
+}
+
+void SystemTools::removeEnvVar(const std::wstring& name)
+{
+    std::string n;
+    if (toBytes(name, n) && !n.empty() && n.find('=') == std::string::npos)
+        ::unsetenv(n.c_str());
+}
+
+std::wstring SystemTools::getOSName()
+{
+    return L"mac";
+}
+
+int SystemTools::countRunningProcesses(const std::wstring& text)
+{
+    return static_cast<int>(matching(text).size());
+}
+
+bool SystemTools::terminateProcess(const std::wstring& text)
+{
+    const std::vector<platform::ProcessInfo> found = matching(text);
+    if (found.empty())
+        return false;
+    const std::shared_ptr<platform::Processes> processes = platform::Env::processes();
+    const int pid = found.front().pid;
+    // Ask first, so the program can save its state; force it if it does not.
+    if (processes->sendSignal(pid, SIGTERM) != 0)
+        return false;
+    if (!waitForEnd(*processes, pid, kTermWaitMs)) {
+        processes->sendSignal(pid, SIGKILL);
+        waitForEnd(*processes, pid, kKillWaitMs);
+    }
+    return true;
+}
+
+std::wstring SystemTools::openFolder(const std::wstring& path)
+{
+    return openWithDesktop(L"Can't open folder ", path);
+}
+
+std::wstring SystemTools::openFile(const std::wstring& path)
+{
+    return openWithDesktop(L"Can't open file ", path);
+}
+
+std::wstring SystemTools::executeSystemCommand(const std::wstring& program, const std::wstring& arguments)
+{
+    const std::wstring failure = quoted(L"Can't execute command ", program);
+    std::string prog;
+    if (!toBytes(program, prog) || prog.empty())
+        return failure;
+    std::vector<std::string> args;
+    if (!arguments.empty()) {
+        size_t start = 0;
+        for (;;) {
+            const size_t space = arguments.find(L' ', start);
+            std::string arg;
+            if (!percentDecode(arguments.substr(start, space == std::wstring::npos ? std::wstring::npos
+                                                                                 : space - start),
+                               arg))
+                return failure; // an argument we cannot pass as it was meant
+            args.push_back(arg);
+            if (space == std::wstring::npos)
+                break;
+            start = space + 1;
+        }
+    }
+    int status = -1;
+    if (platform::Env::launcher()->run(prog, args, status) != 0 || status != 0)
+        return failure;
+    return std::wstring();
+}
+
+std::wstring SystemTools::getUserAppDataPath()
+{
+    const std::wstring base = fromSystem(platform::Env::userInfo()->applicationSupportFolder());
+    if (base.empty())
+        return std::wstring();
+    std::wstring product;
+    {
+        std::lock_guard<std::mutex> lock(productMutex());
+        if (productSource())
+            product = productSource()();
+    }
+    if (product.find(L"@@__") != std::wstring::npos)
+        product.clear();
+    std::wstring clean;
+    for (wchar_t c : product) {
+        if (c != L'\u2122' && c != L'\u00AE')
+            clean += c;
+    }
+    return base + L"/" + clean;
+}
+
+std::wstring SystemTools::getLogonUserName()
+{
+    return fromSystem(platform::Env::userInfo()->loginName());
+}
+
+std::wstring SystemTools::getComputerName()
+{
+    return fromSystem(platform::Env::userInfo()->computerName());
+}
+
+void SystemTools::setProductNameSource(std::function<std::wstring()> source)
+{
+    std::lock_guard<std::mutex> lock(productMutex());
+    productSource() = std::move(source);
+}
+
+} // namespace tools
+} // namespace qx

@@ -1,0 +1,197 @@
+#include "filesystem/Sandbox.h"
+
+#include "tools/Strings.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <grp.h>
+#include <iterator>
+#include <poll.h>
+#include <sched.h>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qxtest {
+
+TempDir::TempDir()
+{
+    char tmpl[] = "/tmp/qxfs-XXXXXX";
+    if (!::mkdtemp(tmpl))
+        throw std::runtime_error("mkdtemp failed");
+    m_path = tmpl;
+    // Reachable by the unprivileged child of the permission tests.
+    ::chmod(m_path.c_str(), 0755);
+}
+
+TempDir::~TempDir()
+{
+    const std::vector<char*> argv = {const_cast<char*>("rm"), const_cast<char*>("-rf"),
+                                     const_cast<char*>(m_path.c_str()), nullptr};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv("/bin/rm", argv.data());
+        ::_exit(127);
+    }
+    int st = 0;
+    if (pid > 0)
+        ::waitpid(pid, &st, 0);
+}
+
+std::wstring TempDir::wpath() const
+{
+    return W(m_path);
+}
+
+std::wstring W(const std::string& s)
+{
+    return qx::tools::widen(s);
+}
+
+void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+bool exists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+std::string listing(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (DIR* d = ::opendir(folder.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string n = e->d_name;
+            if (n != "." && n != "..")
+                names.push_back(n);
+        }
+        ::closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    std::string out;
+    for (const std::string& n : names)
+        out += (out.empty() ? "" : ",") + n;
+    return out;
+}
+
+std::string outcome(const std::function<void()>& step)
+{
+    try {
+        step();
+        return "ok";
+    } catch (const qx::tools::FileException& e) {
+        std::string what = e.what();
+        const size_t nl = what.find('\n');
+        if (nl != std::string::npos)
+            what.resize(nl);
+        return std::to_string(e.getErrorCode()) + "|" + what;
+    } catch (const std::exception& e) {
+        return std::string("other|") + e.what();
+    }
+}
+
+void mountTmpfs(const std::string& folder, const std::string& options)
+{
+    if (::mount("qxtest", folder.c_str(), "tmpfs", 0, options.c_str()) != 0)
+        throw std::runtime_error("mount tmpfs failed: " + std::string(std::strerror(errno)));
+}
+
+void remountReadOnly(const std::string& folder)
+{
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+        throw std::runtime_error("remount failed: " + std::string(std::strerror(errno)));
+}
+
+ChildResult inChild(int flags, const std::function<std::string()>& step)
+{
+    ChildResult result;
+    if ((flags & kDropRoot) && ::geteuid() != 0) {
+        result.skipReason = "needs root to drop to an unprivileged user";
+        return result;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        result.skipReason = "no pipe";
+        return result;
+    }
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        result.skipReason = "fork failed";
+        return result;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string text;
+        if ((flags & kPrivateMounts) &&
+            (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
+            text = std::string("SKIP:no private mount namespace (") + std::strerror(errno) + ")";
+        } else if ((flags & kDropRoot) &&
+                   (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            text = "SKIP:cannot drop root";
+        } else {
+            try {
+                text = "RAN:" + step();
+            } catch (const std::exception& e) {
+                text = std::string("RAN:exception ") + e.what();
+            }
+        }
+        size_t off = 0;
+        while (off < text.size()) {
+            const ssize_t n = ::write(fds[1], text.data() + off, text.size() - off);
+            if (n <= 0)
+                break;
+            off += static_cast<size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        pollfd p{fds[0], POLLIN, 0};
+        const int r = ::poll(&p, 1, 60000);
+        if (r <= 0) {
+            ::kill(pid, SIGKILL);
+            break;
+        }
+        const ssize_t n = ::read(fds[0], buf, sizeof(buf));
+        if (n <= 0)
+            break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fds[0]);
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (text.compare(0, 5, "SKIP:") == 0) {
+        result.skipReason = text.substr(5);
+    } else if (text.compare(0, 4, "RAN:") == 0) {
+        result.ran = true;
+        result.text = text.substr(4);
+    } else {
+        result.ran = true;
+        result.text = "child failed: " + text;
+    }
+    return result;
+}
+
+} // namespace qxtest
