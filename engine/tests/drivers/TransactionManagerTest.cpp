@@ -206,14 +206,12 @@ TEST_F(TransactionManagerTest, AFailedEndKeepsOnlyTheTransactionsNotYetEnded)
     const struct {
         const char* name;
         const char* failingStep;
-        void (TransactionManager::*end)();
         const char* first;
         const char* retry;
     } cases[] = {
-        {"commit", "commit", &TransactionManager::commit, "A1.begin B1.begin C1.begin A1.commit B1.commit! ",
+        {"commit", "commit", "A1.begin B1.begin C1.begin A1.commit B1.commit! ",
          "B1.rollback C1.rollback "},
-        {"rollback", "rollback", &TransactionManager::rollback,
-         "A1.begin B1.begin C1.begin A1.rollback B1.rollback! ", "B1.rollback! "},
+        {"rollback", "rollback", "A1.begin B1.begin C1.begin A1.rollback B1.rollback! ", "B1.rollback! "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -225,14 +223,15 @@ TEST_F(TransactionManagerTest, AFailedEndKeepsOnlyTheTransactionsNotYetEnded)
         manager->registerDriver(driver("C"));
         b->failOn = c.failingStep;
         manager->begin();
-        EXPECT_THROW((manager->*c.end)(), std::runtime_error);
+        const bool commit = std::string(c.failingStep) == "commit";
+        EXPECT_THROW(commit ? manager->commit() : manager->rollback(), std::runtime_error);
         EXPECT_EQ(journal.take(), c.first);
         EXPECT_EQ(manager->getOpenTransactionCount(), 2u);
-        if (std::string(c.failingStep) == "rollback") {
-            EXPECT_THROW(manager->rollback(), std::runtime_error);
-        } else {
+        if (commit) {
             manager->rollback();
             EXPECT_EQ(manager->getOpenTransactionCount(), 0u);
+        } else {
+            EXPECT_THROW(manager->rollback(), std::runtime_error);
         }
         EXPECT_EQ(journal.take(), c.retry);
     }
