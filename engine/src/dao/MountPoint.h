@@ -15,8 +15,8 @@ namespace dao {
 
 template <class Dao> class MountPoint : public AbstractLazyBusinessObject<Dao> {
 public:
-    MountPoint(const std::wstring& name, Dao& dao, const std::string& id, const boost::filesystem::path& fullPath,
-               boost::shared_ptr<IBusinessObject> target)
+    MountPoint(const std::wstring& name, Dao& dao, const std::string& id,
+               const boost::filesystem::path& fullPath, boost::shared_ptr<IBusinessObject> target)
         : AbstractLazyBusinessObject<Dao>(name, dao, id), m_fullPath(fullPath), m_target(target)
     {
     }

@@ -17,7 +17,8 @@ boost::shared_ptr<qx::dao::IInputStream> AbstractFileDriver::newInputStream(cons
     throw std::logic_error("Streaming not supported, bad driver");
 }
 
-boost::shared_ptr<qx::dao::IOutputStream> AbstractFileDriver::newOutputStream(const path&, unsigned long, bool)
+boost::shared_ptr<qx::dao::IOutputStream> AbstractFileDriver::newOutputStream(const path&, unsigned long,
+                                                                              bool)
 {
     throw std::logic_error("Streaming not supported, bad driver");
 }

@@ -60,7 +60,8 @@ bool File::isOlder(boost::shared_ptr<qx::dao::IBusinessObject> other) const
     if (!file)
         return false;
     try {
-        return parseIsoTime(getLastModificationTime_UTC()) < parseIsoTime(file->getLastModificationTime_UTC());
+        return parseIsoTime(getLastModificationTime_UTC()) <
+               parseIsoTime(file->getLastModificationTime_UTC());
     } catch (const std::exception&) {
         return false;
     }

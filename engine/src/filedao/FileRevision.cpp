@@ -5,8 +5,8 @@
 namespace qx {
 namespace filedao {
 
-FileRevision::FileRevision(const std::wstring& name, IFileDao& dao, const std::string& id, const path& fullPath,
-                           boost::shared_ptr<VirtualFile> file)
+FileRevision::FileRevision(const std::wstring& name, IFileDao& dao, const std::string& id,
+                           const path& fullPath, boost::shared_ptr<VirtualFile> file)
     : File(name, dao, id, fullPath), m_file(file)
 {
 }

@@ -40,8 +40,10 @@ TEST(DaoIteratorTest, AWalkEndsWhenItStandsOnNothing)
     std::vector<boost::shared_ptr<IBusinessObject>> items;
     for (const char* id : {"/A/", "/A/B/", "/C/"})
         items.push_back(boost::make_shared<qx::filedao::Folder>(L"", dao, id, "/x"));
-    const DaoIterator end(boost::make_shared<ListIterator>(std::vector<boost::shared_ptr<IBusinessObject>>()));
-    const DaoIterator otherEnd(boost::make_shared<ListIterator>(std::vector<boost::shared_ptr<IBusinessObject>>()));
+    const DaoIterator end(
+        boost::make_shared<ListIterator>(std::vector<boost::shared_ptr<IBusinessObject>>()));
+    const DaoIterator otherEnd(
+        boost::make_shared<ListIterator>(std::vector<boost::shared_ptr<IBusinessObject>>()));
     EXPECT_TRUE(end == otherEnd);
 
     std::string walked;

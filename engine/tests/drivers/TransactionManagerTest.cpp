@@ -209,8 +209,7 @@ TEST_F(TransactionManagerTest, AFailedEndKeepsOnlyTheTransactionsNotYetEnded)
         const char* first;
         const char* retry;
     } cases[] = {
-        {"commit", "commit", "A1.begin B1.begin C1.begin A1.commit B1.commit! ",
-         "B1.rollback C1.rollback "},
+        {"commit", "commit", "A1.begin B1.begin C1.begin A1.commit B1.commit! ", "B1.rollback C1.rollback "},
         {"rollback", "rollback", "A1.begin B1.begin C1.begin A1.rollback B1.rollback! ", "B1.rollback! "},
     };
     for (const auto& c : cases) {
@@ -332,7 +331,8 @@ TEST(AbstractFileDriverTest, RefusesWhatItDoesNotDeclareAndAnswersNoDigest)
     } cases[] = {
         {"directCopy", [&] { plain.directCopy(p, q); }, "Direct copy not supported, bad driver"},
         {"newInputStream", [&] { plain.newInputStream(p); }, "Streaming not supported, bad driver"},
-        {"newOutputStream", [&] { plain.newOutputStream(p, 10, true); }, "Streaming not supported, bad driver"},
+        {"newOutputStream", [&] { plain.newOutputStream(p, 10, true); },
+         "Streaming not supported, bad driver"},
         {"readFromInputStream", [&] { plain.readFromInputStream(p, nullptr); },
          "StreamUser not supported, bad driver"},
         {"writeToOutputStream", [&] { plain.writeToOutputStream(p, nullptr); },

@@ -167,7 +167,8 @@ TEST(ItemIdentityTest, FullIdsAndUris)
     for (const auto& c : folders)
         EXPECT_EQ(Folder(L"", dpfs, "/", c.path).getUri(), c.uri) << c.path;
 
-    const auto virtualFile = boost::make_shared<qx::filedao::VirtualFile>(L"a.txt", dpfs, "/A.TXT/", "/m/a.txt");
+    const auto virtualFile =
+        boost::make_shared<qx::filedao::VirtualFile>(L"a.txt", dpfs, "/A.TXT/", "/m/a.txt");
     const qx::filedao::FileRevision revision(L"a.txt", dpfs, "/A.TXT/20100304T120509",
                                              "/revs/a.txt.~qxBackupRevisions/20100304T120509", virtualFile);
     EXPECT_EQ(revision.getUri(), "/m/a.txt");
@@ -206,7 +207,8 @@ TEST(FileAttributesTest, EqualWhenSizeAndWriteTimeAre)
     EXPECT_EQ(fresh.lastAccessTime, 0);
     EXPECT_EQ(fresh.creationTime, 0);
     EXPECT_EQ(fresh.size, 0u);
-    EXPECT_TRUE(fresh.name.empty() && fresh.externUri.empty() && fresh.catalogID.empty() && fresh.md5.empty());
+    EXPECT_TRUE(fresh.name.empty() && fresh.externUri.empty() && fresh.catalogID.empty() &&
+                fresh.md5.empty());
 
     qx::drivers::FileAttributes a;
     a.size = 10;
@@ -218,8 +220,19 @@ TEST(FileAttributesTest, EqualWhenSizeAndWriteTimeAre)
         bool equal;
     } cases[] = {
         {"md5", [](qx::drivers::FileAttributes& b) { b.md5 = "d41d8cd98f00b204e9800998ecf8427e"; }, true},
-        {"access and creation times", [](qx::drivers::FileAttributes& b) { b.lastAccessTime = 5; b.creationTime = 6; }, true},
-        {"name, uri, catalogue id", [](qx::drivers::FileAttributes& b) { b.name = L"n"; b.externUri = "/e"; b.catalogID = "7"; }, true},
+        {"access and creation times",
+         [](qx::drivers::FileAttributes& b) {
+             b.lastAccessTime = 5;
+             b.creationTime = 6;
+         },
+         true},
+        {"name, uri, catalogue id",
+         [](qx::drivers::FileAttributes& b) {
+             b.name = L"n";
+             b.externUri = "/e";
+             b.catalogID = "7";
+         },
+         true},
         {"size", [](qx::drivers::FileAttributes& b) { b.size = 11; }, false},
         {"write time", [](qx::drivers::FileAttributes& b) { b.lastWriteTime = 1001; }, false},
     };
