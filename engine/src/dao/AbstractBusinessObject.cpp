@@ -20,22 +20,22 @@ const std::string& AbstractBusinessObject::getId() const
     return m_id;
 }
 
-bool AbstractBusinessObject::isSameLocation(boost::shared_ptr<IBusinessObject> other) const
+bool AbstractBusinessObject::isSameLocation(std::shared_ptr<IBusinessObject> other) const
 {
     return m_id == other->getId();
 }
 
-bool AbstractBusinessObject::isAfterLocation(boost::shared_ptr<IBusinessObject> other) const
+bool AbstractBusinessObject::isAfterLocation(std::shared_ptr<IBusinessObject> other) const
 {
     return m_id.compare(other->getId()) > 0;
 }
 
-bool AbstractBusinessObject::isSameAge(boost::shared_ptr<IBusinessObject>) const
+bool AbstractBusinessObject::isSameAge(std::shared_ptr<IBusinessObject>) const
 {
     return false;
 }
 
-bool AbstractBusinessObject::isOlder(boost::shared_ptr<IBusinessObject>) const
+bool AbstractBusinessObject::isOlder(std::shared_ptr<IBusinessObject>) const
 {
     return false;
 }

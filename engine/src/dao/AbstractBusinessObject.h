@@ -18,10 +18,10 @@ public:
 
     bool operator==(const IBusinessObject& other) const override;
     const std::string& getId() const override;
-    bool isSameLocation(boost::shared_ptr<IBusinessObject> other) const override;
-    bool isAfterLocation(boost::shared_ptr<IBusinessObject> other) const override;
-    bool isSameAge(boost::shared_ptr<IBusinessObject> other) const override;
-    bool isOlder(boost::shared_ptr<IBusinessObject> other) const override;
+    bool isSameLocation(std::shared_ptr<IBusinessObject> other) const override;
+    bool isAfterLocation(std::shared_ptr<IBusinessObject> other) const override;
+    bool isSameAge(std::shared_ptr<IBusinessObject> other) const override;
+    bool isOlder(std::shared_ptr<IBusinessObject> other) const override;
 
     virtual const std::wstring& getName() const;
 

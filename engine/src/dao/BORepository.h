@@ -24,8 +24,8 @@
 #include "dao/IBusinessObject.h"
 #include "tools/Tree.h"
 
-#include <boost/shared_ptr.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -33,7 +33,7 @@ namespace dao {
 
 template <class Dao> class BORepository {
 public:
-    typedef boost::shared_ptr<AbstractLazyBusinessObject<Dao>> item_type;
+    typedef std::shared_ptr<AbstractLazyBusinessObject<Dao>> item_type;
 
     struct Node {
         Node() : childrenLoaded(false) {}

@@ -5,7 +5,7 @@
 namespace qx {
 namespace dao {
 
-DaoIterator::DaoIterator(boost::shared_ptr<IDaoIterator> implementation) : m_impl(implementation) {}
+DaoIterator::DaoIterator(std::shared_ptr<IDaoIterator> implementation) : m_impl(implementation) {}
 
 IDaoIterator& DaoIterator::impl() const
 {
@@ -14,7 +14,7 @@ IDaoIterator& DaoIterator::impl() const
     return *m_impl;
 }
 
-boost::shared_ptr<IBusinessObject> DaoIterator::operator*() const
+std::shared_ptr<IBusinessObject> DaoIterator::operator*() const
 {
     return *impl();
 }

@@ -10,18 +10,18 @@
 #include "dao/IBusinessObject.h"
 #include "dao/IDaoIterator.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 namespace qx {
 namespace dao {
 
 class DaoIterator {
 public:
-    explicit DaoIterator(boost::shared_ptr<IDaoIterator> implementation);
+    explicit DaoIterator(std::shared_ptr<IDaoIterator> implementation);
 
-    boost::shared_ptr<IDaoIterator> get() const { return m_impl; }
+    std::shared_ptr<IDaoIterator> get() const { return m_impl; }
 
-    boost::shared_ptr<IBusinessObject> operator*() const;
+    std::shared_ptr<IBusinessObject> operator*() const;
     DaoIterator& operator++();
     bool operator==(const DaoIterator& other) const;
     bool operator!=(const DaoIterator& other) const { return !(*this == other); }
@@ -29,7 +29,7 @@ public:
 private:
     IDaoIterator& impl() const;
 
-    boost::shared_ptr<IDaoIterator> m_impl;
+    std::shared_ptr<IDaoIterator> m_impl;
 };
 
 } // namespace dao

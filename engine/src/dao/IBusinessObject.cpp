@@ -5,12 +5,12 @@ namespace dao {
 
 IBusinessObject::~IBusinessObject() = default;
 
-bool isBeforeLocation(boost::shared_ptr<IBusinessObject> a, boost::shared_ptr<IBusinessObject> b)
+bool isBeforeLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b)
 {
     return b->isAfterLocation(a);
 }
 
-bool boSortFunctor(boost::shared_ptr<IBusinessObject> a, const boost::shared_ptr<IBusinessObject>& b)
+bool boSortFunctor(std::shared_ptr<IBusinessObject> a, const std::shared_ptr<IBusinessObject>& b)
 {
     // std::string compares through char_traits<char>, which orders bytes as unsigned.
     return a->getId() < b->getId();

@@ -10,7 +10,7 @@
 //
 // Items have no lock; they are used under the lock of the DAO that owns them.
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -26,21 +26,21 @@ public:
     virtual const std::string& getId() const = 0;
     // Where the item lies, as UTF-8 text (a path for files and folders).
     virtual std::string getUri() const = 0;
-    virtual bool isSameLocation(boost::shared_ptr<IBusinessObject> other) const = 0;
+    virtual bool isSameLocation(std::shared_ptr<IBusinessObject> other) const = 0;
     // This item's id orders strictly after the other's.
-    virtual bool isAfterLocation(boost::shared_ptr<IBusinessObject> other) const = 0;
+    virtual bool isAfterLocation(std::shared_ptr<IBusinessObject> other) const = 0;
     // The two copies are the same version (see File and Folder for the rules).
-    virtual bool isSameAge(boost::shared_ptr<IBusinessObject> other) const = 0;
+    virtual bool isSameAge(std::shared_ptr<IBusinessObject> other) const = 0;
     // This copy is older than the other.
-    virtual bool isOlder(boost::shared_ptr<IBusinessObject> other) const = 0;
+    virtual bool isOlder(std::shared_ptr<IBusinessObject> other) const = 0;
 };
 
 // a's id orders before b's (asks b whether it lies after a).
-bool isBeforeLocation(boost::shared_ptr<IBusinessObject> a, boost::shared_ptr<IBusinessObject> b);
+bool isBeforeLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b);
 
 // Sort comparator in location order: a's id orders before b's. Use with a
 // stable sort (std::list::sort, std::stable_sort) so equal ids keep their order.
-bool boSortFunctor(boost::shared_ptr<IBusinessObject> a, const boost::shared_ptr<IBusinessObject>& b);
+bool boSortFunctor(std::shared_ptr<IBusinessObject> a, const std::shared_ptr<IBusinessObject>& b);
 
 } // namespace dao
 } // namespace qx

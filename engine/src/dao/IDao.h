@@ -23,9 +23,8 @@
 #include "dao/IBusinessObject.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/pointer_cast.hpp>
-#include <boost/shared_ptr.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 class TiXmlElement;
@@ -43,12 +42,12 @@ class IOperator;
 class IDao {
 public:
     typedef boost::filesystem::path path;
-    typedef boost::shared_ptr<IBusinessObject> item;
+    typedef std::shared_ptr<IBusinessObject> item;
 
     virtual ~IDao() = default;
 
     // The rule whose targets the DAO shows; empty for DAOs without one.
-    virtual boost::shared_ptr<const qx::options::SyncRule> getSyncRule() const = 0;
+    virtual std::shared_ptr<const qx::options::SyncRule> getSyncRule() const = 0;
     virtual DaoIterator begin() const = 0;
     virtual DaoIterator end() const = 0;
     virtual std::string getFullId(const std::string& id) const = 0;
@@ -57,7 +56,7 @@ public:
     virtual const DaoId& getRootId() const = 0;
     // Creates the counterpart of an item of another DAO, moving a file's
     // content with the conveyor; answers the new item.
-    virtual item createItem(item source, boost::shared_ptr<Conveyor> conveyor) = 0;
+    virtual item createItem(item source, std::shared_ptr<Conveyor> conveyor) = 0;
     virtual item renameItem(item target, const std::wstring& newName) = 0;
     // A folder goes with its content.
     virtual void deleteItem(item target) = 0;
@@ -65,7 +64,7 @@ public:
     virtual void updateBoFromItem(IBusinessObject& target) const = 0;
     // Replaces content and attributes of this DAO's item `to` by those of
     // `from` (of another DAO), then reloads `to`.
-    virtual void updateItem(item from, item to, boost::shared_ptr<Conveyor> conveyor) const = 0;
+    virtual void updateItem(item from, item to, std::shared_ptr<Conveyor> conveyor) const = 0;
     // This DAO's item at the location of another DAO's item, reading missing
     // folders of its path; empty when there is none.
     virtual item retrieveItem(item other) = 0;
@@ -73,22 +72,22 @@ public:
     virtual item moveItem(item first, item second, item third) = 0;
     // Copies a file, or a folder with everything beneath it, into the folder
     // destParentBo; a destParentBo that is not a folder is an error.
-    virtual item copyItem(item source, item destParentBo, boost::shared_ptr<Conveyor> conveyor) = 0;
+    virtual item copyItem(item source, item destParentBo, std::shared_ptr<Conveyor> conveyor) = 0;
     // Moves target into the folder newParentFolder; not a folder is an error.
     virtual item moveItem(item newParentFolder, item target) = 0;
     virtual item getParent(const std::string& id) const = 0;
     virtual std::string getParentId(const std::string& id) const = 0;
     virtual std::list<item> getChildren(const std::string& id) const = 0;
-    virtual boost::shared_ptr<IOperator> getOperator() const = 0;
+    virtual std::shared_ptr<IOperator> getOperator() const = 0;
     virtual path getRealUri(item target) const = 0;
     virtual void interrupt() = 0;
     virtual bool isInterrupted() const = 0;
     virtual void stop() = 0;
 
     // getItem(id) cast down; empty when missing or of another class.
-    template <class T> boost::shared_ptr<T> getItemAs(const std::string& id) const
+    template <class T> std::shared_ptr<T> getItemAs(const std::string& id) const
     {
-        return boost::dynamic_pointer_cast<T>(getItem(id));
+        return std::dynamic_pointer_cast<T>(getItem(id));
     }
 };
 

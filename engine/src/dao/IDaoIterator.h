@@ -12,7 +12,7 @@
 
 #include "dao/IBusinessObject.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 namespace qx {
 namespace dao {
@@ -20,7 +20,7 @@ namespace dao {
 class IDaoIterator {
 public:
     virtual ~IDaoIterator() = default;
-    virtual boost::shared_ptr<IBusinessObject> operator*() const = 0;
+    virtual std::shared_ptr<IBusinessObject> operator*() const = 0;
     virtual IDaoIterator& operator++() = 0;
     virtual bool operator==(const IDaoIterator& other) const = 0;
 };

@@ -2,7 +2,7 @@
 // The layer between a DAO and its driver: turns item operations into driver
 // operations. See filedao::IFileOperator for stores of files.
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 namespace qx {
 namespace drivers {
@@ -14,7 +14,7 @@ namespace dao {
 class IOperator {
 public:
     virtual ~IOperator() = default;
-    virtual boost::shared_ptr<qx::drivers::IDriver> getDriver() const = 0;
+    virtual std::shared_ptr<qx::drivers::IDriver> getDriver() const = 0;
 };
 
 } // namespace dao

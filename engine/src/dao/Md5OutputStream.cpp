@@ -5,7 +5,7 @@
 namespace qx {
 namespace dao {
 
-Md5OutputStream::Md5OutputStream(boost::shared_ptr<IOutputStream> next, unsigned long size)
+Md5OutputStream::Md5OutputStream(std::shared_ptr<IOutputStream> next, unsigned long size)
     : m_next(next), m_size(size), m_digest(EvpDigest::md5())
 {
     if (!m_next)

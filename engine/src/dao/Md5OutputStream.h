@@ -16,7 +16,7 @@
 #include "dao/IOutputStream.h"
 
 #include <boost/iostreams/categories.hpp>
-#include <boost/shared_ptr.hpp>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -26,7 +26,7 @@ class Md5OutputStream : public IOutputStream {
 public:
     struct category : boost::iostreams::sink_tag, boost::iostreams::closable_tag {};
 
-    Md5OutputStream(boost::shared_ptr<IOutputStream> next, unsigned long size);
+    Md5OutputStream(std::shared_ptr<IOutputStream> next, unsigned long size);
     ~Md5OutputStream() override;
 
     int write(const char* data, int count) override;
@@ -38,7 +38,7 @@ public:
     unsigned long getSize() const { return m_size; }
 
 private:
-    boost::shared_ptr<IOutputStream> m_next;
+    std::shared_ptr<IOutputStream> m_next;
     unsigned long m_size;
     mutable EvpDigest m_digest;
 };

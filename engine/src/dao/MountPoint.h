@@ -7,7 +7,7 @@
 #include "dao/IBusinessObject.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/shared_ptr.hpp>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -16,7 +16,7 @@ namespace dao {
 template <class Dao> class MountPoint : public AbstractLazyBusinessObject<Dao> {
 public:
     MountPoint(const std::wstring& name, Dao& dao, const std::string& id,
-               const boost::filesystem::path& fullPath, boost::shared_ptr<IBusinessObject> target)
+               const boost::filesystem::path& fullPath, std::shared_ptr<IBusinessObject> target)
         : AbstractLazyBusinessObject<Dao>(name, dao, id), m_fullPath(fullPath), m_target(target)
     {
     }
@@ -29,7 +29,7 @@ public:
 
 private:
     boost::filesystem::path m_fullPath;
-    boost::shared_ptr<IBusinessObject> m_target;
+    std::shared_ptr<IBusinessObject> m_target;
 };
 
 } // namespace dao

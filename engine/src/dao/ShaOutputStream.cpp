@@ -5,7 +5,7 @@
 namespace qx {
 namespace dao {
 
-ShaOutputStream::ShaOutputStream(boost::shared_ptr<IOutputStream> next, unsigned long size)
+ShaOutputStream::ShaOutputStream(std::shared_ptr<IOutputStream> next, unsigned long size)
     : m_next(next), m_size(size), m_digest(EvpDigest::sha256())
 {
     if (!m_next)

@@ -17,7 +17,7 @@
 #include "dao/IOutputStream.h"
 
 #include <boost/iostreams/categories.hpp>
-#include <boost/shared_ptr.hpp>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -27,7 +27,7 @@ class ShaOutputStream : public IOutputStream {
 public:
     struct category : boost::iostreams::sink_tag, boost::iostreams::closable_tag {};
 
-    ShaOutputStream(boost::shared_ptr<IOutputStream> next, unsigned long size);
+    ShaOutputStream(std::shared_ptr<IOutputStream> next, unsigned long size);
     ~ShaOutputStream() override;
 
     int write(const char* data, int count) override;
@@ -39,7 +39,7 @@ public:
     unsigned long getSize() const { return m_size; }
 
 private:
-    boost::shared_ptr<IOutputStream> m_next;
+    std::shared_ptr<IOutputStream> m_next;
     unsigned long m_size;
     mutable EvpDigest m_digest;
 };

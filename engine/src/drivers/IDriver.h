@@ -19,7 +19,7 @@
 // of its own.
 
 #include <boost/filesystem/path.hpp>
-#include <boost/shared_ptr.hpp>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -38,16 +38,16 @@ public:
 
     virtual ~IDriver() = default;
 
-    virtual boost::shared_ptr<DriverCapabilities> getCapabilities() const = 0;
+    virtual std::shared_ptr<DriverCapabilities> getCapabilities() const = 0;
     // Copies a file into this driver's store in one call.
     virtual void directCopy(const path& source, const path& destination) = 0;
-    virtual boost::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) = 0;
-    virtual boost::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
+    virtual std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) = 0;
+    virtual std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
                                                                       bool verify) = 0;
     // Fills the file from the stream.
-    virtual void readFromInputStream(const path& file, boost::shared_ptr<qx::dao::IInputStream> stream) = 0;
+    virtual void readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream) = 0;
     // Pours the file into the stream.
-    virtual void writeToOutputStream(const path& file, boost::shared_ptr<qx::dao::IOutputStream> stream) = 0;
+    virtual void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) = 0;
     virtual bool find(const path& file) const = 0;
     virtual void stop() = 0;
     virtual std::string getSHA256(const path& file, bool uncached) const = 0;

@@ -22,8 +22,8 @@
 #include "drivers/FileAttributes.h"
 #include "drivers/IDriver.h"
 
-#include <boost/shared_ptr.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -53,7 +53,7 @@ public:
     virtual void createFolder(const path& folder) = 0;
     virtual bool moveFile(const path& from, const path& to) = 0;
     virtual bool moveFolder(const path& from, const path& to) = 0;
-    virtual boost::shared_ptr<ITransaction> makeTransaction() const = 0;
+    virtual std::shared_ptr<ITransaction> makeTransaction() const = 0;
 };
 
 } // namespace drivers

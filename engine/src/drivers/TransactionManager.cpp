@@ -21,19 +21,19 @@ TransactionManager::TransactionManager() = default;
 // closes the transactions before the process exits.
 TransactionManager::~TransactionManager() = default;
 
-void TransactionManager::registerDriver(boost::shared_ptr<IFileDriver> driver)
+void TransactionManager::registerDriver(std::shared_ptr<IFileDriver> driver)
 {
     if (!driver)
         return;
     // Asked outside the lock: a driver may take its own locks here.
-    const boost::shared_ptr<DriverCapabilities> capabilities = driver->getCapabilities();
+    const std::shared_ptr<DriverCapabilities> capabilities = driver->getCapabilities();
     if (!capabilities || !capabilities->isTransactionSupported())
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
     m_drivers.push_back(driver);
 }
 
-void TransactionManager::unregisterDriver(boost::shared_ptr<IFileDriver> driver)
+void TransactionManager::unregisterDriver(std::shared_ptr<IFileDriver> driver)
 {
     // Only transaction-capable drivers were kept, so removing by identity is
     // the same as asking the capabilities again (which a driver being torn
@@ -47,8 +47,8 @@ void TransactionManager::begin()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_transactions.empty())
         return;
-    for (const boost::shared_ptr<IFileDriver>& driver : m_drivers) {
-        const boost::shared_ptr<ITransaction> transaction = driver->makeTransaction();
+    for (const std::shared_ptr<IFileDriver>& driver : m_drivers) {
+        const std::shared_ptr<ITransaction> transaction = driver->makeTransaction();
         if (!transaction)
             continue;
         // Listed before begin(), so a failed begin is still ended by the next commit or rollback.
@@ -60,7 +60,7 @@ void TransactionManager::begin()
 void TransactionManager::endAll(Ending ending)
 {
     while (!m_transactions.empty()) {
-        const boost::shared_ptr<ITransaction> transaction = m_transactions.front();
+        const std::shared_ptr<ITransaction> transaction = m_transactions.front();
         if (ending == Ending::Commit)
             transaction->commit();
         else
@@ -86,7 +86,7 @@ void TransactionManager::closeAll()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::exception_ptr firstError;
-    for (const boost::shared_ptr<ITransaction>& transaction : m_transactions) {
+    for (const std::shared_ptr<ITransaction>& transaction : m_transactions) {
         try {
             transaction->rollback();
         } catch (...) {

@@ -29,8 +29,8 @@
 // commit and rollback must be callable from the thread that calls the
 // manager.
 
-#include <boost/shared_ptr.hpp>
 #include <list>
+#include <memory>
 #include <mutex>
 
 namespace qx {
@@ -43,8 +43,8 @@ class TransactionManager {
 public:
     static TransactionManager* getInstance();
 
-    void registerDriver(boost::shared_ptr<IFileDriver> driver);
-    void unregisterDriver(boost::shared_ptr<IFileDriver> driver);
+    void registerDriver(std::shared_ptr<IFileDriver> driver);
+    void unregisterDriver(std::shared_ptr<IFileDriver> driver);
     void begin();
     void commit();
     void rollback();
@@ -66,8 +66,8 @@ private:
     void endAll(Ending ending);
 
     mutable std::mutex m_mutex;
-    std::list<boost::shared_ptr<IFileDriver>> m_drivers;
-    std::list<boost::shared_ptr<ITransaction>> m_transactions;
+    std::list<std::shared_ptr<IFileDriver>> m_drivers;
+    std::list<std::shared_ptr<ITransaction>> m_transactions;
 };
 
 } // namespace drivers

@@ -12,23 +12,23 @@ void AbstractFileDriver::directCopy(const path&, const path&)
     throw std::logic_error("Direct copy not supported, bad driver");
 }
 
-boost::shared_ptr<qx::dao::IInputStream> AbstractFileDriver::newInputStream(const path&)
+std::shared_ptr<qx::dao::IInputStream> AbstractFileDriver::newInputStream(const path&)
 {
     throw std::logic_error("Streaming not supported, bad driver");
 }
 
-boost::shared_ptr<qx::dao::IOutputStream> AbstractFileDriver::newOutputStream(const path&, unsigned long,
+std::shared_ptr<qx::dao::IOutputStream> AbstractFileDriver::newOutputStream(const path&, unsigned long,
                                                                               bool)
 {
     throw std::logic_error("Streaming not supported, bad driver");
 }
 
-void AbstractFileDriver::readFromInputStream(const path&, boost::shared_ptr<qx::dao::IInputStream>)
+void AbstractFileDriver::readFromInputStream(const path&, std::shared_ptr<qx::dao::IInputStream>)
 {
     throw std::logic_error("StreamUser not supported, bad driver");
 }
 
-void AbstractFileDriver::writeToOutputStream(const path&, boost::shared_ptr<qx::dao::IOutputStream>)
+void AbstractFileDriver::writeToOutputStream(const path&, std::shared_ptr<qx::dao::IOutputStream>)
 {
     throw std::logic_error("StreamUser not supported, bad driver");
 }

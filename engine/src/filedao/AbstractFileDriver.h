@@ -20,11 +20,11 @@ public:
     ~AbstractFileDriver() override;
 
     void directCopy(const path& source, const path& destination) override;
-    boost::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
-    boost::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+    std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
                                                               bool verify) override;
-    void readFromInputStream(const path& file, boost::shared_ptr<qx::dao::IInputStream> stream) override;
-    void writeToOutputStream(const path& file, boost::shared_ptr<qx::dao::IOutputStream> stream) override;
+    void readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream) override;
+    void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) override;
     std::string getSHA256(const path& file, bool uncached) const override;
     std::string getFileMD5(const path& file) const override;
 };

@@ -3,8 +3,8 @@
 #include "filedao/IFileDao.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
-#include <boost/pointer_cast.hpp>
 #include <exception>
+#include <memory>
 
 namespace qx {
 namespace filedao {
@@ -35,9 +35,9 @@ std::string File::getUri() const
     return m_fullPath.string();
 }
 
-bool File::isSameAge(boost::shared_ptr<qx::dao::IBusinessObject> other) const
+bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
 {
-    const boost::shared_ptr<File> file = boost::dynamic_pointer_cast<File>(other);
+    const std::shared_ptr<File> file = std::dynamic_pointer_cast<File>(other);
     if (!file)
         return false;
     try {
@@ -54,9 +54,9 @@ bool File::isSameAge(boost::shared_ptr<qx::dao::IBusinessObject> other) const
     }
 }
 
-bool File::isOlder(boost::shared_ptr<qx::dao::IBusinessObject> other) const
+bool File::isOlder(std::shared_ptr<qx::dao::IBusinessObject> other) const
 {
-    const boost::shared_ptr<File> file = boost::dynamic_pointer_cast<File>(other);
+    const std::shared_ptr<File> file = std::dynamic_pointer_cast<File>(other);
     if (!file)
         return false;
     try {

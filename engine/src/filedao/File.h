@@ -39,8 +39,8 @@ public:
 
     // The full path as UTF-8 text, unchanged.
     std::string getUri() const override;
-    bool isSameAge(boost::shared_ptr<qx::dao::IBusinessObject> other) const override;
-    bool isOlder(boost::shared_ptr<qx::dao::IBusinessObject> other) const override;
+    bool isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const override;
+    bool isOlder(std::shared_ptr<qx::dao::IBusinessObject> other) const override;
 
     virtual const path& getFullPath() const;
     virtual void setSize(unsigned long long size);

@@ -6,7 +6,7 @@ namespace qx {
 namespace filedao {
 
 FileRevision::FileRevision(const std::wstring& name, IFileDao& dao, const std::string& id,
-                           const path& fullPath, boost::shared_ptr<VirtualFile> file)
+                           const path& fullPath, std::shared_ptr<VirtualFile> file)
     : File(name, dao, id, fullPath), m_file(file)
 {
 }

@@ -6,7 +6,7 @@
 
 #include "filedao/File.h"
 
-#include <boost/shared_ptr.hpp>
+#include <memory>
 
 namespace qx {
 namespace filedao {
@@ -16,14 +16,14 @@ class VirtualFile;
 class FileRevision : public File {
 public:
     FileRevision(const std::wstring& name, IFileDao& dao, const std::string& id, const path& fullPath,
-                 boost::shared_ptr<VirtualFile> file);
+                 std::shared_ptr<VirtualFile> file);
     ~FileRevision() override;
 
     // The URI of its VirtualFile (its own path when made without one).
     std::string getUri() const override;
 
 private:
-    boost::shared_ptr<VirtualFile> m_file;
+    std::shared_ptr<VirtualFile> m_file;
 };
 
 } // namespace filedao

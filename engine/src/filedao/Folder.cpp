@@ -2,7 +2,7 @@
 
 #include "filedao/IFileDao.h"
 
-#include <boost/pointer_cast.hpp>
+#include <memory>
 #include <vector>
 
 namespace qx {
@@ -56,13 +56,13 @@ std::string Folder::getUri() const
     return normalise(m_fullPath.string());
 }
 
-bool Folder::isSameAge(boost::shared_ptr<qx::dao::IBusinessObject> other) const
+bool Folder::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
 {
-    const boost::shared_ptr<Folder> folder = boost::dynamic_pointer_cast<Folder>(other);
+    const std::shared_ptr<Folder> folder = std::dynamic_pointer_cast<Folder>(other);
     return folder && folder->getId() == getId();
 }
 
-bool Folder::isOlder(boost::shared_ptr<qx::dao::IBusinessObject>) const
+bool Folder::isOlder(std::shared_ptr<qx::dao::IBusinessObject>) const
 {
     return false;
 }

@@ -26,8 +26,8 @@ public:
     // The full path normalised ("." elements and each "name/.." pair removed,
     // no trailing "/" except for "/" itself) as UTF-8 text.
     std::string getUri() const override;
-    bool isSameAge(boost::shared_ptr<qx::dao::IBusinessObject> other) const override;
-    bool isOlder(boost::shared_ptr<qx::dao::IBusinessObject> other) const override;
+    bool isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const override;
+    bool isOlder(std::shared_ptr<qx::dao::IBusinessObject> other) const override;
 
     virtual const path& getFullPath() const;
     virtual void setHasContainers(bool hasContainers);

@@ -6,8 +6,8 @@
 
 #include "dao/IDao.h"
 
-#include <boost/shared_ptr.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -24,7 +24,7 @@ public:
     // The folder under which the DAO keeps its files.
     virtual const path& getRootPath() const = 0;
     // Replaces the operator (decorators install theirs this way).
-    virtual void setFileOperator(boost::shared_ptr<IFileOperator> fileOperator) = 0;
+    virtual void setFileOperator(std::shared_ptr<IFileOperator> fileOperator) = 0;
     virtual std::string getIdFromUri(const std::wstring& uri) const = 0;
     virtual std::string getIdFromFullPath(const path& fullPath) const = 0;
     // New items for paths of the store (not yet in the cache).

@@ -19,8 +19,8 @@
 #include "drivers/FileAttributes.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/shared_ptr.hpp>
 #include <list>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -42,14 +42,14 @@ public:
     // Answers what was applied.
     virtual qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                           const qx::drivers::FileAttributes& attributes) = 0;
-    virtual void createFile(boost::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+    virtual void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
                             const path& destination) = 0;
     virtual void createFolder(const path& source, const path& destination) = 0;
     virtual bool removeFile(const path& file) = 0;
     virtual bool removeFolder(const path& folder) = 0;
     // The items name the two files; the paths are the ones used.
-    virtual void updateFile(boost::shared_ptr<File> from, boost::shared_ptr<File> to,
-                            boost::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+    virtual void updateFile(std::shared_ptr<File> from, std::shared_ptr<File> to,
+                            std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
                             const path& destination) = 0;
     virtual bool moveFile(const path& from, const path& to) = 0;
     virtual bool moveFolder(const path& from, const path& to) = 0;

@@ -5,8 +5,8 @@
 #include "support/StubFileDao.h"
 #include "tools/Tree.h"
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 using qx::filedao::Folder;
@@ -40,7 +40,7 @@ protected:
 
     Item folderItem(const std::string& id)
     {
-        return boost::make_shared<Folder>(L"", dao, id, "/stub" + id);
+        return std::make_shared<Folder>(L"", dao, id, "/stub" + id);
     }
 
     qx::test::StubFileDao dao;

@@ -3,11 +3,11 @@
 #include "filedao/Folder.h"
 #include "support/StubFileDao.h"
 
-#include <boost/make_shared.hpp>
 #include <functional>
 #include <gtest/gtest.h>
 #include <list>
 #include <map>
+#include <memory>
 #include <stdexcept>
 
 using qx::dao::DaoId;
@@ -70,9 +70,9 @@ TEST(DaoIdTest, OrdersByCharacterCodeAsAMapKey)
     EXPECT_EQ(daos.at(DaoId(std::string("HPFS"))), 2);
 }
 
-boost::shared_ptr<IBusinessObject> folder(qx::test::StubFileDao& dao, const std::string& id)
+std::shared_ptr<IBusinessObject> folder(qx::test::StubFileDao& dao, const std::string& id)
 {
-    return boost::make_shared<qx::filedao::Folder>(L"", dao, id, "/x");
+    return std::make_shared<qx::filedao::Folder>(L"", dao, id, "/x");
 }
 
 struct OrderCase {
@@ -111,7 +111,7 @@ TEST(LocationOrderTest, IdsCompareAsUnsignedByteStrings)
 TEST(LocationOrderTest, SortingPutsEachFolderBeforeItsContentAndKeepsEqualIdsInOrder)
 {
     qx::test::StubFileDao dao;
-    std::list<boost::shared_ptr<IBusinessObject>> items;
+    std::list<std::shared_ptr<IBusinessObject>> items;
     for (const char* id : {"/A/B/", "/A-B/", "/A/", "", "/A/B/", "/A/B/C/", "/B/"})
         items.push_back(folder(dao, id));
     const auto firstAB = *items.begin();

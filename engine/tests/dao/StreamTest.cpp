@@ -3,8 +3,8 @@
 #include "dao/MemoryOutputStream.h"
 #include "dao/ShaOutputStream.h"
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -98,8 +98,8 @@ TEST(DigestStreamTest, DigestsWhatPassesAndPassesItOnUnchanged)
     for (const DigestCase& c : digestCases()) {
         SCOPED_TRACE(c.input.substr(0, 20));
         std::string md5Sink, shaSink;
-        Md5OutputStream md5(boost::make_shared<MemoryOutputStream>(md5Sink), c.input.size());
-        ShaOutputStream sha(boost::make_shared<MemoryOutputStream>(shaSink), c.input.size());
+        Md5OutputStream md5(std::make_shared<MemoryOutputStream>(md5Sink), c.input.size());
+        ShaOutputStream sha(std::make_shared<MemoryOutputStream>(shaSink), c.input.size());
         writeInPieces(md5, c.input);
         writeInPieces(sha, c.input);
         EXPECT_TRUE(md5Sink == c.input);
@@ -115,8 +115,8 @@ TEST(DigestStreamTest, AskingRestartsTheDigest)
 {
     const std::vector<DigestCase> cases = digestCases();
     std::string sink;
-    Md5OutputStream md5(boost::make_shared<MemoryOutputStream>(sink), 0);
-    ShaOutputStream sha(boost::make_shared<MemoryOutputStream>(sink), 0);
+    Md5OutputStream md5(std::make_shared<MemoryOutputStream>(sink), 0);
+    ShaOutputStream sha(std::make_shared<MemoryOutputStream>(sink), 0);
     md5.write("a", 1);
     md5.write("bc", 2);
     sha.write("abc", 3);
@@ -135,8 +135,8 @@ TEST(DigestStreamTest, AskingRestartsTheDigest)
 
 TEST(DigestStreamTest, NeedsAStreamToWriteTo)
 {
-    EXPECT_THROW(Md5OutputStream(boost::shared_ptr<IOutputStream>(), 0), std::invalid_argument);
-    EXPECT_THROW(ShaOutputStream(boost::shared_ptr<IOutputStream>(), 0), std::invalid_argument);
+    EXPECT_THROW(Md5OutputStream(std::shared_ptr<IOutputStream>(), 0), std::invalid_argument);
+    EXPECT_THROW(ShaOutputStream(std::shared_ptr<IOutputStream>(), 0), std::invalid_argument);
 }
 
 } // namespace

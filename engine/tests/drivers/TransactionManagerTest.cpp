@@ -3,11 +3,11 @@
 #include "drivers/TransactionManager.h"
 #include "filedao/AbstractFileDriver.h"
 
-#include <boost/make_shared.hpp>
 #include <atomic>
 #include <functional>
-#include <map>
 #include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -77,18 +77,18 @@ public:
     // The next transaction fails on this step ("begin", "commit", "rollback", "make").
     std::string failOn;
 
-    boost::shared_ptr<DriverCapabilities> getCapabilities() const override
+    std::shared_ptr<DriverCapabilities> getCapabilities() const override
     {
-        return boost::make_shared<DriverCapabilities>(false, false, false, m_transactions);
+        return std::make_shared<DriverCapabilities>(false, false, false, m_transactions);
     }
-    boost::shared_ptr<ITransaction> makeTransaction() const override
+    std::shared_ptr<ITransaction> makeTransaction() const override
     {
         if (!m_transactions)
             throw std::logic_error("Transaction not supported, bad driver");
         if (failOn == "make")
             throw std::runtime_error(m_name + " cannot make a transaction");
         const std::string name = m_name + std::to_string(++m_made);
-        return boost::make_shared<RecordingTransaction>(m_journal, name, failOn);
+        return std::make_shared<RecordingTransaction>(m_journal, name, failOn);
     }
 
     bool find(const path&) const override { return false; }
@@ -121,9 +121,9 @@ protected:
     void SetUp() override { manager->closeAll(); }
     void TearDown() override { manager->closeAll(); }
 
-    boost::shared_ptr<TransactionDriver> driver(const std::string& name, bool transactions = true)
+    std::shared_ptr<TransactionDriver> driver(const std::string& name, bool transactions = true)
     {
-        return boost::make_shared<TransactionDriver>(journal, name, transactions);
+        return std::make_shared<TransactionDriver>(journal, name, transactions);
     }
 
     TransactionManager* manager = TransactionManager::getInstance();

@@ -8,8 +8,8 @@
 #include "filedao/VirtualFile.h"
 #include "support/StubFileDao.h"
 
-#include <boost/make_shared.hpp>
 #include <gtest/gtest.h>
+#include <memory>
 #include <stdexcept>
 
 using qx::filedao::BadFolder;
@@ -55,8 +55,8 @@ TEST(FileAgeTest, TwoSecondsApartIsTheSameAgeBeyondThatOnlyEqualDigestsAre)
         StubFileDao dao;
         dao.setAttributes("/MINE/", {1, c.mineUtc, "", c.mineMd5});
         dao.setAttributes("/OTHER/", {1, c.otherUtc, "", c.otherMd5});
-        const auto mine = boost::make_shared<File>(L"mine", dao, "/MINE/", "/mine");
-        const auto other = boost::make_shared<File>(L"other", dao, "/OTHER/", "/other");
+        const auto mine = std::make_shared<File>(L"mine", dao, "/MINE/", "/mine");
+        const auto other = std::make_shared<File>(L"other", dao, "/OTHER/", "/other");
         // The digest is not lazily loaded: the DAO sets it when it computes one.
         mine->setMd5(c.mineMd5);
         other->setMd5(c.otherMd5);
@@ -70,14 +70,14 @@ TEST(FileAgeTest, FilesFoldersAndOtherItemsDoNotCompareAcrossKinds)
     StubFileDao dao;
     dao.addFolderEntry("", "/A/", true);
     dao.setAttributes("/A/", {1, "20080101T204512", "", ""});
-    const auto file = boost::make_shared<File>(L"a", dao, "/A/", "/a");
-    const auto revision = boost::make_shared<qx::filedao::FileRevision>(
-        L"a", dao, "/A/", "/revs/a", boost::shared_ptr<qx::filedao::VirtualFile>());
-    const auto folder = boost::make_shared<Folder>(L"a", dao, "/A/", "/a");
-    const auto sameIdFolder = boost::make_shared<Folder>(L"a", dao, "/A/", "/elsewhere/a");
-    const auto bad = boost::make_shared<BadFolder>(L"a", dao, "/A/", "/a");
-    const auto otherFolder = boost::make_shared<Folder>(L"b", dao, "/B/", "/b");
-    const auto root = boost::make_shared<qx::dao::Root<IFileDao>>(L"", dao, "");
+    const auto file = std::make_shared<File>(L"a", dao, "/A/", "/a");
+    const auto revision = std::make_shared<qx::filedao::FileRevision>(
+        L"a", dao, "/A/", "/revs/a", std::shared_ptr<qx::filedao::VirtualFile>());
+    const auto folder = std::make_shared<Folder>(L"a", dao, "/A/", "/a");
+    const auto sameIdFolder = std::make_shared<Folder>(L"a", dao, "/A/", "/elsewhere/a");
+    const auto bad = std::make_shared<BadFolder>(L"a", dao, "/A/", "/a");
+    const auto otherFolder = std::make_shared<Folder>(L"b", dao, "/B/", "/b");
+    const auto root = std::make_shared<qx::dao::Root<IFileDao>>(L"", dao, "");
 
     EXPECT_FALSE(file->isSameAge(folder));
     EXPECT_FALSE(file->isOlder(folder));
@@ -99,8 +99,8 @@ TEST(LazyItemTest, AttributesLoadOnceUntilForcedDirty)
     dao.setAttributes("/F/", {42, "20080101T204512", "20080101T214512", "abc"});
     dao.addFolderEntry("/D/", "/D/X/", false);
 
-    const auto file = boost::make_shared<File>(L"f", dao, "/F/", "/f");
-    const auto folder = boost::make_shared<Folder>(L"d", dao, "/D/", "/d");
+    const auto file = std::make_shared<File>(L"f", dao, "/F/", "/f");
+    const auto folder = std::make_shared<Folder>(L"d", dao, "/D/", "/d");
 
     // Getters that never load.
     EXPECT_EQ(file->getMd5(), "");
@@ -136,7 +136,7 @@ TEST(LazyItemTest, AttributesLoadOnceUntilForcedDirty)
 TEST(LazyItemTest, AFailedLoadPropagatesAndLeavesTheItemDirty)
 {
     StubFileDao dao;
-    const auto file = boost::make_shared<File>(L"f", dao, "/MISSING/", "/f");
+    const auto file = std::make_shared<File>(L"f", dao, "/MISSING/", "/f");
     EXPECT_THROW(file->getSize(), std::runtime_error);
     EXPECT_TRUE(file->isDirty());
     dao.setAttributes("/MISSING/", {5, "", "", ""});
@@ -147,7 +147,7 @@ TEST(LazyItemTest, AFailedLoadPropagatesAndLeavesTheItemDirty)
 TEST(ItemIdentityTest, FullIdsAndUris)
 {
     StubFileDao dpfs(L"DPFS");
-    const auto target = boost::make_shared<Folder>(L"x", dpfs, "/X/", "/Volumes/key/./x/../x/");
+    const auto target = std::make_shared<Folder>(L"x", dpfs, "/X/", "/Volumes/key/./x/../x/");
     EXPECT_EQ(target->getFullId(), "DPFS:/X/");
     EXPECT_EQ(target->getDaoId().getId(), L"DPFS");
     EXPECT_EQ(&target->getDao(), &dpfs);
@@ -168,7 +168,7 @@ TEST(ItemIdentityTest, FullIdsAndUris)
         EXPECT_EQ(Folder(L"", dpfs, "/", c.path).getUri(), c.uri) << c.path;
 
     const auto virtualFile =
-        boost::make_shared<qx::filedao::VirtualFile>(L"a.txt", dpfs, "/A.TXT/", "/m/a.txt");
+        std::make_shared<qx::filedao::VirtualFile>(L"a.txt", dpfs, "/A.TXT/", "/m/a.txt");
     const qx::filedao::FileRevision revision(L"a.txt", dpfs, "/A.TXT/20100304T120509",
                                              "/revs/a.txt.~qxBackupRevisions/20100304T120509", virtualFile);
     EXPECT_EQ(revision.getUri(), "/m/a.txt");

@@ -4,7 +4,7 @@
 #include "filedao/File.h"
 #include "filedao/Folder.h"
 
-#include <boost/make_shared.hpp>
+#include <memory>
 
 namespace qx {
 namespace test {
@@ -44,7 +44,7 @@ void StubFileDao::answerUnknownChild(const std::string& folderId, const std::str
 
 void StubFileDao::addRoot()
 {
-    m_repository.addNode("", boost::make_shared<qx::dao::Root<qx::filedao::IFileDao>>(L"", *this, ""), "");
+    m_repository.addNode("", std::make_shared<qx::dao::Root<qx::filedao::IFileDao>>(L"", *this, ""), "");
 }
 
 void StubFileDao::updateBoFromItem(qx::dao::IBusinessObject& target) const
@@ -75,14 +75,14 @@ std::list<std::string> StubFileDao::readChildren(const std::string& id) const
         for (const Entry& entry : folder->second) {
             StubFileDao& self = const_cast<StubFileDao&>(*this);
             const path fullPath = "/stub" + entry.id;
-            boost::shared_ptr<qx::dao::AbstractLazyBusinessObject<qx::filedao::IFileDao>> child =
+            std::shared_ptr<qx::dao::AbstractLazyBusinessObject<qx::filedao::IFileDao>> child =
                 m_repository.getNode(entry.id);
             if (child)
                 ; // keep the cached item
             else if (entry.isFolder)
-                child = boost::make_shared<qx::filedao::Folder>(L"", self, entry.id, fullPath);
+                child = std::make_shared<qx::filedao::Folder>(L"", self, entry.id, fullPath);
             else
-                child = boost::make_shared<qx::filedao::File>(L"", self, entry.id, fullPath);
+                child = std::make_shared<qx::filedao::File>(L"", self, entry.id, fullPath);
             m_repository.addNode(entry.id, child, id);
             ids.push_back(entry.id);
         }
@@ -121,27 +121,27 @@ std::string StubFileDao::getFullId(const std::string& id) const
     return qx::tools::narrow(m_id.getId()) + ":" + id;
 }
 
-boost::shared_ptr<const qx::options::SyncRule> StubFileDao::getSyncRule() const
+std::shared_ptr<const qx::options::SyncRule> StubFileDao::getSyncRule() const
 {
-    return boost::shared_ptr<const qx::options::SyncRule>();
+    return std::shared_ptr<const qx::options::SyncRule>();
 }
 
 // Everything below is outside what the tests exercise.
 qx::dao::DaoIterator StubFileDao::begin() const { unused("iterate"); }
 qx::dao::DaoIterator StubFileDao::end() const { unused("iterate"); }
 void StubFileDao::save(const std::string&, TiXmlElement&) const { unused("save"); }
-StubFileDao::item StubFileDao::createItem(item, boost::shared_ptr<qx::dao::Conveyor>) { unused("create"); }
+StubFileDao::item StubFileDao::createItem(item, std::shared_ptr<qx::dao::Conveyor>) { unused("create"); }
 StubFileDao::item StubFileDao::renameItem(item, const std::wstring&) { unused("rename"); }
 void StubFileDao::deleteItem(item) { unused("delete"); }
-void StubFileDao::updateItem(item, item, boost::shared_ptr<qx::dao::Conveyor>) const { unused("update"); }
+void StubFileDao::updateItem(item, item, std::shared_ptr<qx::dao::Conveyor>) const { unused("update"); }
 StubFileDao::item StubFileDao::retrieveItem(item) { unused("retrieve"); }
 StubFileDao::item StubFileDao::moveItem(item, item, item) { unused("move"); }
-StubFileDao::item StubFileDao::copyItem(item, item, boost::shared_ptr<qx::dao::Conveyor>) { unused("copy"); }
+StubFileDao::item StubFileDao::copyItem(item, item, std::shared_ptr<qx::dao::Conveyor>) { unused("copy"); }
 StubFileDao::item StubFileDao::moveItem(item, item) { unused("move"); }
-boost::shared_ptr<qx::dao::IOperator> StubFileDao::getOperator() const { unused("operate"); }
+std::shared_ptr<qx::dao::IOperator> StubFileDao::getOperator() const { unused("operate"); }
 StubFileDao::path StubFileDao::getRealUri(item) const { unused("map URIs"); }
 void StubFileDao::setNonTargetablePaths(const std::list<path>&) { unused("filter"); }
-void StubFileDao::setFileOperator(boost::shared_ptr<qx::filedao::IFileOperator>) { unused("operate"); }
+void StubFileDao::setFileOperator(std::shared_ptr<qx::filedao::IFileOperator>) { unused("operate"); }
 std::string StubFileDao::getIdFromUri(const std::wstring&) const { unused("map URIs"); }
 std::string StubFileDao::getIdFromFullPath(const path&) const { unused("map paths"); }
 StubFileDao::item StubFileDao::makeBoFromFile(const path&, item) const { unused("make items"); }

@@ -44,27 +44,27 @@ public:
     mutable int reads = 0;
 
     // IDao
-    boost::shared_ptr<const qx::options::SyncRule> getSyncRule() const override;
+    std::shared_ptr<const qx::options::SyncRule> getSyncRule() const override;
     qx::dao::DaoIterator begin() const override;
     qx::dao::DaoIterator end() const override;
     std::string getFullId(const std::string& id) const override;
     void save(const std::string& id, TiXmlElement& element) const override;
     const qx::dao::DaoId& getRootId() const override { return m_id; }
-    item createItem(item source, boost::shared_ptr<qx::dao::Conveyor> conveyor) override;
+    item createItem(item source, std::shared_ptr<qx::dao::Conveyor> conveyor) override;
     item renameItem(item target, const std::wstring& newName) override;
     void deleteItem(item target) override;
     item getItem(const std::string& id) const override;
     void updateBoFromItem(qx::dao::IBusinessObject& target) const override;
-    void updateItem(item from, item to, boost::shared_ptr<qx::dao::Conveyor> conveyor) const override;
+    void updateItem(item from, item to, std::shared_ptr<qx::dao::Conveyor> conveyor) const override;
     item retrieveItem(item other) override;
     std::list<std::string> readChildren(const std::string& id) const override;
     item moveItem(item first, item second, item third) override;
-    item copyItem(item source, item destParentBo, boost::shared_ptr<qx::dao::Conveyor> conveyor) override;
+    item copyItem(item source, item destParentBo, std::shared_ptr<qx::dao::Conveyor> conveyor) override;
     item moveItem(item newParentFolder, item target) override;
     item getParent(const std::string& id) const override;
     std::string getParentId(const std::string& id) const override;
     std::list<item> getChildren(const std::string& id) const override;
-    boost::shared_ptr<qx::dao::IOperator> getOperator() const override;
+    std::shared_ptr<qx::dao::IOperator> getOperator() const override;
     path getRealUri(item target) const override;
     void interrupt() override {}
     bool isInterrupted() const override { return false; }
@@ -73,7 +73,7 @@ public:
     // IFileDao
     void setNonTargetablePaths(const std::list<path>& paths) override;
     const path& getRootPath() const override { return m_rootPath; }
-    void setFileOperator(boost::shared_ptr<qx::filedao::IFileOperator> fileOperator) override;
+    void setFileOperator(std::shared_ptr<qx::filedao::IFileOperator> fileOperator) override;
     std::string getIdFromUri(const std::wstring& uri) const override;
     std::string getIdFromFullPath(const path& fullPath) const override;
     item makeBoFromFile(const path& fullPath, item parent) const override;
