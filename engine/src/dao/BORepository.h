@@ -1,0 +1,99 @@
+#pragma once
+// The item cache of a DAO: the items it has met, in a tree keyed by id.
+//
+// - addNode(id, item, parentId) caches an item under its parent (no parent
+//   when parentId is unknown); adding a known id again replaces its item and
+//   marks its children as not read, so the next getChildren reads them again.
+// - getChildren(id) reads the item's children from storage the first time
+//   (through item->getDao().readChildren(id), which must add each child here
+//   with addNode(childId, child, id) and answer the child ids) and answers
+//   them sorted in location order (boSortFunctor), whatever order the store
+//   listed them in. An unknown id answers an empty list and reads nothing.
+// - updateChildren(id) reads them again.
+// - A readChildren error propagates and leaves the children marked unread;
+//   an answered id that readChildren did not add throws
+//   std::invalid_argument "tools::Tree:  child node not found".
+// - removeNode takes the item's whole subtree out; clear forgets everything.
+//
+// No lock of its own: the owning DAO calls it under its recursive lock. The
+// reading operations are const for the DAO's const queries but fill the cache.
+// Dao is the DAO interface type (qx::filedao::IFileDao); it must declare
+// readChildren(const std::string&) const -> std::list<std::string>.
+
+#include "dao/AbstractLazyBusinessObject.h"
+#include "dao/IBusinessObject.h"
+#include "tools/Tree.h"
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace qx {
+namespace dao {
+
+template <class Dao> class BORepository {
+public:
+    typedef std::shared_ptr<AbstractLazyBusinessObject<Dao>> item_type;
+
+    struct Node {
+        Node() : childrenLoaded(false) {}
+        Node(item_type i, bool loaded) : item(i), childrenLoaded(loaded) {}
+        item_type item;
+        bool childrenLoaded;
+    };
+
+    BORepository() = default;
+    virtual ~BORepository() = default;
+
+    virtual void addNode(const std::string& id, item_type item, const std::string& parentId)
+    {
+        m_tree.addNode(id, Node(item, false), parentId);
+    }
+
+    virtual std::list<item_type> getChildren(const std::string& id) const
+    {
+        const Node node = m_tree.getNode(id);
+        if (!node.item)
+            return std::list<item_type>();
+        if (!node.childrenLoaded)
+            updateChildren(id);
+        std::list<item_type> children;
+        for (const Node& child : m_tree.getChildren(id))
+            children.push_back(child.item);
+        children.sort([](const item_type& a, const item_type& b) { return boSortFunctor(a, b); });
+        return children;
+    }
+
+    virtual void updateChildren(const std::string& id) const
+    {
+        const Node node = m_tree.getNode(id);
+        if (!node.item)
+            return;
+        const std::list<std::string> ids = node.item->getDao().readChildren(id);
+        if (ids.size() != m_tree.getChildren(id).size())
+            for (const std::string& childId : ids)
+                m_tree.linkChild(id, childId);
+        // Read the node again: reading may have replaced its item.
+        Node loaded = m_tree.getNode(id);
+        if (!loaded.item)
+            return;
+        loaded.childrenLoaded = true;
+        m_tree.updateNode(id, loaded);
+    }
+
+    virtual item_type getNode(const std::string& id) const { return m_tree.getNode(id).item; }
+
+    virtual void removeNode(const std::string& id) { m_tree.removeNode(id); }
+
+    virtual item_type getParentNode(const std::string& id) const { return m_tree.getParentNode(id).item; }
+
+    virtual std::string getParentNodeId(const std::string& id) const { return m_tree.getParentNodeId(id); }
+
+    virtual void clear() { m_tree.clear(); }
+
+private:
+    mutable qx::tools::Tree<std::string, Node> m_tree;
+};
+
+} // namespace dao
+} // namespace qx

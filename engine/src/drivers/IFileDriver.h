@@ -1,0 +1,60 @@
+#pragma once
+// A driver of a store of files: attributes, listing, creation, removal,
+// moves, digests and transactions, on top of the content operations of
+// IDriver.
+//
+// Contract for implementations (beyond IDriver):
+// - getFileAttributes answers what the store keeps (times in seconds since
+//   1970 UTC, size, MD5 when known); setFileAttributes applies them and
+//   answers what was applied.
+// - getFileMD5 answers 32 lower-case hexadecimal digits, or the empty text.
+// - listDirectory answers only the entries that may be targeted.
+// - preCopyAttributes / postCopyAttributes bracket a content copy into the
+//   destination: prepare it, then give it the source's attributes.
+// - createEmptyFile replaces a file that exists; createFolder creates the
+//   missing parents too.
+// - makeTransaction answers a new transaction on the store; a driver without
+//   transactions throws std::logic_error "Transaction not supported, bad
+//   driver".
+// - Failures of the file system are qx::tools::FileException with the
+//   engine's error code (5 I/O, 13 access denied, 28 disk full, 30 read-only).
+
+#include "drivers/FileAttributes.h"
+#include "drivers/IDriver.h"
+
+#include <list>
+#include <memory>
+#include <string>
+
+namespace qx {
+namespace drivers {
+
+class ITransaction;
+
+class IFileDriver : public IDriver {
+public:
+    ~IFileDriver() override = default;
+
+    virtual FileAttributes getFileAttributes(const path& file) const = 0;
+    virtual FileAttributes setFileAttributes(const path& file, const FileAttributes& attributes) = 0;
+    virtual std::string getFileMD5(const path& file) const = 0;
+    virtual bool isDirectory(const path& file) const = 0;
+    virtual std::list<path> listDirectory(const path& folder) const = 0;
+    virtual bool isEmpty(const path& file) const = 0;
+    virtual bool isPathEquivalent(const path& first, const path& second) const = 0;
+    virtual bool isPathTargetable(const path& file) const = 0;
+    virtual void preCopyAttributes(const FileAttributes& attributes, const path& source,
+                                   const path& destination) = 0;
+    virtual void postCopyAttributes(const FileAttributes& attributes, const path& source,
+                                    const path& destination) = 0;
+    virtual bool removeFile(const path& file) = 0;
+    virtual bool removeFolder(const path& folder) = 0;
+    virtual void createEmptyFile(const path& file) = 0;
+    virtual void createFolder(const path& folder) = 0;
+    virtual bool moveFile(const path& from, const path& to) = 0;
+    virtual bool moveFolder(const path& from, const path& to) = 0;
+    virtual std::shared_ptr<ITransaction> makeTransaction() const = 0;
+};
+
+} // namespace drivers
+} // namespace qx

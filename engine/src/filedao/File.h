@@ -1,0 +1,74 @@
+#pragma once
+// A file of a file DAO.
+//
+// Times are ISO 8601 basic texts (YYYYMMDDTHHMMSS, e.g. 20080101T204512), as
+// boost::posix_time::to_iso_string writes them; a time the DAO could not
+// convert is "not-a-date-time". The MD5 is 32 lower-case hexadecimal digits,
+// empty when none was computed.
+//
+// Lazy: getSize and the four time getters load the item from its DAO first
+// when it is dirty (see AbstractLazyBusinessObject); getFullPath, getMd5,
+// getId, getName and getUri never load.
+//
+// Age rules (against another File, a FileRevision included; anything else is
+// neither the same age nor older):
+// - isSameAge: the UTC modification times differ by at most 2 whole seconds
+//   (the difference truncated toward zero); otherwise the same age only when
+//   this file's MD5 is not empty and equals the other's.
+// - isOlder: this UTC modification time is strictly earlier; no tolerance.
+// A time that does not parse, or a failed load, makes both answers false.
+//
+// No lock; see AbstractLazyBusinessObject.
+
+#include "dao/AbstractLazyBusinessObject.h"
+#include "filedao/IFileDao.h"
+
+#include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <string>
+
+namespace qx {
+namespace filedao {
+
+class File : public qx::dao::AbstractLazyBusinessObject<IFileDao> {
+public:
+    typedef boost::filesystem::path path;
+
+    File(const std::wstring& name, IFileDao& dao, const std::string& id, const path& fullPath);
+    ~File() override;
+
+    // The full path as UTF-8 text, unchanged.
+    std::string getUri() const override;
+    bool isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const override;
+    bool isOlder(std::shared_ptr<qx::dao::IBusinessObject> other) const override;
+
+    virtual const path& getFullPath() const;
+    virtual void setSize(unsigned long long size);
+    virtual void setLastModificationDate(const std::string& utc, const std::string& local);
+    virtual void setLastAccessTime(const std::string& utc);
+    virtual void setCreationTime(const std::string& utc);
+    // Local time.
+    virtual std::string getLastModificationTime() const;
+    virtual std::string getLastModificationTime_UTC() const;
+    virtual std::string getLastAccessTime_UTC() const;
+    virtual std::string getCreationTime_UTC() const;
+    virtual unsigned long long getSize() const;
+    virtual void setMd5(const std::string& md5);
+    virtual const std::string& getMd5() const;
+
+protected:
+    // Loads the item from its DAO when it is dirty.
+    void load() const;
+
+private:
+    path m_fullPath;
+    std::uint64_t m_size;
+    std::string m_lastModificationLocal;
+    std::string m_lastModificationUtc;
+    std::string m_lastAccessUtc;
+    std::string m_creationUtc;
+    std::string m_md5;
+};
+
+} // namespace filedao
+} // namespace qx

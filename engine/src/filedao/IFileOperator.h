@@ -1,0 +1,69 @@
+#pragma once
+// How a file DAO writes its store: item operations turned into driver
+// operations, contents moved with a verified copy (Conveyor).
+//
+// Contract for implementations:
+// - createFile / updateFile: create (or replace) the destination with the
+//   content and attributes of source, a path of the conveyor's source
+//   operator; the order is: empty destination, source attributes,
+//   driver's preCopyAttributes, content through the conveyor, driver's
+//   postCopyAttributes.
+// - createFolder creates the missing parents too.
+// - getRealUri answers where the content of a path really lies (the path
+//   itself for plain stores).
+// - Failures: qx::tools::FileException with the engine's error code; a copy
+//   stopped on request ends with code 4.
+// Used under the lock of the DAO that owns it.
+
+#include "dao/IOperator.h"
+#include "drivers/FileAttributes.h"
+
+#include <boost/filesystem/path.hpp>
+#include <list>
+#include <memory>
+#include <string>
+
+namespace qx {
+namespace dao {
+class Conveyor;
+}
+
+namespace filedao {
+
+class File;
+
+class IFileOperator : public qx::dao::IOperator {
+public:
+    typedef boost::filesystem::path path;
+
+    ~IFileOperator() override = default;
+
+    virtual qx::drivers::FileAttributes getFileAttributes(const path& file) const = 0;
+    // Answers what was applied.
+    virtual qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                          const qx::drivers::FileAttributes& attributes) = 0;
+    virtual void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                            const path& destination) = 0;
+    virtual void createFolder(const path& source, const path& destination) = 0;
+    virtual bool removeFile(const path& file) = 0;
+    virtual bool removeFolder(const path& folder) = 0;
+    // The items name the two files; the paths are the ones used.
+    virtual void updateFile(std::shared_ptr<File> from, std::shared_ptr<File> to,
+                            std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                            const path& destination) = 0;
+    virtual bool moveFile(const path& from, const path& to) = 0;
+    virtual bool moveFolder(const path& from, const path& to) = 0;
+    // Copies a file of the store to another place of the store.
+    virtual void copyFile(const path& from, const path& to) = 0;
+    // The entries of a folder that may be targeted.
+    virtual std::list<path> listDirectory(const path& folder) const = 0;
+    virtual bool isEmpty(const path& file) const = 0;
+    virtual bool isDirectory(const path& file) const = 0;
+    virtual bool find(const path& file) const = 0;
+    virtual path getRealUri(const path& file) const = 0;
+    virtual bool isPathTargetable(const path& file) const = 0;
+    virtual bool isPathEquivalent(const path& first, const path& second) const = 0;
+};
+
+} // namespace filedao
+} // namespace qx

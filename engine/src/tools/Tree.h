@@ -1,0 +1,161 @@
+#pragma once
+// A tree of values keyed by a unique key, with lookups through an ordered map.
+//
+// - The map owns every node; a node knows its parent (none when it was added
+//   without a known parent) and, in order, its children.
+// - A default-constructed Value stands for "no node" in every answer.
+// - addNode of a known key replaces only the value (parent and children
+//   stay); a new node is appended to its parent's children.
+// - linkChild puts a known node at the front of another's children without
+//   changing the child's own parent pointer (a node added before its parent
+//   was known gets linked this way). A node may so be listed under several
+//   nodes.
+// - removeNode takes the node out of every children list that holds it and
+//   removes everything beneath it the same way (the whole subtree goes).
+// No lock: the owner serialises the calls.
+
+#include <cstddef>
+#include <list>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace qx {
+namespace tools {
+
+template <class Key, class Value> class Tree {
+public:
+    Tree() = default;
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+    virtual ~Tree() = default;
+
+    virtual Value getNode(const Key& key) const
+    {
+        const Node* node = find(key);
+        return node ? node->value : Value();
+    }
+
+    virtual void addNode(const Key& key, const Value& value, const Key& parentKey)
+    {
+        if (Node* node = find(key)) {
+            node->value = value;
+            return;
+        }
+        std::unique_ptr<Node> created(new Node(key, value));
+        Node* raw = created.get();
+        Node* parent = find(parentKey);
+        m_nodes.emplace(key, std::move(created));
+        if (parent) {
+            raw->parent = parent;
+            attach(parent, raw, false);
+        }
+    }
+
+    virtual void removeNode(const Key& key)
+    {
+        Node* root = find(key);
+        if (!root)
+            return;
+        // Collect the subtree first (without recursion, so deep folder trees
+        // cannot exhaust the stack; a node linked twice inside it is taken once).
+        std::set<Node*> doomed;
+        std::vector<Node*> pending(1, root);
+        while (!pending.empty()) {
+            Node* current = pending.back();
+            pending.pop_back();
+            if (!doomed.insert(current).second)
+                continue;
+            for (Node* child : current->children)
+                pending.push_back(child);
+        }
+        // Every child of a doomed node is doomed, so only the lists of the
+        // nodes that stay need mending.
+        for (Node* node : doomed)
+            for (const Link& link : node->containers)
+                if (!doomed.count(link.first))
+                    link.first->children.erase(link.second);
+        for (Node* node : doomed)
+            m_nodes.erase(node->key);
+    }
+
+    virtual std::list<Value> getChildren(const Key& key) const
+    {
+        std::list<Value> out;
+        if (const Node* node = find(key))
+            for (const Node* child : node->children)
+                out.push_back(child->value);
+        return out;
+    }
+
+    virtual Value getParentNode(const Key& key) const
+    {
+        const Node* node = find(key);
+        return node && node->parent ? node->parent->value : Value();
+    }
+
+    virtual Key getParentNodeId(const Key& key) const
+    {
+        const Node* node = find(key);
+        return node && node->parent ? node->parent->key : Key();
+    }
+
+    virtual void clear() { m_nodes.clear(); }
+
+    void updateNode(const Key& key, const Value& value)
+    {
+        if (Node* node = find(key))
+            node->value = value;
+    }
+
+    void linkChild(const Key& parentKey, const Key& childKey)
+    {
+        Node* parent = find(parentKey);
+        if (!parent)
+            throw std::invalid_argument("tools::Tree:  node not found");
+        Node* child = find(childKey);
+        if (!child)
+            throw std::invalid_argument("tools::Tree:  child node not found");
+        for (const Link& link : child->containers)
+            if (link.first == parent)
+                return;
+        attach(parent, child, true);
+    }
+
+    std::size_t size() const { return m_nodes.size(); }
+
+private:
+    struct Node;
+    // A children list that holds a node, and the node's place in it.
+    typedef std::pair<Node*, typename std::list<Node*>::iterator> Link;
+
+    struct Node {
+        Node(const Key& k, const Value& v) : key(k), value(v), parent(nullptr) {}
+        Key key;
+        Value value;
+        Node* parent;
+        std::list<Node*> children;
+        std::vector<Link> containers;
+    };
+
+    Node* find(const Key& key) const
+    {
+        const auto it = m_nodes.find(key);
+        return it == m_nodes.end() ? nullptr : it->second.get();
+    }
+
+    void attach(Node* parent, Node* child, bool front)
+    {
+        const auto place = front ? parent->children.insert(parent->children.begin(), child)
+                                 : parent->children.insert(parent->children.end(), child);
+        child->containers.push_back(Link(parent, place));
+    }
+
+    std::map<Key, std::unique_ptr<Node>> m_nodes;
+};
+
+} // namespace tools
+} // namespace qx

@@ -1,0 +1,247 @@
+#include "dao/MountPoint.h"
+#include "dao/Root.h"
+#include "drivers/FileAttributes.h"
+#include "filedao/BadFolder.h"
+#include "filedao/File.h"
+#include "filedao/FileRevision.h"
+#include "filedao/Folder.h"
+#include "filedao/VirtualFile.h"
+#include "support/StubFileDao.h"
+
+#include <gtest/gtest.h>
+#include <memory>
+#include <stdexcept>
+
+using qx::filedao::BadFolder;
+using qx::filedao::File;
+using qx::filedao::Folder;
+using qx::filedao::IFileDao;
+using qx::test::StubFileDao;
+
+namespace {
+
+struct AgeCase {
+    const char* name;
+    std::string mineUtc;
+    std::string mineMd5;
+    std::string otherUtc;
+    std::string otherMd5;
+    bool sameAge;
+    bool older;
+};
+
+TEST(FileAgeTest, TwoSecondsApartIsTheSameAgeBeyondThatOnlyEqualDigestsAre)
+{
+    const std::string md5a = "900150983cd24fb0d6963f7d28e17f72";
+    const std::string md5b = "d41d8cd98f00b204e9800998ecf8427e";
+    const AgeCase cases[] = {
+        {"same time", "20080101T204512", "", "20080101T204512", "", true, false},
+        {"2 s earlier, other digests", "20080101T204510", md5a, "20080101T204512", md5b, true, true},
+        {"2 s later, no digests", "20080101T204514", "", "20080101T204512", "", true, false},
+        {"2 s across midnight", "20080101T235959", "", "20080102T000001", "", true, true},
+        {"3 s earlier, equal digests", "20080101T204509", md5a, "20080101T204512", md5a, true, true},
+        {"3 s later, equal digests", "20080101T204515", md5a, "20080101T204512", md5a, true, false},
+        {"3 s apart, other digests", "20080101T204509", md5a, "20080101T204512", md5b, false, true},
+        {"3 s apart, both empty", "20080101T204509", "", "20080101T204512", "", false, true},
+        {"3 s apart, only mine empty", "20080101T204509", "", "20080101T204512", md5a, false, true},
+        {"3 s apart, only other empty", "20080101T204515", md5a, "20080101T204512", "", false, false},
+        {"a year apart, equal digests", "20070101T204512", md5a, "20080101T204512", md5a, true, true},
+        {"mine is not a date", "not-a-date-time", md5a, "20080101T204512", md5a, false, false},
+        {"other is garbage", "20080101T204512", md5a, "garbage", md5a, false, false},
+        {"both empty times", "", "", "", "", false, false},
+    };
+    for (const AgeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StubFileDao dao;
+        dao.setAttributes("/MINE/", {1, c.mineUtc, "", c.mineMd5});
+        dao.setAttributes("/OTHER/", {1, c.otherUtc, "", c.otherMd5});
+        const auto mine = std::make_shared<File>(L"mine", dao, "/MINE/", "/mine");
+        const auto other = std::make_shared<File>(L"other", dao, "/OTHER/", "/other");
+        // The digest is not lazily loaded: the DAO sets it when it computes one.
+        mine->setMd5(c.mineMd5);
+        other->setMd5(c.otherMd5);
+        EXPECT_EQ(mine->isSameAge(other), c.sameAge);
+        EXPECT_EQ(mine->isOlder(other), c.older);
+    }
+}
+
+TEST(FileAgeTest, FilesFoldersAndOtherItemsDoNotCompareAcrossKinds)
+{
+    StubFileDao dao;
+    dao.addFolderEntry("", "/A/", true);
+    dao.setAttributes("/A/", {1, "20080101T204512", "", ""});
+    const auto file = std::make_shared<File>(L"a", dao, "/A/", "/a");
+    const auto revision = std::make_shared<qx::filedao::FileRevision>(
+        L"a", dao, "/A/", "/revs/a", std::shared_ptr<qx::filedao::VirtualFile>());
+    const auto folder = std::make_shared<Folder>(L"a", dao, "/A/", "/a");
+    const auto sameIdFolder = std::make_shared<Folder>(L"a", dao, "/A/", "/elsewhere/a");
+    const auto bad = std::make_shared<BadFolder>(L"a", dao, "/A/", "/a");
+    const auto otherFolder = std::make_shared<Folder>(L"b", dao, "/B/", "/b");
+    const auto root = std::make_shared<qx::dao::Root<IFileDao>>(L"", dao, "");
+
+    EXPECT_FALSE(file->isSameAge(folder));
+    EXPECT_FALSE(file->isOlder(folder));
+    EXPECT_FALSE(folder->isSameAge(file));
+    EXPECT_FALSE(folder->isOlder(file));
+    EXPECT_TRUE(file->isSameAge(revision)) << "a revision is a file";
+    EXPECT_TRUE(folder->isSameAge(sameIdFolder));
+    EXPECT_TRUE(folder->isSameAge(bad));
+    EXPECT_TRUE(bad->isSameAge(folder));
+    EXPECT_FALSE(folder->isSameAge(otherFolder));
+    EXPECT_FALSE(folder->isOlder(otherFolder));
+    EXPECT_FALSE(root->isSameAge(root));
+    EXPECT_FALSE(root->isOlder(file));
+}
+
+TEST(LazyItemTest, AttributesLoadOnceUntilForcedDirty)
+{
+    StubFileDao dao;
+    dao.setAttributes("/F/", {42, "20080101T204512", "20080101T214512", "abc"});
+    dao.addFolderEntry("/D/", "/D/X/", false);
+
+    const auto file = std::make_shared<File>(L"f", dao, "/F/", "/f");
+    const auto folder = std::make_shared<Folder>(L"d", dao, "/D/", "/d");
+
+    // Getters that never load.
+    EXPECT_EQ(file->getMd5(), "");
+    EXPECT_EQ(file->getFullPath(), "/f");
+    EXPECT_EQ(file->getUri(), "/f");
+    EXPECT_EQ(file->getName(), L"f");
+    EXPECT_EQ(folder->getFullPath(), "/d");
+    EXPECT_EQ(dao.loads, 0);
+    EXPECT_TRUE(file->isDirty());
+
+    EXPECT_EQ(file->getSize(), 42u);
+    EXPECT_EQ(dao.loads, 1);
+    EXPECT_FALSE(file->isDirty());
+    EXPECT_EQ(file->getSize(), 42u);
+    EXPECT_EQ(file->getLastModificationTime_UTC(), "20080101T204512");
+    EXPECT_EQ(file->getLastModificationTime(), "20080101T214512");
+    EXPECT_EQ(file->getLastAccessTime_UTC(), "");
+    EXPECT_EQ(file->getCreationTime_UTC(), "");
+    EXPECT_EQ(dao.loads, 1);
+
+    file->setSize(7);
+    EXPECT_FALSE(file->isDirty()) << "setters leave the flag alone";
+    EXPECT_EQ(file->getSize(), 7u);
+    file->forceDirty();
+    EXPECT_EQ(file->getSize(), 42u);
+    EXPECT_EQ(dao.loads, 2);
+
+    EXPECT_TRUE(folder->hasContainers());
+    EXPECT_TRUE(folder->hasContainers());
+    EXPECT_EQ(dao.loads, 3);
+}
+
+TEST(LazyItemTest, AFailedLoadPropagatesAndLeavesTheItemDirty)
+{
+    StubFileDao dao;
+    const auto file = std::make_shared<File>(L"f", dao, "/MISSING/", "/f");
+    EXPECT_THROW(file->getSize(), std::runtime_error);
+    EXPECT_TRUE(file->isDirty());
+    dao.setAttributes("/MISSING/", {5, "", "", ""});
+    EXPECT_EQ(file->getSize(), 5u);
+    EXPECT_EQ(dao.loads, 2);
+}
+
+TEST(ItemIdentityTest, FullIdsAndUris)
+{
+    StubFileDao dpfs(L"DPFS");
+    const auto target = std::make_shared<Folder>(L"x", dpfs, "/X/", "/Volumes/key/./x/../x/");
+    EXPECT_EQ(target->getFullId(), "DPFS:/X/");
+    EXPECT_EQ(target->getDaoId().getId(), L"DPFS");
+    EXPECT_EQ(&target->getDao(), &dpfs);
+
+    const struct {
+        const char* path;
+        const char* uri;
+    } folders[] = {
+        {"/Volumes/key/./x/../x/", "/Volumes/key/x"},
+        {"/a/b/..", "/a"},
+        {"/a//b/./", "/a/b"},
+        {"/", "/"},
+        {"/../a", "/a"},
+        {"a/../../b", "../b"},
+        {"/\xc3\xa9t\xc3\xa9/x", "/\xc3\xa9t\xc3\xa9/x"},
+    };
+    for (const auto& c : folders)
+        EXPECT_EQ(Folder(L"", dpfs, "/", c.path).getUri(), c.uri) << c.path;
+
+    const auto virtualFile =
+        std::make_shared<qx::filedao::VirtualFile>(L"a.txt", dpfs, "/A.TXT/", "/m/a.txt");
+    const qx::filedao::FileRevision revision(L"a.txt", dpfs, "/A.TXT/20100304T120509",
+                                             "/revs/a.txt.~qxBackupRevisions/20100304T120509", virtualFile);
+    EXPECT_EQ(revision.getUri(), "/m/a.txt");
+    EXPECT_EQ(revision.getFullPath(), "/revs/a.txt.~qxBackupRevisions/20100304T120509");
+    EXPECT_EQ(File(L"", dpfs, "/Y/", "/a/./y").getUri(), "/a/./y") << "a file's URI is its path unchanged";
+
+    const qx::dao::Root<IFileDao> root(L"", dpfs, "");
+    EXPECT_EQ(root.getUri(), "");
+    EXPECT_EQ(root.getFullId(), "DPFS:");
+
+    const qx::dao::MountPoint<IFileDao> mount(L"key", dpfs, "/KEY/", "/Volumes/key", target);
+    EXPECT_EQ(mount.getUri(), "/Volumes/key/x");
+    EXPECT_EQ(mount.getTargetId(), "/X/");
+    EXPECT_EQ(mount.getFullPath(), "/Volumes/key");
+}
+
+TEST(ItemIdentityTest, GetItemAsCastsOrAnswersEmpty)
+{
+    StubFileDao dao;
+    dao.addRoot();
+    dao.addFolderEntry("", "/D/", true);
+    dao.addFolderEntry("", "/F/", false);
+    dao.getChildren("");
+    EXPECT_TRUE(dao.getItemAs<Folder>("/D/"));
+    EXPECT_FALSE(dao.getItemAs<File>("/D/"));
+    EXPECT_TRUE(dao.getItemAs<File>("/F/"));
+    EXPECT_TRUE((dao.getItemAs<qx::dao::AbstractLazyBusinessObject<IFileDao>>("/F/")));
+    EXPECT_FALSE(dao.getItemAs<File>("/UNKNOWN/"));
+    EXPECT_FALSE(dao.getItem("/UNKNOWN/"));
+}
+
+TEST(FileAttributesTest, EqualWhenSizeAndWriteTimeAre)
+{
+    qx::drivers::FileAttributes fresh;
+    EXPECT_EQ(fresh.lastWriteTime, 0);
+    EXPECT_EQ(fresh.lastAccessTime, 0);
+    EXPECT_EQ(fresh.creationTime, 0);
+    EXPECT_EQ(fresh.size, 0u);
+    EXPECT_TRUE(fresh.name.empty() && fresh.externUri.empty() && fresh.catalogID.empty() &&
+                fresh.md5.empty());
+
+    qx::drivers::FileAttributes a;
+    a.size = 10;
+    a.lastWriteTime = 1000;
+    a.md5 = "900150983cd24fb0d6963f7d28e17f72";
+    const struct {
+        const char* name;
+        void (*change)(qx::drivers::FileAttributes&);
+        bool equal;
+    } cases[] = {
+        {"md5", [](qx::drivers::FileAttributes& b) { b.md5 = "d41d8cd98f00b204e9800998ecf8427e"; }, true},
+        {"access and creation times",
+         [](qx::drivers::FileAttributes& b) {
+             b.lastAccessTime = 5;
+             b.creationTime = 6;
+         },
+         true},
+        {"name, uri, catalogue id",
+         [](qx::drivers::FileAttributes& b) {
+             b.name = L"n";
+             b.externUri = "/e";
+             b.catalogID = "7";
+         },
+         true},
+        {"size", [](qx::drivers::FileAttributes& b) { b.size = 11; }, false},
+        {"write time", [](qx::drivers::FileAttributes& b) { b.lastWriteTime = 1001; }, false},
+    };
+    for (const auto& c : cases) {
+        qx::drivers::FileAttributes b = a;
+        c.change(b);
+        EXPECT_EQ(a == b, c.equal) << c.name;
+        EXPECT_EQ(a != b, !c.equal) << c.name;
+    }
+}
+
+} // namespace
