@@ -1,0 +1,41 @@
+#pragma once
+// The user's folders and the rule of which paths may be listed and backed
+// up. Stateless apart from the refused list, built once; any thread.
+
+#include "tools/LogicalFolder.h"
+
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace tools {
+
+// The name the file manager shows for a folder of the home folder ("" for
+// the home folder itself): the last component of the folder the user's
+// user-dirs.dirs gives for it (so localised names such as "Bureau" show),
+// else the sub-folder name; the home folder's own name for "".
+std::wstring homeMediaFolderDisplayName(const std::wstring& name);
+
+class UserFolders {
+public:
+    UserFolders() = delete;
+
+    // The home folder and Desktop, Documents, Pictures, Music, Movies, with
+    // their keys, in that order. A folder that user-dirs.dirs names
+    // (XDG_DESKTOP_DIR, ..., XDG_VIDEOS_DIR for Movies) is taken from there,
+    // else HOME/<name>. Nothing is checked on the disk. std::runtime_error
+    // when HOME is not set; a HOME that is not UTF-8 is a FileException.
+    static std::vector<LogicalFolder> getLogicalFolders();
+
+    // False for a link, for what is neither folder nor regular file, for
+    // what does not exist, for the system's own folders and for the file
+    // system's bookkeeping names (".Trashes", ".DS_Store", ...) wherever they
+    // lie. What lies inside a refused folder is not refused by this test.
+    // A status error other than a missing file passes as
+    // boost::filesystem::filesystem_error.
+    static bool isPathTargetable(const std::wstring& path);
+    static const std::vector<std::wstring>& refusedEntries();
+};
+
+} // namespace tools
+} // namespace qx
