@@ -126,12 +126,14 @@ const LogicalDrive* DriveList::findHoldingDrive(const std::vector<LogicalDrive>&
         if (!d.path.empty() && holds(d.path, path) && (!best || d.path.size() > best->path.size()))
             best = &d;
     }
-    if (best)
+    if (best && best->path != L"/")
         return best;
-    // Paths stored by a system whose names ignore letter case.
+    // Paths stored by a system whose names ignore letter case: only where
+    // no volume other than the root one holds the path as written.
     const std::wstring upperPath = PathTools::toUpper(path);
     for (const LogicalDrive& d : drives) {
-        if (!d.path.empty() && holds(PathTools::toUpper(d.path), upperPath) && (!best || d.path.size() > best->path.size()))
+        if (!d.path.empty() && d.path != L"/" && holds(PathTools::toUpper(d.path), upperPath) &&
+            (!best || d.path.size() > best->path.size()))
             best = &d;
     }
     return best;

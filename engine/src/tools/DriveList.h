@@ -50,7 +50,8 @@ public:
     // The serial of the drive that holds the path: the listed drive whose
     // mount path is the longest whole-component prefix of the path ("/" holds
     // what no other drive does; "/media/KEY" does not hold "/media/KEY2").
-    // Letter case counts; only when no drive matches with it is case ignored.
+    // Letter case counts; only when no volume but "/" holds the path as
+    // written is case ignored.
     // The path itself when that drive has no serial or no drive holds it.
     static std::wstring getConstNameFromMutableName(const std::wstring& path);
 
