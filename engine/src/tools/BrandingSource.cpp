@@ -1,5 +1,7 @@
 #include "tools/BrandingSource.h"
 
+#include "coreres/CoreRes.h"
+
 #include <mutex>
 
 namespace qx {
@@ -19,7 +21,7 @@ std::wstring BrandingSource::current()
         std::lock_guard<std::mutex> lock(s_mutex);
         source = s_source;
     }
-    return source ? source() : std::wstring();
+    return source ? source() : coreres::CoreRes::getBranding();
 }
 
 void BrandingSource::set(std::function<std::wstring()> source)

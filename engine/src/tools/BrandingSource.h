@@ -1,7 +1,8 @@
 #pragma once
-// Where the product-line singletons learn the current product line. Until
-// a source is installed the product line is unknown (""), which the
-// singletons refuse. Any thread; the source is swapped under a mutex.
+// Where the product-line singletons learn the current product line:
+// CoreRes::getBranding, unless a source was installed in its place (tests
+// that need a product line CoreRes never answers, such as none at all).
+// Any thread; the source is swapped under a mutex.
 
 #include <functional>
 #include <string>
@@ -12,7 +13,7 @@ namespace tools {
 class BrandingSource {
 public:
     static std::wstring current();
-    // An empty function removes the source.
+    // An empty function restores CoreRes::getBranding.
     static void set(std::function<std::wstring()> source);
 };
 

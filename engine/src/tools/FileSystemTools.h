@@ -24,6 +24,9 @@
 
 #include <boost/iostreams/device/file_descriptor.hpp>
 
+#include "tools/DriveList.h"
+#include "tools/UserFolders.h"
+
 #include <ctime>
 #include <memory>
 #include <string>
@@ -89,6 +92,31 @@ public:
 
     // The host identity ("login@serial"); see HostIdentity.
     static std::wstring getSystemDiskId();
+
+    // The drive list, volume serials, user folders and targetable paths
+    // (DriveList, UserFolders hold them; these are their names here).
+    typedef Drive::drive_t drive_t;
+    typedef tools::LogicalDrive LogicalDrive;
+    typedef tools::LogicalFolder LogicalFolder;
+    static std::vector<LogicalDrive> getLogicalDrives() { return DriveList::getLogicalDrives(); }
+    static std::vector<LogicalDrive> getDriveNodes() { return DriveList::getDriveNodes(); }
+    static void refreshLogicalDrives() { DriveList::refreshLogicalDrives(); }
+    static bool addElementDriveInfo(TiXmlElement& element, const LogicalDrive& drive)
+    {
+        return DriveList::addElementDriveInfo(element, drive);
+    }
+    static bool isRootPath(const std::wstring& path) { return DriveList::isRootPath(path); }
+    static std::wstring getVolumeRootPath(const std::wstring& path) { return DriveList::getVolumeRootPath(path); }
+    static std::vector<std::wstring> getMutableNameFromConstName(const std::wstring& constName)
+    {
+        return DriveList::getMutableNameFromConstName(constName);
+    }
+    static std::wstring getConstNameFromMutableName(const std::wstring& path)
+    {
+        return DriveList::getConstNameFromMutableName(path);
+    }
+    static std::vector<LogicalFolder> getLogicalFolders() { return UserFolders::getLogicalFolders(); }
+    static bool isPathTargetable(const std::wstring& path) { return UserFolders::isPathTargetable(path); }
 };
 
 } // namespace tools

@@ -1,5 +1,6 @@
 #include "FakeVolumes.h"
 
+#include "coreres/CoreRes.h"
 #include "platform/VolumesEnv.h"
 #include "tools/BrandingSource.h"
 #include "tools/DriveList.h"
@@ -168,4 +169,11 @@ TEST(VolumeToSerialManager, FollowsTheProductLine)
     }
     tools::VolumeToSerialManager::dispose();
     tools::BrandingSource::set(nullptr);
+
+    // Without a source of its own the product line is the configuration's.
+    coreres::CoreRes::setBranding(L"CUBEFORGE");
+    EXPECT_THROW(tools::VolumeToSerialManager::getInstance(), std::logic_error);
+    coreres::CoreRes::setBranding(L"");
+    EXPECT_TRUE(tools::VolumeToSerialManager::getInstance());
+    tools::VolumeToSerialManager::dispose();
 }
