@@ -2,11 +2,45 @@
 
 #include "tools/Strings.h"
 
+#include <cerrno>
+
 namespace qx {
 namespace tools {
 
+namespace errc = boost::system::errc;
+
+int FileException::engineCode(int hostErrno)
+{
+    struct Mapping {
+        int host;
+        int engine;
+    };
+    static const Mapping mappings[] = {
+        {0, 0},
+        {errc::no_such_file_or_directory, 2},
+        {errc::interrupted, 4},
+        {errc::io_error, 5},
+        {errc::no_such_device_or_address, 6},
+        {errc::permission_denied, 13},
+        {errc::operation_not_permitted, 13},
+        {errc::no_space_on_device, 28},
+        {EDQUOT, 28},
+        {errc::read_only_file_system, 30},
+        {errc::resource_unavailable_try_again, 35},
+        {errc::network_unreachable, 51},
+        {errc::host_unreachable, 65},
+    };
+    for (const Mapping& m : mappings)
+        if (m.host == hostErrno)
+            return m.engine;
+    for (const Mapping& m : mappings)
+        if (m.engine == hostErrno)
+            return DEFAULT_CODE; // a host number that means something else here
+    return hostErrno;
+}
+
 FileException::FileException(const std::string& message, boost::system::errc::errc_t code)
-    : FileException(message, std::wstring(), std::wstring(), static_cast<int>(code))
+    : FileException(message, std::wstring(), std::wstring(), engineCode(code))
 {
 }
 
@@ -17,7 +51,7 @@ FileException::FileException(const std::string& message, const std::wstring& pat
 
 FileException::FileException(const std::string& message, const std::wstring& path,
                              boost::system::errc::errc_t code)
-    : FileException(message, path, std::wstring(), static_cast<int>(code))
+    : FileException(message, path, std::wstring(), engineCode(code))
 {
 }
 
@@ -29,7 +63,7 @@ FileException::FileException(const std::string& message, const std::wstring& pat
 
 FileException::FileException(const std::string& message, const std::wstring& path1,
                              const std::wstring& path2, boost::system::errc::errc_t code)
-    : FileException(message, path1, path2, static_cast<int>(code))
+    : FileException(message, path1, path2, engineCode(code))
 {
 }
 

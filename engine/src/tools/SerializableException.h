@@ -1,8 +1,9 @@
 #pragma once
 // The engine's error with a numeric code (POSIX numbers with their fixed
-// values, see ErrorCodes) that can write itself into an XML element. It is
-// what crosses the engine's two exception boundaries (action workers,
-// exported functions) in a known form.
+// values on every platform, see FileException::engineCode) that can write
+// itself into an XML element. It is what crosses the engine's two exception
+// boundaries (action workers, exported functions) in a known form.
+// Thread: an exception object belongs to the thread that caught it.
 
 #include <stdexcept>
 #include <string>
