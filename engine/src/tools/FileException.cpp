@@ -4,8 +4,10 @@
 
 #include <cerrno>
 
-namespace qx {
-namespace tools {
+namespace qx
+{
+namespace tools
+{
 
 namespace errc = boost::system::errc;
 
@@ -55,20 +57,19 @@ FileException::FileException(const std::string& message, const std::wstring& pat
 {
 }
 
-FileException::FileException(const std::string& message, const std::wstring& path1,
-                             const std::wstring& path2)
+FileException::FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2)
     : FileException(message, path1, path2, DEFAULT_CODE)
 {
 }
 
-FileException::FileException(const std::string& message, const std::wstring& path1,
-                             const std::wstring& path2, boost::system::errc::errc_t code)
+FileException::FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2,
+                             boost::system::errc::errc_t code)
     : FileException(message, path1, path2, engineCode(code))
 {
 }
 
-FileException::FileException(const std::string& message, const std::wstring& path1,
-                             const std::wstring& path2, int engineCode)
+FileException::FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2,
+                             int engineCode)
     : SerializableException(message, engineCode), m_path1(path1), m_path2(path2)
 {
 }

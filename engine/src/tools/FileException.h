@@ -15,11 +15,14 @@
 #include <boost/system/error_code.hpp>
 #include <string>
 
-namespace qx {
-namespace tools {
+namespace qx
+{
+namespace tools
+{
 
-class FileException : public SerializableException {
-public:
+class FileException : public SerializableException
+{
+  public:
     static constexpr int DEFAULT_CODE = 5;
 
     // The engine's number for a host error number: the numbers that differ
@@ -31,8 +34,7 @@ public:
 
     FileException(const std::string& message, boost::system::errc::errc_t code);
     FileException(const std::string& message, const std::wstring& path);
-    FileException(const std::string& message, const std::wstring& path,
-                  boost::system::errc::errc_t code);
+    FileException(const std::string& message, const std::wstring& path, boost::system::errc::errc_t code);
     FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2);
     FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2,
                   boost::system::errc::errc_t code);
@@ -45,7 +47,7 @@ public:
     virtual std::wstring getPath1() const;
     virtual std::wstring getPath2() const;
 
-private:
+  private:
     std::wstring m_path1;
     std::wstring m_path2;
     mutable std::string m_what;

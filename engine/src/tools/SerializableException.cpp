@@ -2,8 +2,10 @@
 
 #include <tinyxml.h>
 
-namespace qx {
-namespace tools {
+namespace qx
+{
+namespace tools
+{
 
 SerializableException::SerializableException(const std::string& message, int code)
     : std::runtime_error(message), m_code(code)

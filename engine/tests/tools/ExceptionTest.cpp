@@ -10,7 +10,8 @@ using qx::tools::FileException;
 using qx::tools::SerializableException;
 namespace errc = boost::system::errc;
 
-namespace {
+namespace
+{
 
 std::string saved(const SerializableException& e)
 {
@@ -38,8 +39,8 @@ TEST(FileException, ConstructorsGiveCodeAndPathsInWhat)
         {"path and code", FileException("denied", L"/a", errc::permission_denied), 13, L"/a", L"",
          "denied\nPath1: /a"},
         {"two paths", FileException("move", L"/a", L"/b"), 5, L"/a", L"/b", "move\nPath1: /a\nPath2: /b"},
-        {"two paths and code", FileException("full", L"/a", L"/b", errc::no_space_on_device), 28, L"/a", L"/b",
-         "full\nPath1: /a\nPath2: /b"},
+        {"two paths and code", FileException("full", L"/a", L"/b", errc::no_space_on_device), 28, L"/a",
+         L"/b", "full\nPath1: /a\nPath2: /b"},
         {"only path 2", FileException("move", L"", L"/b"), 5, L"", L"/b", "move\nPath2: /b"},
         {"non-ASCII path", FileException("x", L"/\u00e9t\u00e9"), 5, L"/\u00e9t\u00e9", L"",
          "x\nPath1: /\xc3\xa9t\xc3\xa9"},
@@ -66,9 +67,9 @@ TEST(FileException, HostErrorNumbersBecomeTheEngineNumbers)
         int host;
         int engine;
     } const cases[] = {
-        {0, 0},           {ENOENT, 2},  {EINTR, 4},         {EIO, 5},          {ENXIO, 6},
-        {EACCES, 13},     {EPERM, 13},  {ENOSPC, 28},       {EDQUOT, 28},      {EROFS, 30},
-        {EAGAIN, 35},     {ENETUNREACH, 51}, {EHOSTUNREACH, 65}, {ENOTDIR, ENOTDIR},
+        {0, 0},       {ENOENT, 2},       {EINTR, 4},         {EIO, 5},           {ENXIO, 6},
+        {EACCES, 13}, {EPERM, 13},       {ENOSPC, 28},       {EDQUOT, 28},       {EROFS, 30},
+        {EAGAIN, 35}, {ENETUNREACH, 51}, {EHOSTUNREACH, 65}, {ENOTDIR, ENOTDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.host);
@@ -99,8 +100,8 @@ TEST(SerializableException, SaveWritesCodeAndWhatText)
         {"markup in the message is escaped", std::make_shared<SerializableException>("a<b & \"c\"", 7),
          "<exception code=\"7\">a&lt;b &amp; &quot;c&quot;</exception>\n"},
         // TinyXML writes the line feeds of a text as character references.
-        {"file exception writes its paths", std::make_shared<FileException>("denied", L"/a", L"/b",
-                                                                              errc::permission_denied),
+        {"file exception writes its paths",
+         std::make_shared<FileException>("denied", L"/a", L"/b", errc::permission_denied),
          "<exception code=\"13\">denied&#x0A;Path1: /a&#x0A;Path2: /b</exception>\n"},
     };
     for (const Case& c : cases) {
