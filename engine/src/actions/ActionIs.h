@@ -7,10 +7,8 @@
 
 #include <memory>
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
 template <class T> struct ActionIs {
     bool operator()(const std::shared_ptr<IAction>& action) const

@@ -3,10 +3,8 @@
 #include <boost/thread/lock_types.hpp>
 #include <stdexcept>
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
 ActionQueue::ActionQueue() = default;
 

@@ -16,14 +16,11 @@
 #include <functional>
 #include <memory>
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
-class ActionQueue
-{
-  public:
+class ActionQueue {
+public:
     using ActionPtr = std::shared_ptr<IAction>;
     using Predicate = std::function<bool(const ActionPtr&)>;
 
@@ -50,7 +47,7 @@ class ActionQueue
     bool canBePushed() const; // always true: the queue has no bound
     bool canBePopped() const; // at least one action is queued
 
-  private:
+private:
     mutable boost::mutex m_mutex;
     boost::condition_variable m_notEmpty;
     boost::condition_variable m_mayPush;

@@ -6,27 +6,21 @@
 #include <boost/thread/lock_guard.hpp>
 #include <stdexcept>
 
-namespace
-{
+namespace {
 
 // The signal that ends a worker's loop; never reported.
-class FinishException : public std::exception
-{
-};
+class FinishException : public std::exception {};
 
 // Queued by finish(): everything queued before it runs first.
-class ActionFinish : public qx::actions::IAction
-{
-  public:
+class ActionFinish : public qx::actions::IAction {
+public:
     void execute() override { throw FinishException(); }
 };
 
 } // namespace
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
 ActionThread::ActionThread(std::shared_ptr<qx::events::EventQueue> eventQueue,
                            std::shared_ptr<ActionQueue> actionQueue)

@@ -27,14 +27,11 @@
 #include <boost/thread/thread.hpp>
 #include <memory>
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
-class ActionThread
-{
-  public:
+class ActionThread {
+public:
     // Throws std::invalid_argument for an empty queue.
     ActionThread(std::shared_ptr<qx::events::EventQueue> eventQueue,
                  std::shared_ptr<ActionQueue> actionQueue);
@@ -57,7 +54,7 @@ class ActionThread
     // The worker loop, run by the worker thread.
     void operator()();
 
-  private:
+private:
     template <class MakeEvent> void report(const MakeEvent& makeEvent) noexcept;
 
     std::shared_ptr<qx::events::EventQueue> m_eventQueue;

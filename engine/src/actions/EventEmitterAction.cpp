@@ -3,10 +3,8 @@
 #include <boost/thread/lock_guard.hpp>
 #include <stdexcept>
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
 EventEmitterAction::EventEmitterAction(const std::list<ObserverPtr>& observers, EventPtr event)
     : m_observers(observers), m_event(std::move(event))

@@ -15,14 +15,11 @@
 #include <list>
 #include <memory>
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
-class EventEmitterAction : public IAction
-{
-  public:
+class EventEmitterAction : public IAction {
+public:
     using ObserverPtr = std::shared_ptr<qx::events::IObserver<qx::events::IEvent>>;
     using EventPtr = std::shared_ptr<qx::events::IEvent>;
 
@@ -36,7 +33,7 @@ class EventEmitterAction : public IAction
     virtual EventPtr getEvent() const;
     virtual void setEvent(EventPtr event);
 
-  private:
+private:
     const std::list<ObserverPtr> m_observers;
     mutable boost::mutex m_mutex;
     EventPtr m_event;

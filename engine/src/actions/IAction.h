@@ -5,14 +5,11 @@
 // by whoever made it. execute runs on the worker thread; an interruption of
 // that thread is how a running action is cancelled.
 
-namespace qx
-{
-namespace actions
-{
+namespace qx {
+namespace actions {
 
-class IAction
-{
-  public:
+class IAction {
+public:
     virtual ~IAction() = default;
     virtual void execute() = 0;
 };

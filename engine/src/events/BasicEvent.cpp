@@ -2,10 +2,8 @@
 
 #include <tinyxml.h>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
 BasicEvent::BasicEvent(const std::string& type) : m_type(type) {}
 

@@ -4,14 +4,11 @@
 
 #include "events/IEvent.h"
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-class BasicEvent : public IEvent
-{
-  public:
+class BasicEvent : public IEvent {
+public:
     explicit BasicEvent(const std::string& type);
     ~BasicEvent() override;
 
@@ -19,7 +16,7 @@ class BasicEvent : public IEvent
     // Sets the attribute "type" to getType() (read through the interface).
     void save(TiXmlElement& element) const override;
 
-  private:
+private:
     const std::string m_type;
 };
 

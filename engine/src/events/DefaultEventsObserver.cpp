@@ -1,9 +1,7 @@
 #include "events/DefaultEventsObserver.h"
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
 DefaultEventsObserver::DefaultEventsObserver(std::shared_ptr<EventQueue> queue) : m_queue(std::move(queue)) {}
 

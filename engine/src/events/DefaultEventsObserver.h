@@ -9,20 +9,17 @@
 
 #include <memory>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-class DefaultEventsObserver : public IObserver<IEvent>
-{
-  public:
+class DefaultEventsObserver : public IObserver<IEvent> {
+public:
     explicit DefaultEventsObserver(std::shared_ptr<EventQueue> queue);
     ~DefaultEventsObserver() override;
 
     void notify(std::shared_ptr<IEvent> event) override;
 
-  private:
+private:
     std::shared_ptr<EventQueue> m_queue;
 };
 

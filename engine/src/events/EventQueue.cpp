@@ -6,13 +6,10 @@
 #include <stdexcept>
 #include <tinyxml.h>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-namespace
-{
+namespace {
 
 void requireEvent(const EventQueue::EventPtr& event)
 {

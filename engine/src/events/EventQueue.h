@@ -28,14 +28,11 @@
 #include <list>
 #include <memory>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-class EventQueue : public Observable<EventQueueMsg>
-{
-  public:
+class EventQueue : public Observable<EventQueueMsg> {
+public:
     using EventPtr = std::shared_ptr<IEvent>;
 
     EventQueue();
@@ -71,7 +68,7 @@ class EventQueue : public Observable<EventQueueMsg>
     virtual void* getUserData() const;
     virtual void removeEventCallBack();
 
-  private:
+private:
     void deliverLocked(const IEvent& event) const;
     void notifyPushed(EventPtr event);
 

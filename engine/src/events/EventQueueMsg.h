@@ -6,19 +6,16 @@
 
 #include <memory>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-class EventQueueMsg
-{
-  public:
+class EventQueueMsg {
+public:
     explicit EventQueueMsg(std::shared_ptr<IEvent> event) : m_event(std::move(event)) {}
 
     const std::shared_ptr<IEvent>& getEvent() const { return m_event; }
 
-  private:
+private:
     std::shared_ptr<IEvent> m_event;
 };
 

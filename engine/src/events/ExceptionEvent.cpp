@@ -2,10 +2,8 @@
 
 #include "tools/SerializableException.h"
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
 const char* const ExceptionEvent::TYPE = "exception";
 

@@ -10,18 +10,14 @@
 #include <exception>
 #include <tinyxml.h>
 
-namespace qx
-{
-namespace tools
-{
+namespace qx {
+namespace tools {
 class SerializableException;
 }
-namespace events
-{
+namespace events {
 
-class ExceptionEvent : public BasicEvent
-{
-  public:
+class ExceptionEvent : public BasicEvent {
+public:
     static const char* const TYPE; // "exception"
 
     // The engine exception writes the element itself (its code and what()).
@@ -32,7 +28,7 @@ class ExceptionEvent : public BasicEvent
 
     void save(TiXmlElement& element) const override;
 
-  private:
+private:
     TiXmlElement m_exception;
 };
 

@@ -8,14 +8,11 @@
 
 class TiXmlElement;
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-class IEvent
-{
-  public:
+class IEvent {
+public:
     virtual ~IEvent() = default;
 
     // The type name (lower-case words joined by underscores, such as

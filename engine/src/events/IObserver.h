@@ -5,14 +5,11 @@
 
 #include <memory>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-template <class T> class IObserver
-{
-  public:
+template <class T> class IObserver {
+public:
     virtual ~IObserver() = default;
     virtual void notify(std::shared_ptr<T> item) = 0;
 };

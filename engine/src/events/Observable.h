@@ -18,14 +18,11 @@
 #include <memory>
 #include <vector>
 
-namespace qx
-{
-namespace events
-{
+namespace qx {
+namespace events {
 
-template <class T> class Observable
-{
-  public:
+template <class T> class Observable {
+public:
     using ObserverPtr = std::shared_ptr<IObserver<T>>;
 
     Observable() = default;
@@ -63,7 +60,7 @@ template <class T> class Observable
                 observer->notify(item);
     }
 
-  private:
+private:
     boost::mutex m_mutex;
     std::vector<ObserverPtr> m_observers;
 };

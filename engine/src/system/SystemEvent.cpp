@@ -4,10 +4,8 @@
 
 #include <tinyxml.h>
 
-namespace qx
-{
-namespace system
-{
+namespace qx {
+namespace system {
 
 const char* const SystemEvent::TYPE = "sys_event";
 

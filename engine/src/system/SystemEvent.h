@@ -6,14 +6,11 @@
 
 #include <string>
 
-namespace qx
-{
-namespace system
-{
+namespace qx {
+namespace system {
 
-class SystemEvent : public qx::events::BasicEvent
-{
-  public:
+class SystemEvent : public qx::events::BasicEvent {
+public:
     static const char* const TYPE; // "sys_event"
 
     explicit SystemEvent(const std::wstring& message);
@@ -21,7 +18,7 @@ class SystemEvent : public qx::events::BasicEvent
 
     void save(TiXmlElement& element) const override;
 
-  private:
+private:
     const std::wstring m_message;
 };
 

@@ -4,10 +4,8 @@
 
 #include <cerrno>
 
-namespace qx
-{
-namespace tools
-{
+namespace qx {
+namespace tools {
 
 namespace errc = boost::system::errc;
 

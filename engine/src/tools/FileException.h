@@ -15,14 +15,11 @@
 #include <boost/system/error_code.hpp>
 #include <string>
 
-namespace qx
-{
-namespace tools
-{
+namespace qx {
+namespace tools {
 
-class FileException : public SerializableException
-{
-  public:
+class FileException : public SerializableException {
+public:
     static constexpr int DEFAULT_CODE = 5;
 
     // The engine's number for a host error number: the numbers that differ
@@ -47,7 +44,7 @@ class FileException : public SerializableException
     virtual std::wstring getPath1() const;
     virtual std::wstring getPath2() const;
 
-  private:
+private:
     std::wstring m_path1;
     std::wstring m_path2;
     mutable std::string m_what;

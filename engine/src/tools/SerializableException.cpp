@@ -2,10 +2,8 @@
 
 #include <tinyxml.h>
 
-namespace qx
-{
-namespace tools
-{
+namespace qx {
+namespace tools {
 
 SerializableException::SerializableException(const std::string& message, int code)
     : std::runtime_error(message), m_code(code)

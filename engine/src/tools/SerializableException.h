@@ -10,14 +10,11 @@
 
 class TiXmlElement;
 
-namespace qx
-{
-namespace tools
-{
+namespace qx {
+namespace tools {
 
-class SerializableException : public std::runtime_error
-{
-  public:
+class SerializableException : public std::runtime_error {
+public:
     SerializableException(const std::string& message, int code);
     SerializableException(const std::exception& cause, int code);
     ~SerializableException() override;
@@ -27,7 +24,7 @@ class SerializableException : public std::runtime_error
     // last child. Both reads are virtual so a derived what() is written.
     virtual void save(TiXmlElement* element) const;
 
-  private:
+private:
     int m_code;
 };
 

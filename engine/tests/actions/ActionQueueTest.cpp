@@ -9,25 +9,21 @@
 using namespace qx::actions;
 using qx::test::action;
 
-namespace
-{
+namespace {
 
 // A small family of action kinds for the cancellation predicates.
-class ReadAction : public IAction
-{
-  public:
+class ReadAction : public IAction {
+public:
     explicit ReadAction(int id) : id(id) {}
     void execute() override {}
     const int id;
 };
-class ReadChildrenAction : public ReadAction
-{
-  public:
+class ReadChildrenAction : public ReadAction {
+public:
     using ReadAction::ReadAction;
 };
-class CopyAction : public IAction
-{
-  public:
+class CopyAction : public IAction {
+public:
     explicit CopyAction(int id) : id(id) {}
     void execute() override {}
     const int id;

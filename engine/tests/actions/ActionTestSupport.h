@@ -14,18 +14,15 @@
 #include <tinyxml.h>
 #include <vector>
 
-namespace qx
-{
-namespace test
-{
+namespace qx {
+namespace test {
 
-class LambdaAction : public qx::actions::IAction
-{
-  public:
+class LambdaAction : public qx::actions::IAction {
+public:
     explicit LambdaAction(std::function<void()> body) : m_body(std::move(body)) {}
     void execute() override { m_body(); }
 
-  private:
+private:
     std::function<void()> m_body;
 };
 
@@ -35,9 +32,8 @@ inline std::shared_ptr<LambdaAction> action(std::function<void()> body)
 }
 
 // Thread-safe record of what ran, in order.
-class Journal
-{
-  public:
+class Journal {
+public:
     void add(const std::string& entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -53,16 +49,15 @@ class Journal
         return [this, entry] { add(entry); };
     }
 
-  private:
+private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_entries;
 };
 
 // A flag one thread raises and another waits for, with a bound. The wait is
 // not an interruption point.
-class Gate
-{
-  public:
+class Gate {
+public:
     void open()
     {
         {
@@ -77,7 +72,7 @@ class Gate
         return m_cv.wait_for(lock, bound, [this] { return m_open; });
     }
 
-  private:
+private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_open = false;

@@ -17,8 +17,7 @@ using qx::test::action;
 using qx::test::Gate;
 using qx::test::Journal;
 
-namespace
-{
+namespace {
 
 struct Worker {
     std::shared_ptr<EventQueue> events = std::make_shared<EventQueue>();
@@ -203,16 +202,18 @@ TEST(ActionThread, InterruptionEndsTheCurrentWorkOnlyAndSilently)
         Gate started, release;
         w.actions->push(action([&] {
             started.open();
-            if (c.when == DuringAnInterruptibleWait)
+            if (c.when == DuringAnInterruptibleWait) {
                 waitForInterruption();
-            else if (c.when == DuringWorkWithoutInterruptionPoints)
+            } else if (c.when == DuringWorkWithoutInterruptionPoints) {
                 ASSERT_TRUE(release.wait());
+            }
             journal.add("first completed");
         }));
         w.thread->run();
         ASSERT_TRUE(started.wait());
-        if (c.when == WhileWaitingForAnAction)
+        if (c.when == WhileWaitingForAnAction) {
             ASSERT_TRUE(qx::test::waitUntil([&] { return journal.entries().size() == 1; }));
+        }
         w.thread->interrupt();
         release.open();
         // The next action must not inherit the interruption.

@@ -11,12 +11,10 @@
 
 using namespace qx::events;
 
-namespace
-{
+namespace {
 
-class NumberedEvent : public BasicEvent
-{
-  public:
+class NumberedEvent : public BasicEvent {
+public:
     NumberedEvent(const std::string& type, int producer, int seq)
         : BasicEvent(type), producer(producer), seq(seq)
     {
@@ -35,9 +33,8 @@ void countingCallback(const wchar_t* text, void* userData)
         ++static_cast<Delivered*>(userData)->regular;
 }
 
-class CountingObserver : public IObserver<EventQueueMsg>
-{
-  public:
+class CountingObserver : public IObserver<EventQueueMsg> {
+public:
     void notify(std::shared_ptr<EventQueueMsg> msg) override
     {
         if (msg->getEvent())
@@ -67,14 +64,17 @@ TEST(EventQueueStress, ProducersAPollingConsumerCallbacksAndObservers)
     std::map<int, std::vector<int>> polled; // producer -> sequence numbers, in poll order
     std::vector<int> progressPolled;
     std::atomic<bool> producersDone{false};
+    // Takes one batch, as the host's poller does; answers its size.
     auto drain = [&] {
-        for (const auto& e : queue->pop(250)) {
+        const auto batch = queue->pop(250);
+        for (const auto& e : batch) {
             auto n = std::static_pointer_cast<NumberedEvent>(e);
             if (n->getType() == "item")
                 polled[n->producer].push_back(n->seq);
             else
                 progressPolled.push_back(n->seq);
         }
+        return batch.size();
     };
     qx::test::BoundedThread consumer([&] {
         while (!producersDone)
@@ -120,8 +120,7 @@ TEST(EventQueueStress, ProducersAPollingConsumerCallbacksAndObservers)
     queue->removeEventCallBack();
     producersDone = true;
     ASSERT_TRUE(consumer.join());
-    drain();
-    while (!queue->pop(250).empty()) {
+    while (drain() > 0) {
     }
 
     int polledRegular = 0;

@@ -14,13 +14,11 @@
 
 using namespace qx::events;
 
-namespace
-{
+namespace {
 
 // An event with content of its own: an attribute, a nested child and text.
-class SampleEvent : public BasicEvent
-{
-  public:
+class SampleEvent : public BasicEvent {
+public:
     SampleEvent(const std::string& type, int id = 0) : BasicEvent(type), id(id) {}
 
     void save(TiXmlElement& element) const override
@@ -60,16 +58,14 @@ void throwingCallback(const wchar_t*, void*)
     throw std::runtime_error("host failed");
 }
 
-class RecordingObserver : public IObserver<EventQueueMsg>
-{
-  public:
+class RecordingObserver : public IObserver<EventQueueMsg> {
+public:
     void notify(std::shared_ptr<EventQueueMsg> msg) override { seen.push_back(msg->getEvent()); }
     std::vector<std::shared_ptr<IEvent>> seen;
 };
 
-class ThrowingObserver : public IObserver<EventQueueMsg>
-{
-  public:
+class ThrowingObserver : public IObserver<EventQueueMsg> {
+public:
     void notify(std::shared_ptr<EventQueueMsg>) override { throw std::runtime_error("observer failed"); }
 };
 

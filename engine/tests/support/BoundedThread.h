@@ -9,14 +9,11 @@
 #include <future>
 #include <memory>
 
-namespace qx
-{
-namespace test
-{
+namespace qx {
+namespace test {
 
-class BoundedThread
-{
-  public:
+class BoundedThread {
+public:
     explicit BoundedThread(std::function<void()> body)
     {
         auto done = std::make_shared<std::promise<void>>();
@@ -49,7 +46,7 @@ class BoundedThread
         return m_ended = true;
     }
 
-  private:
+private:
     boost::thread m_thread;
     std::future<void> m_done;
     bool m_ended = false;

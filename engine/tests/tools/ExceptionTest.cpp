@@ -10,8 +10,7 @@ using qx::tools::FileException;
 using qx::tools::SerializableException;
 namespace errc = boost::system::errc;
 
-namespace
-{
+namespace {
 
 std::string saved(const SerializableException& e)
 {
@@ -78,9 +77,11 @@ TEST(FileException, HostErrorNumbersBecomeTheEngineNumbers)
     }
     // A host number that is also an engine code with another meaning must
     // not be passed on as that code.
-    for (int engine : {35, 51, 65})
-        if (engine != EAGAIN && engine != ENETUNREACH && engine != EHOSTUNREACH)
+    for (int engine : {35, 51, 65}) {
+        if (engine != EAGAIN && engine != ENETUNREACH && engine != EHOSTUNREACH) {
             EXPECT_EQ(FileException::engineCode(engine), FileException::DEFAULT_CODE) << engine;
+        }
+    }
 }
 
 TEST(SerializableException, SaveWritesCodeAndWhatText)
