@@ -20,7 +20,7 @@ namespace qx {
 namespace actions {
 
 class ActionQueue {
-public:
+  public:
     using ActionPtr = std::shared_ptr<IAction>;
     using Predicate = std::function<bool(const ActionPtr&)>;
 
@@ -47,7 +47,7 @@ public:
     bool canBePushed() const; // always true: the queue has no bound
     bool canBePopped() const; // at least one action is queued
 
-private:
+  private:
     mutable boost::mutex m_mutex;
     boost::condition_variable m_notEmpty;
     boost::condition_variable m_mayPush;

@@ -13,7 +13,7 @@ class FinishException : public std::exception {};
 
 // Queued by finish(): everything queued before it runs first.
 class ActionFinish : public qx::actions::IAction {
-public:
+  public:
     void execute() override { throw FinishException(); }
 };
 

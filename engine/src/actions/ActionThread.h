@@ -31,7 +31,7 @@ namespace qx {
 namespace actions {
 
 class ActionThread {
-public:
+  public:
     // Throws std::invalid_argument for an empty queue.
     ActionThread(std::shared_ptr<qx::events::EventQueue> eventQueue,
                  std::shared_ptr<ActionQueue> actionQueue);
@@ -54,7 +54,7 @@ public:
     // The worker loop, run by the worker thread.
     void operator()();
 
-private:
+  private:
     template <class MakeEvent> void report(const MakeEvent& makeEvent) noexcept;
 
     std::shared_ptr<qx::events::EventQueue> m_eventQueue;

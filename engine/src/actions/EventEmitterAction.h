@@ -19,7 +19,7 @@ namespace qx {
 namespace actions {
 
 class EventEmitterAction : public IAction {
-public:
+  public:
     using ObserverPtr = std::shared_ptr<qx::events::IObserver<qx::events::IEvent>>;
     using EventPtr = std::shared_ptr<qx::events::IEvent>;
 
@@ -33,7 +33,7 @@ public:
     virtual EventPtr getEvent() const;
     virtual void setEvent(EventPtr event);
 
-private:
+  private:
     const std::list<ObserverPtr> m_observers;
     mutable boost::mutex m_mutex;
     EventPtr m_event;

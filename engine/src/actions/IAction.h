@@ -9,7 +9,7 @@ namespace qx {
 namespace actions {
 
 class IAction {
-public:
+  public:
     virtual ~IAction() = default;
     virtual void execute() = 0;
 };

@@ -1,6 +1,6 @@
 #include "events/BasicEvent.h"
 
-#include <tinyxml.h>
+#include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace events {
@@ -16,7 +16,7 @@ const std::string& BasicEvent::getType() const
 
 void BasicEvent::save(TiXmlElement& element) const
 {
-    element.SetAttribute("type", getType());
+    qx::tools::TiXmlTools::SetElementAttribute(&element, "type", getType());
 }
 
 } // namespace events

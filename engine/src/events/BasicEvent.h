@@ -8,7 +8,7 @@ namespace qx {
 namespace events {
 
 class BasicEvent : public IEvent {
-public:
+  public:
     explicit BasicEvent(const std::string& type);
     ~BasicEvent() override;
 
@@ -16,7 +16,7 @@ public:
     // Sets the attribute "type" to getType() (read through the interface).
     void save(TiXmlElement& element) const override;
 
-private:
+  private:
     const std::string m_type;
 };
 

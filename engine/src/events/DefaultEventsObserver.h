@@ -13,13 +13,13 @@ namespace qx {
 namespace events {
 
 class DefaultEventsObserver : public IObserver<IEvent> {
-public:
+  public:
     explicit DefaultEventsObserver(std::shared_ptr<EventQueue> queue);
     ~DefaultEventsObserver() override;
 
     void notify(std::shared_ptr<IEvent> event) override;
 
-private:
+  private:
     std::shared_ptr<EventQueue> m_queue;
 };
 

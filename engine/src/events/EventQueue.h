@@ -32,7 +32,7 @@ namespace qx {
 namespace events {
 
 class EventQueue : public Observable<EventQueueMsg> {
-public:
+  public:
     using EventPtr = std::shared_ptr<IEvent>;
 
     EventQueue();
@@ -68,7 +68,7 @@ public:
     virtual void* getUserData() const;
     virtual void removeEventCallBack();
 
-private:
+  private:
     void deliverLocked(const IEvent& event) const;
     void notifyPushed(EventPtr event);
 

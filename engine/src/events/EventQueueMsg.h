@@ -10,12 +10,12 @@ namespace qx {
 namespace events {
 
 class EventQueueMsg {
-public:
+  public:
     explicit EventQueueMsg(std::shared_ptr<IEvent> event) : m_event(std::move(event)) {}
 
     const std::shared_ptr<IEvent>& getEvent() const { return m_event; }
 
-private:
+  private:
     std::shared_ptr<IEvent> m_event;
 };
 

@@ -17,7 +17,7 @@ class SerializableException;
 namespace events {
 
 class ExceptionEvent : public BasicEvent {
-public:
+  public:
     static const char* const TYPE; // "exception"
 
     // The engine exception writes the element itself (its code and what()).
@@ -28,7 +28,7 @@ public:
 
     void save(TiXmlElement& element) const override;
 
-private:
+  private:
     TiXmlElement m_exception;
 };
 

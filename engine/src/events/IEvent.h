@@ -12,7 +12,7 @@ namespace qx {
 namespace events {
 
 class IEvent {
-public:
+  public:
     virtual ~IEvent() = default;
 
     // The type name (lower-case words joined by underscores, such as

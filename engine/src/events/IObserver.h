@@ -9,7 +9,7 @@ namespace qx {
 namespace events {
 
 template <class T> class IObserver {
-public:
+  public:
     virtual ~IObserver() = default;
     virtual void notify(std::shared_ptr<T> item) = 0;
 };

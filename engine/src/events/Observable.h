@@ -22,7 +22,7 @@ namespace qx {
 namespace events {
 
 template <class T> class Observable {
-public:
+  public:
     using ObserverPtr = std::shared_ptr<IObserver<T>>;
 
     Observable() = default;
@@ -60,7 +60,7 @@ public:
                 observer->notify(item);
     }
 
-private:
+  private:
     boost::mutex m_mutex;
     std::vector<ObserverPtr> m_observers;
 };

@@ -1,8 +1,6 @@
 #include "system/SystemEvent.h"
 
-#include "tools/Strings.h"
-
-#include <tinyxml.h>
+#include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace system {
@@ -16,9 +14,7 @@ SystemEvent::~SystemEvent() = default;
 void SystemEvent::save(TiXmlElement& element) const
 {
     BasicEvent::save(element);
-    TiXmlElement* message = new TiXmlElement("message");
-    message->LinkEndChild(new TiXmlText(qx::tools::narrow(m_message)));
-    element.LinkEndChild(message);
+    qx::tools::TiXmlTools::AddElementSimpleElementValue(&element, "message", m_message);
 }
 
 } // namespace system

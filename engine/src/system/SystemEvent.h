@@ -10,7 +10,7 @@ namespace qx {
 namespace system {
 
 class SystemEvent : public qx::events::BasicEvent {
-public:
+  public:
     static const char* const TYPE; // "sys_event"
 
     explicit SystemEvent(const std::wstring& message);
@@ -18,7 +18,7 @@ public:
 
     void save(TiXmlElement& element) const override;
 
-private:
+  private:
     const std::wstring m_message;
 };
 

@@ -19,7 +19,7 @@ namespace qx {
 namespace tools {
 
 class FileException : public SerializableException {
-public:
+  public:
     static constexpr int DEFAULT_CODE = 5;
 
     // The engine's number for a host error number: the numbers that differ
@@ -44,7 +44,7 @@ public:
     virtual std::wstring getPath1() const;
     virtual std::wstring getPath2() const;
 
-private:
+  private:
     std::wstring m_path1;
     std::wstring m_path2;
     mutable std::string m_what;

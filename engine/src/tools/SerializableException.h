@@ -14,7 +14,7 @@ namespace qx {
 namespace tools {
 
 class SerializableException : public std::runtime_error {
-public:
+  public:
     SerializableException(const std::string& message, int code);
     SerializableException(const std::exception& cause, int code);
     ~SerializableException() override;
@@ -24,7 +24,7 @@ public:
     // last child. Both reads are virtual so a derived what() is written.
     virtual void save(TiXmlElement* element) const;
 
-private:
+  private:
     int m_code;
 };
 

@@ -13,17 +13,17 @@ namespace {
 
 // A small family of action kinds for the cancellation predicates.
 class ReadAction : public IAction {
-public:
+  public:
     explicit ReadAction(int id) : id(id) {}
     void execute() override {}
     const int id;
 };
 class ReadChildrenAction : public ReadAction {
-public:
+  public:
     using ReadAction::ReadAction;
 };
 class CopyAction : public IAction {
-public:
+  public:
     explicit CopyAction(int id) : id(id) {}
     void execute() override {}
     const int id;

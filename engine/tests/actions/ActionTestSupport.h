@@ -18,11 +18,11 @@ namespace qx {
 namespace test {
 
 class LambdaAction : public qx::actions::IAction {
-public:
+  public:
     explicit LambdaAction(std::function<void()> body) : m_body(std::move(body)) {}
     void execute() override { m_body(); }
 
-private:
+  private:
     std::function<void()> m_body;
 };
 
@@ -33,7 +33,7 @@ inline std::shared_ptr<LambdaAction> action(std::function<void()> body)
 
 // Thread-safe record of what ran, in order.
 class Journal {
-public:
+  public:
     void add(const std::string& entry)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -49,7 +49,7 @@ public:
         return [this, entry] { add(entry); };
     }
 
-private:
+  private:
     mutable std::mutex m_mutex;
     std::vector<std::string> m_entries;
 };
@@ -57,7 +57,7 @@ private:
 // A flag one thread raises and another waits for, with a bound. The wait is
 // not an interruption point.
 class Gate {
-public:
+  public:
     void open()
     {
         {
@@ -72,7 +72,7 @@ public:
         return m_cv.wait_for(lock, bound, [this] { return m_open; });
     }
 
-private:
+  private:
     std::mutex m_mutex;
     std::condition_variable m_cv;
     bool m_open = false;

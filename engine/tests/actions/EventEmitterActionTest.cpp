@@ -16,20 +16,20 @@ using namespace qx::events;
 namespace {
 
 class Recorder : public IObserver<IEvent> {
-public:
+  public:
     Recorder(std::vector<std::pair<std::string, std::shared_ptr<IEvent>>>& log, std::string name)
         : m_log(log), m_name(std::move(name))
     {
     }
     void notify(std::shared_ptr<IEvent> event) override { m_log.emplace_back(m_name, event); }
 
-private:
+  private:
     std::vector<std::pair<std::string, std::shared_ptr<IEvent>>>& m_log;
     std::string m_name;
 };
 
 class Failing : public IObserver<IEvent> {
-public:
+  public:
     void notify(std::shared_ptr<IEvent>) override { throw std::runtime_error("observer failed"); }
 };
 

@@ -14,7 +14,7 @@ using namespace qx::events;
 namespace {
 
 class NumberedEvent : public BasicEvent {
-public:
+  public:
     NumberedEvent(const std::string& type, int producer, int seq)
         : BasicEvent(type), producer(producer), seq(seq)
     {
@@ -34,7 +34,7 @@ void countingCallback(const wchar_t* text, void* userData)
 }
 
 class CountingObserver : public IObserver<EventQueueMsg> {
-public:
+  public:
     void notify(std::shared_ptr<EventQueueMsg> msg) override
     {
         if (msg->getEvent())

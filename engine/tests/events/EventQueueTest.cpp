@@ -18,7 +18,7 @@ namespace {
 
 // An event with content of its own: an attribute, a nested child and text.
 class SampleEvent : public BasicEvent {
-public:
+  public:
     SampleEvent(const std::string& type, int id = 0) : BasicEvent(type), id(id) {}
 
     void save(TiXmlElement& element) const override
@@ -59,13 +59,13 @@ void throwingCallback(const wchar_t*, void*)
 }
 
 class RecordingObserver : public IObserver<EventQueueMsg> {
-public:
+  public:
     void notify(std::shared_ptr<EventQueueMsg> msg) override { seen.push_back(msg->getEvent()); }
     std::vector<std::shared_ptr<IEvent>> seen;
 };
 
 class ThrowingObserver : public IObserver<EventQueueMsg> {
-public:
+  public:
     void notify(std::shared_ptr<EventQueueMsg>) override { throw std::runtime_error("observer failed"); }
 };
 

@@ -13,7 +13,7 @@ namespace qx {
 namespace test {
 
 class BoundedThread {
-public:
+  public:
     explicit BoundedThread(std::function<void()> body)
     {
         auto done = std::make_shared<std::promise<void>>();
@@ -46,7 +46,7 @@ public:
         return m_ended = true;
     }
 
-private:
+  private:
     boost::thread m_thread;
     std::future<void> m_done;
     bool m_ended = false;
