@@ -1,42 +1,15 @@
 #include "tools/FileException.h"
 
+#include "platform/ErrorCodes.h"
 #include "tools/Strings.h"
-
-#include <cerrno>
 
 namespace qx {
 namespace tools {
 
-namespace errc = boost::system::errc;
-
-int FileException::engineCode(int hostErrno)
+// A condition given as boost's errc is the host's errno value: renumber it.
+static int engineCode(boost::system::errc::errc_t code)
 {
-    struct Mapping {
-        int host;
-        int engine;
-    };
-    static const Mapping mappings[] = {
-        {0, 0},
-        {errc::no_such_file_or_directory, 2},
-        {errc::interrupted, 4},
-        {errc::io_error, 5},
-        {errc::no_such_device_or_address, 6},
-        {errc::permission_denied, 13},
-        {errc::operation_not_permitted, 13},
-        {errc::no_space_on_device, 28},
-        {EDQUOT, 28},
-        {errc::read_only_file_system, 30},
-        {errc::resource_unavailable_try_again, 35},
-        {errc::network_unreachable, 51},
-        {errc::host_unreachable, 65},
-    };
-    for (const Mapping& m : mappings)
-        if (m.host == hostErrno)
-            return m.engine;
-    for (const Mapping& m : mappings)
-        if (m.engine == hostErrno)
-            return DEFAULT_CODE; // a host number that means something else here
-    return hostErrno;
+    return qx::platform::ErrorCodes::fromErrno(static_cast<int>(code));
 }
 
 FileException::FileException(const std::string& message, boost::system::errc::errc_t code)

@@ -4,7 +4,7 @@
 //
 // The code is the engine's own number, which keeps the same value on every
 // platform because it reaches the GUI and stored data: a condition given as
-// boost's errc is translated with engineCode(), never cast.
+// boost's errc is renumbered by platform::ErrorCodes, never cast.
 //
 // Thread: an exception object belongs to the thread that caught it; what()
 // rebuilds a text kept inside the object, valid until the next what() call
@@ -21,13 +21,6 @@ namespace tools {
 class FileException : public SerializableException {
   public:
     static constexpr int DEFAULT_CODE = 5;
-
-    // The engine's number for a host error number: the numbers that differ
-    // between platforms (EAGAIN 35, ENETUNREACH 51, EHOSTUNREACH 65) get the
-    // engine's value, EPERM counts as a missing access right (13) and EDQUOT
-    // as a full disk (28). A host number that would read as a different
-    // engine code becomes 5; any other number is kept.
-    static int engineCode(int hostErrno);
 
     FileException(const std::string& message, boost::system::errc::errc_t code);
     FileException(const std::string& message, const std::wstring& path);

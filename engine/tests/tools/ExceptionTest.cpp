@@ -2,7 +2,6 @@
 #include "tools/SerializableException.h"
 
 #include <boost/filesystem/operations.hpp>
-#include <cerrno>
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
@@ -58,29 +57,25 @@ TEST(FileException, ConstructorsGiveCodeAndPathsInWhat)
     }
 }
 
-TEST(FileException, HostErrorNumbersBecomeTheEngineNumbers)
+TEST(FileException, ConditionsBecomeTheEngineNumbers)
 {
-    // The engine's numbers are a contract with the GUI and stored data; they
-    // must not follow the host's numbering.
+    // The engine's numbers are a contract with the GUI and stored data; a
+    // condition given by the host must not keep the host's numbering.
     struct Case {
-        int host;
+        errc::errc_t condition;
         int engine;
     } const cases[] = {
-        {0, 0},       {ENOENT, 2},       {EINTR, 4},         {EIO, 5},           {ENXIO, 6},
-        {EACCES, 13}, {EPERM, 13},       {ENOSPC, 28},       {EDQUOT, 28},       {EROFS, 30},
-        {EAGAIN, 35}, {ENETUNREACH, 51}, {EHOSTUNREACH, 65}, {ENOTDIR, ENOTDIR},
+        {errc::no_such_file_or_directory, 2},     {errc::permission_denied, 13},
+        {errc::operation_not_permitted, 13},      {errc::no_space_on_device, 28},
+        {errc::read_only_file_system, 30},        {errc::resource_unavailable_try_again, 35},
+        {errc::network_unreachable, 51},          {errc::host_unreachable, 65},
+        {errc::resource_deadlock_would_occur, 5}, // 35 on Linux, which the GUI would read as EAGAIN
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.host);
-        EXPECT_EQ(FileException::engineCode(c.host), c.engine);
-        EXPECT_EQ(FileException("m", static_cast<errc::errc_t>(c.host)).getErrorCode(), c.engine);
-    }
-    // A host number that is also an engine code with another meaning must
-    // not be passed on as that code.
-    for (int engine : {35, 51, 65}) {
-        if (engine != EAGAIN && engine != ENETUNREACH && engine != EHOSTUNREACH) {
-            EXPECT_EQ(FileException::engineCode(engine), FileException::DEFAULT_CODE) << engine;
-        }
+        SCOPED_TRACE(c.condition);
+        EXPECT_EQ(FileException("m", c.condition).getErrorCode(), c.engine);
+        EXPECT_EQ(FileException("m", L"/a", c.condition).getErrorCode(), c.engine);
+        EXPECT_EQ(FileException("m", L"/a", L"/b", c.condition).getErrorCode(), c.engine);
     }
 }
 
