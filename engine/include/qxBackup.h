@@ -69,4 +69,14 @@ QX_EXPORT QxConversionResult ConvertUTF8toUTF16(const QxUTF8** sourceStart, cons
  * well-formed UTF-8 (no overlong forms, surrogates or values above U+10FFFF). */
 QX_EXPORT unsigned char isLegalUTF8Sequence(const QxUTF8* source, const QxUTF8* sourceEnd);
 
+/*
+ * The host's event callback. It receives one event as a complete XML
+ * document (declaration, then the root element "event") and the user-data
+ * pointer given when it was registered. It runs on the engine thread that
+ * pushed the event, while that thread holds the event queue's lock: it must
+ * return quickly and must not call back into the engine's event functions.
+ * The text is valid only during the call; the callee copies what it keeps.
+ */
+typedef void (*EventCallBackFn)(const wchar_t* event, void* userData);
+
 #endif /* QXBACKUP_H */

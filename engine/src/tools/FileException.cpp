@@ -1,12 +1,19 @@
 #include "tools/FileException.h"
 
+#include "platform/ErrorCodes.h"
 #include "tools/Strings.h"
 
 namespace qx {
 namespace tools {
 
+// A condition given as boost's errc is the host's errno value: renumber it.
+static int engineCode(boost::system::errc::errc_t code)
+{
+    return qx::platform::ErrorCodes::fromErrno(static_cast<int>(code));
+}
+
 FileException::FileException(const std::string& message, boost::system::errc::errc_t code)
-    : FileException(message, std::wstring(), std::wstring(), static_cast<int>(code))
+    : FileException(message, std::wstring(), std::wstring(), engineCode(code))
 {
 }
 
@@ -17,24 +24,23 @@ FileException::FileException(const std::string& message, const std::wstring& pat
 
 FileException::FileException(const std::string& message, const std::wstring& path,
                              boost::system::errc::errc_t code)
-    : FileException(message, path, std::wstring(), static_cast<int>(code))
+    : FileException(message, path, std::wstring(), engineCode(code))
 {
 }
 
-FileException::FileException(const std::string& message, const std::wstring& path1,
-                             const std::wstring& path2)
+FileException::FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2)
     : FileException(message, path1, path2, DEFAULT_CODE)
 {
 }
 
-FileException::FileException(const std::string& message, const std::wstring& path1,
-                             const std::wstring& path2, boost::system::errc::errc_t code)
-    : FileException(message, path1, path2, static_cast<int>(code))
+FileException::FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2,
+                             boost::system::errc::errc_t code)
+    : FileException(message, path1, path2, engineCode(code))
 {
 }
 
-FileException::FileException(const std::string& message, const std::wstring& path1,
-                             const std::wstring& path2, int engineCode)
+FileException::FileException(const std::string& message, const std::wstring& path1, const std::wstring& path2,
+                             int engineCode)
     : SerializableException(message, engineCode), m_path1(path1), m_path2(path2)
 {
 }

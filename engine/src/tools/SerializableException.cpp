@@ -1,6 +1,6 @@
 #include "tools/SerializableException.h"
 
-#include <tinyxml.h>
+#include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace tools {
@@ -26,8 +26,8 @@ void SerializableException::save(TiXmlElement* element) const
 {
     if (!element)
         return;
-    element->SetAttribute("code", getErrorCode());
-    element->LinkEndChild(new TiXmlText(what()));
+    TiXmlTools::SetElementAttribute(element, "code", getErrorCode());
+    TiXmlTools::SetElementSimpleValue(element, what());
 }
 
 } // namespace tools

@@ -1,8 +1,9 @@
 #pragma once
 // The engine's error with a numeric code (POSIX numbers with their fixed
-// values, see ErrorCodes) that can write itself into an XML element. It is
-// what crosses the engine's two exception boundaries (action workers,
-// exported functions) in a known form.
+// values on every platform, see FileException::engineCode) that can write
+// itself into an XML element. It is what crosses the engine's two exception
+// boundaries (action workers, exported functions) in a known form.
+// Thread: an exception object belongs to the thread that caught it.
 
 #include <stdexcept>
 #include <string>
@@ -13,7 +14,7 @@ namespace qx {
 namespace tools {
 
 class SerializableException : public std::runtime_error {
-public:
+  public:
     SerializableException(const std::string& message, int code);
     SerializableException(const std::exception& cause, int code);
     ~SerializableException() override;
@@ -23,7 +24,7 @@ public:
     // last child. Both reads are virtual so a derived what() is written.
     virtual void save(TiXmlElement* element) const;
 
-private:
+  private:
     int m_code;
 };
 

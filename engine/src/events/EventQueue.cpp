@@ -1,0 +1,138 @@
+#include "events/EventQueue.h"
+
+#include "tools/Strings.h"
+
+#include <boost/thread/lock_guard.hpp>
+#include <stdexcept>
+#include <tinyxml.h>
+
+namespace qx {
+namespace events {
+
+namespace {
+
+void requireEvent(const EventQueue::EventPtr& event)
+{
+    if (!event)
+        throw std::invalid_argument("event queue: an empty event cannot be pushed");
+}
+
+} // namespace
+
+EventQueue::EventQueue() = default;
+
+EventQueue::EventQueue(const EventQueue& other) : Observable<EventQueueMsg>(other)
+{
+    boost::lock_guard<boost::mutex> lock(other.m_mutex);
+    m_events = other.m_events;
+}
+
+EventQueue::~EventQueue() = default;
+
+void EventQueue::push(EventPtr event, bool front)
+{
+    requireEvent(event);
+    {
+        boost::lock_guard<boost::mutex> lock(m_mutex);
+        if (m_callbackSet)
+            deliverLocked(*event);
+        else if (front)
+            m_events.push_front(event);
+        else
+            m_events.push_back(event);
+    }
+    notifyPushed(std::move(event));
+}
+
+void EventQueue::pushAndReplaceLast(EventPtr event)
+{
+    requireEvent(event);
+    {
+        boost::lock_guard<boost::mutex> lock(m_mutex);
+        if (m_callbackSet) {
+            deliverLocked(*event);
+        } else {
+            if (!m_events.empty() && m_events.back() && m_events.back()->getType() == event->getType())
+                m_events.pop_back();
+            m_events.push_back(event);
+        }
+    }
+    notifyPushed(std::move(event));
+}
+
+EventQueue::EventPtr EventQueue::pop()
+{
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    if (m_callbackSet)
+        throw std::logic_error("event queue cannot be poped if callback is set");
+    if (m_events.empty())
+        return EventPtr();
+    EventPtr event = std::move(m_events.front());
+    m_events.pop_front();
+    return event;
+}
+
+std::list<EventQueue::EventPtr> EventQueue::pop(unsigned long count)
+{
+    std::list<EventPtr> result;
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    for (; count > 0 && !m_events.empty(); --count) {
+        result.push_back(std::move(m_events.front()));
+        m_events.pop_front();
+    }
+    return result;
+}
+
+void EventQueue::setEventCallBack(EventCallBackFn callback, void* userData)
+{
+    if (!callback)
+        throw std::invalid_argument("event queue: an empty callback cannot be set");
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    m_callback = callback;
+    m_userData = userData;
+    m_callbackSet = true;
+}
+
+EventCallBackFn EventQueue::getEventCallBack() const
+{
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    return m_callbackSet ? m_callback : nullptr;
+}
+
+void* EventQueue::getUserData() const
+{
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    return m_userData;
+}
+
+void EventQueue::removeEventCallBack()
+{
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    m_callbackSet = false;
+    m_callback = nullptr;
+    m_userData = nullptr;
+}
+
+// Under m_mutex: the callback sees events one at a time, in push order.
+void EventQueue::deliverLocked(const IEvent& event) const
+{
+    TiXmlDocument document;
+    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
+    TiXmlElement* root = new TiXmlElement("event");
+    document.LinkEndChild(root);
+    event.save(*root);
+
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    const std::wstring text = qx::tools::widen(printer.Str());
+    m_callback(text.c_str(), m_userData);
+}
+
+// Outside m_mutex, on the pushing thread.
+void EventQueue::notifyPushed(EventPtr event)
+{
+    notifyObservers(std::make_shared<EventQueueMsg>(std::move(event)));
+}
+
+} // namespace events
+} // namespace qx
