@@ -274,8 +274,9 @@ TEST_F(LogTest, RefusesFilesItMustNotWrite)
             Log section("section");
             section << "secret-free line";
         }
-        if (!target.empty())
+        if (!target.empty()) {
             EXPECT_EQ(readFile(target), "keep");
+        }
     }
 }
 
