@@ -83,6 +83,11 @@ void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, bool value)
     SetElementSimpleValue(element, value ? "1" : "0");
 }
 
+TiXmlElement* TiXmlTools::AddChildElement(TiXmlElement* element, const std::string& name)
+{
+    return element->InsertEndChild(TiXmlElement(name))->ToElement();
+}
+
 void TiXmlTools::SetElementAttribute(TiXmlElement* element, const std::string& name, const char* value)
 {
     element->SetAttribute(name, std::string(value ? value : ""));

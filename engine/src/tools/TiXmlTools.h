@@ -49,13 +49,17 @@ class TiXmlTools {
         SetElementSimpleValue(element, std::to_string(value));
     }
 
+    // Appends a new, empty child element of that name (even when one exists)
+    // and answers it, so that the caller can fill it.
+    static TiXmlElement* AddChildElement(TiXmlElement* element, const std::string& name);
+
     // Appends a new child element of that name (even when one exists) holding
     // the value as SetElementSimpleValue writes it; answers the new child.
     template <typename T>
     static TiXmlElement* AddElementSimpleElementValue(TiXmlElement* element, const std::string& name,
                                                       const T& value)
     {
-        TiXmlElement* child = element->InsertEndChild(TiXmlElement(name))->ToElement();
+        TiXmlElement* child = AddChildElement(element, name);
         SetElementSimpleValue(child, value);
         return child;
     }
