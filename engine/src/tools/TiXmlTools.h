@@ -127,6 +127,18 @@ class TiXmlTools {
 
     // --- Documents and nodes -----------------------------------------------
 
+    // Writes the document, printed with four spaces of indentation per level
+    // and line feeds, as the whole content of the file. The file is replaced
+    // as a whole (FileSystemTools::setFileContent): when writing fails, a
+    // FileException reaches the caller and the old file is left as it was.
+    static void saveFile(const TiXmlDocument& document, const std::wstring& path);
+    // Empties the document and parses the file's bytes into it, TinyXML
+    // detecting the encoding. A parse error is not thrown: the document keeps
+    // TinyXML's error state (Error(), ErrorDesc()). A file that cannot be
+    // read throws FileException (FileSystemTools::getFileContent) and leaves
+    // the document untouched.
+    static void loadFile(const std::wstring& path, TiXmlDocument& document);
+
     // Canonical text of a node: printed, parsed again and printed again, so
     // the formatting between elements no longer matters.
     static std::string parse(const TiXmlNode* node);
