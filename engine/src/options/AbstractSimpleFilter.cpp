@@ -1,7 +1,7 @@
 #include "options/AbstractSimpleFilter.h"
 
-#include "options/XmlForm.h"
 #include "tools/Strings.h"
+#include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace options {
@@ -12,14 +12,14 @@ AbstractSimpleFilter::~AbstractSimpleFilter() = default;
 
 void AbstractSimpleFilter::load(const TiXmlElement& element)
 {
-    m_type = XmlForm::getAttribute(element, "type", "");
-    m_value = XmlForm::getWideText(element);
+    m_type = tools::TiXmlTools::GetElementAttribute(&element, "type", "", true);
+    m_value = tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true);
 }
 
 void AbstractSimpleFilter::save(TiXmlElement& element) const
 {
-    element.SetAttribute("type", m_type);
-    XmlForm::setText(element, m_value);
+    tools::TiXmlTools::SetElementAttribute(&element, "type", m_type);
+    tools::TiXmlTools::SetElementSimpleValue(&element, m_value);
 }
 
 void AbstractSimpleFilter::setValue(const std::wstring& value)

@@ -1,12 +1,36 @@
 #include "options/Engine.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
+
+#include <boost/lexical_cast.hpp>
 
 #include <limits>
+#include <stdexcept>
 #include <tinyxml.h>
 
 namespace qx {
 namespace options {
+
+using tools::TiXmlTools;
+
+namespace {
+// A count is plain decimal digits. A value that is not one makes the whole
+// load fail with an error naming the attribute, so that the options in use
+// are kept rather than silently replaced by a guess.
+std::uint32_t readCount(const TiXmlElement& element, const std::string& name, std::uint32_t defaultValue)
+{
+    const std::string* text = element.Attribute(name);
+    try {
+        // The shared reader takes a leading "+"; a count written by us never has one.
+        if (text != nullptr && !text->empty() && (*text)[0] == '+')
+            throw boost::bad_lexical_cast();
+        return TiXmlTools::GetElementAttribute(&element, name, defaultValue);
+    } catch (const boost::bad_lexical_cast&) {
+        throw std::invalid_argument("attribute \"" + name + "\" of \"" + element.ValueStr() +
+                                    "\" is not a decimal number: \"" + *text + "\"");
+    }
+}
+} // namespace
 
 Engine::Engine(const std::string& branding) : m_branding(branding) {}
 
@@ -14,16 +38,15 @@ Engine::~Engine() = default;
 
 void Engine::load(const TiXmlElement& element)
 {
-    m_isSetupDone = XmlForm::getFlag(element, "isSetupDone", false);
-    m_doLiveSync = XmlForm::getFlag(element, "doLiveSync", false);
-    m_doSyncInStart = XmlForm::getFlag(element, "doSyncInStart", true);
+    m_isSetupDone = TiXmlTools::GetElementAttribute(&element, "isSetupDone", false);
+    m_doLiveSync = TiXmlTools::GetElementAttribute(&element, "doLiveSync", false);
+    m_doSyncInStart = TiXmlTools::GetElementAttribute(&element, "doSyncInStart", true);
     m_s3Mode = false;
-    m_nbRevisionToKeep = XmlForm::getUnsigned(element, "nbRevisionToKeep", 1);
-    const TiXmlElement* uuid = element.FirstChildElement("uuid");
-    m_uuid = uuid ? XmlForm::getText(*uuid) : std::string();
+    m_nbRevisionToKeep = readCount(element, "nbRevisionToKeep", 1);
+    m_uuid = TiXmlTools::GetElementSimpleElementValue(&element, "uuid", std::string(), true);
     if (const TiXmlElement* verification = element.FirstChildElement("fileverification")) {
-        m_fileVerification = XmlForm::getFlag(*verification, "enabled", false);
-        m_fileVerificationRetries = XmlForm::getUnsigned(*verification, "retry", 0);
+        m_fileVerification = TiXmlTools::GetElementAttribute(verification, "enabled", false);
+        m_fileVerificationRetries = readCount(*verification, "retry", 0);
     } else {
         const bool verifyingEdition = m_branding == "OSTRIK";
         m_fileVerification = verifyingEdition;
@@ -33,15 +56,15 @@ void Engine::load(const TiXmlElement& element)
 
 void Engine::save(TiXmlElement& element) const
 {
-    XmlForm::setFlag(element, "isSetupDone", m_isSetupDone);
-    XmlForm::setFlag(element, "doLiveSync", m_doLiveSync);
-    XmlForm::setFlag(element, "doSyncInStart", m_doSyncInStart);
-    XmlForm::setFlag(element, "s3Mode", m_s3Mode);
-    XmlForm::setUnsigned(element, "nbRevisionToKeep", m_nbRevisionToKeep);
-    XmlForm::setText(XmlForm::addChild(element, "uuid"), m_uuid);
-    TiXmlElement& verification = XmlForm::addChild(element, "fileverification");
-    XmlForm::setFlag(verification, "enabled", m_fileVerification);
-    XmlForm::setUnsigned(verification, "retry", m_fileVerificationRetries);
+    TiXmlTools::SetElementAttribute(&element, "isSetupDone", m_isSetupDone);
+    TiXmlTools::SetElementAttribute(&element, "doLiveSync", m_doLiveSync);
+    TiXmlTools::SetElementAttribute(&element, "doSyncInStart", m_doSyncInStart);
+    TiXmlTools::SetElementAttribute(&element, "s3Mode", m_s3Mode);
+    TiXmlTools::SetElementAttribute(&element, "nbRevisionToKeep", m_nbRevisionToKeep);
+    TiXmlTools::AddElementSimpleElementValue(&element, "uuid", m_uuid);
+    TiXmlElement* verification = TiXmlTools::AddChildElement(&element, "fileverification");
+    TiXmlTools::SetElementAttribute(verification, "enabled", m_fileVerification);
+    TiXmlTools::SetElementAttribute(verification, "retry", m_fileVerificationRetries);
 }
 
 bool Engine::getIsSetupDone() const

@@ -1,6 +1,6 @@
 #include "options/Gui.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
 
@@ -13,18 +13,18 @@ Gui::~Gui() = default;
 
 void Gui::load(const TiXmlElement& element)
 {
-    m_warnBeforeDeletion = XmlForm::getFlag(element, "warnBeforeDeletion", false);
-    m_autoCheckForUpdate = XmlForm::getFlag(element, "autoCheckForUpdate", true);
-    m_language = XmlForm::getAttribute(element, "language", "EN");
-    m_productVersion = XmlForm::getAttribute(element, "version", "0.0.0000");
+    m_warnBeforeDeletion = tools::TiXmlTools::GetElementAttribute(&element, "warnBeforeDeletion", false);
+    m_autoCheckForUpdate = tools::TiXmlTools::GetElementAttribute(&element, "autoCheckForUpdate", true);
+    m_language = tools::TiXmlTools::GetElementAttribute(&element, "language", "EN", true);
+    m_productVersion = tools::TiXmlTools::GetElementAttribute(&element, "version", "0.0.0000", true);
 }
 
 void Gui::save(TiXmlElement& element) const
 {
-    XmlForm::setFlag(element, "warnBeforeDeletion", m_warnBeforeDeletion);
-    XmlForm::setFlag(element, "autoCheckForUpdate", m_autoCheckForUpdate);
-    element.SetAttribute("language", m_language);
-    element.SetAttribute("version", m_productVersion);
+    tools::TiXmlTools::SetElementAttribute(&element, "warnBeforeDeletion", m_warnBeforeDeletion);
+    tools::TiXmlTools::SetElementAttribute(&element, "autoCheckForUpdate", m_autoCheckForUpdate);
+    tools::TiXmlTools::SetElementAttribute(&element, "language", m_language);
+    tools::TiXmlTools::SetElementAttribute(&element, "version", m_productVersion);
 }
 
 bool Gui::getWarnBeforeDeletion() const

@@ -1,6 +1,6 @@
 #include "options/HostProperties.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
 
@@ -24,7 +24,7 @@ void HostProperties::load(const TiXmlElement& element)
 
 void HostProperties::save(TiXmlElement& element) const
 {
-    serialize_list(m_properties, "property", element);
+    tools::serialize_shared_ptr_list(m_properties, "property", &element);
 }
 
 void HostProperties::clear()

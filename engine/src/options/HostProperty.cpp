@@ -1,6 +1,6 @@
 #include "options/HostProperty.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
 
@@ -13,14 +13,14 @@ HostProperty::~HostProperty() = default;
 
 void HostProperty::load(const TiXmlElement& element)
 {
-    m_key = XmlForm::getAttribute(element, "key", "");
-    m_value = XmlForm::getWideText(element);
+    m_key = tools::TiXmlTools::GetElementAttribute(&element, "key", "", true);
+    m_value = tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true);
 }
 
 void HostProperty::save(TiXmlElement& element) const
 {
-    element.SetAttribute("key", m_key);
-    XmlForm::setText(element, m_value);
+    tools::TiXmlTools::SetElementAttribute(&element, "key", m_key);
+    tools::TiXmlTools::SetElementSimpleValue(&element, m_value);
 }
 
 void HostProperty::setValue(const std::wstring& value)

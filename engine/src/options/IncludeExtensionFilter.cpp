@@ -1,8 +1,8 @@
 #include "options/IncludeExtensionFilter.h"
 
 #include "options/AbstractSimpleFilter.h"
-#include "options/XmlForm.h"
 #include "tools/Strings.h"
+#include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace options {
@@ -32,13 +32,13 @@ IncludeExtensionFilter::~IncludeExtensionFilter() = default;
 
 void IncludeExtensionFilter::load(const TiXmlElement& element)
 {
-    setValue(XmlForm::getWideText(element));
+    setValue(tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true));
 }
 
 void IncludeExtensionFilter::save(TiXmlElement& element) const
 {
-    element.SetAttribute("type", getType());
-    XmlForm::setText(element, getValue());
+    tools::TiXmlTools::SetElementAttribute(&element, "type", getType());
+    tools::TiXmlTools::SetElementSimpleValue(&element, getValue());
 }
 
 void IncludeExtensionFilter::setValue(const std::wstring& value)

@@ -4,7 +4,7 @@
 // attribute "type" (trimmed, empty when absent) and loads itself from it.
 
 #include "options/IFilterFactory.h"
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <list>
 #include <memory>
@@ -21,8 +21,8 @@ void LoadFilters(std::list<std::shared_ptr<T>>& filters, const std::string& name
     filters.clear();
     for (const TiXmlElement* child = parent.FirstChildElement(name); child;
          child = child->NextSiblingElement(name)) {
-        std::shared_ptr<T> filter =
-            std::dynamic_pointer_cast<T>(factory.newFilter(XmlForm::getAttribute(*child, "type", "")));
+        std::shared_ptr<T> filter = std::dynamic_pointer_cast<T>(
+            factory.newFilter(tools::TiXmlTools::GetElementAttribute(child, "type", "", true)));
         if (filter) {
             filter->load(*child);
             filters.push_back(filter);

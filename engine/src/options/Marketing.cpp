@@ -1,6 +1,6 @@
 #include "options/Marketing.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <algorithm>
 #include <tinyxml.h>
@@ -18,7 +18,7 @@ void Marketing::load(const TiXmlElement& element)
     if (const TiXmlElement* blacklist = element.FirstChildElement("blacklist")) {
         for (const TiXmlElement* campaign = blacklist->FirstChildElement("campaign"); campaign;
              campaign = campaign->NextSiblingElement("campaign")) {
-            std::string id = XmlForm::getText(*campaign);
+            std::string id = tools::TiXmlTools::GetElementSimpleValue(campaign, std::string(), true);
             if (!id.empty()) {
                 m_blacklist.push_back(id);
             }
@@ -26,17 +26,18 @@ void Marketing::load(const TiXmlElement& element)
     }
     m_showTutorial = true;
     if (const TiXmlElement* tutorial = element.FirstChildElement("tutorial")) {
-        m_showTutorial = XmlForm::getFlag(*tutorial, "show", true);
+        m_showTutorial = tools::TiXmlTools::GetElementAttribute(tutorial, "show", true);
     }
 }
 
 void Marketing::save(TiXmlElement& element) const
 {
-    TiXmlElement& blacklist = XmlForm::addChild(element, "blacklist");
+    TiXmlElement* blacklist = tools::TiXmlTools::AddChildElement(&element, "blacklist");
     for (const std::string& id : m_blacklist) {
-        XmlForm::setText(XmlForm::addChild(blacklist, "campaign"), id);
+        tools::TiXmlTools::AddElementSimpleElementValue(blacklist, "campaign", id);
     }
-    XmlForm::setFlag(XmlForm::addChild(element, "tutorial"), "show", m_showTutorial);
+    tools::TiXmlTools::SetElementAttribute(tools::TiXmlTools::AddChildElement(&element, "tutorial"), "show",
+                                           m_showTutorial);
 }
 
 bool Marketing::isCampaignIdBlackListed(const std::string& id) const

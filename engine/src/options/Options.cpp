@@ -1,7 +1,7 @@
 #include "options/Options.h"
 
 #include "options/FilterFactory.h"
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
 
@@ -47,7 +47,8 @@ void Options::load(const TiXmlElement& element)
     if (const TiXmlElement* rules = element.FirstChildElement("syncRules")) {
         for (const TiXmlElement* child = rules->FirstChildElement("syncRule"); child;
              child = child->NextSiblingElement("syncRule")) {
-            const SyncRuleType type = XmlForm::getAttribute(*child, "type", "") == "MAILER" ? MAILER : FILE;
+            const SyncRuleType type =
+                tools::TiXmlTools::GetElementAttribute(child, "type", "", true) == "MAILER" ? MAILER : FILE;
             auto rule = std::make_shared<SyncRule>(type, m_targetFactory, m_filterFactory, LOCAL);
             rule->load(*child);
             syncRules.push_back(rule);
@@ -62,11 +63,12 @@ void Options::load(const TiXmlElement& element)
 
 void Options::save(TiXmlElement& element) const
 {
-    m_mainHost->save(XmlForm::addChild(element, "mainHost"));
-    m_gui->save(XmlForm::addChild(element, "gui"));
-    m_marketing->save(XmlForm::addChild(element, "marketing"));
-    m_engine->save(XmlForm::addChild(element, "engine"));
-    serialize_list(m_syncRules, "syncRule", XmlForm::addChild(element, "syncRules"));
+    m_mainHost->save(*tools::TiXmlTools::AddChildElement(&element, "mainHost"));
+    m_gui->save(*tools::TiXmlTools::AddChildElement(&element, "gui"));
+    m_marketing->save(*tools::TiXmlTools::AddChildElement(&element, "marketing"));
+    m_engine->save(*tools::TiXmlTools::AddChildElement(&element, "engine"));
+    tools::serialize_shared_ptr_list(m_syncRules, "syncRule",
+                                     tools::TiXmlTools::AddChildElement(&element, "syncRules"));
 }
 
 const std::shared_ptr<Gui>& Options::getGui()

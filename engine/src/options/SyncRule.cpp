@@ -2,7 +2,7 @@
 
 #include "options/FilterFactory.h"
 #include "options/LoadFilters.h"
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
 
@@ -50,8 +50,10 @@ SyncRule::~SyncRule() = default;
 
 void SyncRule::load(const TiXmlElement& element)
 {
-    m_type = XmlForm::getAttribute(element, "type", "") == "MAILER" ? MAILER : FILE;
-    m_location = XmlForm::getAttribute(element, "location", "LOCAL") == "ONLINE" ? ONLINE : LOCAL;
+    m_type = tools::TiXmlTools::GetElementAttribute(&element, "type", "", true) == "MAILER" ? MAILER : FILE;
+    m_location = tools::TiXmlTools::GetElementAttribute(&element, "location", "LOCAL", true) == "ONLINE"
+                     ? ONLINE
+                     : LOCAL;
     if (const TiXmlElement* targets = element.FirstChildElement("targets")) {
         m_targets->load(*targets);
     }
@@ -63,10 +65,11 @@ void SyncRule::load(const TiXmlElement& element)
 
 void SyncRule::save(TiXmlElement& element) const
 {
-    element.SetAttribute("type", Type2Str(m_type));
-    element.SetAttribute("location", LocationToString(m_location));
-    m_targets->save(XmlForm::addChild(element, "targets"));
-    serialize_list(m_filters, "filter", XmlForm::addChild(element, "filters"));
+    tools::TiXmlTools::SetElementAttribute(&element, "type", Type2Str(m_type));
+    tools::TiXmlTools::SetElementAttribute(&element, "location", LocationToString(m_location));
+    m_targets->save(*tools::TiXmlTools::AddChildElement(&element, "targets"));
+    tools::serialize_shared_ptr_list(m_filters, "filter",
+                                     tools::TiXmlTools::AddChildElement(&element, "filters"));
 }
 
 SyncRuleType SyncRule::getType() const

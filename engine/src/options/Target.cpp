@@ -1,6 +1,6 @@
 #include "options/Target.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace options {
@@ -22,16 +22,16 @@ Target::~Target() = default;
 
 void Target::load(const TiXmlElement& element)
 {
-    m_include = XmlForm::getFlag(element, "include", true);
-    m_uri = XmlForm::getWideText(element);
+    m_include = tools::TiXmlTools::GetElementAttribute(&element, "include", true);
+    m_uri = tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true);
 }
 
 void Target::save(TiXmlElement& element) const
 {
     if (!m_include) {
-        XmlForm::setFlag(element, "include", false);
+        tools::TiXmlTools::SetElementAttribute(&element, "include", false);
     }
-    XmlForm::setText(element, m_uri);
+    tools::TiXmlTools::SetElementSimpleValue(&element, m_uri);
 }
 
 void Target::setUri(const std::wstring& uri)

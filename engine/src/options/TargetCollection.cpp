@@ -1,6 +1,6 @@
 #include "options/TargetCollection.h"
 
-#include "options/XmlForm.h"
+#include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
 
@@ -46,7 +46,7 @@ void TargetCollection::load(const TiXmlElement& element)
 void TargetCollection::save(TiXmlElement& element) const
 {
     Targets ascending(m_targets.rbegin(), m_targets.rend());
-    serialize_list(ascending, "target", element);
+    tools::serialize_shared_ptr_list(ascending, "target", &element);
 }
 
 void TargetCollection::clear()

@@ -1,5 +1,6 @@
 #include "tools/SystemTools.h"
 
+#include "coreres/CoreRes.h"
 #include "platform/Env.h"
 #include "platform/Launcher.h"
 #include "platform/Processes.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 namespace qx {
@@ -23,18 +23,6 @@ namespace {
 const int kTermWaitMs = 3000;
 const int kKillWaitMs = 2000;
 const int kStepMs = 50;
-
-std::mutex& productMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-std::function<std::wstring()>& productSource()
-{
-    static std::function<std::wstring()> source;
-    return source;
-}
 
 // Conversion without a replacement text: false when the text cannot be had.
 bool toBytes(const std::wstring& text, std::string& out)
@@ -222,9 +210,9 @@ std::wstring SystemTools::executeSystemCommand(const std::wstring& program, cons
         for (;;) {
             const size_t space = arguments.find(L' ', start);
             std::string arg;
-            if (!percentDecode(arguments.substr(start, space == std::wstring::npos ? std::wstring::npos
-                                                                                 : space - start),
-                               arg))
+            if (!percentDecode(
+                    arguments.substr(start, space == std::wstring::npos ? std::wstring::npos : space - start),
+                    arg))
                 return failure; // an argument we cannot pass as it was meant
             args.push_back(arg);
             if (space == std::wstring::npos)
@@ -244,19 +232,16 @@ std::wstring SystemTools::getUserAppDataPath()
     if (base.empty())
         return std::wstring();
     std::wstring product;
-    {
-        std::lock_guard<std::mutex> lock(productMutex());
-        if (productSource())
-            product = productSource()();
+    try {
+        product = coreres::CoreRes::removeRegistered(
+            coreres::CoreRes::removeTrademark(coreres::CoreRes::translate(L"PRODUCTNAME")));
+    } catch (const std::exception&) {
+        // No text to be had: the folder without a product name, like a key without a text.
     }
+    // A product name built from a key that has no text is no name.
     if (product.find(L"@@__") != std::wstring::npos)
         product.clear();
-    std::wstring clean;
-    for (wchar_t c : product) {
-        if (c != L'\u2122' && c != L'\u00AE')
-            clean += c;
-    }
-    return base + L"/" + clean;
+    return base + L"/" + product;
 }
 
 std::wstring SystemTools::getLogonUserName()
@@ -267,12 +252,6 @@ std::wstring SystemTools::getLogonUserName()
 std::wstring SystemTools::getComputerName()
 {
     return fromSystem(platform::Env::userInfo()->computerName());
-}
-
-void SystemTools::setProductNameSource(std::function<std::wstring()> source)
-{
-    std::lock_guard<std::mutex> lock(productMutex());
-    productSource() = std::move(source);
 }
 
 } // namespace tools

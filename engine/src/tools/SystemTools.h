@@ -2,21 +2,20 @@
 // Small operating-system services that are not about files: environment,
 // platform name, other running programs, the desktop, running a program,
 // user and computer names, the per-user application data folder. Static,
-// no state of its own apart from the product-name source; none of these
-// operations throws: failures are their results.
+// no state of its own; none of these operations throws: failures are their
+// results.
 //
 // Threads: any. The environment is process-wide and not synchronised with
 // readers on other threads; terminateProcess and executeSystemCommand block
 // the caller (a bounded wait; until the program ends).
 
-#include <functional>
 #include <string>
 
 namespace qx {
 namespace tools {
 
 class SystemTools {
-public:
+  public:
     SystemTools() = delete;
 
     // The value, or the empty text when unset or not UTF-8 text.
@@ -45,14 +44,12 @@ public:
     static std::wstring executeSystemCommand(const std::wstring& program, const std::wstring& arguments);
 
     // <application support folder>/<product name>; the empty text without
-    // a home folder; ends in "/" when there is no product name.
+    // a home folder. The product name is the configuration's "PRODUCTNAME"
+    // text (CoreRes, for the current product line and application) without
+    // trademark signs; the result ends in "/" when that key has no text.
     static std::wstring getUserAppDataPath();
     static std::wstring getLogonUserName();
     static std::wstring getComputerName(); // empty when unknown
-
-    // Where the product name comes from (the configuration's "PRODUCTNAME"
-    // text); until set, there is no product name. Set once at start-up.
-    static void setProductNameSource(std::function<std::wstring()> source);
 };
 
 } // namespace tools

@@ -1,5 +1,6 @@
 #include "tools/TiXmlTools.h"
 
+#include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 #include "tools/findNodeRecusivelyVisitor.h"
 
@@ -81,6 +82,11 @@ void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, const std::wstring
 void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, bool value)
 {
     SetElementSimpleValue(element, value ? "1" : "0");
+}
+
+TiXmlElement* TiXmlTools::AddChildElement(TiXmlElement* element, const std::string& name)
+{
+    return element->InsertEndChild(TiXmlElement(name))->ToElement();
 }
 
 void TiXmlTools::SetElementAttribute(TiXmlElement* element, const std::string& name, const char* value)
@@ -171,6 +177,22 @@ std::map<std::wstring, std::wstring> TiXmlTools::getStringMapFromXML(const TiXml
         map.emplace(widen(child->ValueStr()), text ? widen(text) : std::wstring()); // first one wins
     }
     return map;
+}
+
+void TiXmlTools::saveFile(const TiXmlDocument& document, const std::wstring& path)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    FileSystemTools::setFileContent(printer.Str(), path);
+}
+
+void TiXmlTools::loadFile(const std::wstring& path, TiXmlDocument& document)
+{
+    std::string bytes;
+    FileSystemTools::getFileContent(path, bytes);
+    // Like TinyXML's own loading: the document holds this file only.
+    document.Clear();
+    document.Parse(bytes.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
 }
 
 std::string TiXmlTools::parse(const TiXmlNode* node)

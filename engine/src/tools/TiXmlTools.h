@@ -49,13 +49,17 @@ class TiXmlTools {
         SetElementSimpleValue(element, std::to_string(value));
     }
 
+    // Appends a new, empty child element of that name (even when one exists)
+    // and answers it, so that the caller can fill it.
+    static TiXmlElement* AddChildElement(TiXmlElement* element, const std::string& name);
+
     // Appends a new child element of that name (even when one exists) holding
     // the value as SetElementSimpleValue writes it; answers the new child.
     template <typename T>
     static TiXmlElement* AddElementSimpleElementValue(TiXmlElement* element, const std::string& name,
                                                       const T& value)
     {
-        TiXmlElement* child = element->InsertEndChild(TiXmlElement(name))->ToElement();
+        TiXmlElement* child = AddChildElement(element, name);
         SetElementSimpleValue(child, value);
         return child;
     }
@@ -122,6 +126,18 @@ class TiXmlTools {
     static std::map<std::wstring, std::wstring> getStringMapFromXML(const TiXmlElement* element);
 
     // --- Documents and nodes -----------------------------------------------
+
+    // Writes the document, printed with four spaces of indentation per level
+    // and line feeds, as the whole content of the file. The file is replaced
+    // as a whole (FileSystemTools::setFileContent): when writing fails, a
+    // FileException reaches the caller and the old file is left as it was.
+    static void saveFile(const TiXmlDocument& document, const std::wstring& path);
+    // Empties the document and parses the file's bytes into it, TinyXML
+    // detecting the encoding. A parse error is not thrown: the document keeps
+    // TinyXML's error state (Error(), ErrorDesc()). A file that cannot be
+    // read throws FileException (FileSystemTools::getFileContent) and leaves
+    // the document untouched.
+    static void loadFile(const std::wstring& path, TiXmlDocument& document);
 
     // Canonical text of a node: printed, parsed again and printed again, so
     // the formatting between elements no longer matters.

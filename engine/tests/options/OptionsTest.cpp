@@ -284,6 +284,18 @@ TEST(Options, ABadIntegerKeepsThePreviousOptions)
     EXPECT_EQ(options.getEngine()->getNbRevisionToKeep(), 4294967295u);
 }
 
+TEST(Options, ACountIsDigitsOnly)
+{
+    // Counts are written as bare digits; a sign in front is not ours and is refused like any other text.
+    for (const char* xml : {"<options><engine nbRevisionToKeep=\"+5\"/></options>",
+                            "<options><engine><fileverification retry=\"+3\"/></engine></options>"}) {
+        Options options = newOptions();
+        TiXmlDocument doc;
+        doc.Parse(xml);
+        EXPECT_THROW(options.load(*doc.RootElement()), std::invalid_argument) << xml;
+    }
+}
+
 TEST(Options, RulesByTypeAndLocation)
 {
     Options options = newOptions();

@@ -1,3 +1,4 @@
+#include "coreres/CoreRes.h"
 #include "platform/Env.h"
 #include "platform/HostIdentitySource.h"
 #include "platform/Launcher.h"
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using qx::coreres::CoreRes;
 using qx::platform::Env;
 using qx::tools::SystemTools;
 
@@ -180,24 +182,44 @@ TEST(SystemTools, OpeningGoesToTheDesktopWithThePathAsOneArgument)
     EXPECT_EQ((std::vector<std::string>{"/home/u/a file.txt", "/home/u", "/x", "/y"}), fake->opened);
 }
 
-TEST(SystemTools, UserNamesAndTheApplicationDataFolder)
+// The product name comes from the configuration service, whose state is
+// process-wide: every test here puts it back as it was at load.
+class SystemToolsProductName : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CoreRes::setMetaTag(L"PRODUCTNAME", L"");
+        CoreRes::setMetaTag(L"APPALIAS", L"");
+        CoreRes::setBranding(L"MORVANEONLINE");
+        CoreRes::setLanguage(L"en_US");
+    }
+};
+
+TEST_F(SystemToolsProductName, UserNamesAndTheApplicationDataFolder)
 {
     auto user = std::make_shared<FakeUser>();
     Env::Scoped<qx::platform::UserInfo> scoped(user);
+    const std::wstring support = L"/home/alice/Library/Application Support/";
     struct {
-        std::wstring product;
+        const wchar_t* branding;
+        const wchar_t* alias;
+        const wchar_t* productName; // a meta tag in place of the table's template; "" for none
         std::wstring expected;
     } const cases[] = {
-        {L"Morvane\u2122 Backup\u00ae", L"/home/alice/Library/Application Support/Morvane Backup"},
-        {L"@@__UNKNOWN__@@", L"/home/alice/Library/Application Support/"},
+        // The shipped product line, as the backup application runs it: the sign is removed.
+        {L"MORVANEONLINE", L"BACKUP", L"", support + L"Orbeli Backup"},
+        {L"BRELLON", L"MANAGER", L"", support + L"Brellon Backup Manager"},
+        {L"MORVANEONLINE", L"BACKUP", L"Morvane\u2122 Backup\u00ae", support + L"Morvane Backup"},
+        // No application set: the template cannot name a row, so there is no product name.
+        {L"MORVANEONLINE", L"", L"", support},
+        {L"MORVANEONLINE", L"BACKUP", L"%NO_SUCH_KEY%", support},
     };
     for (const auto& c : cases) {
-        const std::wstring product = c.product;
-        SystemTools::setProductNameSource([product] { return product; });
-        EXPECT_EQ(c.expected, SystemTools::getUserAppDataPath());
+        CoreRes::setBranding(c.branding);
+        CoreRes::setMetaTag(L"APPALIAS", c.alias);
+        CoreRes::setMetaTag(L"PRODUCTNAME", c.productName);
+        EXPECT_EQ(c.expected, SystemTools::getUserAppDataPath()) << c.branding << " " << c.alias;
     }
-    SystemTools::setProductNameSource(nullptr);
-    EXPECT_EQ(L"/home/alice/Library/Application Support/", SystemTools::getUserAppDataPath());
     user->home.clear();
     EXPECT_EQ(L"", SystemTools::getUserAppDataPath());
     EXPECT_EQ(L"alice", SystemTools::getLogonUserName());

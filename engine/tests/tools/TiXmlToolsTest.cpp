@@ -66,6 +66,17 @@ TEST(TiXmlToolsWriters, SimpleValueAppendsTextNodes)
     EXPECT_EQ(TiXmlTools::GetElementSimpleValue(&e, std::string("d")), "a"); // the first text node
 }
 
+TEST(TiXmlToolsWriters, AddChildElementAppendsAnEmptyElementToFill)
+{
+    TiXmlElement e("e");
+    TiXmlTools::SetElementSimpleValue(&e, "text");
+    TiXmlTools::AddChildElement(&e, "c");
+    TiXmlElement* second = TiXmlTools::AddChildElement(&e, "c");
+    TiXmlTools::SetElementAttribute(second, "n", 2);
+    TiXmlTools::AddChildElement(second, "inner");
+    EXPECT_EQ(print(e), "<e>text<c /><c n=\"2\"><inner /></c></e>");
+}
+
 TEST(TiXmlToolsReaders, BooleanAttribute)
 {
     struct Case {
