@@ -51,7 +51,7 @@ class GenMessages : public ::testing::Test {
         const std::string script = std::string(QX_SOURCE_DIR) + "/engine/cmake/gen_messages.py";
         const std::string out = (dir_ / "out").string();
         const std::string err = (dir_ / "stderr.txt").string();
-        std::vector<std::string> args = {"python3", script, tsv.string(), out};
+        std::vector<std::string> args = {QX_PYTHON, script, tsv.string(), out};
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(&a[0]);
@@ -61,7 +61,7 @@ class GenMessages : public ::testing::Test {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         pid_t pid = 0;
-        const int rc = posix_spawnp(&pid, "python3", &actions, nullptr, argv.data(), environ);
+        const int rc = posix_spawnp(&pid, QX_PYTHON, &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) {
             ADD_FAILURE() << "cannot start python3";
