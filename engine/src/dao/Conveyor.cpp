@@ -1,0 +1,228 @@
+#include "dao/Conveyor.h"
+
+#include "dao/ConveyorCheckException.h"
+#include "dao/IInputStream.h"
+#include "dao/IOperator.h"
+#include "dao/IOutputStream.h"
+#include "dbg/Log.h"
+#include "drivers/DriverCapabilities.h"
+#include "drivers/IFileDriver.h"
+#include "tools/Strings.h"
+#include "tools/SystemTools.h"
+#include "tools/TimeTools.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/lexical_cast.hpp>
+
+#include <algorithm>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace qx {
+namespace dao {
+
+using qx::drivers::DriverCapabilities;
+using qx::drivers::IDriver;
+
+namespace {
+
+std::mutex& pauseMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+Conveyor::Pause& pauseHook()
+{
+    static Conveyor::Pause hook;
+    return hook;
+}
+
+void pauseFor(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    Conveyor::Pause pause;
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex());
+        pause = pauseHook();
+    }
+    if (pause)
+        pause(static_cast<unsigned int>(milliseconds));
+    else
+        qx::tools::sleep(static_cast<unsigned int>(milliseconds));
+}
+
+std::shared_ptr<IDriver> driverOf(const std::shared_ptr<IOperator>& op)
+{
+    std::shared_ptr<IDriver> driver = op ? op->getDriver() : nullptr;
+    if (!driver)
+        throw std::invalid_argument("Unsupported combination of drivers");
+    return driver;
+}
+
+bool combinable(const DriverCapabilities& s, const DriverCapabilities& d)
+{
+    return (s.isStreamingSupported() && d.isStreamingSupported()) ||
+           (s.isDirectCopySupported() && d.isDirectCopySupported()) ||
+           (s.isStreamingSupported() && d.isStreamUserSupported()) ||
+           (s.isStreamUserSupported() && d.isStreamingSupported());
+}
+
+// A destination that did not end as a verified copy must not stay: with the
+// source's modification time it would pass for an up-to-date copy.
+void removeDestination(const std::shared_ptr<IDriver>& driver, const boost::filesystem::path& destination)
+{
+    if (const auto files = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(driver)) {
+        try {
+            files->removeFile(destination);
+        } catch (...) {
+        }
+    }
+}
+
+// Pauses, then digests; a digest that cannot be made leaves `digest` as it
+// was. Anything but a standard exception (the thread's interruption) ends the
+// verification after removing the destination.
+template <class Step>
+void guardedDigest(const std::shared_ptr<IDriver>& destinationDriver, const boost::filesystem::path& destination,
+                   Step step)
+{
+    try {
+        try {
+            pauseFor(Conveyor::ostrikMSSleep_);
+            step();
+        } catch (const std::exception&) {
+        }
+    } catch (...) {
+        removeDestination(destinationDriver, destination);
+        throw;
+    }
+}
+
+} // namespace
+
+int getOstrikMSSleep()
+{
+    const std::string text =
+        qx::tools::narrow(qx::tools::SystemTools::resolveEnvVar(L"OSTRIK_FILEVERIFICATION_TIMING"));
+    int value = 0;
+    try {
+        value = boost::lexical_cast<int>(text);
+    } catch (const boost::bad_lexical_cast&) {
+        return 0;
+    }
+    return std::min(std::max(value, 0), static_cast<int>(Conveyor::kMaxPauseMilliseconds));
+}
+
+int Conveyor::ostrikMSSleep_ = getOstrikMSSleep();
+
+void Conveyor::setPause(Pause pause)
+{
+    std::lock_guard<std::mutex> lock(pauseMutex());
+    pauseHook() = std::move(pause);
+}
+
+Conveyor::Conveyor(std::shared_ptr<IOperator> source, std::shared_ptr<IOperator> destination, bool verify)
+    : m_source(std::move(source))
+    , m_destination(std::move(destination))
+    , m_verify(verify)
+{
+    if (!combinable(*driverOf(m_source)->getCapabilities(), *driverOf(m_destination)->getCapabilities()))
+        throw std::invalid_argument("Unsupported combination of drivers");
+}
+
+Conveyor::~Conveyor() = default;
+
+std::shared_ptr<IOperator> Conveyor::getSourceDriver() const
+{
+    return m_source;
+}
+
+std::shared_ptr<IOperator> Conveyor::getDestinationDriver() const
+{
+    return m_destination;
+}
+
+void Conveyor::convey(const path& source, const path& destination) const
+{
+    QX_LOG_FUNCTION(log);
+    const std::shared_ptr<IDriver> sourceDriver = m_source->getDriver();
+    const std::shared_ptr<IDriver> destinationDriver = m_destination->getDriver();
+    const std::shared_ptr<DriverCapabilities> s = sourceDriver->getCapabilities();
+    const std::shared_ptr<DriverCapabilities> d = destinationDriver->getCapabilities();
+
+    if (s->isStreamingSupported() && d->isStreamingSupported()) {
+        std::string expected;
+        bool began = false;
+        try {
+            const std::shared_ptr<IInputStream> in = sourceDriver->newInputStream(source);
+            const std::shared_ptr<IOutputStream> out =
+                destinationDriver->newOutputStream(destination, in->getSize(), m_verify);
+            std::vector<char> block(kBlockSize);
+            for (;;) {
+                const int n = in->read(block.data(), kBlockSize);
+                if (n <= 0)
+                    break;
+                began = true;
+                out->write(block.data(), n);
+            }
+            if (!began) {
+                // An empty source still makes (or empties) the destination.
+                began = true;
+                out->write(block.data(), 0);
+            }
+            boost::system::error_code ec;
+            const std::time_t modified = boost::filesystem::last_write_time(source, ec);
+            if (!ec)
+                boost::filesystem::last_write_time(destination, modified, ec);
+            if (m_verify)
+                expected = d->isDirectCopySupported() ? sourceDriver->getSHA256(source, true)
+                                                      : out->getLastStreamSHA256();
+        } catch (...) {
+            if (began)
+                removeDestination(destinationDriver, destination);
+            throw;
+        }
+        if (m_verify) {
+            std::string actual = "-1";
+            guardedDigest(destinationDriver, destination,
+                          [&] { actual = destinationDriver->getSHA256(destination, true); });
+            if (actual != expected) {
+                log << "digests differ for " << destination.string();
+                removeDestination(destinationDriver, destination);
+                throw ConveyorCheckException("stream failed: sha256 differs");
+            }
+        }
+        return;
+    }
+    if (s->isDirectCopySupported() && d->isDirectCopySupported()) {
+        destinationDriver->directCopy(source, destination);
+        if (m_verify) {
+            std::string a = "-1";
+            std::string b = "-2";
+            guardedDigest(destinationDriver, destination, [&] {
+                a = sourceDriver->getSHA256(source, true);
+                b = destinationDriver->getSHA256(destination, true);
+            });
+            if (a != b) {
+                removeDestination(destinationDriver, destination);
+                throw ConveyorCheckException("directcopy failed: sha256 differs");
+            }
+        }
+        return;
+    }
+    if (s->isStreamingSupported() && d->isStreamUserSupported()) {
+        destinationDriver->readFromInputStream(destination, sourceDriver->newInputStream(source));
+        return;
+    }
+    if (s->isStreamUserSupported() && d->isStreamingSupported()) {
+        sourceDriver->writeToOutputStream(source, destinationDriver->newOutputStream(destination, 0, m_verify));
+        return;
+    }
+    throw std::logic_error("Unsupported combination of drivers");
+}
+
+} // namespace dao
+} // namespace qx

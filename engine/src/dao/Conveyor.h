@@ -1,0 +1,84 @@
+#pragma once
+// The verified copy of one file's content from a path of a source store to a
+// path of a destination store, between two operators.
+//
+// The way is chosen from the two drivers' capabilities (asked anew on every
+// convey), in this order:
+//   1. both streaming: copy through a pair of streams in 128 KiB blocks, then
+//      give the destination the source's modification time (errors ignored);
+//   2. both direct copy: the destination driver's directCopy;
+//   3. source streaming, destination stream user: readFromInputStream;
+//   4. source stream user, destination streaming: writeToOutputStream.
+// The constructor refuses any other pair: std::invalid_argument "Unsupported
+// combination of drivers" (convey: std::logic_error, if capabilities change).
+//
+// Verification (ways 1 and 2, when verify is set): after the pause of
+// ostrikMSSleep_ milliseconds, the destination is digested (SHA-256) as it
+// lies on the device (the uncached read, which never opens a file for
+// writing) and compared, as text, with the source's digest (way 1 with a
+// destination that copies directly, way 2), or with the digest that the
+// destination's own output stream computed of what it wrote (way 1
+// otherwise). A digest that cannot be computed fails the check. A failure is
+// ConveyorCheckException "stream failed: sha256 differs" / "directcopy
+// failed: sha256 differs".
+//
+// Nothing half-made is left: when way 1 fails once it began writing (a
+// stopped stream, a full disk, an unreadable source), and when a
+// verification fails or is interrupted, the destination is removed through
+// the destination driver (when it is a file driver) before the error goes
+// on, so it is never taken for a good copy later. Errors of the drivers and
+// streams pass through unchanged (a stop is FileException code 4).
+//
+// Threads: convey runs on the copying thread; a stop reaches it only through
+// the destination driver. The pause is an interruption point of
+// boost::thread (qx::tools::sleep): an interrupted worker leaves convey with
+// boost::thread_interrupted.
+
+#include <boost/filesystem/path.hpp>
+#include <functional>
+#include <memory>
+
+namespace qx {
+namespace dao {
+
+class IOperator;
+
+class Conveyor {
+public:
+    typedef boost::filesystem::path path;
+    // The wait before a verification, given the milliseconds (above 0).
+    typedef std::function<void(unsigned int milliseconds)> Pause;
+
+    static const int kBlockSize = 131072;
+    static const int kMaxPauseMilliseconds = 60000;
+
+    Conveyor(std::shared_ptr<IOperator> source, std::shared_ptr<IOperator> destination, bool verify);
+    virtual ~Conveyor();
+
+    // The operators (not their drivers).
+    std::shared_ptr<IOperator> getSourceDriver() const;
+    std::shared_ptr<IOperator> getDestinationDriver() const;
+    bool isVerified() const { return m_verify; }
+
+    virtual void convey(const path& source, const path& destination) const;
+
+    // The pause before a verification, read from the environment when the
+    // library is loaded (getOstrikMSSleep).
+    static int ostrikMSSleep_;
+
+    // Replaces the wait (an empty function restores qx::tools::sleep). For
+    // tests, which must not sleep; set it before copies start.
+    static void setPause(Pause pause);
+
+private:
+    std::shared_ptr<IOperator> m_source;
+    std::shared_ptr<IOperator> m_destination;
+    bool m_verify;
+};
+
+// "OSTRIK_FILEVERIFICATION_TIMING" as whole milliseconds, bounded to
+// 0..60000; 0 when it is not set, empty, or not a number.
+int getOstrikMSSleep();
+
+} // namespace dao
+} // namespace qx

@@ -1,0 +1,89 @@
+#include "dao/CypheredStreamFactory.h"
+
+#include "dao/FilteredInputStream.h"
+#include "dao/FilteredOutputStream.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The input stream of the stored format: its size is the content's length
+// from the header, not the stored length.
+class SizedFilteredInputStream : public qx::dao::FilteredInputStream {
+public:
+    using FilteredInputStream::FilteredInputStream;
+
+    unsigned long getSize() const override { return static_cast<unsigned long>(m_size); }
+    void setSize(std::uint64_t size) { m_size = size; }
+
+private:
+    std::uint64_t m_size = 0;
+};
+
+// The digits of "(\d+) .*" when the whole header has that form, else the whole header.
+std::string sizeText(const std::string& header)
+{
+    std::size_t digits = 0;
+    while (digits < header.size() && header[digits] >= '0' && header[digits] <= '9')
+        ++digits;
+    if (digits > 0 && digits < header.size() && header[digits] == ' ')
+        return header.substr(0, digits);
+    return header;
+}
+
+// Reads exactly `count` bytes unless the stream ends first; answers how many.
+std::size_t readFully(qx::dao::IInputStream& in, char* buffer, std::size_t count)
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const int n = in.read(buffer + done, static_cast<int>(count - done));
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+} // namespace
+
+namespace qx {
+namespace dao {
+
+std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(std::shared_ptr<ICypher> cypher,
+                                                                             std::shared_ptr<IOutputStream> sink,
+                                                                             unsigned long size)
+{
+    const unsigned long chunk = cypher->getChunkSize();
+    std::string header = std::to_string(size) + " ";
+    if (header.size() > chunk)
+        throw std::invalid_argument("CypheredStreamFactory: content too large for the stored format");
+    header.append(chunk - header.size(), '$');
+    const std::string padding(chunk - size % chunk, '$');
+    auto stream = std::make_shared<FilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter());
+    stream->write(header.data(), static_cast<int>(header.size()));
+    stream->write(padding.data(), static_cast<int>(padding.size()));
+    return stream;
+}
+
+std::shared_ptr<IInputStream> CypheredStreamFactory::newCypheredInputStream(std::shared_ptr<ICypher> cypher,
+                                                                           std::shared_ptr<IInputStream> source)
+{
+    const unsigned long chunk = cypher->getChunkSize();
+    auto stream = std::make_shared<SizedFilteredInputStream>(std::move(source), chunk, cypher->getDecrypter());
+    std::string header(chunk, '\0');
+    header.resize(readFully(*stream, &header[0], chunk));
+    const std::uint64_t size = boost::lexical_cast<std::uint64_t>(sizeText(header));
+    stream->setSize(size);
+    const std::size_t paddingSize = chunk - size % chunk;
+    std::string padding(paddingSize, '\0');
+    if (readFully(*stream, &padding[0], paddingSize) != paddingSize)
+        throw std::runtime_error("CypheredStreamFactory: stored stream ends inside its padding");
+    return stream;
+}
+
+} // namespace dao
+} // namespace qx

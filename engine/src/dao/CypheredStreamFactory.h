@@ -1,0 +1,47 @@
+#pragma once
+// Builds the streams of the enciphered stored format. For a content of n
+// bytes and a cypher of chunk size C the stored stream is, before each of
+// its chunks is enciphered on its own:
+//   header   C bytes      n in decimal digits, one space, then '$' up to C
+//   padding  C - n mod C  '$' (a whole chunk when n is a multiple of C)
+//   content  n bytes
+// so (n / C + 2) * C bytes in all. The same content under the same key
+// always gives the same stored bytes (catalogues find rows by it).
+//
+// - newCypheredOutputStream: a stream over the sink into which the header
+//   and the padding for `size` bytes were already written; the caller then
+//   writes exactly `size` bytes. A size whose digits do not fit in the
+//   header with their space is refused (std::invalid_argument) before
+//   anything is written.
+// - newCypheredInputStream: a stream over a stored stream whose header and
+//   padding were already read; read() then gives the content, getSize() n.
+//   n is read as a 64-bit number (contents of 4 GiB and more). A stream that
+//   is not in this format or was enciphered under another key fails with
+//   boost::bad_lexical_cast (its deciphered header holds no number); one
+//   that ends inside its padding with std::runtime_error.
+// The input stream delivers whatever follows the padding until its source
+// ends, whatever n says. Stateless; any thread.
+
+#include "dao/ICypher.h"
+
+#include <memory>
+
+namespace qx {
+namespace dao {
+
+class IInputStream;
+class IOutputStream;
+
+class CypheredStreamFactory {
+public:
+    CypheredStreamFactory() = delete;
+
+    static std::shared_ptr<IOutputStream> newCypheredOutputStream(std::shared_ptr<ICypher> cypher,
+                                                                  std::shared_ptr<IOutputStream> sink,
+                                                                  unsigned long size);
+    static std::shared_ptr<IInputStream> newCypheredInputStream(std::shared_ptr<ICypher> cypher,
+                                                                std::shared_ptr<IInputStream> source);
+};
+
+} // namespace dao
+} // namespace qx

@@ -1,0 +1,48 @@
+#pragma once
+// Reads one file of the local disk for a copy. The file is opened on the
+// first read, so making a stream costs nothing and a stream that is never
+// read never touches the disk.
+//
+// - read(buffer, count) answers the number of bytes read, -1 at the end of
+//   the file (0 for a count of 0 or less).
+// - Only a regular file is read: a pipe, socket or device node is refused
+//   (it could block the copy for ever or never end) before anything is read.
+// - Failures are qx::tools::FileException "Failed to read from source" with
+//   the path and the system's error number as the engine's code
+//   (platform::ErrorCodes::fromErrno); a refused special file has code 5 and
+//   the message "Failed to read from source: not a regular file".
+// - getSize() is the file's size in bytes, 0 when it cannot be read.
+// The file is closed when the stream is destroyed. One thread at a time.
+
+#include "dao/IInputStream.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/iostreams/device/file_descriptor.hpp>
+#include <memory>
+
+namespace qx {
+namespace diskfiledao {
+
+class AbstractInputDiskFileStream : public qx::dao::IInputStream {
+public:
+    typedef boost::filesystem::path path;
+
+    explicit AbstractInputDiskFileStream(const path& file);
+    ~AbstractInputDiskFileStream() override;
+
+    int read(char* buffer, int count) override;
+    unsigned long getSize() const override;
+
+    const path& getPath() const { return m_path; }
+
+protected:
+    // Opens the file for reading; the answer owns the descriptor.
+    virtual std::shared_ptr<boost::iostreams::file_descriptor_source> makeFileDescriptor(const path& file) const = 0;
+
+private:
+    path m_path;
+    std::shared_ptr<boost::iostreams::file_descriptor_source> m_file;
+};
+
+} // namespace diskfiledao
+} // namespace qx

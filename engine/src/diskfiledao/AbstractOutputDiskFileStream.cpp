@@ -1,0 +1,81 @@
+#include "diskfiledao/AbstractOutputDiskFileStream.h"
+
+#include "filedao/File.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/Strings.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace qx {
+namespace diskfiledao {
+
+using qx::platform::ErrorCodes;
+using qx::tools::FileException;
+
+namespace {
+const char kWriteFailed[] = "Failed to write to destination";
+}
+
+AbstractOutputDiskFileStream::AbstractOutputDiskFileStream(const path& file, bool verify)
+    : m_path(file)
+    , m_stopped(false)
+    , m_verify(verify)
+{
+}
+
+AbstractOutputDiskFileStream::AbstractOutputDiskFileStream(const qx::filedao::File& file, bool verify)
+    : AbstractOutputDiskFileStream(file.getFullPath(), verify)
+{
+}
+
+AbstractOutputDiskFileStream::~AbstractOutputDiskFileStream() = default;
+
+int AbstractOutputDiskFileStream::write(const char* data, int count)
+{
+    const std::wstring wide = qx::tools::widen(m_path.string());
+    if (m_stopped.load())
+        throw FileException("operation stopped", wide, std::wstring(), ErrorCodes::kInterrupted);
+    if (!m_file) {
+        try {
+            m_file = makeFileDescriptor(m_path, m_verify);
+        } catch (const qx::tools::SerializableException& e) {
+            throw FileException(kWriteFailed, wide, std::wstring(), e.getErrorCode());
+        } catch (const std::exception&) {
+            throw FileException(kWriteFailed, wide, std::wstring(), ErrorCodes::kIo);
+        }
+    }
+    if (count <= 0 || data == nullptr)
+        return 0;
+    size_t done = 0;
+    const size_t total = static_cast<size_t>(count);
+    while (done < total) {
+        const ssize_t n = ::write(m_file->handle(), data + done, total - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileException(kWriteFailed, wide, std::wstring(), ErrorCodes::fromErrno(errno));
+        }
+        done += static_cast<size_t>(n);
+    }
+    return count;
+}
+
+void AbstractOutputDiskFileStream::stop()
+{
+    m_stopped.store(true);
+}
+
+std::string AbstractOutputDiskFileStream::getLastStreamSHA256() const
+{
+    return std::string();
+}
+
+std::string AbstractOutputDiskFileStream::getLastStreamMD5() const
+{
+    return std::string();
+}
+
+} // namespace diskfiledao
+} // namespace qx

@@ -1,0 +1,62 @@
+#pragma once
+// Writes one file of the local disk for a copy. The file is created (or
+// truncated) on the first write, so a stream that is stopped or dropped
+// before writing never touches the disk.
+//
+// - write(data, count) writes all count bytes and answers count; a count of
+//   0 still creates the file (an empty source gives an empty destination).
+// - stop() may come from any thread while another one writes: every later
+//   write throws qx::tools::FileException "operation stopped" with code 4
+//   (interrupted). The flag is atomic; nothing else is shared.
+// - Other failures are qx::tools::FileException "Failed to write to
+//   destination" with the path and the system's error number as the
+//   engine's code, so a full disk is 28 and a read-only file system 30.
+// - This stream computes no digest: both getLastStream... answer "".
+// The file is closed when the stream is destroyed. Apart from stop(), one
+// thread at a time.
+
+#include "dao/IOutputStream.h"
+
+#include <atomic>
+#include <boost/filesystem/path.hpp>
+#include <boost/iostreams/device/file_descriptor.hpp>
+#include <memory>
+
+namespace qx {
+namespace filedao {
+class File;
+}
+
+namespace diskfiledao {
+
+class AbstractOutputDiskFileStream : public qx::dao::IOutputStream {
+public:
+    typedef boost::filesystem::path path;
+
+    AbstractOutputDiskFileStream(const path& file, bool verify);
+    // The item's full path.
+    AbstractOutputDiskFileStream(const qx::filedao::File& file, bool verify);
+    ~AbstractOutputDiskFileStream() override;
+
+    int write(const char* data, int count) override;
+    void stop() override;
+    std::string getLastStreamSHA256() const override;
+    std::string getLastStreamMD5() const override;
+
+    const path& getPath() const { return m_path; }
+    bool isVerified() const { return m_verify; }
+
+protected:
+    // Creates or truncates the file for writing; the answer owns the descriptor.
+    virtual std::shared_ptr<boost::iostreams::file_descriptor_sink> makeFileDescriptor(const path& file,
+                                                                                       bool verify) const = 0;
+
+private:
+    path m_path;
+    std::atomic<bool> m_stopped;
+    std::shared_ptr<boost::iostreams::file_descriptor_sink> m_file;
+    bool m_verify;
+};
+
+} // namespace diskfiledao
+} // namespace qx

@@ -1,0 +1,290 @@
+#include "diskfiledao/DiskFileDriver.h"
+
+#include "dbg/Log.h"
+#include "diskfiledao/InputDiskFileStream.h"
+#include "diskfiledao/OutputDiskFileStream.h"
+#include "drivers/DriverCapabilities.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/FileSystemTools.h"
+#include "tools/InitWpath.h"
+#include "tools/Md5.h"
+#include "tools/Sha256.h"
+#include "tools/Strings.h"
+
+#include <boost/filesystem.hpp>
+
+#include <cerrno>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace qx {
+namespace diskfiledao {
+
+namespace fs = boost::filesystem;
+using qx::drivers::FileAttributes;
+using qx::tools::FileSystemTools;
+
+namespace {
+
+// Wide paths given by callers convert as UTF-8 whatever the locale.
+const qx::tools::InitWpath initWpath;
+
+// The wide form that FileSystemTools takes; a byte name that is not UTF-8 is
+// refused (FileException) rather than replaced.
+std::wstring wide(const fs::path& p)
+{
+    return qx::tools::widenPath(p.string());
+}
+
+} // namespace
+
+DiskFileDriver::TargetableRule DiskFileDriver::defaultTargetableRule()
+{
+    return [](const path&) { return true; };
+}
+
+DiskFileDriver::DiskFileDriver()
+    : DiskFileDriver(false)
+{
+}
+
+DiskFileDriver::DiskFileDriver(bool computeMd5)
+    : DiskFileDriver(computeMd5, defaultTargetableRule())
+{
+}
+
+DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule)
+    : m_computeMd5(computeMd5)
+    , m_targetable(rule ? std::move(rule) : defaultTargetableRule())
+    , m_interrupted(false)
+{
+}
+
+DiskFileDriver::~DiskFileDriver() = default;
+
+std::shared_ptr<qx::drivers::DriverCapabilities> DiskFileDriver::getCapabilities() const
+{
+    return std::make_shared<qx::drivers::DriverCapabilities>(true, true, false, false);
+}
+
+void DiskFileDriver::directCopy(const path& source, const path& destination)
+{
+    QX_LOG_FUNCTION(log);
+    const std::wstring from = wide(source);
+    struct stat st;
+    if (::stat(source.c_str(), &st) != 0)
+        throw qx::tools::FileException("Failed to copy file", from, wide(destination),
+                                       qx::platform::ErrorCodes::fromErrno(errno));
+    if (!S_ISREG(st.st_mode))
+        throw qx::tools::FileException("Failed to copy file: not a regular file", from, wide(destination),
+                                       qx::platform::ErrorCodes::kIo);
+    FileSystemTools::copy_file(from, wide(destination));
+}
+
+std::shared_ptr<qx::dao::IInputStream> DiskFileDriver::newInputStream(const path& file)
+{
+    return std::make_shared<InputDiskFileStream>(file);
+}
+
+std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const path& file, unsigned long, bool verify)
+{
+    std::shared_ptr<qx::dao::IOutputStream> stream = std::make_shared<OutputDiskFileStream>(file, verify);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_currentOutput = stream;
+    return stream;
+}
+
+void DiskFileDriver::readFromInputStream(const path&, std::shared_ptr<qx::dao::IInputStream>)
+{
+    throw std::logic_error("DiskFileDriver does not support readFromInputStream");
+}
+
+void DiskFileDriver::writeToOutputStream(const path&, std::shared_ptr<qx::dao::IOutputStream>)
+{
+    throw std::logic_error("DiskFileDriver does not support writeToOutputStream");
+}
+
+bool DiskFileDriver::find(const path& file) const
+{
+    boost::system::error_code ec;
+    return fs::exists(file, ec);
+}
+
+void DiskFileDriver::stop()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (const std::shared_ptr<qx::dao::IOutputStream> current = m_currentOutput.lock())
+        current->stop();
+    m_interrupted = true;
+}
+
+bool DiskFileDriver::isInterrupted() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_interrupted;
+}
+
+std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
+{
+    return qx::tools::Sha256::compute(wide(file), uncached);
+}
+
+// Two groups, each ended by its first error, which is swallowed: what was
+// read stays, the rest stays 0 (a missing file gives a record of zeros).
+FileAttributes DiskFileDriver::getFileAttributes(const path& file) const
+{
+    FileAttributes attributes;
+    try {
+        attributes.lastWriteTime = static_cast<long>(fs::last_write_time(file));
+        attributes.lastAccessTime = static_cast<long>(FileSystemTools::getFileLastAccessTime(wide(file)));
+        attributes.creationTime = static_cast<long>(FileSystemTools::getFileCreationTime(wide(file)));
+    } catch (const std::exception&) {
+    }
+    try {
+        attributes.size = fs::file_size(file);
+        attributes.md5 = getFileMD5(file);
+    } catch (const std::exception&) {
+    }
+    return attributes;
+}
+
+// Applies the times in order and answers what was applied; the first error
+// ends the sequence silently.
+FileAttributes DiskFileDriver::setFileAttributes(const path& file, const FileAttributes& attributes)
+{
+    FileAttributes applied;
+    try {
+        const std::wstring w = wide(file);
+        FileSystemTools::setFileLastWriteTime(w, attributes.lastWriteTime);
+        applied.lastWriteTime = attributes.lastWriteTime;
+        FileSystemTools::setFileLastAccessTime(w, attributes.lastAccessTime);
+        applied.lastAccessTime = attributes.lastAccessTime;
+        FileSystemTools::setFileCreationTime(w, attributes.creationTime);
+        applied.creationTime = attributes.creationTime;
+        applied.md5 = attributes.md5;
+    } catch (const std::exception&) {
+    }
+    return applied;
+}
+
+std::string DiskFileDriver::getFileMD5(const path& file) const
+{
+    return m_computeMd5 ? qx::tools::Md5::compute(wide(file)) : std::string();
+}
+
+bool DiskFileDriver::isDirectory(const path& file) const
+{
+    return fs::is_directory(file);
+}
+
+std::list<DiskFileDriver::path> DiskFileDriver::listDirectory(const path& folder) const
+{
+    std::list<path> entries;
+    try {
+        for (fs::directory_iterator it(folder), end; it != end; ++it) {
+            if (isInterrupted())
+                break;
+            if (m_targetable(it->path()))
+                entries.push_back(it->path());
+        }
+    } catch (const std::exception&) {
+        throw std::invalid_argument("Failed to iterate path");
+    }
+    return entries;
+}
+
+bool DiskFileDriver::isEmpty(const path& file) const
+{
+    try {
+        return fs::is_empty(file);
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
+bool DiskFileDriver::isPathEquivalent(const path& first, const path& second) const
+{
+    try {
+        return fs::equivalent(first, second);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool DiskFileDriver::isPathTargetable(const path& file) const
+{
+    // A folder that cannot be listed fails here with the file system's error
+    // rather than later, half-way through a walk.
+    if (fs::is_directory(file))
+        fs::directory_iterator probe(file);
+    return m_targetable(file);
+}
+
+void DiskFileDriver::preCopyAttributes(const FileAttributes&, const path&, const path&)
+{
+}
+
+void DiskFileDriver::postCopyAttributes(const FileAttributes&, const path& source, const path& destination)
+{
+    try {
+        setFileAttributes(destination, getFileAttributes(source));
+    } catch (const std::exception&) {
+    }
+}
+
+bool DiskFileDriver::removeFile(const path& file)
+{
+    return FileSystemTools::remove(wide(file));
+}
+
+bool DiskFileDriver::removeFolder(const path& folder)
+{
+    return FileSystemTools::remove(wide(folder));
+}
+
+void DiskFileDriver::createEmptyFile(const path& file)
+{
+    const path parent = file.parent_path();
+    boost::system::error_code ec;
+    if (!parent.empty() && !fs::exists(parent, ec))
+        FileSystemTools::create_directories(wide(parent));
+    FileSystemTools::createEmptyFile(wide(file));
+}
+
+void DiskFileDriver::createFolder(const path& folder)
+{
+    FileSystemTools::create_directories(wide(folder));
+}
+
+bool DiskFileDriver::moveFile(const path& from, const path& to)
+{
+    boost::system::error_code ec;
+    if (fs::is_directory(from, ec))
+        throw std::invalid_argument("DiskFileDriver::moveFile Try to move a folder using moveFile");
+    try {
+        return FileSystemTools::move(wide(from), wide(to));
+    } catch (const std::exception&) {
+        throw std::invalid_argument("DiskFileDriver::moveFile Invalid path");
+    }
+}
+
+bool DiskFileDriver::moveFolder(const path& from, const path& to)
+{
+    boost::system::error_code ec;
+    if (!fs::is_directory(from, ec))
+        throw std::invalid_argument("DiskFileDriver::moveFolder Try to move a file using moveFolder");
+    try {
+        return FileSystemTools::move(wide(from), wide(to));
+    } catch (const std::exception&) {
+        throw std::invalid_argument("Invalid path");
+    }
+}
+
+std::shared_ptr<qx::drivers::ITransaction> DiskFileDriver::makeTransaction() const
+{
+    throw std::logic_error("Transaction not supported, bad driver");
+}
+
+} // namespace diskfiledao
+} // namespace qx

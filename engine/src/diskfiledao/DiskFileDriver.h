@@ -1,0 +1,101 @@
+#pragma once
+// The file driver of the local file system: a thin layer over
+// qx::tools::FileSystemTools and boost::filesystem that lists, reads, writes,
+// moves and removes files of mounted volumes, and that can be stopped while a
+// copy runs.
+//
+// Capabilities: direct copy and streaming; no stream user, no transactions
+// (those operations throw std::logic_error).
+//
+// Promises:
+// - Streams open their file on first use (InputDiskFileStream,
+//   OutputDiskFileStream); errors keep the system's error number as the
+//   engine's code (28 disk full, 30 read-only, 13 access denied).
+// - directCopy, and every stream, copies regular files only: a pipe, socket
+//   or device node is refused for that item (FileException, code 5).
+// - stop() stops the output stream made last (if it still lives) and marks
+//   the driver interrupted for good: later listings of a folder answer what
+//   they gathered so far (nothing), the stopped stream refuses every write.
+// - getFileAttributes, setFileAttributes, postCopyAttributes, isEmpty,
+//   isPathEquivalent never throw (see the .cpp for what they answer).
+// - listDirectory answers only the entries that the targetable rule accepts,
+//   in the order the file system gives them; a folder that cannot be read is
+//   std::invalid_argument "Failed to iterate path".
+//
+// Threads: the DAO that owns the driver calls it under its own lock; stop()
+// and isInterrupted() may come from any thread (they take the driver's
+// recursive lock, which guards the interrupted flag and the current stream).
+
+#include "filedao/AbstractFileDriver.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+
+namespace qx {
+namespace dao {
+class IOutputStream;
+}
+
+namespace diskfiledao {
+
+class DiskFileDriver : public qx::filedao::AbstractFileDriver {
+public:
+    // Whether a path of the computer may be listed and backed up.
+    typedef std::function<bool(const path&)> TargetableRule;
+
+    // The rule every driver gets unless given one.
+    static TargetableRule defaultTargetableRule();
+
+    DiskFileDriver();
+    // computeMd5: whether getFileMD5 (and so getFileAttributes) digests files.
+    explicit DiskFileDriver(bool computeMd5);
+    DiskFileDriver(bool computeMd5, TargetableRule rule);
+    ~DiskFileDriver() override;
+
+    // IDriver
+    std::shared_ptr<qx::drivers::DriverCapabilities> getCapabilities() const override;
+    void directCopy(const path& source, const path& destination) override;
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+    std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
+                                                              bool verify) override;
+    void readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream) override;
+    void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) override;
+    bool find(const path& file) const override;
+    void stop() override;
+    std::string getSHA256(const path& file, bool uncached) const override;
+
+    // IFileDriver
+    qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                  const qx::drivers::FileAttributes& attributes) override;
+    std::string getFileMD5(const path& file) const override;
+    bool isDirectory(const path& file) const override;
+    std::list<path> listDirectory(const path& folder) const override;
+    bool isEmpty(const path& file) const override;
+    bool isPathEquivalent(const path& first, const path& second) const override;
+    bool isPathTargetable(const path& file) const override;
+    void preCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                           const path& destination) override;
+    void postCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                            const path& destination) override;
+    bool removeFile(const path& file) override;
+    bool removeFolder(const path& folder) override;
+    void createEmptyFile(const path& file) override;
+    void createFolder(const path& folder) override;
+    bool moveFile(const path& from, const path& to) override;
+    bool moveFolder(const path& from, const path& to) override;
+    std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
+
+    virtual bool isInterrupted() const;
+
+private:
+    mutable std::recursive_mutex m_mutex;
+    bool m_computeMd5;
+    TargetableRule m_targetable;
+    std::weak_ptr<qx::dao::IOutputStream> m_currentOutput;
+    bool m_interrupted;
+};
+
+} // namespace diskfiledao
+} // namespace qx

@@ -1,0 +1,23 @@
+#pragma once
+// The output stream of the local disk driver: creates or truncates its path
+// (0666 & ~umask for a new file); a path below the mount root of a volume
+// that is not mounted is refused with code 6. See AbstractOutputDiskFileStream.
+
+#include "diskfiledao/AbstractOutputDiskFileStream.h"
+
+namespace qx {
+namespace diskfiledao {
+
+class OutputDiskFileStream : public AbstractOutputDiskFileStream {
+public:
+    OutputDiskFileStream(const path& file, bool verify);
+    OutputDiskFileStream(const qx::filedao::File& file, bool verify);
+    ~OutputDiskFileStream() override;
+
+protected:
+    std::shared_ptr<boost::iostreams::file_descriptor_sink> makeFileDescriptor(const path& file,
+                                                                               bool verify) const override;
+};
+
+} // namespace diskfiledao
+} // namespace qx

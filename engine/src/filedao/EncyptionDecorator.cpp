@@ -1,0 +1,85 @@
+#include "filedao/EncyptionDecorator.h"
+
+#include "dao/CypheredStreamFactory.h"
+#include "dao/ICypher.h"
+#include "dao/IInputStream.h"
+#include "dao/ShaOutputStream.h"
+#include "drivers/DriverCapabilities.h"
+
+#include <stdexcept>
+
+namespace qx {
+namespace filedao {
+
+using qx::dao::CypheredStreamFactory;
+using qx::drivers::FileAttributes;
+
+EncyptionDecorator::EncyptionDecorator(std::shared_ptr<qx::drivers::IFileDriver> wrapped,
+                                       std::shared_ptr<qx::dao::ICypher> cypher, bool digestStoredBytes)
+    : FileDriverDecorator(std::move(wrapped))
+    , m_cypher(std::move(cypher))
+    , m_digestStoredBytes(digestStoredBytes)
+{
+    if (!m_cypher)
+        throw std::invalid_argument("EncyptionDecorator needs a cypher");
+}
+
+EncyptionDecorator::~EncyptionDecorator() = default;
+
+std::shared_ptr<qx::drivers::DriverCapabilities> EncyptionDecorator::getCapabilities() const
+{
+    const std::shared_ptr<qx::drivers::DriverCapabilities> wrapped = getWrappedDriver()->getCapabilities();
+    return std::make_shared<qx::drivers::DriverCapabilities>(false, wrapped->isStreamingSupported(),
+                                                             wrapped->isStreamUserSupported(),
+                                                             wrapped->isTransactionSupported());
+}
+
+std::shared_ptr<qx::dao::IInputStream> EncyptionDecorator::newInputStream(const path& file)
+{
+    return CypheredStreamFactory::newCypheredInputStream(m_cypher, getWrappedDriver()->newInputStream(file));
+}
+
+std::shared_ptr<qx::dao::IOutputStream> EncyptionDecorator::newOutputStream(const path& file, unsigned long size,
+                                                                              bool verify)
+{
+    std::shared_ptr<qx::dao::IOutputStream> stored = getWrappedDriver()->newOutputStream(file, size, verify);
+    if (m_digestStoredBytes)
+        stored = std::make_shared<qx::dao::ShaOutputStream>(stored, size);
+    return CypheredStreamFactory::newCypheredOutputStream(m_cypher, stored, size);
+}
+
+std::uint64_t EncyptionDecorator::plainSize(const path& file) const
+{
+    return CypheredStreamFactory::newCypheredInputStream(m_cypher, getWrappedDriver()->newInputStream(file))
+        ->getSize();
+}
+
+FileAttributes EncyptionDecorator::getFileAttributes(const path& file) const
+{
+    const FileAttributes stored = getWrappedDriver()->getFileAttributes(file);
+    FileAttributes attributes;
+    attributes.lastWriteTime = stored.lastWriteTime;
+    attributes.lastAccessTime = stored.lastAccessTime;
+    attributes.creationTime = stored.creationTime;
+    attributes.size = plainSize(file);
+    return attributes;
+}
+
+FileAttributes EncyptionDecorator::setFileAttributes(const path& file, const FileAttributes& given)
+{
+    FileAttributes attributes;
+    attributes.size = plainSize(file);
+    attributes.lastWriteTime = given.lastWriteTime;
+    attributes.lastAccessTime = given.lastAccessTime;
+    attributes.creationTime = given.creationTime;
+    return getWrappedDriver()->setFileAttributes(file, attributes);
+}
+
+void EncyptionDecorator::createEmptyFile(const path& file)
+{
+    getWrappedDriver()->createEmptyFile(file);
+    newOutputStream(file, 0, false);
+}
+
+} // namespace filedao
+} // namespace qx

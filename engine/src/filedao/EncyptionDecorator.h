@@ -1,0 +1,58 @@
+#pragma once
+// A file driver wrapped around another one so that every content written
+// through it is stored in the enciphered format (CypheredStreamFactory) and
+// every content read through it comes back deciphered. Names, folders,
+// moves, removals, listings, stop and transactions pass through unchanged.
+//
+// - getCapabilities: never direct copy (a byte-for-byte copy would mix
+//   stored and plain contents), the rest as the wrapped driver declares.
+// - newOutputStream(path, size, verify): the caller writes exactly `size`
+//   plain bytes. With digestStoredBytes set, a SHA-256 stream sits between
+//   the encipherer and the wrapped stream, so getLastStreamSHA256() answers
+//   the digest of the bytes as stored (what the verified copy compares with
+//   the wrapped driver's getSHA256 of the file).
+// - getFileAttributes: the wrapped driver's times and the plain length read
+//   from the stored header; name, URIs, catalogue id and MD5 stay empty.
+// - setFileAttributes: applies the given times with the plain length as
+//   size; the other fields of the given record are ignored.
+// - createEmptyFile: the stored form of an empty content (two chunks).
+// - Forwarded operations act on the stored bytes: getSHA256, getFileMD5 and
+//   directCopy see the enciphered file.
+// Failures: a stored file not in the format, or enciphered under another
+// key, fails with boost::bad_lexical_cast; errors of the wrapped driver and
+// of the cypher pass through.
+// No lock, no state besides its fields; shareable as the wrapped driver is.
+
+#include "filedao/FileDriverDecorator.h"
+
+namespace qx {
+namespace dao {
+class ICypher;
+}
+
+namespace filedao {
+
+class EncyptionDecorator : public FileDriverDecorator {
+public:
+    EncyptionDecorator(std::shared_ptr<qx::drivers::IFileDriver> wrapped, std::shared_ptr<qx::dao::ICypher> cypher,
+                       bool digestStoredBytes);
+    ~EncyptionDecorator() override;
+
+    std::shared_ptr<qx::drivers::DriverCapabilities> getCapabilities() const override;
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+    std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
+                                                              bool verify) override;
+    qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                  const qx::drivers::FileAttributes& attributes) override;
+    void createEmptyFile(const path& file) override;
+
+private:
+    std::uint64_t plainSize(const path& file) const;
+
+    std::shared_ptr<qx::dao::ICypher> m_cypher;
+    bool m_digestStoredBytes;
+};
+
+} // namespace filedao
+} // namespace qx

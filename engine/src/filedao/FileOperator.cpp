@@ -1,0 +1,181 @@
+#include "filedao/FileOperator.h"
+
+#include "dao/Conveyor.h"
+#include "dbg/Log.h"
+#include "drivers/IFileDriver.h"
+#include "drivers/TransactionManager.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace qx {
+namespace filedao {
+
+using qx::drivers::FileAttributes;
+
+namespace {
+
+std::shared_ptr<IFileOperator> sourceOperatorOf(const std::shared_ptr<qx::dao::Conveyor>& conveyor)
+{
+    std::shared_ptr<IFileOperator> source =
+        conveyor ? std::dynamic_pointer_cast<IFileOperator>(conveyor->getSourceDriver()) : nullptr;
+    if (!source)
+        throw std::invalid_argument("FileOperator needs a conveyor whose source is a file operator");
+    return source;
+}
+
+} // namespace
+
+FileOperator::FileOperator(std::shared_ptr<qx::drivers::IFileDriver> driver)
+    : m_driver(std::move(driver))
+{
+    if (!m_driver)
+        throw std::invalid_argument("FileOperator needs a driver");
+    qx::drivers::TransactionManager::getInstance()->registerDriver(m_driver);
+}
+
+FileOperator::~FileOperator()
+{
+    try {
+        qx::drivers::TransactionManager::getInstance()->unregisterDriver(m_driver);
+    } catch (...) {
+    }
+}
+
+std::shared_ptr<qx::drivers::IDriver> FileOperator::getDriver() const
+{
+    return m_driver;
+}
+
+FileAttributes FileOperator::getFileAttributes(const path& file) const
+{
+    return m_driver->getFileAttributes(file);
+}
+
+FileAttributes FileOperator::setFileAttributes(const path& file, const FileAttributes& attributes)
+{
+    return m_driver->setFileAttributes(file, attributes);
+}
+
+void FileOperator::removeQuietly(const path& file)
+{
+    try {
+        m_driver->removeFile(file);
+    } catch (...) {
+    }
+}
+
+void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                              const path& destination)
+{
+    QX_LOG_FUNCTION(log);
+    const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    m_driver->createEmptyFile(destination);
+    try {
+        const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+        m_driver->preCopyAttributes(attributes, source, destination);
+        conveyor->convey(sourceOperator->getRealUri(source), destination);
+        m_driver->postCopyAttributes(attributes, source, destination);
+    } catch (...) {
+        removeQuietly(destination);
+        throw;
+    }
+}
+
+void FileOperator::createFolder(const path&, const path& destination)
+{
+    m_driver->createFolder(destination);
+}
+
+bool FileOperator::removeFile(const path& file)
+{
+    return m_driver->removeFile(file);
+}
+
+bool FileOperator::removeFolder(const path& folder)
+{
+    return m_driver->removeFolder(folder);
+}
+
+FileOperator::path FileOperator::partialPath(const path& destination)
+{
+    const std::string name = destination.filename().string();
+    std::string partial = "." + name + ".qxpart";
+    // Names are limited to 255 bytes; a long one gets a short stand-in.
+    if (partial.size() > 255)
+        partial = ".qxpart-" + std::to_string(std::hash<std::string>()(name));
+    return destination.parent_path() / partial;
+}
+
+void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
+                              std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                              const path& destination)
+{
+    QX_LOG_FUNCTION(log);
+    const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    const path partial = partialPath(destination);
+    removeQuietly(partial); // left by an earlier run that did not end
+    m_driver->createEmptyFile(partial);
+    try {
+        m_driver->preCopyAttributes(sourceOperator->getFileAttributes(source), source, partial);
+        conveyor->convey(source, partial);
+        m_driver->postCopyAttributes(sourceOperator->getFileAttributes(source), source, partial);
+        m_driver->moveFile(partial, destination);
+    } catch (...) {
+        removeQuietly(partial);
+        throw;
+    }
+}
+
+bool FileOperator::moveFile(const path& from, const path& to)
+{
+    return m_driver->moveFile(from, to);
+}
+
+bool FileOperator::moveFolder(const path& from, const path& to)
+{
+    return m_driver->moveFolder(from, to);
+}
+
+void FileOperator::copyFile(const path& from, const path& to)
+{
+    m_driver->directCopy(from, to);
+}
+
+std::list<FileOperator::path> FileOperator::listDirectory(const path& folder) const
+{
+    return m_driver->listDirectory(folder);
+}
+
+bool FileOperator::isEmpty(const path& file) const
+{
+    return m_driver->isEmpty(file);
+}
+
+bool FileOperator::isDirectory(const path& file) const
+{
+    return m_driver->isDirectory(file);
+}
+
+bool FileOperator::find(const path& file) const
+{
+    return m_driver->find(file);
+}
+
+FileOperator::path FileOperator::getRealUri(const path& file) const
+{
+    return file;
+}
+
+bool FileOperator::isPathTargetable(const path& file) const
+{
+    return m_driver->isPathTargetable(file);
+}
+
+bool FileOperator::isPathEquivalent(const path& first, const path& second) const
+{
+    return m_driver->isPathEquivalent(first, second);
+}
+
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,76 @@
+#pragma once
+// The plain file operator between a file DAO and one file driver. Most
+// operations are the driver's own; createFile and updateFile carry the order
+// of a file copy: destination, source attributes (through the conveyor's
+// source operator), the driver's preCopyAttributes, the content through the
+// conveyor, the driver's postCopyAttributes.
+//
+// Promises:
+// - While the operator lives its driver is registered with the transaction
+//   manager (which keeps it only when it supports transactions).
+// - createFile conveys from the source operator's getRealUri(source), so the
+//   content is taken from where the source store really keeps it; updateFile
+//   conveys from the source path unchanged.
+// - Nothing half-made is left behind: when a step after the destination was
+//   made fails (a stopped copy, a full disk, a failed verification), the
+//   destination of createFile is removed before the error goes on.
+// - updateFile replaces the destination only once the new content is
+//   complete: it is written under a hidden name in the same folder
+//   (".<name>.qxpart") and renamed over the destination; a failure leaves
+//   the old destination as it was.
+// - createFile / updateFile need a conveyor whose source operator is a file
+//   operator: std::invalid_argument otherwise.
+// Errors of the driver, the source operator and the conveyor pass through.
+//
+// No lock of its own: the file DAO calls it under the DAO's lock.
+
+#include "filedao/IFileOperator.h"
+
+namespace qx {
+namespace drivers {
+class IFileDriver;
+}
+
+namespace filedao {
+
+class FileOperator : public IFileOperator {
+public:
+    // Requires a driver (std::invalid_argument otherwise).
+    explicit FileOperator(std::shared_ptr<qx::drivers::IFileDriver> driver);
+    ~FileOperator() override;
+
+    std::shared_ptr<qx::drivers::IDriver> getDriver() const override;
+    const std::shared_ptr<qx::drivers::IFileDriver>& getFileDriver() const { return m_driver; }
+
+    qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                  const qx::drivers::FileAttributes& attributes) override;
+    void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                    const path& destination) override;
+    void createFolder(const path& source, const path& destination) override;
+    bool removeFile(const path& file) override;
+    bool removeFolder(const path& folder) override;
+    void updateFile(std::shared_ptr<File> from, std::shared_ptr<File> to, std::shared_ptr<qx::dao::Conveyor> conveyor,
+                    const path& source, const path& destination) override;
+    bool moveFile(const path& from, const path& to) override;
+    bool moveFolder(const path& from, const path& to) override;
+    void copyFile(const path& from, const path& to) override;
+    std::list<path> listDirectory(const path& folder) const override;
+    bool isEmpty(const path& file) const override;
+    bool isDirectory(const path& file) const override;
+    bool find(const path& file) const override;
+    path getRealUri(const path& file) const override;
+    bool isPathTargetable(const path& file) const override;
+    bool isPathEquivalent(const path& first, const path& second) const override;
+
+    // The hidden name under which updateFile writes the new content of `destination`.
+    static path partialPath(const path& destination);
+
+private:
+    void removeQuietly(const path& file);
+
+    std::shared_ptr<qx::drivers::IFileDriver> m_driver;
+};
+
+} // namespace filedao
+} // namespace qx
