@@ -107,13 +107,13 @@ int getOstrikMSSleep()
 {
     const std::string text =
         qx::tools::narrow(qx::tools::SystemTools::resolveEnvVar(L"OSTRIK_FILEVERIFICATION_TIMING"));
-    int value = 0;
+    long long value = 0;
     try {
-        value = boost::lexical_cast<int>(text);
+        value = boost::lexical_cast<long long>(text);
     } catch (const boost::bad_lexical_cast&) {
         return 0;
     }
-    return std::min(std::max(value, 0), static_cast<int>(Conveyor::kMaxPauseMilliseconds));
+    return static_cast<int>(std::min<long long>(std::max<long long>(value, 0), Conveyor::kMaxPauseMilliseconds));
 }
 
 int Conveyor::ostrikMSSleep_ = getOstrikMSSleep();

@@ -1,4 +1,4 @@
-#include "filesystem/Sandbox.h"
+#include "support/Sandbox.h"
 
 #include "tools/Strings.h"
 

@@ -1,0 +1,299 @@
+// Verified copies between real disk stores, plain and enciphered.
+#include "dao/Conveyor.h"
+#include "dao/ConveyorCheckException.h"
+#include "diskfiledao/DiskFileDriver.h"
+#include "filedao/EncyptionDecorator.h"
+#include "filedao/FileOperator.h"
+#include "support/Sandbox.h"
+#include "support/TestDrivers.h"
+#include "tools/FileException.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+
+using qx::dao::Conveyor;
+using qx::dao::ConveyorCheckException;
+using qx::diskfiledao::DiskFileDriver;
+using qx::filedao::EncyptionDecorator;
+using qx::filedao::FileOperator;
+using namespace qxtest;
+
+namespace {
+
+std::string content(size_t n, unsigned seed = 1)
+{
+    std::string s(n, '\0');
+    unsigned x = seed;
+    for (char& c : s)
+        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    return s;
+}
+
+time_t mtimeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mtime;
+}
+
+void setMtime(const std::string& path, time_t t)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::shared_ptr<qx::drivers::IFileDriver> diskStore(bool enciphered)
+{
+    auto disk = std::make_shared<DiskFileDriver>();
+    if (!enciphered)
+        return disk;
+    return std::make_shared<EncyptionDecorator>(disk, aesCypher("0123456789abcdef"), true);
+}
+
+// Sets the verification pause and its stand-in for one test.
+class PauseSeam {
+public:
+    PauseSeam(int milliseconds, Conveyor::Pause pause)
+        : m_old(Conveyor::ostrikMSSleep_)
+    {
+        Conveyor::ostrikMSSleep_ = milliseconds;
+        Conveyor::setPause(std::move(pause));
+    }
+    ~PauseSeam()
+    {
+        Conveyor::ostrikMSSleep_ = m_old;
+        Conveyor::setPause(nullptr);
+    }
+
+private:
+    int m_old;
+};
+
+} // namespace
+
+TEST(Conveyor, PlainAndEncipheredCopiesRoundTripWithTheirModificationTimes)
+{
+    const size_t sizes[] = {0, 1, 15, 16, 100, 131072, 131072 * 3 + 5, (1 << 20) + 3};
+    for (const bool enciphered : {false, true}) {
+        TempDir t;
+        auto host = std::make_shared<FileOperator>(diskStore(false));
+        auto backup = std::make_shared<FileOperator>(diskStore(enciphered));
+        auto restored = std::make_shared<FileOperator>(diskStore(false));
+        auto backupCopy = std::make_shared<Conveyor>(host, backup, true);
+        auto restoreCopy = std::make_shared<Conveyor>(backup, restored, false);
+        for (size_t size : sizes) {
+            SCOPED_TRACE(std::string(enciphered ? "enciphered " : "plain ") + std::to_string(size));
+            const std::string name = std::to_string(size);
+            const std::string data = content(size, static_cast<unsigned>(size) + 1);
+            writeFile(t / ("src-" + name), data);
+            setMtime(t / ("src-" + name), 1400000000 + static_cast<time_t>(size));
+
+            backup->createFile(backupCopy, t / ("src-" + name), t / ("backup/" + name));
+            const std::string stored = readFile(t / ("backup/" + name));
+            if (enciphered) {
+                EXPECT_EQ((size / 16 + 2) * 16, stored.size());
+                EXPECT_EQ(std::string::npos, size > 32 ? stored.find(data.substr(0, 32)) : std::string::npos);
+            } else {
+                EXPECT_EQ(data, stored);
+            }
+            EXPECT_EQ(1400000000 + static_cast<time_t>(size), mtimeOf(t / ("backup/" + name)));
+            EXPECT_EQ(size, backup->getFileAttributes(t / ("backup/" + name)).size);
+
+            restored->createFile(restoreCopy, t / ("backup/" + name), t / ("restored/" + name));
+            EXPECT_EQ(data, readFile(t / ("restored/" + name)));
+            EXPECT_EQ(1400000000 + static_cast<time_t>(size), mtimeOf(t / ("restored/" + name)));
+        }
+    }
+}
+
+TEST(Conveyor, ADestinationChangedBeforeItIsVerifiedIsCaughtAndRemoved)
+{
+    struct Case {
+        const char* name;
+        bool enciphered;
+        bool directOnly; // both drivers copy directly, neither streams
+        bool alter;      // the destination changes during the pause
+        bool noDigest;   // the destination's digest cannot be made
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"stream, untouched", false, false, false, false, nullptr},
+        {"stream, altered", false, false, true, false, "stream failed: sha256 differs"},
+        {"stream, no digest", false, false, false, true, "stream failed: sha256 differs"},
+        {"enciphered, untouched", true, false, false, false, nullptr},
+        {"enciphered, altered", true, false, true, false, "stream failed: sha256 differs"},
+        {"direct, untouched", false, true, false, false, nullptr},
+        {"direct, altered", false, true, true, false, "directcopy failed: sha256 differs"},
+        {"direct, no digest", false, true, false, true, "directcopy failed: sha256 differs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        const std::string data = content(300000);
+        writeFile(t / "src", data);
+        std::shared_ptr<qx::drivers::IFileDriver> source = diskStore(false);
+        std::shared_ptr<qx::drivers::IFileDriver> destination = diskStore(c.enciphered);
+        if (c.directOnly) {
+            source = std::make_shared<CapabilitiesDriver>(source, true, false, false, false);
+            destination = std::make_shared<CapabilitiesDriver>(destination, true, false, false, false);
+        }
+        auto hooked = std::make_shared<HookedDriver>(destination);
+        hooked->failDigest = c.noDigest;
+        Conveyor conveyor(std::make_shared<FileOperator>(source), std::make_shared<FileOperator>(hooked), true);
+
+        std::vector<unsigned int> pauses;
+        PauseSeam seam(1500, [&](unsigned int ms) {
+            pauses.push_back(ms);
+            if (c.alter) {
+                // Same length, one byte different: only the digest can tell.
+                std::string changed = readFile(t / "dst");
+                changed[changed.size() / 2] ^= 1;
+                writeFile(t / "dst", changed);
+            }
+        });
+        std::string failure;
+        try {
+            conveyor.convey(t / "src", t / "dst");
+        } catch (const ConveyorCheckException& e) {
+            failure = e.what();
+        }
+        EXPECT_EQ(std::vector<unsigned int>({1500}), pauses);
+        EXPECT_EQ(c.failure ? c.failure : "", failure);
+        EXPECT_EQ(c.failure == nullptr, exists(t / "dst"));
+    }
+}
+
+TEST(Conveyor, NoPauseWhenNoneIsSet)
+{
+    TempDir t;
+    writeFile(t / "src", "abc");
+    int pauses = 0;
+    PauseSeam seam(0, [&](unsigned int) { ++pauses; });
+    auto disk = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    Conveyor(disk, disk, true).convey(t / "src", t / "dst");
+    EXPECT_EQ(0, pauses);
+    EXPECT_EQ("abc", readFile(t / "dst"));
+}
+
+TEST(Conveyor, PauseFromTheEnvironmentIsBounded)
+{
+    struct Case {
+        const char* value; // nullptr: not set
+        int pause;
+    };
+    const Case cases[] = {
+        {nullptr, 0}, {"", 0},         {"abc", 0},         {"-5", 0},         {"12abc", 0},
+        {"0", 0},     {"1500", 1500},  {"60000", 60000},   {"60001", 60000}, {"99999999999", 60000},
+    };
+    const char* name = "OSTRIK_FILEVERIFICATION_TIMING";
+    const char* old = std::getenv(name);
+    const std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        if (c.value)
+            ::setenv(name, c.value, 1);
+        else
+            ::unsetenv(name);
+        EXPECT_EQ(c.pause, qx::dao::getOstrikMSSleep()) << (c.value ? c.value : "(unset)");
+    }
+    if (old)
+        ::setenv(name, saved.c_str(), 1);
+    else
+        ::unsetenv(name);
+}
+
+TEST(Conveyor, StopMidCopyEndsWithCodeFourAndLeavesNothingBehind)
+{
+    for (const bool update : {false, true}) {
+        for (const bool enciphered : {false, true}) {
+            SCOPED_TRACE(std::string(update ? "update " : "create ") + (enciphered ? "enciphered" : "plain"));
+            TempDir t;
+            writeFile(t / "src", content(1 << 20)); // eight blocks
+            if (update)
+                writeFile(t / "dst", "the old copy");
+            auto disk = std::make_shared<DiskFileDriver>();
+            std::shared_ptr<qx::drivers::IFileDriver> store = disk;
+            if (enciphered)
+                store = std::make_shared<EncyptionDecorator>(disk, aesCypher("0123456789abcdef"), true);
+            auto hooked = std::make_shared<HookedDriver>(store);
+            // The stop comes from another thread, as a user's stop does, after
+            // some of the content is written.
+            hooked->afterWrite = [&](int n) {
+                if (n == 3)
+                    std::thread([&] { hooked->stop(); }).join();
+            };
+            auto destination = std::make_shared<FileOperator>(hooked);
+            auto conveyor = std::make_shared<Conveyor>(std::make_shared<FileOperator>(diskStore(false)), destination,
+                                                       true);
+            const std::string result = outcome([&] {
+                if (update)
+                    destination->updateFile(nullptr, nullptr, conveyor, t / "src", t / "dst");
+                else
+                    destination->createFile(conveyor, t / "src", t / "dst");
+            });
+            EXPECT_EQ("4|operation stopped", result);
+            EXPECT_TRUE(disk->isInterrupted());
+            EXPECT_EQ(update ? "dst,src" : "src", listing(t.path()));
+            if (update)
+                EXPECT_EQ("the old copy", readFile(t / "dst"));
+        }
+    }
+}
+
+TEST(Conveyor, ChoosesItsWayFromTheDriversCapabilities)
+{
+    TempDir t;
+    writeFile(t / "src", "content");
+    auto disk = std::make_shared<DiskFileDriver>();
+    auto streamUser = std::make_shared<CapabilitiesDriver>(disk, false, false, true, false);
+    auto op = [](std::shared_ptr<qx::drivers::IFileDriver> d) { return std::make_shared<FileOperator>(d); };
+
+    Conveyor(op(disk), op(streamUser), true).convey(t / "src", t / "to-user");
+    EXPECT_EQ(1, streamUser->readCalls);
+    EXPECT_EQ("content", readFile(t / "to-user"));
+    Conveyor(op(streamUser), op(disk), true).convey(t / "src", t / "from-user");
+    EXPECT_EQ(1, streamUser->writeCalls);
+    EXPECT_EQ("content", readFile(t / "from-user"));
+
+    // An empty source makes an empty destination, also over an old one.
+    writeFile(t / "empty", "");
+    writeFile(t / "old", "old");
+    Conveyor(op(disk), op(disk), true).convey(t / "empty", t / "old");
+    EXPECT_TRUE(exists(t / "old"));
+    EXPECT_EQ("", readFile(t / "old"));
+
+    auto transactionsOnly = std::make_shared<CapabilitiesDriver>(disk, false, false, false, true);
+    struct Case {
+        std::shared_ptr<qx::drivers::IFileDriver> source, destination;
+    };
+    const Case refused[] = {
+        {transactionsOnly, disk},
+        {disk, transactionsOnly},
+        {streamUser, streamUser},
+        {std::make_shared<CapabilitiesDriver>(disk, true, false, false, false), streamUser},
+    };
+    for (const Case& c : refused) {
+        try {
+            Conveyor(op(c.source), op(c.destination), false);
+            ADD_FAILURE();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ("Unsupported combination of drivers", e.what());
+        }
+    }
+}
+
+TEST(Conveyor, AFailedSourceLeavesNoPartialDestination)
+{
+    TempDir t;
+    ::mkfifo((t / "fifo").c_str(), 0644);
+    auto disk = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    auto conveyor = std::make_shared<Conveyor>(disk, disk, true);
+    EXPECT_EQ("5|Failed to read from source: not a regular file",
+              outcome([&] { disk->createFile(conveyor, t / "fifo", t / "out/copy"); }));
+    EXPECT_EQ("2|Failed to read from source",
+              outcome([&] { disk->createFile(conveyor, t / "missing", t / "out/copy"); }));
+    EXPECT_EQ("", listing(t / "out"));
+}

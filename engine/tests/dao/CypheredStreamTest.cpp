@@ -1,0 +1,244 @@
+#include "dao/Cypher.h"
+#include "dao/CypheredStreamFactory.h"
+#include "dao/FilteredInputStream.h"
+#include "dao/FilteredOutputStream.h"
+#include "dao/MemoryOutputStream.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+#include "support/TestDrivers.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::dao;
+using qxtest::aesCypher;
+
+namespace {
+
+std::shared_ptr<ICypher> identityCypher()
+{
+    auto nothing = [](unsigned char*, unsigned long) {};
+    return std::make_shared<Cypher>(nothing, nothing, 16);
+}
+
+
+// A source over a text that records what it was asked for; it hands out at
+// most `piece` bytes per read (0: all that was asked).
+class RecordingSource : public IInputStream {
+public:
+    explicit RecordingSource(std::string text, int piece = 0)
+        : m_text(std::move(text))
+        , m_piece(piece)
+    {
+    }
+    int read(char* buffer, int count) override
+    {
+        requests.push_back(count);
+        if (m_at >= m_text.size())
+            return -1;
+        size_t n = std::min<size_t>(static_cast<size_t>(count), m_text.size() - m_at);
+        if (m_piece > 0)
+            n = std::min<size_t>(n, static_cast<size_t>(m_piece));
+        m_text.copy(buffer, n, m_at);
+        m_at += n;
+        return static_cast<int>(n);
+    }
+    unsigned long getSize() const override { return m_text.size(); }
+    std::vector<int> requests;
+
+private:
+    std::string m_text;
+    int m_piece;
+    size_t m_at = 0;
+};
+
+std::string store(const std::shared_ptr<ICypher>& cypher, const std::string& content)
+{
+    std::string stored;
+    auto out = CypheredStreamFactory::newCypheredOutputStream(cypher, std::make_shared<MemoryOutputStream>(stored),
+                                                              content.size());
+    // Odd pieces, so chunks are completed across writes.
+    for (size_t at = 0; at < content.size(); at += 7)
+        out->write(content.data() + at, static_cast<int>(std::min<size_t>(7, content.size() - at)));
+    return stored;
+}
+
+std::string readAll(IInputStream& in, int block = 4096)
+{
+    std::string all;
+    std::vector<char> buf(block);
+    for (int n; (n = in.read(buf.data(), block)) > 0;)
+        all.append(buf.data(), n);
+    return all;
+}
+
+std::string content(size_t n)
+{
+    std::string s(n, '\0');
+    for (size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>((i * 131 + 7) % 251);
+    return s;
+}
+
+} // namespace
+
+TEST(CypheredStream, StoredFormatVectors)
+{
+    struct Case {
+        size_t size;
+        size_t storedSize;
+        std::string front; // header and padding, before the content
+    };
+    const Case cases[] = {
+        {0, 32, "0 $$$$$$$$$$$$$$" + std::string(16, '$')},
+        {1, 32, "1 $$$$$$$$$$$$$$" + std::string(15, '$')},
+        {15, 32, "15 $$$$$$$$$$$$$$"},
+        {16, 48, "16 $$$$$$$$$$$$$" + std::string(16, '$')},
+        {100, 128, "100 $$$$$$$$$$$$" + std::string(12, '$')},
+        {131072, 131104, "131072 $$$$$$$$$" + std::string(16, '$')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string plain = content(c.size);
+        const std::string stored = store(identityCypher(), plain);
+        ASSERT_EQ(c.storedSize, stored.size());
+        EXPECT_EQ(c.front + plain, stored);
+
+        // Under AES every chunk of that same layout is enciphered on its own.
+        const std::string key = "0123456789abcdef";
+        const std::string enciphered = store(aesCypher(key), plain);
+        ASSERT_EQ(c.storedSize, enciphered.size());
+        qx::encrypt::AES128CryptoAlgorithm aes(key);
+        std::string expected = stored;
+        for (size_t at = 0; at < expected.size(); at += 16)
+            aes.crypt(reinterpret_cast<unsigned char*>(&expected[at]), 16);
+        EXPECT_EQ(expected, enciphered);
+
+        auto in = CypheredStreamFactory::newCypheredInputStream(aesCypher(key),
+                                                                std::make_shared<RecordingSource>(enciphered));
+        EXPECT_EQ(c.size, in->getSize());
+        EXPECT_EQ(plain, readAll(*in, 1000));
+    }
+}
+
+TEST(CypheredStream, SizesOfFourGibibytesAndMoreReadBack)
+{
+    // Only the front is needed to read the size.
+    const std::string front = "5000000000 $$$$$" + std::string(16, '$') + "tail";
+    auto in = CypheredStreamFactory::newCypheredInputStream(identityCypher(), std::make_shared<RecordingSource>(front));
+    EXPECT_EQ(5000000000ul, in->getSize());
+    EXPECT_EQ("tail", readAll(*in)); // whatever follows, n notwithstanding
+
+    std::string stored;
+    EXPECT_THROW(CypheredStreamFactory::newCypheredOutputStream(
+                     identityCypher(), std::make_shared<MemoryOutputStream>(stored), 1000000000000000ul),
+                 std::invalid_argument);
+    EXPECT_EQ("", stored);
+}
+
+TEST(CypheredStream, StreamsNotInTheFormatAreRefused)
+{
+    const std::string good = store(aesCypher("0123456789abcdef"), "some content");
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::shared_ptr<ICypher> cypher;
+        bool conversionError;
+    };
+    const Case cases[] = {
+        {"another key", good, aesCypher("fedcba9876543210"), true},
+        {"plain text", "just some plain text here", identityCypher(), true},
+        {"empty", "", identityCypher(), true},
+        {"ends inside its padding", "100 $$$$$$$$$$$$$$$$", identityCypher(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto source = std::make_shared<RecordingSource>(c.stored);
+        if (c.conversionError)
+            EXPECT_THROW(CypheredStreamFactory::newCypheredInputStream(c.cypher, source), boost::bad_lexical_cast);
+        else
+            EXPECT_THROW(CypheredStreamFactory::newCypheredInputStream(c.cypher, source), std::runtime_error);
+    }
+}
+
+TEST(FilteredInputStream, ReadsWholeChunksAheadAndKeepsTheRest)
+{
+    int calls = 0;
+    std::vector<unsigned long> lengths;
+    auto upper = [&](unsigned char* p, unsigned long n) {
+        ++calls;
+        lengths.push_back(n);
+        for (unsigned long i = 0; i < n; ++i)
+            p[i] = static_cast<unsigned char>(std::toupper(p[i]));
+    };
+    auto source = std::make_shared<RecordingSource>("abcdefghijklmnopqrstu"); // 21 bytes
+    FilteredInputStream in(source, 16, upper);
+    char buf[64] = {};
+    EXPECT_EQ(-1, in.read(buf, 0));
+    EXPECT_EQ(-1, in.read(nullptr, 4));
+    EXPECT_TRUE(source->requests.empty());
+
+    ASSERT_EQ(10, in.read(buf, 10));
+    EXPECT_EQ("ABCDEFGHIJ", std::string(buf, 10));
+    EXPECT_EQ(std::vector<int>({16}), source->requests);
+    ASSERT_EQ(6, in.read(buf, 6)); // the rest of the first chunk, without asking
+    EXPECT_EQ("KLMNOP", std::string(buf, 6));
+    EXPECT_EQ(1u, source->requests.size());
+    ASSERT_EQ(5, in.read(buf, 20)); // the last piece, passed with its own length
+    EXPECT_EQ("QRSTU", std::string(buf, 5));
+    EXPECT_EQ(-1, in.read(buf, 20));
+    EXPECT_EQ(std::vector<unsigned long>({16, 5}), lengths);
+    EXPECT_EQ(21u, in.getSize());
+}
+
+TEST(FilteredInputStream, SourcesThatHandOutPartChunksStillFilterWholeChunks)
+{
+    std::vector<unsigned long> lengths;
+    auto record = [&](unsigned char*, unsigned long n) { lengths.push_back(n); };
+    auto source = std::make_shared<RecordingSource>(content(100), 7);
+    FilteredInputStream in(source, 16, record);
+    EXPECT_EQ(content(100), readAll(in, 33));
+    EXPECT_EQ(std::vector<unsigned long>({16, 16, 16, 16, 16, 16, 4}), lengths);
+}
+
+TEST(FilteredOutputStream, PassesCompletedChunksAndHoldsTheRest)
+{
+    std::vector<unsigned long> lengths;
+    auto record = [&](unsigned char* p, unsigned long n) {
+        lengths.push_back(n);
+        for (unsigned long i = 0; i < n; ++i)
+            p[i] = static_cast<unsigned char>(p[i] + 1);
+    };
+    std::string sink;
+    FilteredOutputStream out(std::make_shared<MemoryOutputStream>(sink), 16, record);
+    EXPECT_EQ(5, out.write("aaaaa", 5));
+    EXPECT_EQ("", sink);
+    EXPECT_EQ(11, out.write("aaaaaaaaaaa", 11));
+    EXPECT_EQ(std::string(16, 'b'), sink);
+    EXPECT_EQ(3, out.write("xyz", 3));
+    EXPECT_EQ(16u, sink.size());
+    out.close();
+    EXPECT_EQ(std::string(16, 'b') + "yz{", sink);
+    EXPECT_EQ(std::vector<unsigned long>({16, 3}), lengths);
+    out.close(); // nothing held any more
+    EXPECT_EQ(19u, sink.size());
+}
+
+TEST(FilteredOutputStream, ASinkThatTakesNothingIsAnErrorNotALoop)
+{
+    struct Refusing : IOutputStream {
+        int calls = 0;
+        int write(const char*, int) override { return ++calls > 1 ? 0 : 3; }
+        void stop() override {}
+        std::string getLastStreamSHA256() const override { return ""; }
+        std::string getLastStreamMD5() const override { return ""; }
+    };
+    auto sink = std::make_shared<Refusing>();
+    FilteredOutputStream out(sink, 16, [](unsigned char*, unsigned long) {});
+    EXPECT_THROW(out.write(std::string(16, 'a').data(), 16), std::runtime_error);
+    EXPECT_EQ(2, sink->calls);
+}

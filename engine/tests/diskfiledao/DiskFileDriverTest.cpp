@@ -1,0 +1,309 @@
+#include "dao/IInputStream.h"
+#include "dao/IOutputStream.h"
+#include "diskfiledao/DiskFileDriver.h"
+#include "diskfiledao/OutputDiskFileStream.h"
+#include "drivers/DriverCapabilities.h"
+#include "support/Sandbox.h"
+#include "tools/FileException.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using qx::diskfiledao::DiskFileDriver;
+using namespace qxtest;
+typedef boost::filesystem::path P;
+
+namespace {
+
+void setMtime(const std::string& path, time_t t)
+{
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {t, 0}};
+    ::utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+std::string names(const std::list<P>& entries)
+{
+    std::vector<std::string> n;
+    for (const P& p : entries)
+        n.push_back(p.filename().string());
+    std::sort(n.begin(), n.end());
+    std::string out;
+    for (const std::string& s : n)
+        out += (out.empty() ? "" : ",") + s;
+    return out;
+}
+
+} // namespace
+
+TEST(DiskFileDriver, DeclaresDirectCopyAndStreamingAndRefusesTheRest)
+{
+    DiskFileDriver driver;
+    const auto caps = driver.getCapabilities();
+    EXPECT_TRUE(caps->isDirectCopySupported());
+    EXPECT_TRUE(caps->isStreamingSupported());
+    EXPECT_FALSE(caps->isStreamUserSupported());
+    EXPECT_FALSE(caps->isTransactionSupported());
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { driver.readFromInputStream("/x", nullptr); }, "DiskFileDriver does not support readFromInputStream"},
+        {[&] { driver.writeToOutputStream("/x", nullptr); }, "DiskFileDriver does not support writeToOutputStream"},
+        {[&] { driver.makeTransaction(); }, "Transaction not supported, bad driver"},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message;
+        } catch (const std::logic_error& e) {
+            EXPECT_STREQ(c.message, e.what());
+        }
+    }
+}
+
+TEST(DiskFileDriver, AttributesOfFilesAndOfWhatIsMissing)
+{
+    TempDir t;
+    writeFile(t / "f", "hello");
+    setMtime(t / "f", 1234567890);
+    DiskFileDriver plain;
+    DiskFileDriver withMd5(true);
+
+    const auto a = withMd5.getFileAttributes(t / "f");
+    EXPECT_EQ(1234567890, a.lastWriteTime);
+    EXPECT_EQ(5u, a.size);
+    EXPECT_EQ("5d41402abc4b2a76b9719d911017c592", a.md5);
+    EXPECT_EQ("", plain.getFileAttributes(t / "f").md5);
+    EXPECT_EQ("", plain.getFileMD5(t / "f"));
+
+    const auto missing = withMd5.getFileAttributes(t / "nothing");
+    EXPECT_EQ(0, missing.lastWriteTime);
+    EXPECT_EQ(0, missing.lastAccessTime);
+    EXPECT_EQ(0, missing.creationTime);
+    EXPECT_EQ(0u, missing.size);
+    EXPECT_EQ("", missing.md5);
+
+    qx::drivers::FileAttributes given;
+    given.lastWriteTime = 1000000000;
+    given.lastAccessTime = 1100000000;
+    given.size = 99;
+    given.md5 = "m";
+    const auto applied = plain.setFileAttributes(t / "f", given);
+    EXPECT_EQ(1000000000, applied.lastWriteTime);
+    EXPECT_EQ(1100000000, applied.lastAccessTime);
+    EXPECT_EQ(0u, applied.size);
+    EXPECT_EQ("m", applied.md5);
+    struct stat st;
+    ASSERT_EQ(0, ::stat((t / "f").c_str(), &st));
+    EXPECT_EQ(1000000000, st.st_mtime);
+    EXPECT_EQ(1100000000, st.st_atime);
+    // Nothing is thrown on a missing file; nothing was applied.
+    EXPECT_EQ(0, plain.setFileAttributes(t / "nothing", given).lastWriteTime);
+
+    // postCopyAttributes takes the source's times again, whatever it is given.
+    writeFile(t / "g", "x");
+    plain.postCopyAttributes(qx::drivers::FileAttributes(), t / "f", t / "g");
+    ASSERT_EQ(0, ::stat((t / "g").c_str(), &st));
+    EXPECT_EQ(1000000000, st.st_mtime);
+    plain.postCopyAttributes(qx::drivers::FileAttributes(), t / "nothing", t / "g");
+}
+
+TEST(DiskFileDriver, QuestionsThatNeverThrow)
+{
+    TempDir t;
+    ::mkdir((t / "empty").c_str(), 0755);
+    ::mkdir((t / "full").c_str(), 0755);
+    writeFile(t / "full/f", "x");
+    writeFile(t / "zero", "");
+    ::symlink((t / "full/f").c_str(), (t / "link").c_str());
+    DiskFileDriver d;
+    struct Case {
+        const char* what;
+        bool answer;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"empty folder is empty", d.isEmpty(t / "empty"), true},
+        {"folder with a file", d.isEmpty(t / "full"), false},
+        {"empty file", d.isEmpty(t / "zero"), true},
+        {"file with content", d.isEmpty(t / "full/f"), false},
+        {"missing path counts as empty", d.isEmpty(t / "nothing"), true},
+        {"link and target are the same file", d.isPathEquivalent(t / "link", t / "full/f"), true},
+        {"two files differ", d.isPathEquivalent(t / "zero", t / "full/f"), false},
+        {"a missing path is nothing", d.isPathEquivalent(t / "nothing", t / "full/f"), false},
+        {"find a file", d.find(t / "zero"), true},
+        {"find nothing", d.find(t / "nothing"), false},
+        {"a folder", d.isDirectory(t / "full"), true},
+        {"a file", d.isDirectory(t / "zero"), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, c.answer) << c.what;
+}
+
+TEST(DiskFileDriver, ListsTargetableEntriesUntilStopped)
+{
+    TempDir t;
+    ::mkdir((t / "d").c_str(), 0755);
+    for (const char* n : {"a", "b", ".hidden", "skip-me"})
+        writeFile(t / "d" + "/" + n, "x");
+    ::mkdir((t / "d/sub").c_str(), 0755);
+    DiskFileDriver d(false, [](const P& p) { return p.filename() != "skip-me"; });
+    EXPECT_EQ(".hidden,a,b,sub", names(d.listDirectory(t / "d")));
+    EXPECT_TRUE(d.isPathTargetable(t / "d/a"));
+    EXPECT_FALSE(d.isPathTargetable(t / "d/skip-me"));
+    try {
+        d.listDirectory(t / "nothing");
+        ADD_FAILURE();
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ("Failed to iterate path", e.what());
+    }
+    EXPECT_FALSE(d.isInterrupted());
+    d.stop();
+    EXPECT_TRUE(d.isInterrupted());
+    EXPECT_EQ("", names(d.listDirectory(t / "d")));
+}
+
+TEST(DiskFileDriver, CreatesMovesAndRemoves)
+{
+    TempDir t;
+    DiskFileDriver d;
+    d.createEmptyFile(t / "new/deeper/f"); // the missing folders first
+    EXPECT_EQ("", readFile(t / "new/deeper/f"));
+    EXPECT_TRUE(exists(t / "new/deeper/f"));
+    writeFile(t / "old", "content");
+    d.createEmptyFile(t / "old");
+    EXPECT_EQ("", readFile(t / "old"));
+
+    d.createFolder(t / "a/b/c");
+    d.createFolder(t / "a/b/c"); // no error the second time
+    EXPECT_TRUE(d.isDirectory(t / "a/b/c"));
+
+    EXPECT_TRUE(d.moveFile(t / "old", t / "a/moved"));
+    EXPECT_TRUE(exists(t / "a/moved"));
+    EXPECT_TRUE(d.moveFolder(t / "a/b", t / "b2"));
+    EXPECT_TRUE(d.isDirectory(t / "b2/c"));
+
+    struct Case {
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case refusals[] = {
+        {[&] { d.moveFile(t / "b2", t / "b3"); }, "DiskFileDriver::moveFile Try to move a folder using moveFile"},
+        {[&] { d.moveFile(t / "nothing", t / "x"); }, "DiskFileDriver::moveFile Invalid path"},
+        {[&] { d.moveFolder(t / "a/moved", t / "x"); },
+         "DiskFileDriver::moveFolder Try to move a file using moveFolder"},
+    };
+    for (const Case& c : refusals) {
+        try {
+            c.call();
+            ADD_FAILURE() << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(c.message, e.what());
+        }
+    }
+
+    EXPECT_TRUE(d.removeFile(t / "a/moved"));
+    EXPECT_FALSE(d.removeFile(t / "a/moved"));
+    EXPECT_TRUE(d.removeFolder(t / "b2"));
+    EXPECT_FALSE(exists(t / "b2"));
+}
+
+TEST(DiskFileDriver, StreamsOpenLazilyAndAStoppedStreamRefusesWrites)
+{
+    TempDir t;
+    DiskFileDriver d;
+    auto in = d.newInputStream(t / "nothing-yet");
+    auto out = d.newOutputStream(t / "out", 0, false);
+    EXPECT_FALSE(exists(t / "out"));
+
+    writeFile(t / "nothing-yet", "abc");
+    char buf[8];
+    EXPECT_EQ(3u, in->getSize());
+    EXPECT_EQ(3, in->read(buf, 8));
+    EXPECT_EQ(-1, in->read(buf, 8));
+
+    EXPECT_EQ(2, out->write("xy", 2));
+    EXPECT_EQ("xy", readFile(t / "out"));
+    EXPECT_EQ("", out->getLastStreamSHA256());
+    EXPECT_EQ("", out->getLastStreamMD5());
+
+    // The driver's stop reaches the stream made last.
+    auto second = d.newOutputStream(t / "second", 0, false);
+    d.stop();
+    EXPECT_EQ("4|operation stopped", outcome([&] { second->write("z", 1); }));
+    EXPECT_FALSE(exists(t / "second")); // never opened
+    EXPECT_EQ("ok", outcome([&] { out->write("z", 1); })); // not the current one
+}
+
+TEST(DiskFileDriver, StreamErrorsKeepTheSystemErrorNumber)
+{
+    TempDir t;
+    DiskFileDriver d;
+    ::mkdir((t / "folder").c_str(), 0755);
+    ::mkfifo((t / "fifo").c_str(), 0644);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string sock = t / "sock";
+    sock.copy(addr.sun_path, sizeof(addr.sun_path) - 1);
+    ASSERT_EQ(0, ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)));
+    char buf[8];
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"missing source", [&] { d.newInputStream(t / "nothing")->read(buf, 8); },
+         "2|Failed to read from source"},
+        {"a folder as source", [&] { d.newInputStream(t / "folder")->read(buf, 8); },
+         "5|Failed to read from source: not a regular file"},
+        {"a FIFO as source", [&] { d.newInputStream(t / "fifo")->read(buf, 8); },
+         "5|Failed to read from source: not a regular file"},
+        // Opening a socket fails by itself (no such device or address).
+        {"a socket as source", [&] { d.newInputStream(t / "sock")->read(buf, 8); }, "6|Failed to read from source"},
+        {"a device as source", [&] { d.newInputStream("/dev/zero")->read(buf, 8); },
+         "5|Failed to read from source: not a regular file"},
+        {"a FIFO copied directly", [&] { d.directCopy(t / "fifo", t / "copy"); },
+         "5|Failed to copy file: not a regular file"},
+        {"a folder as destination", [&] { d.newOutputStream(t / "folder", 1, false)->write("x", 1); },
+         "5|Failed to write to destination"},
+        {"destination in a missing folder", [&] { d.newOutputStream(t / "no/f", 1, false)->write("x", 1); },
+         "2|Failed to write to destination"},
+        {"a full device", [&] { d.newOutputStream("/dev/full", 1, false)->write("x", 1); },
+         "28|Failed to write to destination"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected, outcome(c.call)) << c.what;
+    ::close(s);
+    EXPECT_FALSE(exists(t / "copy"));
+}
+
+TEST(DiskFileDriver, DigestsAndDirectCopy)
+{
+    TempDir t;
+    writeFile(t / "f", "abc");
+    setMtime(t / "f", 1300000000);
+    DiskFileDriver d;
+    const std::string abc = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    EXPECT_EQ(abc, d.getSHA256(t / "f", false));
+    EXPECT_EQ(abc, d.getSHA256(t / "f", true));
+    EXPECT_EQ("2|Failed to open file", outcome([&] { d.getSHA256(t / "nothing", true); }));
+    EXPECT_FALSE(exists(t / "nothing")); // never created by reading
+
+    writeFile(t / "dest", "old");
+    d.directCopy(t / "f", t / "into/new/dest");
+    d.directCopy(t / "f", t / "dest");
+    EXPECT_EQ("abc", readFile(t / "into/new/dest"));
+    EXPECT_EQ("abc", readFile(t / "dest"));
+    struct stat st;
+    ASSERT_EQ(0, ::stat((t / "dest").c_str(), &st));
+    EXPECT_EQ(1300000000, st.st_mtime);
+}

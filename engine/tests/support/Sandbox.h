@@ -1,0 +1,57 @@
+#pragma once
+// Helpers for file-system tests: a temporary folder, and a forked child that
+// runs a step in a private mount namespace (tmpfs volumes that are full,
+// read-only or two apart) or as an unprivileged user. The child reports a
+// text; the parent checks it. Every wait is bounded.
+
+#include "tools/FileException.h"
+
+#include <functional>
+#include <string>
+
+namespace qxtest {
+
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return m_path; }
+    std::wstring wpath() const;
+    std::string operator/(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::wstring W(const std::string& s);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+bool exists(const std::string& path);
+// Names in the folder other than "." and "..", sorted.
+std::string listing(const std::string& folder);
+
+// "ok", or "<code>|<message without the path lines>" for a FileException,
+// or "other|<what>" for another exception.
+std::string outcome(const std::function<void()>& step);
+
+struct ChildResult {
+    bool ran = false;
+    std::string skipReason;
+    std::string text;
+};
+
+enum ChildFlags { kPrivateMounts = 1, kDropRoot = 2 };
+
+// Runs `step` in a forked child; its returned text comes back in `text`.
+ChildResult inChild(int flags, const std::function<std::string()>& step);
+
+// Inside a child with private mounts: a tmpfs on the existing folder.
+void mountTmpfs(const std::string& folder, const std::string& options);
+void remountReadOnly(const std::string& folder);
+
+} // namespace qxtest
+
+#define QX_RUN_IN_CHILD(result, flags, ...)                                                       \
+    ::qxtest::ChildResult result = ::qxtest::inChild(flags, __VA_ARGS__);                                \
+    if (!result.ran)                                                                                  \
+    GTEST_SKIP() << result.skipReason
