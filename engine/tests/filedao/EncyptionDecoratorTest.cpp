@@ -1,0 +1,98 @@
+#include "dao/IInputStream.h"
+#include "dao/IOutputStream.h"
+#include "diskfiledao/DiskFileDriver.h"
+#include "filedao/EncyptionDecorator.h"
+#include "support/Sandbox.h"
+#include "support/TestDrivers.h"
+
+#include <boost/lexical_cast.hpp>
+
+#include <gtest/gtest.h>
+
+using qx::diskfiledao::DiskFileDriver;
+using qx::filedao::EncyptionDecorator;
+using namespace qxtest;
+
+namespace {
+const std::string kKey = "0123456789abcdef";
+}
+
+TEST(EncyptionDecorator, NeverCopiesDirectlyAndKeepsTheRestOfTheWrappedCapabilities)
+{
+    auto disk = std::make_shared<DiskFileDriver>();
+    struct Case {
+        bool direct, streaming, streamUser, transaction;
+    };
+    const Case cases[] = {{true, true, false, false}, {true, false, true, true}, {false, true, true, false}};
+    for (const Case& c : cases) {
+        auto wrapped = std::make_shared<CapabilitiesDriver>(disk, c.direct, c.streaming, c.streamUser, c.transaction);
+        const auto caps = EncyptionDecorator(wrapped, aesCypher(kKey), false).getCapabilities();
+        EXPECT_FALSE(caps->isDirectCopySupported());
+        EXPECT_EQ(c.streaming, caps->isStreamingSupported());
+        EXPECT_EQ(c.streamUser, caps->isStreamUserSupported());
+        EXPECT_EQ(c.transaction, caps->isTransactionSupported());
+    }
+}
+
+TEST(EncyptionDecorator, StoresEncipheredAndReportsPlainSizes)
+{
+    TempDir t;
+    auto disk = std::make_shared<DiskFileDriver>();
+    EncyptionDecorator d(disk, aesCypher(kKey), true);
+
+    d.createEmptyFile(t / "sub/empty");
+    EXPECT_EQ(32u, readFile(t / "sub/empty").size());
+    EXPECT_EQ(0u, d.getFileAttributes(t / "sub/empty").size);
+
+    const std::string plain(100, 'p');
+    auto out = d.newOutputStream(t / "hundred", 100, true);
+    out->write(plain.data(), 60);
+    out->write(plain.data(), 40);
+    const std::string streamDigest = out->getLastStreamSHA256();
+    out.reset();
+    const std::string stored = readFile(t / "hundred");
+    EXPECT_EQ(128u, stored.size());
+    EXPECT_EQ(std::string::npos, stored.find("pppppppppppppppp"));
+    EXPECT_EQ(disk->getSHA256(t / "hundred", true), streamDigest);
+    EXPECT_EQ(disk->getSHA256(t / "hundred", true), d.getSHA256(t / "hundred", true)); // stored bytes
+
+    const auto attributes = d.getFileAttributes(t / "hundred");
+    EXPECT_EQ(100u, attributes.size);
+    EXPECT_EQ(disk->getFileAttributes(t / "hundred").lastWriteTime, attributes.lastWriteTime);
+    EXPECT_EQ("", attributes.md5);
+
+    auto in = d.newInputStream(t / "hundred");
+    EXPECT_EQ(100u, in->getSize());
+    char buf[256];
+    EXPECT_EQ(100, in->read(buf, 256));
+    EXPECT_EQ(plain, std::string(buf, 100));
+
+    // Without the digest flag the stream answers what the disk stream answers.
+    auto quiet = EncyptionDecorator(disk, aesCypher(kKey), false).newOutputStream(t / "q", 0, true);
+    EXPECT_EQ("", quiet->getLastStreamSHA256());
+}
+
+TEST(EncyptionDecorator, SetsTimesOnlyAndRefusesForeignFiles)
+{
+    TempDir t;
+    auto disk = std::make_shared<DiskFileDriver>();
+    EncyptionDecorator d(disk, aesCypher(kKey), false);
+    d.createEmptyFile(t / "f");
+    qx::drivers::FileAttributes given;
+    given.lastWriteTime = 1100000000;
+    given.lastAccessTime = 1100000001;
+    given.size = 12345;
+    given.md5 = "ignored";
+    given.catalogID = "7";
+    const auto applied = d.setFileAttributes(t / "f", given);
+    EXPECT_EQ(1100000000, applied.lastWriteTime);
+    EXPECT_EQ("", applied.md5);
+    EXPECT_EQ(1100000000, disk->getFileAttributes(t / "f").lastWriteTime);
+    EXPECT_EQ(0u, d.getFileAttributes(t / "f").size);
+    EXPECT_EQ(32u, readFile(t / "f").size());
+
+    writeFile(t / "plain", "a plain file that was never enciphered");
+    EXPECT_THROW(d.getFileAttributes(t / "plain"), boost::bad_lexical_cast);
+    EXPECT_THROW(EncyptionDecorator(disk, aesCypher("another key 16by"), false).newInputStream(t / "f"),
+                 boost::bad_lexical_cast);
+}
