@@ -11,6 +11,7 @@
 #include "tools/Md5.h"
 #include "tools/Sha256.h"
 #include "tools/Strings.h"
+#include "tools/TargetablePathManager.h"
 
 #include <boost/filesystem.hpp>
 
@@ -41,7 +42,9 @@ std::wstring wide(const fs::path& p)
 
 DiskFileDriver::TargetableRule DiskFileDriver::defaultTargetableRule()
 {
-    return [](const path&) { return true; };
+    return [](const path& p) {
+        return qx::tools::TargetablePathManager::getInstance()->isPathTargetable(qx::tools::widenPath(p.string()));
+    };
 }
 
 DiskFileDriver::DiskFileDriver()

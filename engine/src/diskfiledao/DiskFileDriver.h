@@ -44,7 +44,8 @@ public:
     // Whether a path of the computer may be listed and backed up.
     typedef std::function<bool(const path&)> TargetableRule;
 
-    // The rule every driver gets unless given one.
+    // The rule every driver gets unless given one: the process-wide
+    // qx::tools::TargetablePathManager.
     static TargetableRule defaultTargetableRule();
 
     DiskFileDriver();
