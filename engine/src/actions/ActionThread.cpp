@@ -1,5 +1,6 @@
 #include "actions/ActionThread.h"
 
+#include "dbg/Log.h"
 #include "events/ExceptionEvent.h"
 #include "tools/SerializableException.h"
 
@@ -75,6 +76,8 @@ void ActionThread::finish()
 
 void ActionThread::operator()()
 {
+    // Open for the worker's whole life: its actions nest inside it.
+    QX_LOG_FUNCTION(log);
     for (;;) {
         try {
             std::shared_ptr<IAction> action = m_actionQueue->pop();

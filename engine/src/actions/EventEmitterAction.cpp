@@ -1,5 +1,7 @@
 #include "actions/EventEmitterAction.h"
 
+#include "dbg/Log.h"
+
 #include <boost/thread/lock_guard.hpp>
 #include <stdexcept>
 
@@ -18,6 +20,7 @@ EventEmitterAction::~EventEmitterAction() = default;
 
 void EventEmitterAction::execute()
 {
+    QX_LOG_FUNCTION(log);
     const EventPtr event = getEvent();
     for (const ObserverPtr& observer : m_observers)
         observer->notify(event);

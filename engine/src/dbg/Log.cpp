@@ -111,6 +111,7 @@ const std::wstring Log::LOGFILE = L"log_FS.txt";
 
 Log::Log(const std::string& name) : m_name(name)
 {
+    const ErrnoKeeper keepErrno;
     try {
         TraceState& st = traceState();
         if (st.stopped) {
@@ -153,6 +154,7 @@ Log::Log(const std::string& name) : m_name(name)
 
 Log::~Log()
 {
+    const ErrnoKeeper keepErrno;
     // A section that did not raise the depth (trace off or stopped when it
     // opened, empty name) must not lower it, even if the trace came on since.
     // One that did always restores it, even if the trace went off since.

@@ -34,6 +34,7 @@ std::size_t takeSlot(std::vector<boost::thread::id>& slots)
 
 LogLine::LogLine() : m_lock(traceState().mutex)
 {
+    const ErrnoKeeper keepErrno;
     if (!Log::enabled_)
         return;
     try {
@@ -60,6 +61,7 @@ LogLine::LogLine() : m_lock(traceState().mutex)
 
 LogLine::~LogLine()
 {
+    const ErrnoKeeper keepErrno;
     try {
         TraceState& st = traceState();
         if (m_active && Log::enabled_ && m_depth <= st.maxDepth && m_stream && st.output) {

@@ -15,6 +15,7 @@
 #include <boost/thread/tss.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +26,19 @@
 
 namespace qx {
 namespace dbg {
+
+// Tracing leaves errno as it found it: a traced function may still be about
+// to read the errno of a call it made before its section or line.
+class ErrnoKeeper {
+  public:
+    ErrnoKeeper() : m_errno(errno) {}
+    ~ErrnoKeeper() { errno = m_errno; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+  private:
+    int m_errno;
+};
 
 // The nesting of one thread's sections; lives in thread-specific storage.
 struct ThreadTrace {

@@ -1,5 +1,6 @@
 #include "tools/DriveList.h"
 
+#include "dbg/Log.h"
 #include "platform/VolumesEnv.h"
 #include "tools/DriveEnumerator.h"
 #include "tools/PathTools.h"
@@ -43,6 +44,7 @@ std::vector<LogicalDrive>& DriveList::list()
 
 std::vector<LogicalDrive> DriveList::getLogicalDrives()
 {
+    QX_LOG_FUNCTION(log);
     std::vector<LogicalDrive> drives;
     for (const Drive& d : DriveEnumerator().enumerate())
         drives.emplace_back(d.path, d.name, d.vid, d.pid, d.serial, d.driveType, d.model, d.fileSystem,
@@ -68,6 +70,8 @@ void DriveList::refreshLogicalDrives() { s_letterNodesLoaded = false; }
 
 bool DriveList::addElementDriveInfo(TiXmlElement& element, const LogicalDrive& drive)
 {
+    // Unnamed on purpose: the listing that asks for each drive traces itself.
+    qx::dbg::Log log("");
     const std::vector<LogicalDrive> drives = getDriveNodes();
     const LogicalDrive* listed = nullptr;
     for (const LogicalDrive& d : drives) {
@@ -107,8 +111,10 @@ std::wstring DriveList::getVolumeRootPath(const std::wstring& path) { return pat
 
 std::vector<std::wstring> DriveList::getMutableNameFromConstName(const std::wstring& constName)
 {
+    QX_LOG_FUNCTION(log);
     std::vector<std::wstring> paths;
     for (const LogicalDrive& d : getDriveNodes()) {
+        log << "Drive " << d.path << " , SN= " << d.serial;
         if (d.serial.empty() || constName.compare(0, d.serial.size(), d.serial) != 0)
             continue;
         if (constName.size() == d.serial.size() || constName[d.serial.size()] == L'/')
@@ -141,9 +147,12 @@ const LogicalDrive* DriveList::findHoldingDrive(const std::vector<LogicalDrive>&
 
 std::wstring DriveList::getConstNameFromMutableName(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::vector<LogicalDrive> drives = getDriveNodes();
     const LogicalDrive* d = findHoldingDrive(drives, path);
-    return d && !d->serial.empty() ? d->serial : path;
+    const std::wstring constName = d && !d->serial.empty() ? d->serial : path;
+    log << "mutable :" << path << " constname : " << constName;
+    return constName;
 }
 
 } // namespace tools

@@ -1,5 +1,6 @@
 #include "tools/FileSystemTools.h"
 
+#include "dbg/Log.h"
 #include "platform/Env.h"
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
@@ -488,6 +489,7 @@ std::shared_ptr<boost::iostreams::file_descriptor_source> sourceOn(int fd)
 
 bool FileSystemTools::remove(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     struct stat st;
     if (!lstatOk(p, st)) {
@@ -505,6 +507,7 @@ bool FileSystemTools::remove(const std::wstring& path)
 
 bool FileSystemTools::create_directories(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "create_directories");
     if (p.empty())
@@ -536,6 +539,7 @@ std::wstring FileSystemTools::normalize(const std::wstring& path)
 
 bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to)
 {
+    QX_LOG_FUNCTION(log);
     const std::string f = narrowPath(from);
     const std::string t = narrowPath(to);
     checkVolumeMounted(to, t, "copy_file");
@@ -570,6 +574,7 @@ bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to
 
 bool FileSystemTools::copy_directory(const std::wstring& from, const std::wstring& toFolder)
 {
+    QX_LOG_FUNCTION(log);
     if (from.find(L".svn") != std::wstring::npos || from.find(L".DS_Store") != std::wstring::npos)
         return true;
     const std::string f = narrowPath(from);
@@ -597,6 +602,7 @@ bool FileSystemTools::copy_directory(const std::wstring& from, const std::wstrin
 
 bool FileSystemTools::move(const std::wstring& from, const std::wstring& to)
 {
+    QX_LOG_FUNCTION(log);
     const std::string f = narrowPath(from);
     const std::string t = narrowPath(to);
     checkVolumeMounted(to, t, "move");
@@ -663,6 +669,7 @@ bool FileSystemTools::move(const std::wstring& from, const std::wstring& to)
 
 void FileSystemTools::setFileLastWriteTime(const std::wstring& path, std::time_t time)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     if (const int e = platform::Env::fileSystem()->setModifiedTime(p, time))
         fail(Op::SetWriteTime, e, path);
@@ -680,6 +687,7 @@ platform::FileTimes statOrThrow(const std::wstring& path, const std::string& p)
 
 void FileSystemTools::setFileLastAccessTime(const std::wstring& path, std::time_t time)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     statOrThrow(path, p);
     if (platform::Env::fileSystem()->setAccessedTime(p, time) != 0)
@@ -688,12 +696,14 @@ void FileSystemTools::setFileLastAccessTime(const std::wstring& path, std::time_
 
 std::time_t FileSystemTools::getFileLastAccessTime(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     return static_cast<std::time_t>(statOrThrow(path, p).accessed);
 }
 
 std::time_t FileSystemTools::getFileCreationTime(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     platform::FileTimes times;
     if (platform::Env::fileSystem()->readTimes(p, times) != 0)
@@ -703,6 +713,7 @@ std::time_t FileSystemTools::getFileCreationTime(const std::wstring& path)
 
 void FileSystemTools::setFileCreationTime(const std::wstring& path, std::time_t time)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     const std::shared_ptr<platform::FileSystem> fs = platform::Env::fileSystem();
     platform::FileTimes times;
@@ -717,6 +728,7 @@ void FileSystemTools::setFileCreationTime(const std::wstring& path, std::time_t 
 std::shared_ptr<boost::iostreams::file_descriptor_source> FileSystemTools::getInStream(const std::wstring& path,
                                                                                        bool bypassCache)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     int fd = -1;
     if (bypassCache) {
@@ -732,6 +744,7 @@ std::shared_ptr<boost::iostreams::file_descriptor_source> FileSystemTools::getIn
 
 std::shared_ptr<boost::iostreams::file_descriptor_sink> FileSystemTools::getOutStream(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "getOutStream");
     const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
@@ -742,6 +755,7 @@ std::shared_ptr<boost::iostreams::file_descriptor_sink> FileSystemTools::getOutS
 
 void FileSystemTools::createEmptyFile(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "createEmptyFile");
     try {
@@ -756,6 +770,7 @@ void FileSystemTools::createEmptyFile(const std::wstring& path)
 
 void FileSystemTools::getFileContent(const std::wstring& path, std::string& bytes)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (fd.fd < 0)
@@ -778,6 +793,7 @@ void FileSystemTools::getFileContent(const std::wstring& path, std::string& byte
 
 void FileSystemTools::setFileContent(const std::string& bytes, const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "setFileContent");
     const std::string folder = folderOf(p);

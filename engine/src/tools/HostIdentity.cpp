@@ -1,5 +1,6 @@
 #include "tools/HostIdentity.h"
 
+#include "dbg/Log.h"
 #include "platform/Env.h"
 #include "platform/HostIdentitySource.h"
 #include "platform/UserInfo.h"
@@ -54,6 +55,8 @@ std::wstring HostIdentity::get()
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_cache.empty())
         return m_cache;
+    // Traced only when the identity is worked out, not for every cached answer.
+    QX_LOG_FUNCTION(log);
     std::string id;
     if (m_source->readMachineId(id) != 0 || id.empty()) {
         // No machine identifier: the host name is the next stable thing.

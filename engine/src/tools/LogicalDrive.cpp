@@ -1,5 +1,6 @@
 #include "tools/LogicalDrive.h"
 
+#include "dbg/Log.h"
 #include "platform/VolumesEnv.h"
 #include "tools/Strings.h"
 
@@ -18,6 +19,7 @@ LogicalDrive::LogicalDrive(const std::wstring& path, const std::wstring& name, c
 
 bool LogicalDrive::isWritableDrive() const
 {
+    QX_LOG_FUNCTION(log);
     try {
         const std::string root = narrowPath(path);
         bool readOnly = true;

@@ -1,5 +1,6 @@
 #include "tools/Md5.h"
 
+#include "dbg/Log.h"
 #include "tools/DigestContext.h"
 #include "tools/FileSystemTools.h"
 
@@ -25,6 +26,7 @@ std::string Md5::compute(const std::string& bytes)
 
 std::string Md5::compute(boost::iostreams::file_descriptor_source& stream)
 {
+    QX_LOG_FUNCTION(log);
     DigestContext ctx(EVP_md5());
     ctx.updateFrom(stream);
     unsigned char digest[EVP_MAX_MD_SIZE];

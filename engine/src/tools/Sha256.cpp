@@ -1,5 +1,6 @@
 #include "tools/Sha256.h"
 
+#include "dbg/Log.h"
 #include "tools/DigestContext.h"
 #include "tools/FileSystemTools.h"
 
@@ -24,6 +25,7 @@ std::string Sha256::compute(const std::string& bytes)
 
 std::string Sha256::compute(boost::iostreams::file_descriptor_source& stream)
 {
+    QX_LOG_FUNCTION(log);
     DigestContext ctx(EVP_sha256());
     ctx.updateFrom(stream);
     unsigned char digest[EVP_MAX_MD_SIZE];

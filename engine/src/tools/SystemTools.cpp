@@ -1,6 +1,7 @@
 #include "tools/SystemTools.h"
 
 #include "coreres/CoreRes.h"
+#include "dbg/Log.h"
 #include "platform/Env.h"
 #include "platform/Launcher.h"
 #include "platform/Processes.h"
@@ -168,11 +169,13 @@ std::wstring SystemTools::getOSName()
 
 int SystemTools::countRunningProcesses(const std::wstring& text)
 {
+    QX_LOG_FUNCTION(log);
     return static_cast<int>(matching(text).size());
 }
 
 bool SystemTools::terminateProcess(const std::wstring& text)
 {
+    QX_LOG_FUNCTION(log);
     const std::vector<platform::ProcessInfo> found = matching(text);
     if (found.empty())
         return false;
@@ -190,16 +193,19 @@ bool SystemTools::terminateProcess(const std::wstring& text)
 
 std::wstring SystemTools::openFolder(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     return openWithDesktop(L"Can't open folder ", path);
 }
 
 std::wstring SystemTools::openFile(const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     return openWithDesktop(L"Can't open file ", path);
 }
 
 std::wstring SystemTools::executeSystemCommand(const std::wstring& program, const std::wstring& arguments)
 {
+    QX_LOG_FUNCTION(log);
     const std::wstring failure = quoted(L"Can't execute command ", program);
     std::string prog;
     if (!toBytes(program, prog) || prog.empty())

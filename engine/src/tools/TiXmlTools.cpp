@@ -1,5 +1,6 @@
 #include "tools/TiXmlTools.h"
 
+#include "dbg/Log.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 #include "tools/findNodeRecusivelyVisitor.h"
@@ -181,6 +182,7 @@ std::map<std::wstring, std::wstring> TiXmlTools::getStringMapFromXML(const TiXml
 
 void TiXmlTools::saveFile(const TiXmlDocument& document, const std::wstring& path)
 {
+    QX_LOG_FUNCTION(log);
     TiXmlPrinter printer;
     document.Accept(&printer);
     FileSystemTools::setFileContent(printer.Str(), path);
@@ -188,6 +190,7 @@ void TiXmlTools::saveFile(const TiXmlDocument& document, const std::wstring& pat
 
 void TiXmlTools::loadFile(const std::wstring& path, TiXmlDocument& document)
 {
+    QX_LOG_FUNCTION(log);
     std::string bytes;
     FileSystemTools::getFileContent(path, bytes);
     // Like TinyXML's own loading: the document holds this file only.

@@ -1,5 +1,6 @@
 #include "tools/UserFolders.h"
 
+#include "dbg/Log.h"
 #include "platform/linux/XdgUserDirs.h"
 #include "tools/FileException.h"
 #include "tools/Strings.h"
@@ -69,6 +70,7 @@ std::wstring homeMediaFolderDisplayName(const std::wstring& name)
 
 std::vector<LogicalFolder> UserFolders::getLogicalFolders()
 {
+    QX_LOG_FUNCTION(log);
     const std::string home = homeBytes();
     const std::map<std::string, std::string> xdg = platform::XdgUserDirs::load(home);
     std::vector<LogicalFolder> folders;

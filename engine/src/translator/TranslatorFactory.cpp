@@ -1,5 +1,6 @@
 #include "translator/TranslatorFactory.h"
 
+#include "dbg/Log.h"
 #include "translator/Translator_ar_AR.h"
 #include "translator/Translator_cs_CS.h"
 #include "translator/Translator_da_DK.h"
@@ -55,6 +56,7 @@ const Catalogue kCatalogues[] = {
 std::shared_ptr<ITranslator> TranslatorFactory::create(const std::wstring& language,
                                                        const KeyMap& configuration)
 {
+    QX_LOG_FUNCTION(log);
     for (const Catalogue& catalogue : kCatalogues) {
         if (language == catalogue.code) {
             return catalogue.create(configuration);

@@ -6,6 +6,7 @@
 
 #include "actions/ActionTestSupport.h"
 #include "support/BoundedThread.h"
+#include "support/TraceCapture.h"
 
 #include <atomic>
 #include <boost/thread/condition_variable.hpp>
@@ -321,4 +322,24 @@ TEST(ActionThreadStress, PushersCancellerAndInterruptsAgainstOneWorker)
     // after an action or in the worker's wait, so no action is lost to it.
     EXPECT_EQ(ran + removed, producers * perProducer);
     EXPECT_TRUE(w.eventXml().empty());
+}
+
+// The worker's section spans its whole loop, so every action's trace nests
+// inside it, also after an action that failed; the thread's end frees its
+// column.
+TEST(ActionThread, TheWorkerLoopIsOneTraceSectionAroundItsActions)
+{
+    qx::test::TraceCapture trace;
+    Worker w;
+    w.actions->push(action([] {
+        qx::dbg::Log section("backupItem");
+        throw qx::tools::SerializableException("Device busy", 5);
+    }));
+    w.actions->push(action([] { qx::dbg::Log section("restoreItem"); }));
+    w.thread->run();
+    ASSERT_TRUE(w.finishAndJoin());
+    EXPECT_EQ(trace.cells(),
+              (std::vector<std::string>{"operator()(){", ".backupItem(){", ".}", ".restoreItem(){", ".}", "}",
+                                        "\\________ THREAD EXIT _______/"}));
+    EXPECT_EQ(w.eventXml().size(), 1u);
 }

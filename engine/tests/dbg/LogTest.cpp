@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -190,6 +191,28 @@ TEST_F(LogTest, WithoutTheFileNothingIsCreated)
     boost::thread([] { Log inThread("inThread"); }).join();
     EXPECT_FALSE(fs::exists(m_dir / "__LOG__"));
     EXPECT_TRUE(fs::is_empty(m_dir));
+}
+
+// A traced function may read errno after its section opened or a line was
+// written (a failed call before them, its translation after): the trace,
+// which tests for and writes its file, must leave errno alone, on or off.
+TEST_F(LogTest, TracingLeavesErrnoAlone)
+{
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "trace on" : "trace off");
+        if (on)
+            createLogFile();
+        errno = EACCES;
+        {
+            Log section("removeTree");
+            EXPECT_EQ(errno, EACCES) << "after the opening";
+            section << "path = "
+                    << "/a";
+            EXPECT_EQ(errno, EACCES) << "after a line";
+        }
+        EXPECT_EQ(errno, EACCES) << "after the closing";
+    }
+    EXPECT_EQ(splitLines(readFile(logFile())).size(), 3u);
 }
 
 TEST_F(LogTest, FileCreatedMidRunStartsTheTraceAndIsEmptied)
