@@ -764,8 +764,15 @@ void FileSystemTools::createEmptyFile(const std::wstring& path)
         // An old file that cannot be removed is left as it is.
     }
     Fd fd(::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
-    if (fd.fd < 0 || fd.close() != 0)
-        throw FileException("Failed to create empty file.", path);
+    if (fd.fd < 0 || fd.close() != 0) {
+        // A full or read-only device must stay recognisable: the backup run
+        // cancels its remaining actions on these two codes. Every other
+        // failure keeps the general code.
+        const int code = ErrorCodes::fromErrno(errno);
+        const bool deviceState = code == 28 || code == 30;
+        throw FileException("Failed to create empty file.", path, std::wstring(),
+                            deviceState ? code : FileException::DEFAULT_CODE);
+    }
 }
 
 void FileSystemTools::getFileContent(const std::wstring& path, std::string& bytes)

@@ -56,6 +56,6 @@ TEST(DiskFaults, FullAndReadOnlyVolumesKeepTheirErrorNumbersAndLeaveNoPartialFil
     });
     EXPECT_EQ("28|Failed to write to destination;28|Failed to write to destination;an older copy;kept;"
               "28|Failed to write to destination;28|Failed to write to destination;an older copy;kept;"
-              "30|Failed to write to destination;5|Failed to create empty file.;kept",
+              "30|Failed to write to destination;30|Failed to create empty file.;kept",
               r.text);
 }

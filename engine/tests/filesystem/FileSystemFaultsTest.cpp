@@ -84,7 +84,7 @@ TEST(FileSystemFaults, ReadOnlyVolume)
               "30|Failed to move : read only filesystem;"
               "30|Failed to change time file: read only filesystem;"
               "30|Failed to write file;"
-              "5|Failed to create empty file.;"
+              "30|Failed to create empty file.;"
               "A",
               r.text);
 }
