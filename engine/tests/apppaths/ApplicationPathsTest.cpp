@@ -2,7 +2,7 @@
 // file URLs and the installation tests.
 
 #include "coreres/CoreRes.h"
-#include "platform/AppEnv.h"
+#include "platform/Env.h"
 #include "platform/ApplicationLocation.h"
 #include "support/ScratchFolder.h"
 #include "tools/FileException.h"
@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
-using qx::platform::AppEnv;
+using qx::platform::Env;
 using qx::test::ScopedEnv;
 using qx::test::ScratchFolder;
 using qx::test::writeFile;
@@ -34,12 +34,12 @@ private:
 
 void locateExecutableAt(const std::string& path)
 {
-    AppEnv::set(std::shared_ptr<qx::platform::ApplicationLocation>(std::make_shared<FixedLocation>(path)));
+    Env::set(std::shared_ptr<qx::platform::ApplicationLocation>(std::make_shared<FixedLocation>(path)));
 }
 
 class ApplicationPathsTest : public ::testing::Test {
 protected:
-    void TearDown() override { AppEnv::set(std::shared_ptr<qx::platform::ApplicationLocation>()); }
+    void TearDown() override { Env::set(std::shared_ptr<qx::platform::ApplicationLocation>()); }
 };
 
 TEST_F(ApplicationPathsTest, BundleOfTheRunningExecutable)
