@@ -8,7 +8,7 @@ namespace qx {
 namespace platform {
 
 class ApplicationLocation {
-public:
+  public:
     virtual ~ApplicationLocation() = default;
 
     // Absolute byte path of the running executable with every link resolved;

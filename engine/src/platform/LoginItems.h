@@ -20,12 +20,12 @@ struct LoginItem {
 };
 
 class LoginItems {
-public:
+  public:
     enum Status {
         noErr = 0,
-        ioErr = -36,        // the store could not be read or written
-        paramErr = -50,     // a path that cannot be stored (control characters, relative)
-        fnfErr = -43,       // the application does not exist
+        ioErr = -36,         // the store could not be read or written
+        paramErr = -50,      // a path that cannot be stored (control characters, relative)
+        fnfErr = -43,        // the application does not exist
         illegalIndex = -1719 // no item at that position
     };
 

@@ -14,7 +14,7 @@ namespace qx {
 namespace platform {
 
 class ProxyResolver {
-public:
+  public:
     virtual ~ProxyResolver() = default;
 
     virtual std::vector<std::string> proxiesFor(const std::string& url) = 0;

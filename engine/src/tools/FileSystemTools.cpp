@@ -929,7 +929,9 @@ void ensurePrivateFolder(const std::string& folder)
     const std::wstring wide = widenPath(folder);
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         throw FileException("Can't create the temporary folder", wide, std::wstring(),
-                            errno == ENOSPC ? 28 : errno == EROFS ? 30 : 13);
+                            errno == ENOSPC  ? 28
+                            : errno == EROFS ? 30
+                                             : 13);
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         throw FileException("The temporary folder is not a folder of its own", wide, std::wstring(), 13);
@@ -985,7 +987,8 @@ bool isSafeEntryName(const std::string& name)
     bool first = true;
     while (start <= name.size()) {
         size_t slash = name.find('/', start);
-        std::string element = name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        std::string element =
+            name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         if (element == "..")
             return false;
         if (first && !element.empty() && element != ".") {
@@ -1000,11 +1003,14 @@ bool isSafeEntryName(const std::string& name)
     return !first; // at least one real element
 }
 
-std::runtime_error unzipError(const char* message) { return std::runtime_error(message); }
+std::runtime_error unzipError(const char* message)
+{
+    return std::runtime_error(message);
+}
 
 // Closes the entry and the archive whatever way the unpacking ends.
 class OpenArchive {
-public:
+  public:
     explicit OpenArchive(unzFile file) : m_file(file) {}
     ~OpenArchive() { close(); }
     OpenArchive(const OpenArchive&) = delete;
@@ -1019,13 +1025,16 @@ public:
         }
     }
 
-private:
+  private:
     unzFile m_file;
 };
 
 } // namespace
 
-std::wstring FileSystemTools::getOsPath() { return L"/"; }
+std::wstring FileSystemTools::getOsPath()
+{
+    return L"/";
+}
 
 std::wstring FileSystemTools::getApplicationBinaryPath()
 {
@@ -1255,8 +1264,8 @@ std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::of
     return firstName;
 }
 
-void FileSystemTools::createUnzippedFileInFolder(boost::filesystem::ofstream& stream, const std::wstring& name,
-                                                 const std::wstring& folder)
+void FileSystemTools::createUnzippedFileInFolder(boost::filesystem::ofstream& stream,
+                                                 const std::wstring& name, const std::wstring& folder)
 {
     dbg::Log log("createUnzippedFileInFolder");
     const std::string bytes = narrowPath(name);
@@ -1276,7 +1285,8 @@ void FileSystemTools::createUnzippedFileInFolder(boost::filesystem::ofstream& st
         throw FileException("Can't create unzipped file", path.wstring(), std::wstring(), 5);
 }
 
-void FileSystemTools::removeUnzippedFileInFolder(boost::filesystem::ofstream& stream, const std::wstring& path)
+void FileSystemTools::removeUnzippedFileInFolder(boost::filesystem::ofstream& stream,
+                                                 const std::wstring& path)
 {
     dbg::Log log("removeUnzippedFileInFolder");
     try {
@@ -1288,7 +1298,10 @@ void FileSystemTools::removeUnzippedFileInFolder(boost::filesystem::ofstream& st
     }
 }
 
-void print_gdb(const std::wstring& text) { std::wcout << text << std::endl; }
+void print_gdb(const std::wstring& text)
+{
+    std::wcout << text << std::endl;
+}
 
 } // namespace tools
 } // namespace qx

@@ -56,7 +56,10 @@ bool readTrustedFile(const std::string& path, std::string& bytes)
 
 } // namespace
 
-void InitCurl::allowPeerVerificationOffForTesting(bool allow) { s_allowPeerVerificationOff = allow; }
+void InitCurl::allowPeerVerificationOffForTesting(bool allow)
+{
+    s_allowPeerVerificationOff = allow;
+}
 
 void InitCurl::readProxyFile(const std::string& path, Settings& settings)
 {
@@ -80,7 +83,8 @@ void InitCurl::readProxyFile(const std::string& path, Settings& settings)
                 return;
             }
         }
-        settings.proxyUser = TiXmlTools::GetElementSimpleElementValue(proxy, "user", settings.proxyUser, true);
+        settings.proxyUser =
+            TiXmlTools::GetElementSimpleElementValue(proxy, "user", settings.proxyUser, true);
         settings.proxyPassword =
             TiXmlTools::GetElementSimpleElementValue(proxy, "password", settings.proxyPassword, true);
     }
@@ -109,7 +113,10 @@ InitCurl::InitCurl()
     }
 }
 
-InitCurl::~InitCurl() { curl_global_cleanup(); }
+InitCurl::~InitCurl()
+{
+    curl_global_cleanup();
+}
 
 std::shared_ptr<InitCurl> InitCurl::getInstance()
 {
@@ -136,11 +143,14 @@ bool InitCurl::applyTo(CURL* handle) const
     bool ok = true;
     if (settings.proxyOn) {
         ok = curl_easy_setopt(handle, CURLOPT_PROXY, settings.proxyHost.c_str()) == CURLE_OK && ok;
-        ok = curl_easy_setopt(handle, CURLOPT_PROXYPORT, static_cast<long>(settings.proxyPort)) == CURLE_OK && ok;
+        ok = curl_easy_setopt(handle, CURLOPT_PROXYPORT, static_cast<long>(settings.proxyPort)) == CURLE_OK &&
+             ok;
         if (!settings.proxyUser.empty()) {
-            ok = curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, settings.proxyUser.c_str()) == CURLE_OK && ok;
-            ok = curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, settings.proxyPassword.c_str()) == CURLE_OK &&
-                 ok;
+            ok =
+                curl_easy_setopt(handle, CURLOPT_PROXYUSERNAME, settings.proxyUser.c_str()) == CURLE_OK && ok;
+            ok =
+                curl_easy_setopt(handle, CURLOPT_PROXYPASSWORD, settings.proxyPassword.c_str()) == CURLE_OK &&
+                ok;
         }
     }
     ok = curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, settings.verifyPeer ? 1L : 0L) == CURLE_OK && ok;

@@ -34,7 +34,7 @@ namespace qx {
 namespace tools {
 
 class InitCurl {
-public:
+  public:
     struct Settings {
         bool proxyOn = false;
         std::string proxyHost;
@@ -64,7 +64,7 @@ public:
 
     static const char* const kProxyFileName; // "trevantproxy.txt"
 
-private:
+  private:
     InitCurl();
     InitCurl(const InitCurl&) = delete;
     InitCurl& operator=(const InitCurl&) = delete;

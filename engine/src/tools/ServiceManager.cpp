@@ -127,9 +127,15 @@ bool ServiceManager::doUnRegister()
     return true;
 }
 
-bool ServiceManager::createShortcuts() { return true; }
+bool ServiceManager::createShortcuts()
+{
+    return true;
+}
 
-bool ServiceManager::removeShortcuts() { return true; }
+bool ServiceManager::removeShortcuts()
+{
+    return true;
+}
 
 } // namespace tools
 } // namespace qx

@@ -17,7 +17,7 @@ namespace qx {
 namespace tools {
 
 class ServiceManager {
-public:
+  public:
     ServiceManager(const boost::filesystem::path& applicationPath, const std::wstring& applicationName,
                    const std::wstring& alias, const std::wstring& version);
     virtual ~ServiceManager();
@@ -39,7 +39,7 @@ public:
     bool createShortcuts();
     bool removeShortcuts();
 
-private:
+  private:
     boost::filesystem::path m_applicationPath;
     std::wstring m_applicationName;
     std::wstring m_alias;

@@ -313,7 +313,8 @@ bool SystemTools::parseProxyUrl(const std::string& url, Proxy& proxy)
     // A variable such as http_proxy=host:port comes back without a scheme;
     // like libcurl, take it as an HTTP proxy.
     size_t schemeEnd = url.find("://");
-    const std::string scheme = schemeEnd == std::string::npos ? std::string("http") : url.substr(0, schemeEnd);
+    const std::string scheme =
+        schemeEnd == std::string::npos ? std::string("http") : url.substr(0, schemeEnd);
     if (scheme != "http" && scheme != "https" && scheme != "socks" && scheme != "socks4" &&
         scheme != "socks4a" && scheme != "socks5" && scheme != "socks5h")
         return false;

@@ -2,8 +2,8 @@
 // file URLs and the installation tests.
 
 #include "coreres/CoreRes.h"
-#include "platform/Env.h"
 #include "platform/ApplicationLocation.h"
+#include "platform/Env.h"
 #include "support/ScratchFolder.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -24,11 +24,11 @@ using qx::tools::FileSystemTools;
 namespace {
 
 class FixedLocation : public qx::platform::ApplicationLocation {
-public:
+  public:
     explicit FixedLocation(std::string path) : m_path(std::move(path)) {}
     std::string executablePath() override { return m_path; }
 
-private:
+  private:
     std::string m_path;
 };
 
@@ -38,7 +38,7 @@ void locateExecutableAt(const std::string& path)
 }
 
 class ApplicationPathsTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { Env::set(std::shared_ptr<qx::platform::ApplicationLocation>()); }
 };
 
@@ -208,12 +208,9 @@ TEST(Installation, AppNameEquivalence)
         const wchar_t* name;
         bool equivalent;
     } cases[] = {
-        {L"Name.app", L"/Volumes/KEY/NAME 2.APP", true},
-        {L"Name.app", L"/media/u/KEY/Name.app", true},
-        {L"Name.app", L"/media/u/KEY/Other.app", false},
-        {L"Name.app", L"/media/u/KEY/Name.apps", false},
-        {L"Name.app", L"/media/u/KEY/NamexappY", false},
-        {L"Name", L"Name", false},
+        {L"Name.app", L"/Volumes/KEY/NAME 2.APP", true}, {L"Name.app", L"/media/u/KEY/Name.app", true},
+        {L"Name.app", L"/media/u/KEY/Other.app", false}, {L"Name.app", L"/media/u/KEY/Name.apps", false},
+        {L"Name.app", L"/media/u/KEY/NamexappY", false}, {L"Name", L"Name", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FileSystemTools::isAppNameEquivalent(c.configured, c.name), c.equivalent) << c.name;

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
-using qx::test::ScratchFolder;
 using qx::test::readFile;
+using qx::test::ScratchFolder;
 using qx::test::writeFile;
 using qx::tools::FileSystemTools;
 
@@ -67,7 +67,7 @@ std::wstring unzip(const fs::path& archive, const fs::path& folder,
 }
 
 class UnzipTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override
     {
         fs::create_directories(target);
@@ -159,14 +159,32 @@ TEST_F(UnzipTest, RefusedArchivesLeaveNothingBehind)
         {"absolute", {{"good.txt", "g", 0}, {"/tmp/evil.txt", "x", 0}}, "", "", none, "Unsafe"},
         {"backslash", {{"good.txt", "g", 0}, {"..\\evil.txt", "x", 0}}, "", "", none, "Unsafe"},
         {"staging name", {{".tmp/evil.txt", "x", 0}}, "", "", none, "Unsafe"},
-        {"embedded NUL", {{"good.txt", "g", 0}, {"evil.txtXtail", "x", 0}}, "evil.txtXtail",
-         std::string("evil.txt\0tail", 13), none, "Unsafe"},
-        {"symbolic link", {{"good.txt", "g", 0}, {"link", "/etc/passwd", S_IFLNK | 0777}}, "", "", none, "Link"},
+        {"embedded NUL",
+         {{"good.txt", "g", 0}, {"evil.txtXtail", "x", 0}},
+         "evil.txtXtail",
+         std::string("evil.txt\0tail", 13),
+         none,
+         "Unsafe"},
+        {"symbolic link",
+         {{"good.txt", "g", 0}, {"link", "/etc/passwd", S_IFLNK | 0777}},
+         "",
+         "",
+         none,
+         "Link"},
         {"device", {{"dev", "", S_IFCHR | 0666}}, "", "", none, "Link"},
-        {"too many entries", {{"a", "1", 0}, {"b", "2", 0}, {"c", "3", 0}}, "", "", limits(2, 1 << 20), "Too many"},
+        {"too many entries",
+         {{"a", "1", 0}, {"b", "2", 0}, {"c", "3", 0}},
+         "",
+         "",
+         limits(2, 1 << 20),
+         "Too many"},
         {"too large", {{"good.txt", "g", 0}, {"big.bin", body, 0}}, "", "", limits(100, 4096), "too large"},
-        {"damaged data", {{"good.txt", "g", 0}, {"data.bin", "0123456789abcdefXYZ", 0}}, "abcdefXYZ",
-         "abcdefXYW", none, "Error while unzipping"},
+        {"damaged data",
+         {{"good.txt", "g", 0}, {"data.bin", "0123456789abcdefXYZ", 0}},
+         "abcdefXYZ",
+         "abcdefXYW",
+         none,
+         "Error while unzipping"},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(c.label);

@@ -21,15 +21,15 @@
 
 namespace fs = boost::filesystem;
 using namespace qx;
-using qx::test::ScratchFolder;
 using qx::test::readFile;
+using qx::test::ScratchFolder;
 using qx::test::writeFile;
 
 namespace {
 
 // An event with one attribute besides its type.
 class ValueEvent : public events::BasicEvent {
-public:
+  public:
     ValueEvent(const std::string& type, const std::string& value) : BasicEvent(type), m_value(value) {}
     void save(TiXmlElement& element) const override
     {
@@ -37,20 +37,20 @@ public:
         element.SetAttribute("value", m_value);
     }
 
-private:
+  private:
     std::string m_value;
 };
 
 // An action running a piece of work and reporting its result as an event.
 class WorkAction : public actions::IAction {
-public:
+  public:
     WorkAction(std::shared_ptr<events::EventQueue> queue, std::string type, std::function<std::string()> work)
         : m_queue(std::move(queue)), m_type(std::move(type)), m_work(std::move(work))
     {
     }
     void execute() override { m_queue->push(std::make_shared<ValueEvent>(m_type, m_work())); }
 
-private:
+  private:
     std::shared_ptr<events::EventQueue> m_queue;
     std::string m_type;
     std::function<std::string()> m_work;
@@ -70,10 +70,12 @@ struct Host {
         document.Parse(tools::narrow(event).c_str());
         const TiXmlElement* root = document.RootElement();
         boost::lock_guard<boost::mutex> lock(host.mutex);
-        host.types.push_back(root && root->ValueStr() == "event" && root->Attribute("type") ? root->Attribute("type")
-                                                                                           : "?");
+        host.types.push_back(
+            root && root->ValueStr() == "event" && root->Attribute("type") ? root->Attribute("type") : "?");
         const TiXmlElement* exception = root ? root->FirstChildElement("exception") : nullptr;
-        const char* value = exception ? exception->Attribute("code") : root ? root->Attribute("value") : nullptr;
+        const char* value = exception ? exception->Attribute("code")
+                            : root    ? root->Attribute("value")
+                                      : nullptr;
         host.values.push_back(value ? value : "");
         host.arrived.notify_all();
     }
@@ -93,8 +95,8 @@ TEST(FoundationHarness, FileDigestAndArchiveActionsReportThroughTheCallback)
         zipFile zip = zipOpen64((scratch / "update.zip").c_str(), APPEND_STATUS_CREATE);
         ASSERT_NE(zip, nullptr);
         zip_fileinfo info = {};
-        ASSERT_EQ(zipOpenNewFileInZip64(zip, "App.app/Contents/MacOS/App", &info, nullptr, 0, nullptr, 0, nullptr,
-                                        Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
+        ASSERT_EQ(zipOpenNewFileInZip64(zip, "App.app/Contents/MacOS/App", &info, nullptr, 0, nullptr, 0,
+                                        nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION, 0),
                   ZIP_OK);
         ASSERT_EQ(zipWriteInFileInZip(zip, "binary", 6), ZIP_OK);
         ASSERT_EQ(zipCloseFileInZip(zip), ZIP_OK);
@@ -116,7 +118,8 @@ TEST(FoundationHarness, FileDigestAndArchiveActionsReportThroughTheCallback)
         tools::FileSystemTools::copy_file(source, copy);
         return std::string("ok");
     }));
-    queue->push(std::make_shared<WorkAction>(events, "digest", [=] { return tools::Sha256::compute(copy, true); }));
+    queue->push(
+        std::make_shared<WorkAction>(events, "digest", [=] { return tools::Sha256::compute(copy, true); }));
     queue->push(std::make_shared<WorkAction>(events, "copied", [=] {
         tools::FileSystemTools::copy_file((root / "missing.bin").wstring(), copy);
         return std::string("unexpected");
@@ -126,7 +129,8 @@ TEST(FoundationHarness, FileDigestAndArchiveActionsReportThroughTheCallback)
         return tools::narrow(tools::FileSystemTools::unzipZipFileWithNameInFolder(
             stream, (root / "update.zip").wstring(), (root / "out").wstring()));
     }));
-    queue->push(std::make_shared<WorkAction>(events, "digest", [=] { return tools::Sha256::compute(copy, false); }));
+    queue->push(
+        std::make_shared<WorkAction>(events, "digest", [=] { return tools::Sha256::compute(copy, false); }));
 
     ASSERT_TRUE(host.waitFor(5));
     worker.finish();

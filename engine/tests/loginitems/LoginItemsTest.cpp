@@ -10,15 +10,15 @@
 #include <gtest/gtest.h>
 
 namespace fs = boost::filesystem;
+using qx::test::readFile;
 using qx::test::ScopedEnv;
 using qx::test::ScratchFolder;
-using qx::test::readFile;
 using qx::tools::ServiceManager;
 
 namespace {
 
 class LoginItemsTest : public ::testing::Test {
-protected:
+  protected:
     fs::path bundle(const std::string& name)
     {
         const fs::path path = scratch / "Apps" / name;
@@ -67,7 +67,8 @@ TEST_F(LoginItemsTest, ExecLineIsQuotedForTheDesktop)
     // Exec quoting (\" and \$ inside double quotes), then the value's own
     // escaping doubles each backslash.
     const std::string folder = (scratch / "Apps").string();
-    const std::string quoted = folder + "/My \\\\\"Q\\\\\" \\\\$App.app/Contents/MacOS/My \\\\\"Q\\\\\" \\\\$App";
+    const std::string quoted =
+        folder + "/My \\\\\"Q\\\\\" \\\\$App.app/Contents/MacOS/My \\\\\"Q\\\\\" \\\\$App";
     EXPECT_NE(entry.find("\nExec=\"" + quoted + "\"\n"), std::string::npos) << entry;
     EXPECT_EQ(entry.compare(0, 16, "[Desktop Entry]\n"), 0);
 }
@@ -93,7 +94,8 @@ TEST_F(LoginItemsTest, RemovalMatchesTheExactPath)
     ASSERT_TRUE(manager.installStartupItem(longer)); // listed first: App.app-old.desktop
     ASSERT_TRUE(manager.installStartupItem(twin));   // same name, another place: numbered
     ASSERT_TRUE(manager.installStartupItem(fs::path()));
-    EXPECT_EQ(entryFiles(), (std::vector<std::string>{"App-2.desktop", "App.app-old.desktop", "App.desktop"}));
+    EXPECT_EQ(entryFiles(),
+              (std::vector<std::string>{"App-2.desktop", "App.app-old.desktop", "App.desktop"}));
     EXPECT_TRUE(manager.doUnRegister());
     EXPECT_EQ(ServiceManager::getAppLoginItemIndex(app.wstring()), -1);
     EXPECT_GE(ServiceManager::getAppLoginItemIndex(longer.wstring()), 0);
@@ -130,7 +132,8 @@ TEST_F(LoginItemsTest, ExportedFunctions)
     ASSERT_EQ(LIAECopyLoginItems(&items), 0);
     ASSERT_NE(items, nullptr);
     const std::wstring document = items;
-    EXPECT_NE(document.find(L"<item URL=\"" + url + L"\" Hidden=\"true\" />"), std::wstring::npos) << document;
+    EXPECT_NE(document.find(L"<item URL=\"" + url + L"\" Hidden=\"true\" />"), std::wstring::npos)
+        << document;
     EXPECT_NE(document.find(L"<item URL=\"file:///usr/bin/other\" Hidden=\"false\" />"), std::wstring::npos)
         << document;
 

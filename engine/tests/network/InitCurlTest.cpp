@@ -1,9 +1,9 @@
 // The network set-up: the proxy file (its edge cases and who may have
 // written it), the single instance, and the settings reaching libcurl.
 
+#include "tools/InitCurl.h"
 #include "support/ScratchFolder.h"
 #include "tools/FileSystemTools.h"
-#include "tools/InitCurl.h"
 #include "tools/Strings.h"
 
 #include <boost/filesystem.hpp>
@@ -47,7 +47,8 @@ TEST(ProxyFile, Contents)
          "<curlconfig><proxy><ip>p.test</ip><port>3128</port><user>bob</user><password>s3cr&amp;t</password>"
          "</proxy><ssl verifypeer=\"true\"/></curlconfig>",
          "on p.test:3128 bob/s3cr&t verify"},
-        {"empty port", "<curlconfig><proxy><ip>p.test</ip><port/></proxy></curlconfig>", "on p.test:8080 / verify"},
+        {"empty port", "<curlconfig><proxy><ip>p.test</ip><port/></proxy></curlconfig>",
+         "on p.test:8080 / verify"},
         {"port not a number",
          "<curlconfig><proxy><ip>p.test</ip><port>80x</port><user>bob</user></proxy>"
          "<ssl verifypeer=\"false\"/></curlconfig>",
@@ -104,10 +105,30 @@ TEST(ProxyFile, FilesOthersCouldWriteAreIgnored)
         std::function<void()> make;
         bool read;
     } cases[] = {
-        {"ours, 0600", [&] { writeFile(file, xml); fs::permissions(file, fs::perms(0600)); }, true},
-        {"ours, 0644", [&] { writeFile(file, xml); fs::permissions(file, fs::perms(0644)); }, true},
-        {"writable by others", [&] { writeFile(file, xml); fs::permissions(file, fs::perms(0666)); }, false},
-        {"writable by the group", [&] { writeFile(file, xml); fs::permissions(file, fs::perms(0620)); }, false},
+        {"ours, 0600",
+         [&] {
+             writeFile(file, xml);
+             fs::permissions(file, fs::perms(0600));
+         },
+         true},
+        {"ours, 0644",
+         [&] {
+             writeFile(file, xml);
+             fs::permissions(file, fs::perms(0644));
+         },
+         true},
+        {"writable by others",
+         [&] {
+             writeFile(file, xml);
+             fs::permissions(file, fs::perms(0666));
+         },
+         false},
+        {"writable by the group",
+         [&] {
+             writeFile(file, xml);
+             fs::permissions(file, fs::perms(0620));
+         },
+         false},
         {"another user's",
          [&] {
              writeFile(file, xml);
@@ -138,7 +159,7 @@ TEST(ProxyFile, FilesOthersCouldWriteAreIgnored)
 // A one-connection HTTP proxy on the loopback: records the request and
 // answers 200.
 class LoopbackProxy {
-public:
+  public:
     LoopbackProxy()
     {
         m_listen = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -160,7 +181,7 @@ public:
     int port = 0;
     std::string request;
 
-private:
+  private:
     void serve()
     {
         pollfd p = {m_listen, POLLIN, 0};
@@ -219,10 +240,11 @@ TEST(InitCurl, ProxyFileOfThePrivateTemporaryFolderReachesLibcurl)
     curl_easy_setopt(handle, CURLOPT_URL, "http://backup.invalid/status");
     curl_easy_setopt(handle, CURLOPT_TIMEOUT, 30L);
     std::string body;
-    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
-        static_cast<std::string*>(out)->append(data, size * n);
-        return size * n;
-    });
+    curl_easy_setopt(
+        handle, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t n, void* out) {
+            static_cast<std::string*>(out)->append(data, size * n);
+            return size * n;
+        });
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &body);
     EXPECT_EQ(curl_easy_perform(handle), CURLE_OK);
     curl_easy_cleanup(handle);

@@ -33,13 +33,25 @@ TEST(SystemProxy, EnvironmentFoundThroughLibproxy)
     } cases[] = {
         {"nothing set", nullptr, nullptr, "http://www.example.com/", {}},
         {"http_proxy", "http://proxy.test:3128", nullptr, "http://www.example.com/", {"proxy.test:3128::"}},
-        {"user without password", "http://alice@proxy.test:8080", nullptr, "http://www.example.com/",
+        {"user without password",
+         "http://alice@proxy.test:8080",
+         nullptr,
+         "http://www.example.com/",
          {"proxy.test:8080:alice:"}},
-        {"user and escaped password", "http://alice:p%40ss@proxy.test:8080", nullptr, "http://www.example.com/",
+        {"user and escaped password",
+         "http://alice:p%40ss@proxy.test:8080",
+         nullptr,
+         "http://www.example.com/",
          {"proxy.test:8080:alice:p@ss"}},
-        {"https_proxy for an https address", "http://plain.test:1", "http://secure.test:8443",
-         "https://www.example.com/", {"secure.test:8443::"}},
-        {"http_proxy only, https address", "http://plain.test:3128", nullptr, "https://www.example.com/",
+        {"https_proxy for an https address",
+         "http://plain.test:1",
+         "http://secure.test:8443",
+         "https://www.example.com/",
+         {"secure.test:8443::"}},
+        {"http_proxy only, https address",
+         "http://plain.test:3128",
+         nullptr,
+         "https://www.example.com/",
          {"plain.test:3128::"}},
         {"socks", "socks5://socks.test:1080", nullptr, "http://www.example.com/", {"socks.test:1080::"}},
         {"without a scheme", "bare.test:8000", nullptr, "http://www.example.com/", {"bare.test:8000::"}},
@@ -57,7 +69,7 @@ TEST(SystemProxy, EnvironmentFoundThroughLibproxy)
 }
 
 class FixedResolver : public qx::platform::ProxyResolver {
-public:
+  public:
     explicit FixedResolver(std::vector<std::string> answer) : m_answer(std::move(answer)) {}
     std::vector<std::string> proxiesFor(const std::string& url) override
     {
@@ -66,7 +78,7 @@ public:
     }
     std::string asked;
 
-private:
+  private:
     std::vector<std::string> m_answer;
 };
 

@@ -12,7 +12,7 @@ namespace qx {
 namespace test {
 
 class ScratchFolder {
-public:
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -24,7 +24,7 @@ public:
     // Every path below the folder, relative to it, sorted ("a", "a/b", ...).
     std::vector<std::string> listing() const;
 
-private:
+  private:
     boost::filesystem::path m_path;
 };
 
@@ -34,13 +34,13 @@ std::string readFile(const boost::filesystem::path& path);
 // Sets (or with a null value unsets) an environment variable for the
 // lifetime of the object, then puts the old value back.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const std::string& name, const char* value);
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     std::string m_name;
     bool m_had;
     std::string m_old;

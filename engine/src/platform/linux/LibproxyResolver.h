@@ -15,11 +15,11 @@ namespace qx {
 namespace platform {
 
 class LibproxyResolver : public ProxyResolver {
-public:
+  public:
     explicit LibproxyResolver(boost::chrono::milliseconds bound = boost::chrono::milliseconds(10000));
     std::vector<std::string> proxiesFor(const std::string& url) override;
 
-private:
+  private:
     boost::chrono::milliseconds m_bound;
 };
 

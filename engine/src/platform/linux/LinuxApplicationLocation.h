@@ -7,7 +7,7 @@ namespace qx {
 namespace platform {
 
 class LinuxApplicationLocation : public ApplicationLocation {
-public:
+  public:
     std::string executablePath() override;
 };
 

@@ -88,11 +88,21 @@ std::string unescapeValue(const std::string& value)
         }
         char c = value[++i];
         switch (c) {
-        case 's': out += ' '; break;
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        default: out += c; break; // "\\" and anything unknown: the character itself
+        case 's':
+            out += ' ';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        default:
+            out += c;
+            break; // "\\" and anything unknown: the character itself
         }
     }
     return out;
@@ -333,7 +343,8 @@ int XdgLoginItems::add(const std::string& path, bool hidden)
     if (file.empty()) {
         std::string stem = fileNameStem(path);
         for (int n = 1; n < 1000 && file.empty(); ++n) {
-            std::string candidate = folder + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".desktop";
+            std::string candidate =
+                folder + "/" + stem + (n == 1 ? "" : "-" + std::to_string(n)) + ".desktop";
             if (::lstat(candidate.c_str(), &st) != 0 && errno == ENOENT)
                 file = candidate;
         }

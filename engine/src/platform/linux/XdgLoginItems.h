@@ -15,7 +15,7 @@ namespace qx {
 namespace platform {
 
 class XdgLoginItems : public LoginItems {
-public:
+  public:
     int list(std::vector<LoginItem>& items) override;
     int add(const std::string& path, bool hidden) override;
     int remove(size_t position) override;
@@ -26,7 +26,7 @@ public:
     // (<Name>.app/Contents/MacOS/<Name>), else the path itself.
     static std::string programFor(const std::string& path);
 
-private:
+  private:
     struct Entry {
         std::string file; // full path of the .desktop file
         LoginItem item;
