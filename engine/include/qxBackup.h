@@ -79,4 +79,22 @@ QX_EXPORT unsigned char isLegalUTF8Sequence(const QxUTF8* source, const QxUTF8* 
  */
 typedef void (*EventCallBackFn)(const wchar_t* event, void* userData);
 
+/*
+ * Login items: applications the user's desktop session starts at login
+ * (XDG autostart entries). Paths are absolute; an item is listed by the file
+ * URL of its application (a folder's URL ends in "/"). Positions count from
+ * 0. Results: 0 success, -36 the items could not be read or written, -43 no
+ * such file (or not a file URL), -50 a path that cannot be stored (relative,
+ * control characters), -1719 no item at that position.
+ *
+ * LIAECopyLoginItems sets *items to the document
+ *   <loginitems><item URL="file:///..." Hidden="false"/>...</loginitems>
+ * (null on failure), valid on the calling thread until its next call.
+ * Adding the path of an existing item replaces that item.
+ */
+QX_EXPORT int LIAECopyLoginItems(const wchar_t** items);
+QX_EXPORT int LIAEAddRefAtEnd(const wchar_t* path, int hidden);
+QX_EXPORT int LIAEAddURLAtEnd(const wchar_t* fileUrl, int hidden);
+QX_EXPORT int LIAERemove(int position);
+
 #endif /* QXBACKUP_H */

@@ -1,10 +1,13 @@
 #include "platform/Env.h"
 
+#include "platform/linux/LibproxyResolver.h"
+#include "platform/linux/LinuxApplicationLocation.h"
 #include "platform/linux/LinuxFileSystem.h"
 #include "platform/linux/LinuxHostIdentitySource.h"
 #include "platform/linux/LinuxLauncher.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxUserInfo.h"
+#include "platform/linux/XdgLoginItems.h"
 
 #include <mutex>
 
@@ -38,6 +41,9 @@ std::shared_ptr<Processes> s_processes;
 std::shared_ptr<Launcher> s_launcher;
 std::shared_ptr<UserInfo> s_userInfo;
 std::shared_ptr<HostIdentitySource> s_hostIdentitySource;
+std::shared_ptr<ApplicationLocation> s_applicationLocation;
+std::shared_ptr<ProxyResolver> s_proxyResolver;
+std::shared_ptr<LoginItems> s_loginItems;
 
 } // namespace
 
@@ -49,12 +55,24 @@ std::shared_ptr<HostIdentitySource> Env::hostIdentitySource()
 {
     return obtain<HostIdentitySource, LinuxHostIdentitySource>(s_hostIdentitySource);
 }
+std::shared_ptr<ApplicationLocation> Env::applicationLocation()
+{
+    return obtain<ApplicationLocation, LinuxApplicationLocation>(s_applicationLocation);
+}
+std::shared_ptr<ProxyResolver> Env::proxyResolver()
+{
+    return obtain<ProxyResolver, LibproxyResolver>(s_proxyResolver);
+}
+std::shared_ptr<LoginItems> Env::loginItems() { return obtain<LoginItems, XdgLoginItems>(s_loginItems); }
 
 void Env::set(std::shared_ptr<FileSystem> service) { put(s_fileSystem, std::move(service)); }
 void Env::set(std::shared_ptr<Processes> service) { put(s_processes, std::move(service)); }
 void Env::set(std::shared_ptr<Launcher> service) { put(s_launcher, std::move(service)); }
 void Env::set(std::shared_ptr<UserInfo> service) { put(s_userInfo, std::move(service)); }
 void Env::set(std::shared_ptr<HostIdentitySource> service) { put(s_hostIdentitySource, std::move(service)); }
+void Env::set(std::shared_ptr<ApplicationLocation> service) { put(s_applicationLocation, std::move(service)); }
+void Env::set(std::shared_ptr<ProxyResolver> service) { put(s_proxyResolver, std::move(service)); }
+void Env::set(std::shared_ptr<LoginItems> service) { put(s_loginItems, std::move(service)); }
 
 } // namespace platform
 } // namespace qx

@@ -17,6 +17,9 @@ class Processes;
 class Launcher;
 class UserInfo;
 class HostIdentitySource;
+class ApplicationLocation;
+class ProxyResolver;
+class LoginItems;
 
 class Env {
 public:
@@ -25,12 +28,18 @@ public:
     static std::shared_ptr<Launcher> launcher();
     static std::shared_ptr<UserInfo> userInfo();
     static std::shared_ptr<HostIdentitySource> hostIdentitySource();
+    static std::shared_ptr<ApplicationLocation> applicationLocation();
+    static std::shared_ptr<ProxyResolver> proxyResolver();
+    static std::shared_ptr<LoginItems> loginItems();
 
     static void set(std::shared_ptr<FileSystem> service);
     static void set(std::shared_ptr<Processes> service);
     static void set(std::shared_ptr<Launcher> service);
     static void set(std::shared_ptr<UserInfo> service);
     static void set(std::shared_ptr<HostIdentitySource> service);
+    static void set(std::shared_ptr<ApplicationLocation> service);
+    static void set(std::shared_ptr<ProxyResolver> service);
+    static void set(std::shared_ptr<LoginItems> service);
 
     // Replaces one service for the lifetime of the object.
     template <class T> class Scoped {

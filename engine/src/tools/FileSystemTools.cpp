@@ -1,14 +1,27 @@
 #include "tools/FileSystemTools.h"
 
+#include "coreres/CoreRes.h"
 #include "dbg/Log.h"
+#include "platform/ApplicationLocation.h"
 #include "platform/Env.h"
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/HostIdentity.h"
+#include "tools/InitWpath.h"
 #include "tools/Strings.h"
+#include "tools/SystemTools.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/regex.hpp>
+
+#include <minizip/unzip.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <stdexcept>
 #include <cerrno>
 #include <cstdio>
 #include <dirent.h>
@@ -19,6 +32,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+
+namespace fs = boost::filesystem;
 
 namespace qx {
 namespace tools {
@@ -894,6 +909,420 @@ bool FileSystemTools::set_current_directory(const std::wstring& path)
 std::wstring FileSystemTools::getSystemDiskId()
 {
     return getMacUserIdentifier();
+}
+
+// ---- application paths and archives ----------------------------------------
+
+namespace {
+
+// Wide paths below go through boost::filesystem, which must convert as UTF-8.
+InitWpath s_initWpath;
+
+const char* const kSystemCertificateStore = "/etc/ssl/certs/ca-certificates.crt";
+const char* const kStagingName = ".tmp";
+
+// --- Temporary folder -------------------------------------------------------
+
+std::once_flag s_tempOnce;
+std::string s_tempFolder;
+
+std::string chooseTempFolder()
+{
+    std::string base;
+    for (const char* name : {"TMP", "TMPDIR", "TEMP"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            base = value;
+            break;
+        }
+    }
+    // Linux sessions seldom set any of them; the working directory (often the
+    // home folder or /) is no place for temporary files.
+    if (base.empty())
+        base = "/tmp";
+    fs::path folder = fs::absolute(fs::path(base)) / ("qxBackup-" + std::to_string(::geteuid()));
+    return folder.lexically_normal().string();
+}
+
+// Makes the folder when missing and closes it to everybody but its owner.
+// Opened without following a link, so what is checked is what is changed.
+void ensurePrivateFolder(const std::string& folder)
+{
+    const std::wstring wide = widenPath(folder);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw FileException("Can't create the temporary folder", wide, std::wstring(),
+                            errno == ENOSPC  ? 28
+                            : errno == EROFS ? 30
+                                             : 13);
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        throw FileException("The temporary folder is not a folder of its own", wide, std::wstring(), 13);
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
+    if (ok && (st.st_mode & 077) != 0)
+        ok = ::fchmod(fd, 0700) == 0;
+    ::close(fd);
+    if (!ok)
+        throw FileException("The temporary folder is not private", wide, std::wstring(), 13);
+}
+
+// --- Variables and URLs -----------------------------------------------------
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool percentDecode(const std::string& text, std::string& out)
+{
+    out.clear();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        int hi = i + 1 < text.size() ? hexValue(text[i + 1]) : -1;
+        int lo = i + 2 < text.size() ? hexValue(text[i + 2]) : -1;
+        if (hi < 0 || lo < 0)
+            return false;
+        out += static_cast<char>(hi * 16 + lo);
+        i += 2;
+    }
+    return true;
+}
+
+// --- Archives ---------------------------------------------------------------
+
+// A name the archive gives may only lead below the staging folder.
+bool isSafeEntryName(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\0') != std::string::npos ||
+        name.find('\\') != std::string::npos)
+        return false;
+    size_t start = 0;
+    bool first = true;
+    while (start <= name.size()) {
+        size_t slash = name.find('/', start);
+        std::string element =
+            name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (element == "..")
+            return false;
+        if (first && !element.empty() && element != ".") {
+            if (element == kStagingName)
+                return false; // would be moved onto the staging folder itself
+            first = false;
+        }
+        if (slash == std::string::npos)
+            break;
+        start = slash + 1;
+    }
+    return !first; // at least one real element
+}
+
+std::runtime_error unzipError(const char* message)
+{
+    return std::runtime_error(message);
+}
+
+// Closes the entry and the archive whatever way the unpacking ends.
+class OpenArchive {
+  public:
+    explicit OpenArchive(unzFile file) : m_file(file) {}
+    ~OpenArchive() { close(); }
+    OpenArchive(const OpenArchive&) = delete;
+    OpenArchive& operator=(const OpenArchive&) = delete;
+    unzFile get() const { return m_file; }
+    void close()
+    {
+        if (m_file) {
+            unzCloseCurrentFile(m_file);
+            unzClose(m_file);
+            m_file = nullptr;
+        }
+    }
+
+  private:
+    unzFile m_file;
+};
+
+} // namespace
+
+std::wstring FileSystemTools::getOsPath()
+{
+    return L"/";
+}
+
+std::wstring FileSystemTools::getApplicationBinaryPath()
+{
+    dbg::Log log("getApplicationBinaryPath");
+    const std::string executable = platform::Env::applicationLocation()->executablePath();
+    if (executable.empty() || executable[0] != '/')
+        return std::wstring();
+    fs::path macos = fs::path(executable).parent_path();
+    fs::path contents = macos.parent_path();
+    fs::path bundle = contents.parent_path();
+    const std::string bundleName = bundle.filename().string();
+    if (macos.filename() != "MacOS" || contents.filename() != "Contents" || bundleName.size() <= 4 ||
+        bundleName.compare(bundleName.size() - 4, 4, ".app") != 0)
+        return std::wstring();
+    try {
+        return widenPath(bundle.string() + "/");
+    } catch (const FileException&) {
+        return std::wstring();
+    }
+}
+
+std::wstring FileSystemTools::getcacertPath()
+{
+    const std::wstring bundle = getApplicationBinaryPath();
+    if (!bundle.empty()) {
+        fs::path bundled = fs::path(bundle) / "Contents" / "Resources" / "cacert.pem";
+        boost::system::error_code ec;
+        if (fs::is_regular_file(bundled, ec))
+            return bundled.wstring();
+    }
+    return widen(kSystemCertificateStore);
+}
+
+std::wstring FileSystemTools::getTempPath()
+{
+    std::call_once(s_tempOnce, []() { s_tempFolder = chooseTempFolder(); });
+    ensurePrivateFolder(s_tempFolder);
+    return widenPath(s_tempFolder);
+}
+
+std::wstring FileSystemTools::getResolvedPathName(const std::wstring& path)
+{
+    dbg::Log log("getResolvedPathName");
+    static const boost::wregex pattern(L"(.*)\\$([^/]*)(.*)", boost::regex::perl | boost::regex::icase);
+    std::wstring text = path;
+    for (int round = 0; round < kMaxResolveDepth && text.size() <= kMaxResolvedLength; ++round) {
+        boost::wsmatch match;
+        if (!boost::regex_match(text, match, pattern))
+            break;
+        std::wstring resolved = match.str(1) + SystemTools::resolveEnvVar(match.str(2)) + match.str(3);
+        log << narrow(text) << " --> " << narrow(resolved);
+        text = resolved;
+    }
+    return text;
+}
+
+std::wstring FileSystemTools::getFilePathFromFileReference(const std::wstring& url)
+{
+    const std::string text = narrow(url);
+    if (text.size() < 5 || (text.compare(0, 5, "file:") != 0 && text.compare(0, 5, "FILE:") != 0 &&
+                            text.compare(0, 5, "File:") != 0))
+        return std::wstring();
+    std::string rest = text.substr(5);
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    if (rest.compare(0, 2, "//") == 0) {
+        size_t slash = rest.find('/', 2);
+        std::string host = rest.substr(2, slash == std::string::npos ? std::string::npos : slash - 2);
+        if (!host.empty() && host != "localhost")
+            return std::wstring();
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    std::string path;
+    if (rest.empty() || rest[0] != '/' || !percentDecode(rest, path) || path.find('\0') != std::string::npos)
+        return std::wstring();
+    try {
+        return widenPath(path);
+    } catch (const FileException&) {
+        return std::wstring();
+    }
+}
+
+bool FileSystemTools::isBackupInstalled(const std::wstring& volumeRoot)
+{
+    const std::wstring unknown = coreres::CoreRes::getUnknownValue();
+    std::wstring path = coreres::CoreRes::translate(L"APPLICATION_PATH", L"APPALIAS", L"BACKUP");
+    if (path == unknown)
+        path.clear();
+    std::wstring name = coreres::CoreRes::translate(L"APPLICATION_NAME", L"APPALIAS", L"BACKUP");
+    if (name == unknown)
+        name.clear();
+    try {
+        return fs::exists(fs::path(volumeRoot) / path / name);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool FileSystemTools::isAppNameEquivalent(const std::wstring& configuredName, const std::wstring& name)
+{
+    size_t dot = configuredName.find(L'.');
+    if (dot == std::wstring::npos)
+        return false;
+    std::wstring pattern = L".*" + configuredName.substr(0, dot) + L".*\\" + configuredName.substr(dot);
+    const boost::wregex expression(pattern, boost::regex::perl | boost::regex::icase);
+    return boost::regex_match(name, expression);
+}
+
+std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
+                                                           const std::wstring& archive,
+                                                           const std::wstring& folder)
+{
+    return unzipZipFileWithNameInFolder(stream, archive, folder, UnzipLimits());
+}
+
+std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
+                                                           const std::wstring& archive,
+                                                           const std::wstring& folder,
+                                                           const UnzipLimits& limits)
+{
+    dbg::Log log("unzipZipFileWithNameInFolder");
+    if (stream.is_open())
+        stream.close();
+    const fs::path target(folder);
+    const fs::path staging = target / kStagingName;
+    try {
+        remove(staging.wstring());
+    } catch (const std::exception& e) {
+        log << e.what();
+    }
+
+    OpenArchive zip(unzOpen64(narrowPath(archive).c_str()));
+    if (!zip.get())
+        throw unzipError("Can't open downloaded zipped file");
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(zip.get(), &global) != UNZ_OK)
+        throw unzipError("Can't open downloaded zipped file");
+    if (global.number_entry > limits.maxEntries)
+        throw unzipError("Too many files in downloaded zipped file");
+    if (unzGoToFirstFile(zip.get()) != UNZ_OK)
+        throw unzipError("Can't find file in downloaded zipped file");
+
+    std::wstring firstName;
+    boost::filesystem::ofstream out;
+    try {
+        create_directories(staging.wstring());
+        std::uint64_t entries = 0;
+        std::uint64_t total = 0;
+        std::vector<char> chunk(16384);
+        for (;;) {
+            if (++entries > limits.maxEntries)
+                throw unzipError("Too many files in downloaded zipped file");
+            unz_file_info64 info;
+            char nameBuffer[1024];
+            if (unzGetCurrentFileInfo64(zip.get(), &info, nameBuffer, sizeof nameBuffer, nullptr, 0, nullptr,
+                                        0) != UNZ_OK)
+                throw unzipError("Can't unzip downloaded file");
+            if (info.size_filename >= sizeof nameBuffer)
+                throw unzipError("File name too long in downloaded zipped file");
+            const std::string name(nameBuffer, info.size_filename);
+            if (!isSafeEntryName(name))
+                throw unzipError("Unsafe file name in downloaded zipped file");
+            // Unix hosts keep the file's mode in the upper half; only plain
+            // files and folders are unpacked, never a link or a device.
+            const unsigned type = static_cast<unsigned>(info.external_fa >> 16) & S_IFMT;
+            if (type != 0 && type != S_IFREG && type != S_IFDIR)
+                throw unzipError("Link or special file in downloaded zipped file");
+            if (info.uncompressed_size > limits.maxTotalBytes - total)
+                throw unzipError("Downloaded zipped file is too large");
+            const std::wstring wideName = widenPath(name);
+            if (entries == 1)
+                firstName = wideName;
+
+            if (unzOpenCurrentFile(zip.get()) != UNZ_OK)
+                throw unzipError("Can't open file in downloaded zipped file");
+            createUnzippedFileInFolder(out, wideName, staging.wstring());
+            const bool isFolder = name.back() == '/';
+            std::uint64_t written = 0;
+            for (;;) {
+                int n = unzReadCurrentFile(zip.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
+                if (n < 0)
+                    throw unzipError("Error while unzipping downloaded file");
+                if (n == 0)
+                    break;
+                written += static_cast<std::uint64_t>(n);
+                total += static_cast<std::uint64_t>(n);
+                if (total > limits.maxTotalBytes)
+                    throw unzipError("Downloaded zipped file is too large");
+                if (isFolder)
+                    throw unzipError("Error while unzipping downloaded file");
+                out.write(chunk.data(), n);
+                if (!out)
+                    throw FileException("Can't write unzipped file", (staging / name).wstring(),
+                                        std::wstring(), 5);
+            }
+            if (!isFolder) {
+                out.close();
+                if (out.fail())
+                    throw FileException("Can't write unzipped file", (staging / name).wstring(),
+                                        std::wstring(), 5);
+            }
+            // A short entry or a checksum that does not match is a damaged archive.
+            if (written != info.uncompressed_size || unzCloseCurrentFile(zip.get()) != UNZ_OK)
+                throw unzipError("Error while unzipping downloaded file");
+
+            int next = unzGoToNextFile(zip.get());
+            if (next == UNZ_END_OF_LIST_OF_FILE)
+                break;
+            if (next != UNZ_OK)
+                throw unzipError("Can't open file in downloaded zipped file");
+        }
+    } catch (...) {
+        zip.close();
+        removeUnzippedFileInFolder(out, staging.wstring());
+        throw;
+    }
+    zip.close();
+
+    std::vector<fs::path> items;
+    for (fs::directory_iterator it(staging), end; it != end; ++it)
+        items.push_back(it->path());
+    for (const fs::path& item : items)
+        move(item.wstring(), (target / item.filename()).wstring());
+    try {
+        remove(staging.wstring());
+    } catch (const std::exception&) {
+    }
+    return firstName;
+}
+
+void FileSystemTools::createUnzippedFileInFolder(boost::filesystem::ofstream& stream,
+                                                 const std::wstring& name, const std::wstring& folder)
+{
+    dbg::Log log("createUnzippedFileInFolder");
+    const std::string bytes = narrowPath(name);
+    if (!isSafeEntryName(bytes))
+        throw FileException("Unsafe file name", name, folder, 5);
+    const fs::path path = fs::path(folder) / name;
+    if (bytes.back() == '/') {
+        create_directories(path.wstring());
+        return;
+    }
+    create_directories(path.parent_path().wstring());
+    boost::system::error_code ec;
+    if (fs::exists(fs::symlink_status(path, ec)))
+        throw FileException("File already exists", path.wstring(), std::wstring(), 5);
+    stream.open(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!stream.is_open())
+        throw FileException("Can't create unzipped file", path.wstring(), std::wstring(), 5);
+}
+
+void FileSystemTools::removeUnzippedFileInFolder(boost::filesystem::ofstream& stream,
+                                                 const std::wstring& path)
+{
+    dbg::Log log("removeUnzippedFileInFolder");
+    try {
+        if (stream.is_open())
+            stream.close();
+        remove(path);
+    } catch (const std::exception&) {
+        throw FileException("Failed to remove file", path, std::wstring(), 5);
+    }
+}
+
+void print_gdb(const std::wstring& text)
+{
+    std::wcout << text << std::endl;
 }
 
 } // namespace tools

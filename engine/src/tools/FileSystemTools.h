@@ -20,13 +20,31 @@
 //   disk after a device was unplugged.
 // - A wide path that is not valid text is refused (FileException), never
 //   converted to a replacement name.
+//
+// Application paths and archives:
+// - The application bundle is the <Name>.app folder that holds the running
+//   executable as <Name>.app/Contents/MacOS/<program>.
+// - The temporary folder is private to the user: <base>/qxBackup-<uid>, made
+//   0700 and checked (a real folder, owned by the effective user, closed to
+//   everybody else) every time it is handed out. <base> is the first of the
+//   environment variables TMP, TMPDIR and TEMP that is set, else /tmp; it is
+//   chosen once per process, under a one-time guard.
+// - An archive is unpacked into <folder>/.tmp and only a complete unpacking
+//   is moved up into <folder>: an entry whose name could leave the staging
+//   folder (absolute, a ".." element, a backslash, an embedded NUL), a link
+//   or device entry, an archive over the size or entry limits, a damaged or
+//   truncated archive, or a failed write ends the unpacking with an error and
+//   removes the staging folder; nothing of that archive reaches <folder>.
+//   Two unpackings into the same folder must not run at once.
 // Threads: any thread; operations on different paths may run at once.
 
+#include <boost/filesystem/fstream.hpp>
 #include <boost/iostreams/device/file_descriptor.hpp>
 
 #include "tools/DriveList.h"
 #include "tools/UserFolders.h"
 
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -117,7 +135,74 @@ public:
     }
     static std::vector<LogicalFolder> getLogicalFolders() { return UserFolders::getLogicalFolders(); }
     static bool isPathTargetable(const std::wstring& path) { return UserFolders::isPathTargetable(path); }
+
+    // ---- application paths and archives ----
+
+    // Bounds on what one archive may unpack to.
+    struct UnzipLimits {
+        std::uint64_t maxEntries = 100000;
+        std::uint64_t maxTotalBytes = 4ull << 30; // of all entries' data together
+    };
+
+    static std::wstring getOsPath(); // "/"
+    // The bundle folder ending in "/" (/opt/x/Name.app/); empty when the
+    // executable does not lie in a bundle or cannot be found.
+    static std::wstring getApplicationBinaryPath();
+    // The bundle's Contents/Resources/cacert.pem when it is a file, else the
+    // system's certificate store. Never a relative path.
+    static std::wstring getcacertPath();
+    // The private temporary folder (see above). Throws FileException (code 13)
+    // when it cannot be made private: another user's folder, a link, or
+    // open to others and not ours to close.
+    static std::wstring getTempPath();
+
+    // Replaces every $NAME (up to the next "/" or the end) by the variable's
+    // value, empty when unset, the last one first, and again in the result.
+    // A value that leads back to a variable again stops after
+    // kMaxResolveDepth rounds or once the text exceeds kMaxResolvedLength
+    // characters; what is left unresolved then stays as it is.
+    static std::wstring getResolvedPathName(const std::wstring& path);
+    static const int kMaxResolveDepth = 32;
+    static const std::size_t kMaxResolvedLength = 65536;
+
+    // The path of a file URL (file:///p, file://localhost/p, file:/p),
+    // percent-decoded as UTF-8, without query or fragment; empty for any
+    // other address or a path that is not valid text or holds a NUL.
+    static std::wstring getFilePathFromFileReference(const std::wstring& url);
+
+    // Whether the volume holds the backup application at its configured
+    // place (APPLICATION_PATH and APPLICATION_NAME of the alias BACKUP).
+    static bool isBackupInstalled(const std::wstring& volumeRoot);
+    // Whether `name` matches ".*<stem>.*\<rest>" made from the configured
+    // name <stem>.<rest>, ignoring case; false when the configured name has
+    // no ".". Throws boost::regex_error when the configured name does not
+    // make a valid pattern.
+    static bool isAppNameEquivalent(const std::wstring& configuredName, const std::wstring& name);
+
+    // Unpacks the archive into `folder` and returns the name of its first
+    // entry (App.app/ for a bundle packed with its folder). Closes `stream`
+    // first when it is open. Existing items of the same names in `folder`
+    // are replaced only once the whole archive is unpacked. Throws
+    // std::runtime_error on a bad or refused archive, FileException on a
+    // failed file operation.
+    static std::wstring unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
+                                                     const std::wstring& archive, const std::wstring& folder);
+    static std::wstring unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
+                                                     const std::wstring& archive, const std::wstring& folder,
+                                                     const UnzipLimits& limits);
+    // Opens `stream` for binary output on <folder>/<name>, creating missing
+    // folders below `folder`; a name ending in "/" only makes the folder.
+    // The name must be relative and stay below `folder`, and nothing may
+    // exist at the file's place yet (FileException otherwise).
+    static void createUnzippedFileInFolder(boost::filesystem::ofstream& stream, const std::wstring& name,
+                                           const std::wstring& folder);
+    // Closes the stream when open and removes the path with everything under
+    // it; FileException "Failed to remove file" (code 5) on failure.
+    static void removeUnzippedFileInFolder(boost::filesystem::ofstream& stream, const std::wstring& path);
 };
+
+// Writes the text and a line end to the standard wide output (debugging aid).
+void print_gdb(const std::wstring& text);
 
 } // namespace tools
 } // namespace qx

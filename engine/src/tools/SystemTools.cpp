@@ -5,9 +5,11 @@
 #include "platform/Env.h"
 #include "platform/Launcher.h"
 #include "platform/Processes.h"
+#include "platform/ProxyResolver.h"
 #include "platform/UserInfo.h"
 #include "tools/Strings.h"
 
+#include <boost/lexical_cast.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <chrono>
@@ -258,6 +260,133 @@ std::wstring SystemTools::getLogonUserName()
 std::wstring SystemTools::getComputerName()
 {
     return fromSystem(platform::Env::userInfo()->computerName());
+}
+
+// --- Proxy discovery ---------------------------------------------------------
+
+namespace {
+
+std::mutex s_probeMutex;
+std::string s_probeUrl = "http://www.example.com/";
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string percentDecoded(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        int hi = -1, lo = -1;
+        if (text[i] == '%') {
+            hi = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
+            lo = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
+        }
+        if (hi >= 0 && lo >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string SystemTools::getProxyProbeUrl()
+{
+    std::lock_guard<std::mutex> lock(s_probeMutex);
+    return s_probeUrl;
+}
+
+void SystemTools::setProxyProbeUrl(const std::string& url)
+{
+    std::lock_guard<std::mutex> lock(s_probeMutex);
+    s_probeUrl = url;
+}
+
+bool SystemTools::parseProxyUrl(const std::string& url, Proxy& proxy)
+{
+    // A variable such as http_proxy=host:port comes back without a scheme;
+    // like libcurl, take it as an HTTP proxy.
+    size_t schemeEnd = url.find("://");
+    const std::string scheme =
+        schemeEnd == std::string::npos ? std::string("http") : url.substr(0, schemeEnd);
+    if (scheme != "http" && scheme != "https" && scheme != "socks" && scheme != "socks4" &&
+        scheme != "socks4a" && scheme != "socks5" && scheme != "socks5h")
+        return false;
+    std::string authority = schemeEnd == std::string::npos ? url : url.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    Proxy result;
+    size_t at = authority.rfind('@');
+    if (at != std::string::npos) {
+        const std::string credentials = authority.substr(0, at);
+        authority = authority.substr(at + 1);
+        size_t colon = credentials.find(':');
+        result.user = percentDecoded(credentials.substr(0, colon));
+        if (colon != std::string::npos)
+            result.password = percentDecoded(credentials.substr(colon + 1));
+    }
+    std::string port;
+    if (!authority.empty() && authority[0] == '[') { // [v6 address]:port
+        size_t close = authority.find(']');
+        if (close == std::string::npos)
+            return false;
+        result.host = authority.substr(1, close - 1);
+        if (close + 1 < authority.size() && authority[close + 1] == ':')
+            port = authority.substr(close + 2);
+    } else {
+        size_t colon = authority.rfind(':');
+        result.host = authority.substr(0, colon);
+        if (colon != std::string::npos)
+            port = authority.substr(colon + 1);
+    }
+    if (result.host.empty())
+        return false;
+    if (!port.empty()) {
+        try {
+            result.port = boost::lexical_cast<int>(port);
+        } catch (const boost::bad_lexical_cast&) {
+            return false;
+        }
+        if (result.port < 0 || result.port > 65535)
+            return false;
+    }
+    proxy = result;
+    return true;
+}
+
+std::vector<SystemTools::Proxy> SystemTools::getSystemProxy()
+{
+    dbg::Log log("getSystemProxy");
+    std::vector<Proxy> proxies;
+    std::vector<std::string> urls;
+    try {
+        urls = platform::Env::proxyResolver()->proxiesFor(getProxyProbeUrl());
+    } catch (const std::exception&) {
+        return proxies;
+    }
+    for (const std::string& url : urls) {
+        if (url.compare(0, 9, "direct://") == 0)
+            continue;
+        Proxy proxy;
+        if (!parseProxyUrl(url, proxy)) {
+            log << "We have found an unknown proxy...";
+            continue;
+        }
+        // The password never reaches the trace.
+        log << "proxy " << proxy.host << ":" << proxy.port << " user " << proxy.user;
+        proxies.push_back(proxy);
+    }
+    return proxies;
 }
 
 } // namespace tools

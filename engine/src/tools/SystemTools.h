@@ -5,11 +5,19 @@
 // no state of its own; none of these operations throws: failures are their
 // results.
 //
+// Proxy discovery asks the system's proxy configuration (environment
+// variables, the desktop's settings, a proxy auto-configuration script)
+// which proxies a request to the probe address would use, through
+// platform::Env::proxyResolver().
+//
 // Threads: any. The environment is process-wide and not synchronised with
 // readers on other threads; terminateProcess and executeSystemCommand block
-// the caller (a bounded wait; until the program ends).
+// the caller (a bounded wait; until the program ends); getSystemProxy blocks
+// it for at most the resolver's bound (10 seconds). The probe address is
+// kept under a lock.
 
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace tools {
@@ -50,6 +58,28 @@ class SystemTools {
     static std::wstring getUserAppDataPath();
     static std::wstring getLogonUserName();
     static std::wstring getComputerName(); // empty when unknown
+
+    // One proxy as the system reports it; its kind (HTTP, HTTPS, SOCKS) is
+    // not kept.
+    struct Proxy {
+        std::string host;
+        int port = 0; // 0 when the system gives none
+        std::string user;
+        std::string password;
+    };
+
+    // The proxies for the probe address in the order the system would try
+    // them; empty for a direct connection or when nothing is learnt in time.
+    static std::vector<Proxy> getSystemProxy();
+
+    // The address asked about ("http://www.example.com/" unless changed).
+    static std::string getProxyProbeUrl();
+    static void setProxyProbeUrl(const std::string& url);
+
+    // One proxy URL as libproxy gives it ("http://user:pw@host:port", or
+    // "host:port" taken as HTTP) to a record; false for a direct connection
+    // or a kind that is not a proxy.
+    static bool parseProxyUrl(const std::string& url, Proxy& proxy);
 };
 
 } // namespace tools

@@ -1,0 +1,104 @@
+// Proxy discovery: libproxy reading the environment, and the records made of
+// what a resolver answers.
+
+#include "platform/Env.h"
+#include "platform/ProxyResolver.h"
+#include "support/ScratchFolder.h"
+#include "tools/SystemTools.h"
+
+#include <gtest/gtest.h>
+
+using qx::platform::Env;
+using qx::test::ScopedEnv;
+using qx::tools::SystemTools;
+
+namespace {
+
+// No proxy setting of the machine running the tests may leak in.
+struct CleanProxyEnvironment {
+    ScopedEnv vars[8] = {{"http_proxy", nullptr},  {"HTTP_PROXY", nullptr}, {"https_proxy", nullptr},
+                         {"HTTPS_PROXY", nullptr}, {"all_proxy", nullptr},  {"ALL_PROXY", nullptr},
+                         {"no_proxy", nullptr},    {"NO_PROXY", nullptr}};
+};
+
+TEST(SystemProxy, EnvironmentFoundThroughLibproxy)
+{
+    CleanProxyEnvironment clean;
+    struct Case {
+        const char* label;
+        const char* httpProxy;
+        const char* httpsProxy;
+        const char* probe;
+        std::vector<std::string> hosts; // host:port:user:password of each record
+    } cases[] = {
+        {"nothing set", nullptr, nullptr, "http://www.example.com/", {}},
+        {"http_proxy", "http://proxy.test:3128", nullptr, "http://www.example.com/", {"proxy.test:3128::"}},
+        {"user without password",
+         "http://alice@proxy.test:8080",
+         nullptr,
+         "http://www.example.com/",
+         {"proxy.test:8080:alice:"}},
+        {"user and escaped password",
+         "http://alice:p%40ss@proxy.test:8080",
+         nullptr,
+         "http://www.example.com/",
+         {"proxy.test:8080:alice:p@ss"}},
+        {"https_proxy for an https address",
+         "http://plain.test:1",
+         "http://secure.test:8443",
+         "https://www.example.com/",
+         {"secure.test:8443::"}},
+        {"http_proxy only, https address",
+         "http://plain.test:3128",
+         nullptr,
+         "https://www.example.com/",
+         {"plain.test:3128::"}},
+        {"socks", "socks5://socks.test:1080", nullptr, "http://www.example.com/", {"socks.test:1080::"}},
+        {"without a scheme", "bare.test:8000", nullptr, "http://www.example.com/", {"bare.test:8000::"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ScopedEnv http("http_proxy", c.httpProxy), https("https_proxy", c.httpsProxy);
+        SystemTools::setProxyProbeUrl(c.probe);
+        std::vector<std::string> found;
+        for (const SystemTools::Proxy& p : SystemTools::getSystemProxy())
+            found.push_back(p.host + ":" + std::to_string(p.port) + ":" + p.user + ":" + p.password);
+        EXPECT_EQ(found, c.hosts);
+    }
+    SystemTools::setProxyProbeUrl("http://www.example.com/");
+}
+
+class FixedResolver : public qx::platform::ProxyResolver {
+  public:
+    explicit FixedResolver(std::vector<std::string> answer) : m_answer(std::move(answer)) {}
+    std::vector<std::string> proxiesFor(const std::string& url) override
+    {
+        asked = url;
+        return m_answer;
+    }
+    std::string asked;
+
+  private:
+    std::vector<std::string> m_answer;
+};
+
+TEST(SystemProxy, RecordsInTheSystemsOrder)
+{
+    auto resolver = std::make_shared<FixedResolver>(std::vector<std::string>{
+        "direct://", "socks5://s.test:1080", "pac+http://wpad/wpad.dat", "http://u:pw@[::1]:3128",
+        "http://h.test", "http://bad.test:port", "http://big.test:70000"});
+    Env::Scoped<qx::platform::ProxyResolver> scoped(resolver);
+    const std::vector<SystemTools::Proxy> proxies = SystemTools::getSystemProxy();
+    EXPECT_EQ(resolver->asked, SystemTools::getProxyProbeUrl());
+    ASSERT_EQ(proxies.size(), 3u);
+    EXPECT_EQ(proxies[0].host, "s.test");
+    EXPECT_EQ(proxies[0].port, 1080);
+    EXPECT_EQ(proxies[1].host, "::1");
+    EXPECT_EQ(proxies[1].port, 3128);
+    EXPECT_EQ(proxies[1].user, "u");
+    EXPECT_EQ(proxies[1].password, "pw");
+    EXPECT_EQ(proxies[2].host, "h.test");
+    EXPECT_EQ(proxies[2].port, 0) << "no port given";
+}
+
+} // namespace
