@@ -124,16 +124,6 @@ std::wstring escapeRegEx(const std::wstring& text)
 namespace {
 const char kHexDigits[] = "0123456789abcdef";
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 std::string intToHexaString(int value)
@@ -169,13 +159,43 @@ std::string hexaToString(const std::string& hexa)
     std::string out;
     out.reserve(hexa.size() / 2);
     for (std::size_t i = 0; i < hexa.size(); i += 2) {
-        const int hi = hexValue(hexa[i]);
-        const int lo = hexValue(hexa[i + 1]);
+        const int hi = hexDigitValue(hexa[i]);
+        const int lo = hexDigitValue(hexa[i + 1]);
         if (hi < 0 || lo < 0)
             return std::string();
         out += static_cast<char>((hi << 4) | lo);
     }
     return out;
+}
+
+int hexDigitValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool percentDecode(const std::string& text, std::string& out, bool lenient)
+{
+    out.clear();
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const int hi = text[i] == '%' && i + 1 < text.size() ? hexDigitValue(text[i + 1]) : -1;
+        const int lo = hi >= 0 && i + 2 < text.size() ? hexDigitValue(text[i + 2]) : -1;
+        if (lo >= 0) {
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else if (text[i] != '%' || lenient) {
+            out += text[i];
+        } else {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace tools

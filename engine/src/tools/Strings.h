@@ -44,5 +44,13 @@ std::string stringToHexa(const std::string& bytes);
 // for an odd length or for any character that is not a hexadecimal digit.
 std::string hexaToString(const std::string& hexa);
 
+// Value of one hexadecimal digit (either letter case), or -1.
+int hexDigitValue(char c);
+
+// Decodes %XX escapes into bytes. Strict: a '%' not followed by two
+// hexadecimal digits makes the answer false (out then holds no meaning).
+// Lenient: such a '%' is kept as it stands and the answer is true.
+bool percentDecode(const std::string& text, std::string& out, bool lenient = false);
+
 } // namespace tools
 } // namespace qx

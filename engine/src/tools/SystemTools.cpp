@@ -89,39 +89,13 @@ bool waitForEnd(platform::Processes& processes, int pid, int ms)
     return !processes.isRunning(pid);
 }
 
-int hexValue(wchar_t c)
-{
-    if (c >= L'0' && c <= L'9')
-        return c - L'0';
-    if (c >= L'a' && c <= L'f')
-        return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F')
-        return c - L'A' + 10;
-    return -1;
-}
-
 // Percent escapes decoded as UTF-8; false for a broken escape or bytes that
 // are not UTF-8 text.
 bool percentDecode(const std::wstring& piece, std::string& out)
 {
     std::string raw;
-    if (!toBytes(piece, raw))
+    if (!toBytes(piece, raw) || !tools::percentDecode(raw, out))
         return false;
-    out.clear();
-    for (size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != '%') {
-            out += raw[i];
-            continue;
-        }
-        if (i + 2 >= raw.size())
-            return false;
-        const int hi = hexValue(static_cast<unsigned char>(raw[i + 1]));
-        const int lo = hexValue(static_cast<unsigned char>(raw[i + 2]));
-        if (hi < 0 || lo < 0)
-            return false;
-        out += static_cast<char>(hi * 16 + lo);
-        i += 2;
-    }
     std::wstring check;
     return toWide(out, check);
 }
@@ -269,33 +243,10 @@ namespace {
 std::mutex s_probeMutex;
 std::string s_probeUrl = "http://www.example.com/";
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::string percentDecoded(const std::string& text)
 {
     std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        int hi = -1, lo = -1;
-        if (text[i] == '%') {
-            hi = i + 1 < text.size() ? hexDigit(text[i + 1]) : -1;
-            lo = i + 2 < text.size() ? hexDigit(text[i + 2]) : -1;
-        }
-        if (hi >= 0 && lo >= 0) {
-            out += static_cast<char>(hi * 16 + lo);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
+    tools::percentDecode(text, out, true);
     return out;
 }
 

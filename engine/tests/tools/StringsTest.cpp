@@ -242,3 +242,36 @@ TEST(InitWpath, WidePathsConvertAsUtf8WhateverTheLocale)
 }
 
 } // namespace
+
+TEST(PercentDecode, StrictRefusesBrokenEscapesLenientKeepsThem)
+{
+    struct Case {
+        const char* text;
+        bool strictOk;
+        const char* strict;  // when strictOk
+        const char* lenient;
+    };
+    const Case cases[] = {
+        {"", true, "", ""},
+        {"plain", true, "plain", "plain"},
+        {"a%20b", true, "a b", "a b"},
+        {"%C3%a9", true, "\xC3\xA9", "\xC3\xA9"},
+        {"100%", false, nullptr, "100%"},
+        {"%4", false, nullptr, "%4"},
+        {"%zz%41", false, nullptr, "%zzA"},
+        {"%%41", false, nullptr, "%A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string out;
+        EXPECT_EQ(c.strictOk, qx::tools::percentDecode(c.text, out));
+        if (c.strictOk) {
+            EXPECT_EQ(c.strict, out);
+        }
+        ASSERT_TRUE(qx::tools::percentDecode(c.text, out, true));
+        EXPECT_EQ(c.lenient, out);
+    }
+    std::string out;
+    ASSERT_TRUE(qx::tools::percentDecode("%00x", out));
+    EXPECT_EQ(std::string("\0x", 2), out);
+}
