@@ -1,4 +1,4 @@
-// ctest-labels: integration
+// ctest-label: integration
 // Copies onto a volume that fills up or is read-only, for real: a small tmpfs
 // in a private mount namespace of a forked child.
 #include "dao/Conveyor.h"

@@ -1,4 +1,4 @@
-// ctest-labels: integration
+// ctest-label: integration
 // Faults produced for real: small tmpfs volumes in a private mount namespace
 // (full, read-only, two apart, unmounted) and an unprivileged child for
 // missing rights. Each scenario runs in a forked child; nothing is mounted

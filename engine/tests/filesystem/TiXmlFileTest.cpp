@@ -1,4 +1,4 @@
-// ctest-labels: integration
+// ctest-label: integration
 // Whole XML documents written to and read from real files; the failed save
 // runs on a full tmpfs in a private mount namespace.
 #include "filesystem/Sandbox.h"

@@ -1,4 +1,4 @@
-// ctest-labels: integration
+// ctest-label: integration
 // The engine foundation end to end: a harness pushes file, digest and
 // archive actions on an action queue served by a worker, and receives their
 // events as XML documents through the host callback.

@@ -1,4 +1,4 @@
-// ctest-labels: integration
+// ctest-label: integration
 #include "platform/VolumesEnv.h"
 #include "system/detail/VolumesChangesNotifier.h"
 #include "tools/DriveList.h"
