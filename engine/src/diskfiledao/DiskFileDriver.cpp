@@ -176,6 +176,12 @@ std::string DiskFileDriver::getFileMD5(const path& file) const
     return m_computeMd5 ? qx::tools::Md5::compute(wide(file)) : std::string();
 }
 
+std::list<FileSystemTools::LogicalDrive> DiskFileDriver::getLogicalDrives() const
+{
+    const std::vector<FileSystemTools::LogicalDrive> drives = FileSystemTools::getDriveNodes();
+    return std::list<FileSystemTools::LogicalDrive>(drives.begin(), drives.end());
+}
+
 bool DiskFileDriver::isDirectory(const path& file) const
 {
     return fs::is_directory(file);

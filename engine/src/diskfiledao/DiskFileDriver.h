@@ -71,6 +71,9 @@ public:
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     std::string getFileMD5(const path& file) const override;
+    // A copy of the process-wide drive list (enumerated on first use or
+    // after a refresh); its errors pass to the caller.
+    std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     bool isDirectory(const path& file) const override;
     std::list<path> listDirectory(const path& folder) const override;
     bool isEmpty(const path& file) const override;

@@ -8,6 +8,8 @@
 //   1970 UTC, size, MD5 when known); setFileAttributes applies them and
 //   answers what was applied.
 // - getFileMD5 answers 32 lower-case hexadecimal digits, or the empty text.
+// - getLogicalDrives answers the drives of the computer (a store that is not
+//   on local drives answers its own notion of them).
 // - listDirectory answers only the entries that may be targeted.
 // - preCopyAttributes / postCopyAttributes bracket a content copy into the
 //   destination: prepare it, then give it the source's attributes.
@@ -21,6 +23,7 @@
 
 #include "drivers/FileAttributes.h"
 #include "drivers/IDriver.h"
+#include "tools/FileSystemTools.h"
 
 #include <list>
 #include <memory>
@@ -38,6 +41,8 @@ public:
     virtual FileAttributes getFileAttributes(const path& file) const = 0;
     virtual FileAttributes setFileAttributes(const path& file, const FileAttributes& attributes) = 0;
     virtual std::string getFileMD5(const path& file) const = 0;
+    // The drives of the computer the store is seen from.
+    virtual std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const = 0;
     virtual bool isDirectory(const path& file) const = 0;
     virtual std::list<path> listDirectory(const path& folder) const = 0;
     virtual bool isEmpty(const path& file) const = 0;

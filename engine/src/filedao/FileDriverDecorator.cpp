@@ -77,6 +77,11 @@ std::string FileDriverDecorator::getFileMD5(const path& file) const
     return m_wrapped->getFileMD5(file);
 }
 
+std::list<qx::tools::FileSystemTools::LogicalDrive> FileDriverDecorator::getLogicalDrives() const
+{
+    return m_wrapped->getLogicalDrives();
+}
+
 bool FileDriverDecorator::isDirectory(const path& file) const
 {
     return m_wrapped->isDirectory(file);

@@ -37,6 +37,7 @@ public:
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     std::string getFileMD5(const path& file) const override;
+    std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     bool isDirectory(const path& file) const override;
     std::list<path> listDirectory(const path& folder) const override;
     bool isEmpty(const path& file) const override;

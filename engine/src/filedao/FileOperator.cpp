@@ -177,5 +177,10 @@ bool FileOperator::isPathEquivalent(const path& first, const path& second) const
     return m_driver->isPathEquivalent(first, second);
 }
 
+std::list<qx::tools::FileSystemTools::LogicalDrive> FileOperator::getLogicalDrives() const
+{
+    return m_driver->getLogicalDrives();
+}
+
 } // namespace filedao
 } // namespace qx

@@ -62,6 +62,7 @@ public:
     path getRealUri(const path& file) const override;
     bool isPathTargetable(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
+    std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
 
     // The hidden name under which updateFile writes the new content of `destination`.
     static path partialPath(const path& destination);

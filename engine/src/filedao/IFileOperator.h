@@ -17,6 +17,7 @@
 
 #include "dao/IOperator.h"
 #include "drivers/FileAttributes.h"
+#include "tools/FileSystemTools.h"
 
 #include <boost/filesystem/path.hpp>
 #include <list>
@@ -63,6 +64,8 @@ public:
     virtual path getRealUri(const path& file) const = 0;
     virtual bool isPathTargetable(const path& file) const = 0;
     virtual bool isPathEquivalent(const path& first, const path& second) const = 0;
+    // The drives of the computer, as the operator's driver sees them.
+    virtual std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const = 0;
 };
 
 } // namespace filedao

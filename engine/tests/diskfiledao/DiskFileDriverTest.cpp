@@ -5,10 +5,13 @@
 #include "drivers/DriverCapabilities.h"
 #include "support/Sandbox.h"
 #include "tools/FileException.h"
+#include "tools/FileSystemTools.h"
+#include "tools/Strings.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -306,4 +309,27 @@ TEST(DiskFileDriver, DigestsAndDirectCopy)
     struct stat st;
     ASSERT_EQ(0, ::stat((t / "dest").c_str(), &st));
     EXPECT_EQ(1300000000, st.st_mtime);
+}
+
+TEST(DiskFileDriver, DrivesAreTheProcessWideDriveList)
+{
+    // Whatever this machine has mounted: the driver answers the shared list,
+    // in its order, one absolute path per drive.
+    using qx::tools::FileSystemTools;
+    DiskFileDriver d;
+    const std::list<FileSystemTools::LogicalDrive> drives = d.getLogicalDrives();
+    const std::vector<FileSystemTools::LogicalDrive> shared = FileSystemTools::getDriveNodes();
+    ASSERT_EQ(shared.size(), drives.size());
+    std::set<std::wstring> seen;
+    auto it = drives.begin();
+    for (const FileSystemTools::LogicalDrive& s : shared) {
+        const FileSystemTools::LogicalDrive& got = *it++;
+        EXPECT_EQ(s.path, got.path);
+        EXPECT_EQ(s.name, got.name);
+        EXPECT_EQ(s.serial, got.serial);
+        EXPECT_EQ(s.isSystemDisk, got.isSystemDisk);
+        ASSERT_FALSE(got.path.empty());
+        EXPECT_EQ(L'/', got.path[0]);
+        EXPECT_TRUE(seen.insert(got.path).second) << qx::tools::narrow(got.path);
+    }
 }

@@ -95,6 +95,7 @@ public:
     void stop() override {}
     FileAttributes getFileAttributes(const path&) const override { return FileAttributes(); }
     FileAttributes setFileAttributes(const path&, const FileAttributes& a) override { return a; }
+    std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override { return {}; }
     bool isDirectory(const path&) const override { return false; }
     std::list<path> listDirectory(const path&) const override { return {}; }
     bool isEmpty(const path&) const override { return true; }

@@ -2,6 +2,7 @@
 #include "diskfiledao/DiskFileDriver.h"
 #include "drivers/ITransaction.h"
 #include "drivers/TransactionManager.h"
+#include "filedao/EncyptionDecorator.h"
 #include "filedao/FileOperator.h"
 #include "support/Sandbox.h"
 #include "support/TestDrivers.h"
@@ -153,4 +154,40 @@ TEST(FileDriverDecorator, PassesEverythingThroughUnchanged)
     d.stop();
     EXPECT_TRUE(disk->isInterrupted());
     EXPECT_THROW(qx::filedao::FileDriverDecorator(nullptr), std::invalid_argument);
+}
+
+TEST(FileOperator, DrivesComeFromTheDriverThroughEveryDecorator)
+{
+    using qx::tools::FileSystemTools;
+    // A driver that sees its own drives, so the answer can only have come from it.
+    struct DrivesDriver : qx::filedao::FileDriverDecorator {
+        DrivesDriver()
+            : FileDriverDecorator(std::make_shared<DiskFileDriver>())
+        {
+        }
+        std::list<FileSystemTools::LogicalDrive> getLogicalDrives() const override
+        {
+            if (fail)
+                throw std::runtime_error("no drive list");
+            return {FileSystemTools::LogicalDrive(L"/", L"system", L"", L"", L"", qx::tools::Drive::FIXED, L"disk",
+                                                  L"EXT4", true),
+                    FileSystemTools::LogicalDrive(L"/media/KEY", L"KEY", L"781", L"5567", L"S1",
+                                                  qx::tools::Drive::REMOVABLE, L"Cruzer", L"VFAT", false)};
+        }
+        bool fail = false;
+    };
+    auto source = std::make_shared<DrivesDriver>();
+    auto enciphered = std::make_shared<qx::filedao::EncyptionDecorator>(source, aesCypher("0123456789abcdef"), true);
+    FileOperator op(std::make_shared<qx::filedao::FileDriverDecorator>(enciphered));
+    const std::list<FileSystemTools::LogicalDrive> drives = op.getLogicalDrives();
+    ASSERT_EQ(2u, drives.size());
+    EXPECT_EQ(L"/", drives.front().path);
+    EXPECT_EQ(L"system", drives.front().name);
+    EXPECT_TRUE(drives.front().isSystemDisk);
+    EXPECT_EQ(L"/media/KEY", drives.back().path);
+    EXPECT_EQ(L"KEY", drives.back().name);
+    EXPECT_EQ(L"S1", drives.back().serial);
+    EXPECT_EQ(qx::tools::Drive::REMOVABLE, drives.back().driveType);
+    source->fail = true;
+    EXPECT_EQ("other|no drive list", outcome([&] { op.getLogicalDrives(); }));
 }
