@@ -315,6 +315,56 @@ bool SystemTools::parseProxyUrl(const std::string& url, Proxy& proxy)
     return true;
 }
 
+namespace {
+
+// A proxy auto-configuration script named by the resolver ("pac+URL"). The
+// resolver evaluates the system's configured script itself and answers with
+// its result; a script address that still comes back has nothing here to run
+// it, so it yields no proxy.
+std::vector<std::string> getProxiesFromScript(const std::string& /*scriptUrl*/)
+{
+    dbg::Log log("getProxiesFromScript");
+    log << "runloopsource is null when executing pac script";
+    return std::vector<std::string>();
+}
+
+// One answer of the resolver to zero or more records, appended to `proxies`.
+void getProxyFromDictionary(const std::string& url, bool allowScript,
+                            std::vector<SystemTools::Proxy>& proxies)
+{
+    dbg::Log log("getProxyFromDictionary");
+    if (url.empty()) {
+        log << "ProxyType is NULL";
+        return;
+    }
+    if (url.compare(0, 9, "direct://") == 0)
+        return;
+    if (url.compare(0, 4, "pac+") == 0) {
+        log << "We have found a PAC proxy";
+        const std::string scriptUrl = url.substr(4);
+        if (scriptUrl.empty()) {
+            log << "Cannot get the url of the .pac script";
+            return;
+        }
+        // A script's answer naming another script is not followed.
+        if (allowScript) {
+            for (const std::string& answer : getProxiesFromScript(scriptUrl))
+                getProxyFromDictionary(answer, false, proxies);
+        }
+        return;
+    }
+    SystemTools::Proxy proxy;
+    if (!SystemTools::parseProxyUrl(url, proxy)) {
+        log << "We have found an unknown proxy...";
+        return;
+    }
+    log << "proxy " << proxy.host << ":" << proxy.port << " user " << proxy.user << " password "
+        << dbg::redacted(proxy.password);
+    proxies.push_back(proxy);
+}
+
+} // namespace
+
 std::vector<SystemTools::Proxy> SystemTools::getSystemProxy()
 {
     dbg::Log log("getSystemProxy");
@@ -325,18 +375,8 @@ std::vector<SystemTools::Proxy> SystemTools::getSystemProxy()
     } catch (const std::exception&) {
         return proxies;
     }
-    for (const std::string& url : urls) {
-        if (url.compare(0, 9, "direct://") == 0)
-            continue;
-        Proxy proxy;
-        if (!parseProxyUrl(url, proxy)) {
-            log << "We have found an unknown proxy...";
-            continue;
-        }
-        // The password never reaches the trace.
-        log << "proxy " << proxy.host << ":" << proxy.port << " user " << proxy.user;
-        proxies.push_back(proxy);
-    }
+    for (const std::string& url : urls)
+        getProxyFromDictionary(url, true, proxies);
     return proxies;
 }
 

@@ -2,6 +2,7 @@
 // API, including hostile ones, and unpacked into a scratch folder.
 
 #include "support/ScratchFolder.h"
+#include "support/TraceCapture.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 
@@ -264,6 +265,38 @@ TEST_F(UnzipTest, AFailedWriteIsAnError)
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1) << "0: success reported, 2: partial files left, 3: other error";
+}
+
+// A support engineer reads from the trace what an update's unpacking did:
+// one section per unpacking, one per entry written, and the clean-up of a
+// refused archive, closed also when the unpacking ends in an error.
+TEST_F(UnzipTest, UnpackingWritesItsSections)
+{
+    qx::test::TraceCapture trace;
+    makeZip(archive, {{"App.app/", "", S_IFDIR | 0755}, {"App.app/App", "run", S_IFREG | 0755}});
+    EXPECT_EQ(unzip(archive, target), L"App.app/");
+    fs::remove(archive);
+    makeZip(archive, {{"good.txt", "g", 0}, {"../evil.txt", "x", 0}});
+    EXPECT_THROW(unzip(archive, target), std::runtime_error);
+
+    // The file operations it builds on trace their own sections inside.
+    const std::vector<std::string> expected = {
+        "unzipZipFileWithNameInFolder(){",
+        ".remove(){", ".}", // an earlier staging folder
+        ".create_directories(){", ".}",
+        ".createUnzippedFileInFolder(){", "..create_directories(){", "..}", ".}",
+        ".createUnzippedFileInFolder(){", "..create_directories(){", "..}", ".}",
+        ".move(){", ".}",
+        ".remove(){", ".}",
+        "}",
+        "unzipZipFileWithNameInFolder(){",
+        ".remove(){", ".}",
+        ".create_directories(){", ".}",
+        ".createUnzippedFileInFolder(){", "..create_directories(){", "..}", ".}",
+        ".removeUnzippedFileInFolder(){", "..remove(){", "..}", ".}",
+        "}",
+    };
+    EXPECT_EQ(trace.cells(), expected);
 }
 
 TEST(UnzippedFile, NamesThatLeaveTheFolderAreRefused)

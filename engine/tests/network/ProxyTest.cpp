@@ -4,6 +4,7 @@
 #include "platform/Env.h"
 #include "platform/ProxyResolver.h"
 #include "support/ScratchFolder.h"
+#include "support/TraceCapture.h"
 #include "tools/SystemTools.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +100,47 @@ TEST(SystemProxy, RecordsInTheSystemsOrder)
     EXPECT_EQ(proxies[1].password, "pw");
     EXPECT_EQ(proxies[2].host, "h.test");
     EXPECT_EQ(proxies[2].port, 0) << "no port given";
+}
+
+// The trace tells a support engineer what the system answered and what was
+// made of each answer, but never a proxy's password.
+TEST(SystemProxy, TracesEachAnswerWithoutThePassword)
+{
+    auto resolver = std::make_shared<FixedResolver>(
+        std::vector<std::string>{"", "direct://", "pac+", "pac+http://wpad/wpad.dat", "ftp://f.test:21",
+                                 "http://alice:s3cret@proxy.test:3128"});
+    Env::Scoped<qx::platform::ProxyResolver> scoped(resolver);
+    qx::test::TraceCapture trace;
+    const std::vector<SystemTools::Proxy> proxies = SystemTools::getSystemProxy();
+    ASSERT_EQ(proxies.size(), 1u);
+    EXPECT_EQ(proxies[0].password, "s3cret");
+
+    const std::vector<std::string> expected = {
+        "getSystemProxy(){",
+        ".getProxyFromDictionary(){",
+        "..ProxyType is NULL",
+        ".}",
+        ".getProxyFromDictionary(){",
+        ".}",
+        ".getProxyFromDictionary(){",
+        "..We have found a PAC proxy",
+        "..Cannot get the url of the .pac script",
+        ".}",
+        ".getProxyFromDictionary(){",
+        "..We have found a PAC proxy",
+        "..getProxiesFromScript(){",
+        "...runloopsource is null when executing pac script",
+        "..}",
+        ".}",
+        ".getProxyFromDictionary(){",
+        "..We have found an unknown proxy...",
+        ".}",
+        ".getProxyFromDictionary(){",
+        "..proxy proxy.test:3128 user alice password <redacted>",
+        ".}",
+        "}",
+    };
+    EXPECT_EQ(trace.cells(), expected);
 }
 
 } // namespace
