@@ -389,10 +389,10 @@ void HttpsTestService::serve(int fd, int number)
                 open = false;
                 break;
             case HttpResponse::Fault::Trickle: {
-                const std::string all = responseHead(response) + response.body;
-                for (std::size_t i = 0; open && i < all.size(); ++i)
-                    open = writeAll(ssl, all.substr(i, 1)) &&
-                           (i + 1 == all.size() || waitUnlessStopping(response.trickleMilliseconds));
+                open = writeAll(ssl, responseHead(response));
+                for (std::size_t i = 0; open && i < response.body.size(); ++i)
+                    open = waitUnlessStopping(response.trickleMilliseconds) &&
+                           writeAll(ssl, response.body.substr(i, 1));
                 open = open && !response.close;
                 break;
             }

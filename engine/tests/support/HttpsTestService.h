@@ -25,7 +25,7 @@
 // - a request log: every request whose head was read, in arrival order,
 //   logged before its handler runs;
 // - faults chosen by the handler's response: a stall (no answer until the
-//   service stops), a trickle (the answer a byte at a time), a truncated
+//   service stops), a trickle (the body a byte at a time), a truncated
 //   body, a connection closed without answer; HTML error pages and
 //   redirects are plain responses. refusedPort() gives a port where the
 //   connection is refused.
@@ -75,7 +75,7 @@ struct HttpResponse {
     enum class Fault {
         None,
         Stall,              // read the request, answer nothing until the service stops
-        Trickle,            // the whole answer, one byte every trickleMilliseconds
+        Trickle,            // the head, then the body one byte every trickleMilliseconds
         TruncatedBody,      // the head and half the body, then close
         CloseWithoutAnswer, // close right after reading the request
     };
