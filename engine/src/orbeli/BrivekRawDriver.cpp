@@ -136,11 +136,9 @@ std::string BrivekRawDriver::performRequest(const std::string& url) const
     throw std::runtime_error(message);
 }
 
-void BrivekRawDriver::parseError(const std::string& answer, const std::string& method) const
+void BrivekRawDriver::parseError(const TiXmlDocument& answer, const std::string& method) const
 {
-    TiXmlDocument document;
-    document.Parse(answer.c_str());
-    if (const TiXmlElement* error = root(document, "StorageError")) {
+    if (const TiXmlElement* error = root(answer, "StorageError")) {
         const std::string code = TiXmlTools::GetElementSimpleElementValue(error, "Code", std::string(), true);
         const std::string message =
             TiXmlTools::GetElementSimpleElementValue(error, "Message", std::string(), true);
@@ -150,7 +148,8 @@ void BrivekRawDriver::parseError(const std::string& answer, const std::string& m
     }
 }
 
-std::string BrivekRawDriver::call(const std::string& method, const Parameters& parameters, const char* rec) const
+void BrivekRawDriver::call(const std::string& method, const Parameters& parameters, const char* rec,
+                           TiXmlDocument& document) const
 {
     oat->initialize(method) << method;
     std::string url = serviceUrl + "/storage.do?method=" + method + "&accountid=" + tools::percentEncode(accountId);
@@ -166,10 +165,10 @@ std::string BrivekRawDriver::call(const std::string& method, const Parameters& p
     }
     url += "&oat=" + oat->compute();
     const std::string answer = performRequest(url);
-    parseError(answer, method);
+    document.Parse(answer.c_str());
+    parseError(document, method);
     if (lastStatus < 200 || lastStatus > 299)
         throw BrivekRawDriverException(method + " HTTP status " + std::to_string(lastStatus));
-    return answer;
 }
 
 void BrivekRawDriver::invalid(const std::string& message) const
@@ -241,7 +240,7 @@ FileInfoPtr BrivekRawDriver::createTopFolder(const std::wstring& foldername, con
 {
     const Parameter folder = name("foldername", foldername);
     TiXmlDocument document;
-    document.Parse(call("createTopFolder", {folder, id("resourceid", resourceid)}, nullptr).c_str());
+    call("createTopFolder", {folder, id("resourceid", resourceid)}, nullptr, document);
     const TiXmlElement* info = root(document, "FolderInfo");
     if (!info)
         invalid("BrivekRawDriver::createTopFolder = error, foldername=" + folder.value);
@@ -252,7 +251,7 @@ FileInfoPtr BrivekRawDriver::createFolder(const std::wstring& foldername, const 
 {
     const Parameter folder = name("foldername", foldername);
     TiXmlDocument document;
-    document.Parse(call("createFolder", {folder, id("folderidparent", folderidparent)}, nullptr).c_str());
+    call("createFolder", {folder, id("folderidparent", folderidparent)}, nullptr, document);
     const TiXmlElement* info = root(document, "FolderInfo");
     if (!info)
         invalid("BrivekRawDriver::createFolder = error, foldername=" + folder.value);
@@ -262,7 +261,7 @@ FileInfoPtr BrivekRawDriver::createFolder(const std::wstring& foldername, const 
 std::pair<std::int64_t, std::int64_t> BrivekRawDriver::getContainerInfo() const
 {
     TiXmlDocument document;
-    document.Parse(call("getContainerInfo", {}, nullptr).c_str());
+    call("getContainerInfo", {}, nullptr, document);
     const TiXmlElement* info = root(document, "ContainerInfo");
     if (!info)
         invalid("BrivekRawDriver::getContainerInfo = error");
@@ -278,7 +277,7 @@ std::pair<std::int64_t, std::int64_t> BrivekRawDriver::getContainerInfo() const
 std::string BrivekRawDriver::getResourceIdByName(const std::string& resourceName) const
 {
     TiXmlDocument document;
-    document.Parse(call("getContainer", {}, nullptr).c_str());
+    call("getContainer", {}, nullptr, document);
     if (const TiXmlElement* container = root(document, "Container")) {
         for (const TiXmlElement* r = container->FirstChildElement("Resources"); r;
              r = r->NextSiblingElement("Resources"))
@@ -292,7 +291,7 @@ FileInfoList BrivekRawDriver::listing(const std::string& method, const Parameter
                                       filter_t filter) const
 {
     TiXmlDocument document;
-    document.Parse(call(method, parameters, "false").c_str());
+    call(method, parameters, "false", document);
     FileInfoList entries;
     const TiXmlElement* top = root(document, rootName);
     if (!top)
@@ -326,7 +325,7 @@ std::shared_ptr<RemoteRepository> BrivekRawDriver::getResource(const std::string
 {
     std::shared_ptr<RemoteRepository> repository = std::make_shared<RemoteRepository>();
     TiXmlDocument document;
-    document.Parse(call("getResource", {id("resourceid", resourceid)}, "true").c_str());
+    call("getResource", {id("resourceid", resourceid)}, "true", document);
     const TiXmlElement* resource = root(document, "Resource");
     if (!resource)
         return repository;
@@ -364,7 +363,7 @@ void BrivekRawDriver::parseGetResourceFolders(const TiXmlElement* element, Remot
 FileInfoPtr BrivekRawDriver::getFolderInfo(const std::string& folderid) const
 {
     TiXmlDocument document;
-    document.Parse(call("getFolderInfo", {id("folderid", folderid)}, nullptr).c_str());
+    call("getFolderInfo", {id("folderid", folderid)}, nullptr, document);
     const TiXmlElement* info = root(document, "FolderInfo");
     if (!info)
         invalid("BrivekRawDriver::getFolderInfo = error, folderID=" + folderid);
@@ -374,7 +373,7 @@ FileInfoPtr BrivekRawDriver::getFolderInfo(const std::string& folderid) const
 FileInfoPtr BrivekRawDriver::getFileInfo(const std::string& fileid) const
 {
     TiXmlDocument document;
-    document.Parse(call("getFileInfo", {id("fileid", fileid)}, nullptr).c_str());
+    call("getFileInfo", {id("fileid", fileid)}, nullptr, document);
     const TiXmlElement* info = root(document, "FileInfo");
     if (!info)
         invalid("BrivekRawDriver::getFileInfo = error, fileID=" + fileid);
@@ -383,28 +382,32 @@ FileInfoPtr BrivekRawDriver::getFileInfo(const std::string& fileid) const
 
 void BrivekRawDriver::renameFile(const std::string& fileid, const std::wstring& filename) const
 {
-    call("renameFile", {id("fileid", fileid), name("filename", filename)}, nullptr);
+    TiXmlDocument document;
+    call("renameFile", {id("fileid", fileid), name("filename", filename)}, nullptr, document);
 }
 
 void BrivekRawDriver::renameFolder(const std::string& folderid, const std::wstring& foldername) const
 {
-    call("renameFolder", {id("folderid", folderid), name("foldername", foldername)}, nullptr);
+    TiXmlDocument document;
+    call("renameFolder", {id("folderid", folderid), name("foldername", foldername)}, nullptr, document);
 }
 
 void BrivekRawDriver::moveFile(const std::string& fileid, const std::string& folderid) const
 {
-    call("moveFile", {id("fileid", fileid), id("folderid", folderid)}, nullptr);
+    TiXmlDocument document;
+    call("moveFile", {id("fileid", fileid), id("folderid", folderid)}, nullptr, document);
 }
 
 void BrivekRawDriver::moveTopFile(const std::string& fileid, const std::string& resourceid) const
 {
-    call("moveTopFile", {id("fileid", fileid), id("resourceid", resourceid)}, nullptr);
+    TiXmlDocument document;
+    call("moveTopFile", {id("fileid", fileid), id("resourceid", resourceid)}, nullptr, document);
 }
 
 void BrivekRawDriver::moveFolder(const std::string& folderid, const std::string& folderidparent) const
 {
     TiXmlDocument document;
-    document.Parse(call("moveFolder", {id("folderid", folderid), id("folderidparent", folderidparent)}, nullptr).c_str());
+    call("moveFolder", {id("folderid", folderid), id("folderidparent", folderidparent)}, nullptr, document);
     if (!root(document, "FolderInfo"))
         invalid("BrivekRawDriver::moveFolder = error, folderID=" + folderid);
 }
@@ -412,24 +415,27 @@ void BrivekRawDriver::moveFolder(const std::string& folderid, const std::string&
 void BrivekRawDriver::moveTopFolder(const std::string& folderid, const std::string& resourceid) const
 {
     TiXmlDocument document;
-    document.Parse(call("moveTopFolder", {id("folderid", folderid), id("resourceid", resourceid)}, nullptr).c_str());
+    call("moveTopFolder", {id("folderid", folderid), id("resourceid", resourceid)}, nullptr, document);
     if (!root(document, "FolderInfo"))
         invalid("BrivekRawDriver::moveTopFolder = error, folderID=" + folderid);
 }
 
 void BrivekRawDriver::emptyResource(const std::string& resourceid) const
 {
-    call("emptyResource", {id("resourceid", resourceid)}, nullptr);
+    TiXmlDocument document;
+    call("emptyResource", {id("resourceid", resourceid)}, nullptr, document);
 }
 
 void BrivekRawDriver::deleteFile(const std::string& fileid) const
 {
-    call("deleteFile", {id("fileid", fileid)}, nullptr);
+    TiXmlDocument document;
+    call("deleteFile", {id("fileid", fileid)}, nullptr, document);
 }
 
 void BrivekRawDriver::deleteFolder(const std::string& folderid) const
 {
-    call("deleteFolder", {id("folderid", folderid)}, nullptr);
+    TiXmlDocument document;
+    call("deleteFolder", {id("folderid", folderid)}, nullptr, document);
 }
 
 } // namespace orbeli

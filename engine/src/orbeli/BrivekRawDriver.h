@@ -58,6 +58,7 @@
 #include <utility>
 #include <vector>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 namespace qx {
@@ -121,10 +122,12 @@ class BrivekRawDriver {
 
     static Parameter id(const std::string& name, const std::string& value);
     static Parameter name(const std::string& name, const std::wstring& value);
-    // Signs, sends and checks one request; the answer of a success.
-    std::string call(const std::string& method, const Parameters& parameters, const char* rec) const;
+    // Signs, sends and checks one request; the answer of a success, parsed
+    // once (a tree's answer is large).
+    void call(const std::string& method, const Parameters& parameters, const char* rec,
+              TiXmlDocument& answer) const;
     std::string performRequest(const std::string& url) const;
-    void parseError(const std::string& answer, const std::string& method) const;
+    void parseError(const TiXmlDocument& answer, const std::string& method) const;
     [[noreturn]] void invalid(const std::string& message) const;
     FileInfoPtr parseXmlFileInfo(const TiXmlElement* element) const;
     FileInfoPtr parseXmlFolderInfo(const TiXmlElement* element) const;

@@ -518,8 +518,9 @@ TEST_F(StorageTest, TransportFailures)
         fake.answerNext(c.answer);
         const std::string outcome = outcomeOf([&] { storage->getFileInfo("102"); });
         EXPECT_EQ(outcome.substr(0, c.outcome.size()), c.outcome) << outcome;
-        if (c.outcome != "ok")
+        if (c.outcome != "ok") {
             EXPECT_NE(outcome.find("> CURL says : "), std::string::npos) << outcome;
+        }
     }
     BrivekRawDriver::setLowSpeedTimeForTesting(0);
 
