@@ -141,6 +141,7 @@ TEST(BrivekOat, WorkedExampleAndOrder)
 
 TEST_F(StorageTest, GoldenRequests)
 {
+    qx::test::TraceCapture trace;
     std::unique_ptr<BrivekRawDriver> storage = client();
     struct Case {
         const char* label;
@@ -222,6 +223,16 @@ TEST_F(StorageTest, GoldenRequests)
     EXPECT_EQ(fake.describe(resource), "");
     EXPECT_EQ(fake.badSignatures(), 0);
     EXPECT_EQ(service.handshakes(), 1); // one connection for everything
+
+    // The requests are traced; the key and the signed texts are not.
+    std::string all;
+    for (const std::string& cell : trace.cells())
+        all += cell + "\n";
+    EXPECT_NE(all.find("request = " + service.baseUrl() + "ws/storage.do?method=getFileInfo&accountid=1234&"),
+              std::string::npos);
+    EXPECT_EQ(all.find(OnlineTestInstallation::kStorageKey), std::string::npos);
+    EXPECT_EQ(all.find("method=getfileinfo"), std::string::npos);
+    EXPECT_EQ(all.find("accountid=1234\n"), std::string::npos);
 }
 
 TEST_F(StorageTest, AwkwardNamesAndIdsArriveIntact)
