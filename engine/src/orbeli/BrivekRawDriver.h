@@ -3,8 +3,7 @@
 // request (folders and files created, renamed, moved, listed, described and
 // deleted; the account's space and resources read), each one signed HTTPS
 // GET of "<service>/storage.do?method=<word>&accountid=<id>...&format=xml
-// [&rec=...]&oat=<signature>" answered with an XML document. Uploads and
-// downloads of the same client come later, on the same handle.
+// [&rec=...]&oat=<signature>" answered with an XML document.
 //
 // The client works on the service's ids; RemoteRepository maps paths to
 // them. Every value in an address is escaped with tools::percentEncode

@@ -9,7 +9,8 @@
 //     OnlineTestInstallation installation;
 //     HttpsTestService service(installation.serverCertificate());
 //     installation.pointAt(service.baseUrl());
-//     AccountServiceFake accounts(service);   // checks scred with kWebKey
+//     AccountServiceFake accounts(service, OnlineTestInstallation::kWebKey,
+//                                 OnlineTestInstallation::kPartnerId);
 //
 // One object at a time per process (it replaces process-wide settings).
 
