@@ -18,6 +18,13 @@
 //   complete: it is written under a hidden name in the same folder
 //   (".<name>.qxpart") and renamed over the destination; a failure leaves
 //   the old destination as it was.
+// - createFile never replaces anything: a destination that exists is
+//   refused before anything changes (FileException code 17) and stays as
+//   it was.
+// - moveFile / moveFolder never replace anything either: when the
+//   destination exists and is not the source itself (a change of letter
+//   case on a volume that ignores case), they answer false and change
+//   nothing.
 // - createFile / updateFile need a conveyor whose source operator is a file
 //   operator: std::invalid_argument otherwise.
 // Errors of the driver, the source operator and the conveyor pass through.
@@ -69,6 +76,7 @@ public:
 
 private:
     void removeQuietly(const path& file);
+    bool isTakenByAnother(const path& from, const path& to) const;
 
     std::shared_ptr<qx::drivers::IFileDriver> m_driver;
 };
