@@ -59,6 +59,9 @@
 // (isTargetableFolder/File) and setNonTargetablePaths take no lock either:
 // set the non-targetable paths before the DAO is used. Items have no lock;
 // they load through updateBoFromItem, which takes the DAO's.
+// retrieveItem, createItem, copyItem and the three-item moveItem ask the
+// other DAO (its cache, its id rule) while holding this one's lock, so the
+// DAOs of one run are used from one thread (the action queue's worker).
 //
 // Lifetime: items keep a reference to the DAO; the DAO must outlive them.
 //
