@@ -215,3 +215,39 @@ TEST(FileDaoWrite, CopiesAndDeletesFoldersWithTheirContent)
     dao.deleteItem(src);
     EXPECT_EQ(src, dao.getItem(src->getId()));
 }
+
+TEST(FileDaoWrite, RefusedItemsAreNeverWritten)
+{
+    TempDir t;
+    makeFolders(t / "h");
+    makeFolders(t / "dst");
+    writeFile(t / "h/a.txt", "lower");
+    writeFile(t / "h/A.txt", "upper");
+    writeFile(t / "h/bad\xff", "bytes");
+    DiskTestDao host(L"HPFS", ruleOf({t / "h", t / "dst"}), true, diskOperator());
+    DiskTestDao device(L"DPFS", nullptr, false, diskOperator(), P(t / "mirror"));
+    const Item clash = find(host, t / "h/a.txt");
+    const Item badName = find(host, t / "h/bad\\xFF");
+    ASSERT_TRUE(clash);
+    ASSERT_TRUE(badName);
+    const Item dst = find(host, t / "dst");
+    const std::string clashError = "17|Another entry of the folder has the same name but for letter case";
+    const std::string nameError = "5|The name is not valid UTF-8 text";
+    const struct {
+        std::function<void()> call;
+        std::string outcome;
+    } cases[] = {
+        {[&] { device.createItem(clash, conveyor(host, device)); }, clashError},
+        {[&] { device.createItem(badName, conveyor(host, device)); }, nameError},
+        {[&] { host.copyItem(badName, dst, conveyor(host, host)); }, nameError},
+        {[&] { host.moveItem(dst, badName); }, nameError},
+        {[&] { host.renameItem(clash, L"c.txt"); }, clashError},
+        {[&] { host.deleteItem(badName); }, nameError},
+        {[&] { host.updateItem(badName, dst, nullptr); }, nameError},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.outcome, outcome(c.call));
+    EXPECT_EQ("A.txt,a.txt,bad\xff", listing(t / "h"));
+    EXPECT_EQ("", listing(t / "dst"));
+    EXPECT_FALSE(exists(t / "mirror"));
+}
