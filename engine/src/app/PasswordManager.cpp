@@ -130,6 +130,18 @@ SecretBytes PasswordManager::getDecryptedMasterKey() const
     return decryptKey(m_encryptedMasterKey, *m_cryptoAlgorithm);
 }
 
+PasswordManager::CipherPtr PasswordManager::createMasterKeyCipher(const CryptoFactory& factory) const
+{
+    checkFactory(factory);
+    const SecretBytes masterKey = getDecryptedMasterKey();
+    if (masterKey.empty())
+        throw std::logic_error("PasswordManager: no master key is held (the profile was not opened)");
+    CipherPtr cipher = factory(masterKey.prefix(kUserKeySize).str());
+    if (!cipher)
+        throw std::invalid_argument("PasswordManager: the crypto factory made no cipher");
+    return cipher;
+}
+
 std::string PasswordManager::getDecryptedSentenceKey() const
 {
     boost::mutex::scoped_lock lock(m_mutex);

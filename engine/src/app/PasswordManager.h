@@ -32,6 +32,13 @@
 // that refuses the key passes its exception on (nothing changed then). A
 // wrong password is no error: loadEncryptedMasterKey answers false.
 //
+// Who uses what: a profile made with a manager, and every update of a
+// profile through the store, copy getEncryptedMasterKey,
+// getEncryptedSentenceKey and getKeyDerivation into the record's "control",
+// "controlTest" and salt/iterations; the loading action passes the record's
+// three back to loadEncryptedMasterKey; the data-access factories key their
+// cipher with createMasterKeyCipher.
+//
 // Threads: shared by the profile, the loading action and the application;
 // every operation may be called from any thread: one internal mutex
 // serialises them (the cipher is not safe for concurrent use). The mutex is
@@ -93,6 +100,11 @@ public:
     static const std::string& getSentenceKey();
     // The master key, deciphered; empty while no keys are held.
     encrypt::SecretBytes getDecryptedMasterKey() const;
+    // The cipher of the enciphered backups: the factory applied to the
+    // master key's first 16 characters, with no clear copy left behind.
+    // Throws std::logic_error while no keys are held (there is no master
+    // key), std::invalid_argument for an empty factory or no cipher.
+    CipherPtr createMasterKeyCipher(const CryptoFactory& factory) const;
     std::string getDecryptedSentenceKey() const;
     // Same length and bytes as the verification text, in constant time.
     static bool verifySentenceKey(const std::string& text);

@@ -21,7 +21,10 @@
 // throws std::invalid_argument naming the attribute and leaves the record,
 // uid and creation date included, as it was. A document without "salt" and
 // "iterations" keeps the record's own: only the engine knows them (the GUI
-// writes "encryption" back without them).
+// writes "encryption" back without them). Across files the profile store
+// keeps them: every update copies them, with "control" and "controlTest",
+// from the password manager or, for a profile without one, from the stored
+// file.
 //
 // Threads: no lock; a record is changed by one thread at a time, and copies
 // of a profile share it (Profile).

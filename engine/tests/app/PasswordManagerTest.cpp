@@ -170,6 +170,17 @@ TEST_F(PasswordManagerTest, DefaultIterationCountIsTheSetting)
     }
 }
 
+TEST_F(PasswordManagerTest, BackupCipherIsKeyedWithTheMasterKeysFirstCharacters)
+{
+    PasswordManager opener(kPassword, aes());
+    EXPECT_THROW(opener.createMasterKeyCipher(aes()), std::logic_error);
+    ASSERT_TRUE(opener.loadEncryptedMasterKey(hexaToString(kMd5Control), hexaToString(kMd5ControlTest)));
+    const auto cipher = opener.createMasterKeyCipher(aes());
+    std::string block = "sixteen byte blk";
+    cipher->crypt(reinterpret_cast<unsigned char*>(&block[0]), 16);
+    EXPECT_EQ(block, evpAesEcb(kMasterKey.substr(0, 16), "sixteen byte blk"));
+}
+
 TEST_F(PasswordManagerTest, WrongPasswordLeavesTheKeysEmpty)
 {
     PasswordManager creator(kPassword, SecretBytes(kMasterKey), aes());
