@@ -42,8 +42,10 @@
 // Threads: shared by the profile, the loading action and the application;
 // every operation may be called from any thread: one internal mutex
 // serialises them (the cipher is not safe for concurrent use). The mutex is
-// held while a key is derived, so a PBKDF2 derivation (a fraction of a
-// second at the default count) delays the manager's other callers. The cipher
+// held while a key is derived and while the crypto factory runs, so a PBKDF2
+// derivation (a fraction of a second at the default count) delays the
+// manager's other callers, and a factory must not call back into the
+// manager. The cipher
 // that getCryptoAlgorithm hands out is not guarded: its users serialise
 // their own calls.
 

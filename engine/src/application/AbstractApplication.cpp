@@ -37,6 +37,10 @@ AbstractApplication::AbstractApplication()
 
 AbstractApplication::~AbstractApplication()
 {
+    // Only reached unfinished when a derived destructor did not finish the
+    // worker: its members are gone, so the waiting actions must not run.
+    if (!m_mainWorkerFinished)
+        m_actionQueue->clear();
     finishMainWorker();
 }
 

@@ -22,8 +22,9 @@
 // Requires of a derived application: it sets itself usable once it has
 // started (sendStartedEvent), and its destructor calls finishMainWorker()
 // before its own members go, so that no queued action runs on a member that
-// is gone. The base destructor calls it too, as a last resort only: by then
-// the derived members are already destroyed.
+// is gone. The base destructor finishes an unfinished worker too, as a last
+// resort only: it drops the waiting actions first (the derived members are
+// already destroyed) and waits for the running one.
 //
 // Threads: the exported functions' caller drives start, stop, setDataPath and
 // setEventCallBack; the main worker (an action calling back) and other engine
