@@ -21,10 +21,10 @@ const tools::InitWpath initWpath;
 
 std::wstring computeApplicationPath(const std::wstring& dataPath)
 {
-    const fs::path folder = coreres::CoreRes::getLocalizedPath(L"APP_DATA_PATH");
-    if (dataPath.empty())
-        return PathProvider::completeAndNormalize(folder.wstring());
-    return PathProvider::completeAndNormalize((fs::path(dataPath) / folder).wstring());
+    // Without a data path the key's value stands alone, against the current
+    // folder ("." keeps an empty value from naming nothing).
+    const fs::path base = dataPath.empty() ? fs::path(L".") : fs::path(dataPath);
+    return PathProvider::completeAndNormalize((base / coreres::CoreRes::getLocalizedPath(L"APP_DATA_PATH")).wstring());
 }
 
 } // namespace
