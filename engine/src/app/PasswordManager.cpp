@@ -70,7 +70,8 @@ PasswordManager::PasswordManager(const std::wstring& password, CryptoFactory fac
     m_password = std::move(utf8);
 }
 
-PasswordManager::PasswordManager(const std::wstring& password, const SecretBytes& masterKey, CryptoFactory factory)
+PasswordManager::PasswordManager(const std::wstring& password, const SecretBytes& masterKey,
+                                 CryptoFactory factory)
 {
     checkFactory(factory);
     if (masterKey.empty())

@@ -67,7 +67,7 @@ class IChunkCryptoAlgorithm;
 namespace app {
 
 class PasswordManager {
-public:
+  public:
     typedef std::shared_ptr<encrypt::IChunkCryptoAlgorithm> CipherPtr;
     // Makes the chunk cipher keyed with the given key bytes.
     typedef std::function<CipherPtr(const std::string& key)> CryptoFactory;
@@ -86,7 +86,8 @@ public:
     PasswordManager(const std::wstring& password, CryptoFactory factory);
     // To create a profile: a new salt, the user key, and both keys enciphered
     // under it. The password is not kept.
-    PasswordManager(const std::wstring& password, const encrypt::SecretBytes& masterKey, CryptoFactory factory);
+    PasswordManager(const std::wstring& password, const encrypt::SecretBytes& masterKey,
+                    CryptoFactory factory);
     ~PasswordManager();
     PasswordManager(const PasswordManager&) = delete;
     PasswordManager& operator=(const PasswordManager&) = delete;
@@ -117,7 +118,8 @@ public:
     // empty keys, or a salted derivation asked of a manager that no longer
     // holds the password): nothing changes. A derivation whose iterations
     // are 0 or above kMaxIterations throws std::invalid_argument.
-    bool loadEncryptedMasterKey(const std::string& encryptedMasterKey, const std::string& encryptedSentenceKey,
+    bool loadEncryptedMasterKey(const std::string& encryptedMasterKey,
+                                const std::string& encryptedSentenceKey,
                                 const KeyDerivation& derivation = KeyDerivation());
     // Enciphers the held master key and verification text again under a new
     // user key (new salt, PBKDF2) of the new password. The old password is not
@@ -140,7 +142,7 @@ public:
     // kMaxIterations, else std::invalid_argument.
     static std::uint32_t configuredIterations();
 
-private:
+  private:
     CipherPtr makeCipher(const encrypt::SecretBytes& userKey) const;
 
     mutable boost::mutex m_mutex; // guards everything below

@@ -24,7 +24,8 @@ std::wstring computeApplicationPath(const std::wstring& dataPath)
     // Without a data path the key's value stands alone, against the current
     // folder ("." keeps an empty value from naming nothing).
     const fs::path base = dataPath.empty() ? fs::path(L".") : fs::path(dataPath);
-    return PathProvider::completeAndNormalize((base / coreres::CoreRes::getLocalizedPath(L"APP_DATA_PATH")).wstring());
+    return PathProvider::completeAndNormalize(
+        (base / coreres::CoreRes::getLocalizedPath(L"APP_DATA_PATH")).wstring());
 }
 
 } // namespace

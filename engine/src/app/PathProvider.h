@@ -39,7 +39,7 @@ namespace qx {
 namespace app {
 
 class PathProvider {
-public:
+  public:
     typedef std::function<void(const std::wstring& applicationPath)> Listener;
 
     // The path made complete and normalised; an empty path stays empty.
@@ -58,7 +58,7 @@ public:
     // The complete and normalised form described above ("" stays "").
     static std::wstring completeAndNormalize(const std::wstring& path);
 
-private:
+  private:
     mutable boost::mutex m_mutex; // guards the fields below
     std::wstring m_dataPath;
     mutable std::wstring m_applicationPath;

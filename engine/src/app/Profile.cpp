@@ -31,7 +31,8 @@ std::uint32_t readVersion(const TiXmlElement& element)
         } catch (const boost::bad_lexical_cast&) {
         }
     }
-    throw std::invalid_argument("attribute \"version\" of \"profile\" is not a decimal number: \"" + *text + "\"");
+    throw std::invalid_argument("attribute \"version\" of \"profile\" is not a decimal number: \"" + *text +
+                                "\"");
 }
 
 // The rule printed as a "syncRule" element; an empty one when there is none.
@@ -56,9 +57,10 @@ Profile::Profile(const std::shared_ptr<options::ITargetFactory>& targetFactory,
                  const std::shared_ptr<options::IFilterFactory>& filterFactory, const std::wstring& name,
                  const std::shared_ptr<options::IHostPropertiesFactory>& hostPropertiesFactory,
                  const std::shared_ptr<PasswordManager>& passwordManager, const std::string& edition)
-    : m_targetFactory(targetFactory), m_filterFactory(filterFactory), m_hostPropertiesFactory(hostPropertiesFactory),
-      m_profileInfo(std::make_shared<ProfileInfo>(name)), m_passwordManager(passwordManager),
-      m_options(std::make_shared<options::Options>(targetFactory, filterFactory, hostPropertiesFactory, edition)),
+    : m_targetFactory(targetFactory), m_filterFactory(filterFactory),
+      m_hostPropertiesFactory(hostPropertiesFactory), m_profileInfo(std::make_shared<ProfileInfo>(name)),
+      m_passwordManager(passwordManager), m_options(std::make_shared<options::Options>(
+                                              targetFactory, filterFactory, hostPropertiesFactory, edition)),
       m_edition(edition)
 {
     if (m_passwordManager) {
@@ -89,8 +91,8 @@ void Profile::load(const TiXmlElement& element, bool checkVersion)
     }
     std::shared_ptr<options::Options> options = m_options;
     if (const TiXmlElement* child = element.FirstChildElement("options")) {
-        options = std::make_shared<options::Options>(m_targetFactory, m_filterFactory, m_hostPropertiesFactory,
-                                                     m_edition);
+        options = std::make_shared<options::Options>(m_targetFactory, m_filterFactory,
+                                                     m_hostPropertiesFactory, m_edition);
         options->load(*child);
     }
     m_version = version;
@@ -118,7 +120,8 @@ ProfileDifferences Profile::compare(const Profile& other) const
 
     const auto account = m_profileInfo->getOnlineAccount();
     const auto otherAccount = other.m_profileInfo->getOnlineAccount();
-    differences.onlineBackupDiffers = (!account != !otherAccount) || (account && otherAccount && *account != *otherAccount);
+    differences.onlineBackupDiffers =
+        (!account != !otherAccount) || (account && otherAccount && *account != *otherAccount);
     if (rulesDiffer(*m_options, *other.m_options, options::ONLINE))
         differences.onlineBackupDiffers = true;
 

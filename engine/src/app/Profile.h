@@ -42,7 +42,7 @@ class PasswordManager;
 class ProfileInfo;
 
 class Profile : public options::ISerializable {
-public:
+  public:
     // Version 1, a new record with the name (std::runtime_error "Profile name
     // is empty" for an empty one) and new options without any rule. With a
     // password manager the record is set up for enciphering: doCrypt, the
@@ -92,7 +92,7 @@ public:
     virtual ProfileDifferences compare(const Profile& other) const;
     virtual bool isVersionSupported(std::uint32_t version) const;
 
-private:
+  private:
     std::uint32_t m_version = 1;
     std::shared_ptr<options::ITargetFactory> m_targetFactory;
     std::shared_ptr<options::IFilterFactory> m_filterFactory;

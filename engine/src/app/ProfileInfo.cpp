@@ -46,7 +46,8 @@ std::wstring attributeWide(const TiXmlElement* element, const char* name, const 
 
 [[noreturn]] void malformed(const TiXmlElement& element, const char* name, const std::string& what)
 {
-    throw std::invalid_argument(std::string("attribute \"") + name + "\" of \"" + element.ValueStr() + "\" " + what);
+    throw std::invalid_argument(std::string("attribute \"") + name + "\" of \"" + element.ValueStr() + "\" " +
+                                what);
 }
 
 // Plain decimal digits that fit the type; missing gives the default.
@@ -176,14 +177,16 @@ void ProfileInfo::save(TiXmlElement& element) const
 
 bool ProfileInfo::operator==(const ProfileInfo& other) const
 {
-    const bool accountsEqual = (!m_onlineAccount && !other.m_onlineAccount) ||
-                               (m_onlineAccount && other.m_onlineAccount && *m_onlineAccount == *other.m_onlineAccount);
+    const bool accountsEqual =
+        (!m_onlineAccount && !other.m_onlineAccount) ||
+        (m_onlineAccount && other.m_onlineAccount && *m_onlineAccount == *other.m_onlineAccount);
     return m_name == other.m_name && m_hostPlatform == other.m_hostPlatform && m_hostId == other.m_hostId &&
            m_fileCount == other.m_fileCount && m_dataSize == other.m_dataSize &&
            m_lastBackupDate == other.m_lastBackupDate && m_uid == other.m_uid &&
            m_lastMailerBackupDate == other.m_lastMailerBackupDate && m_mailerType == other.m_mailerType &&
-           m_doCrypt == other.m_doCrypt && m_isDefault == other.m_isDefault && m_recovery == other.m_recovery &&
-           m_control == other.m_control && m_controlTest == other.m_controlTest && accountsEqual;
+           m_doCrypt == other.m_doCrypt && m_isDefault == other.m_isDefault &&
+           m_recovery == other.m_recovery && m_control == other.m_control &&
+           m_controlTest == other.m_controlTest && accountsEqual;
 }
 
 bool ProfileInfo::operator!=(const ProfileInfo& other) const

@@ -48,7 +48,7 @@ namespace app {
 std::wstring generateUID();
 
 class ProfileInfo : public options::ISerializable {
-public:
+  public:
     // Made here, now: platform "mac", this computer's identity, the current
     // UTC time (ISO 8601 basic), a new uid. Throws std::runtime_error
     // "Profile name is empty" for an empty name.
@@ -93,11 +93,14 @@ public:
     void setControl(const std::string& control) { m_control = control; }
     void setControlTest(const std::string& controlTest) { m_controlTest = controlTest; }
     void setKeyDerivation(const KeyDerivation& derivation) { m_keyDerivation = derivation; }
-    void setOnlineAccount(const std::shared_ptr<online::OnlineAccount>& account) { m_onlineAccount = account; }
+    void setOnlineAccount(const std::shared_ptr<online::OnlineAccount>& account)
+    {
+        m_onlineAccount = account;
+    }
     void setLastMailerBackupDate(const std::wstring& date) { m_lastMailerBackupDate = date; }
     void setMailerType(const std::wstring& type) { m_mailerType = type; }
 
-private:
+  private:
     std::wstring m_name;
     std::wstring m_hostPlatform;
     std::wstring m_hostId;

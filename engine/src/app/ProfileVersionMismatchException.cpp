@@ -6,7 +6,8 @@ namespace qx {
 namespace app {
 
 ProfileVersionMismatchException::ProfileVersionMismatchException(std::uint32_t version)
-    : std::runtime_error("Profile file version mismatch. File version= " + std::to_string(version)), m_version(version)
+    : std::runtime_error("Profile file version mismatch. File version= " + std::to_string(version)),
+      m_version(version)
 {
 }
 

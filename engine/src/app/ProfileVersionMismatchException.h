@@ -9,12 +9,12 @@ namespace qx {
 namespace app {
 
 class ProfileVersionMismatchException : public std::runtime_error {
-public:
+  public:
     // Message: "Profile file version mismatch. File version= " and the version.
     explicit ProfileVersionMismatchException(std::uint32_t version);
     std::uint32_t getVersion() const { return m_version; }
 
-private:
+  private:
     std::uint32_t m_version;
 };
 

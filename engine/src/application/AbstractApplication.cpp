@@ -26,9 +26,9 @@ bool sameObject(const std::wstring& a, const std::wstring& b)
 } // namespace
 
 AbstractApplication::AbstractApplication()
-    : m_eventQueue(std::make_shared<events::EventQueue>()), m_actionQueue(std::make_shared<actions::ActionQueue>()),
-      m_usable(false), m_logicalDriveFound(false), m_mainWorkerFinished(false),
-      m_pathProvider(std::make_shared<app::PathProvider>(std::wstring()))
+    : m_eventQueue(std::make_shared<events::EventQueue>()),
+      m_actionQueue(std::make_shared<actions::ActionQueue>()), m_usable(false), m_logicalDriveFound(false),
+      m_mainWorkerFinished(false), m_pathProvider(std::make_shared<app::PathProvider>(std::wstring()))
 {
     TiXmlBase::SetCondenseWhiteSpace(false);
     m_mainWorker = std::make_shared<actions::ActionThread>(m_eventQueue, m_actionQueue);

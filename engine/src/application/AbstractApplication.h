@@ -58,7 +58,7 @@ class PathProvider;
 namespace application {
 
 class AbstractApplication : public IMorvaneApplication {
-public:
+  public:
     AbstractApplication();
     ~AbstractApplication() override;
     AbstractApplication(const AbstractApplication&) = delete;
@@ -98,7 +98,7 @@ public:
     std::wstring getProductId() const;
     std::wstring getProductVersion() const;
 
-protected:
+  protected:
     void setUsable(bool usable);
     // The engine facade clears it when its backup device goes away.
     void setLogicalDriveFound(bool found);
@@ -107,7 +107,7 @@ protected:
     // destructor; later calls do nothing.
     void finishMainWorker();
 
-private:
+  private:
     std::shared_ptr<events::EventQueue> m_eventQueue;
     std::shared_ptr<actions::ActionQueue> m_actionQueue;
     std::shared_ptr<actions::ActionThread> m_mainWorker;

@@ -13,10 +13,11 @@ namespace qx {
 namespace application {
 
 class IMorvaneApplication {
-public:
+  public:
     virtual ~IMorvaneApplication() = default;
 
-    virtual void setup(const std::wstring& dataPath, const std::wstring& name, int argc, char** argv) const = 0;
+    virtual void setup(const std::wstring& dataPath, const std::wstring& name, int argc,
+                       char** argv) const = 0;
     virtual void start(const std::wstring& dataPath, const std::wstring& productId,
                        const std::wstring& productVersion) = 0;
     virtual void stop() = 0;

@@ -20,7 +20,7 @@ namespace qx {
 namespace encrypt {
 
 class SecretBytes {
-public:
+  public:
     SecretBytes();
     // A copy of the bytes; the source stays the caller's to wipe.
     SecretBytes(const char* data, std::size_t size);
@@ -49,7 +49,7 @@ public:
     bool operator==(const SecretBytes& other) const { return equals(other.data(), other.size()); }
     bool operator!=(const SecretBytes& other) const { return !(*this == other); }
 
-private:
+  private:
     void wipe() noexcept;
 
     std::string m_bytes;

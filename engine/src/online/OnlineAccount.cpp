@@ -1,8 +1,8 @@
 #include "online/OnlineAccount.h"
 
 #include "coreres/CoreRes.h"
-#include "dao/CypheredStreamFactory.h"
 #include "dao/Cypher.h"
+#include "dao/CypheredStreamFactory.h"
 #include "dao/IInputStream.h"
 #include "dao/MemoryInputStream.h"
 #include "dao/MemoryOutputStream.h"
@@ -35,7 +35,8 @@ std::string accountKey()
     const std::string material =
         tools::hexaToString(tools::narrow(coreres::CoreRes::translate(L"ONLINE_ACCOUNT_KEY_MATERIAL")));
     if (material.empty())
-        throw std::runtime_error("OnlineAccount: the setting ONLINE_ACCOUNT_KEY_MATERIAL is not hexadecimal bytes");
+        throw std::runtime_error(
+            "OnlineAccount: the setting ONLINE_ACCOUNT_KEY_MATERIAL is not hexadecimal bytes");
     return tools::Md5::compute(material).substr(0, 16);
 }
 
@@ -55,8 +56,8 @@ template <class T> T readNumber(const TiXmlElement& element, const char* name, T
         } catch (const boost::bad_lexical_cast&) {
         }
     }
-    throw std::invalid_argument(std::string("attribute \"") + name + "\" of \"online\" is not a decimal number: \"" +
-                                *text + "\"");
+    throw std::invalid_argument(std::string("attribute \"") + name +
+                                "\" of \"online\" is not a decimal number: \"" + *text + "\"");
 }
 
 // A space figure that does not read is traced and replaced.
@@ -78,8 +79,8 @@ OnlineAccount::OnlineAccount()
     init(std::wstring(), std::wstring(), 1, false);
 }
 
-OnlineAccount::OnlineAccount(const std::wstring& login, const std::wstring& password, std::uint32_t providerID,
-                             bool vault)
+OnlineAccount::OnlineAccount(const std::wstring& login, const std::wstring& password,
+                             std::uint32_t providerID, bool vault)
 {
     init(login, password, providerID, vault);
 }
@@ -167,7 +168,8 @@ void OnlineAccount::load(const TiXmlElement& element)
     const std::uint64_t used = readSpace(*online, "usedOnlineSpace", 0, log);
     const std::uint64_t total = readSpace(*online, "totalOnlineSpace", 1, log);
     const bool vault = TiXmlTools::GetElementAttribute(online, "vault", false);
-    const std::wstring dropFolder = tools::widen(TiXmlTools::GetElementAttribute(online, "dropFolder", "", true));
+    const std::wstring dropFolder =
+        tools::widen(TiXmlTools::GetElementAttribute(online, "dropFolder", "", true));
     m_login = login;
     m_password = password;
     m_onlineBackupAuto = automatic;

@@ -42,11 +42,12 @@ class Cypher;
 namespace online {
 
 class OnlineAccount : public options::ISerializable {
-public:
+  public:
     // Empty login and password, provider 1, not a vault.
     OnlineAccount();
     // Backup runs by itself, no space known, no drop folder.
-    OnlineAccount(const std::wstring& login, const std::wstring& password, std::uint32_t providerID, bool vault);
+    OnlineAccount(const std::wstring& login, const std::wstring& password, std::uint32_t providerID,
+                  bool vault);
     ~OnlineAccount() override;
 
     // Reads the first child "online" of the given element (the profile's
@@ -85,7 +86,7 @@ public:
     // A new cipher under the key made at construction.
     std::shared_ptr<dao::Cypher> getCypher() const;
 
-private:
+  private:
     void init(const std::wstring& login, const std::wstring& password, std::uint32_t providerID, bool vault);
 
     std::wstring m_login;

@@ -11,7 +11,7 @@ namespace qx {
 namespace platform {
 
 class SecureRandom {
-public:
+  public:
     SecureRandom() = delete;
 
     // Fills `size` bytes. Throws std::system_error when the source fails

@@ -32,11 +32,13 @@ const std::string kMd5UserKey = "18afa134d2ddd40c";
 const std::string kPbkdf2UserKeyHex = "7bdcd6f652017372d3f1b5d19faf1e88";
 // openssl enc -aes-128-ecb -nopad under each user key.
 const std::string kMd5Control = "028f20792aee0f8a3608e65c32a154438768c122eb688ffd4fe81bbc0c4b3450";
-const std::string kMd5ControlTest = "97dbe0cb9fa53ecceba9ec5b1255f27f82b9457b68663ee04904bcfb0b0187809b0fee59ba16cbd9"
-                                    "981d497d86fed0404d74e1018d70e19a8db412b9ed4405c6";
+const std::string kMd5ControlTest =
+    "97dbe0cb9fa53ecceba9ec5b1255f27f82b9457b68663ee04904bcfb0b0187809b0fee59ba16cbd9"
+    "981d497d86fed0404d74e1018d70e19a8db412b9ed4405c6";
 const std::string kPbkdf2Control = "4c5b9ff2cf6e90866317bea324155b2ad7d775c0836b576aeb3955ca57e3e606";
-const std::string kPbkdf2ControlTest = "2eaf939e17ee7026baeca8c90ab62df6667ccf46f7f215a3b511091b4e27a697052b069971d6fb"
-                                       "8a44a870c3e4a1089cbf7ce1c8220087813e3bae736a50ca28";
+const std::string kPbkdf2ControlTest =
+    "2eaf939e17ee7026baeca8c90ab62df6667ccf46f7f215a3b511091b4e27a697052b069971d6fb"
+    "8a44a870c3e4a1089cbf7ce1c8220087813e3bae736a50ca28";
 
 PasswordManager::CryptoFactory aes()
 {
@@ -48,7 +50,8 @@ std::string evpAesEcb(const std::string& key, const std::string& data)
     EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
     std::string out(data.size() + 16, '\0');
     int n = 0, m = 0;
-    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()), nullptr);
+    EVP_EncryptInit_ex(ctx, EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                       nullptr);
     EVP_CIPHER_CTX_set_padding(ctx, 0);
     EVP_EncryptUpdate(ctx, reinterpret_cast<unsigned char*>(&out[0]), &n,
                       reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()));
@@ -63,7 +66,8 @@ std::string evpPbkdf2(const std::string& password, const KeyDerivation& d)
     std::string key(16, '\0');
     PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
                       reinterpret_cast<const unsigned char*>(d.salt.data()), static_cast<int>(d.salt.size()),
-                      static_cast<int>(d.iterations), EVP_sha256(), 16, reinterpret_cast<unsigned char*>(&key[0]));
+                      static_cast<int>(d.iterations), EVP_sha256(), 16,
+                      reinterpret_cast<unsigned char*>(&key[0]));
     return key;
 }
 
@@ -93,7 +97,8 @@ class PasswordManagerTest : public ::testing::Test {
 
 TEST_F(PasswordManagerTest, VerificationTextIsPinned)
 {
-    EXPECT_EQ(PasswordManager::getSentenceKey(), "Profile key check: this text deciphers under the right password.");
+    EXPECT_EQ(PasswordManager::getSentenceKey(),
+              "Profile key check: this text deciphers under the right password.");
     EXPECT_EQ(PasswordManager::getSentenceKey().size(), 64u);
 }
 
@@ -131,9 +136,10 @@ TEST_F(PasswordManagerTest, SaltedProfileOpensAndItsKeysAreBitExact)
     EXPECT_EQ(opener.getKeyDerivation(), pbkdf2(1000));
     // The same keys read as the designed format, or with another count, do not open.
     PasswordManager designed(kPassword, aes());
-    EXPECT_FALSE(designed.loadEncryptedMasterKey(hexaToString(kPbkdf2Control), hexaToString(kPbkdf2ControlTest)));
-    EXPECT_FALSE(designed.loadEncryptedMasterKey(hexaToString(kPbkdf2Control), hexaToString(kPbkdf2ControlTest),
-                                                 pbkdf2(999)));
+    EXPECT_FALSE(
+        designed.loadEncryptedMasterKey(hexaToString(kPbkdf2Control), hexaToString(kPbkdf2ControlTest)));
+    EXPECT_FALSE(designed.loadEncryptedMasterKey(hexaToString(kPbkdf2Control),
+                                                 hexaToString(kPbkdf2ControlTest), pbkdf2(999)));
 }
 
 TEST_F(PasswordManagerTest, NewProfileKeysAreSaltedPbkdf2)
@@ -153,7 +159,8 @@ TEST_F(PasswordManagerTest, NewProfileKeysAreSaltedPbkdf2)
     EXPECT_NE(other.getEncryptedMasterKey(), creator.getEncryptedMasterKey());
 
     PasswordManager opener(kPassword, aes());
-    ASSERT_TRUE(opener.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), d));
+    ASSERT_TRUE(
+        opener.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), d));
     EXPECT_EQ(opener.getDecryptedMasterKey().str(), kMasterKey);
 }
 
@@ -166,7 +173,8 @@ TEST_F(PasswordManagerTest, DefaultIterationCountIsTheSetting)
 
     for (const wchar_t* bad : {L"0", L"abc", L"12a", L"-5", L"20000000", L"99999999999"}) {
         qx::test::ScopedMetaTag tag(L"PASSWORD_KEY_ITERATIONS", bad);
-        EXPECT_THROW(PasswordManager::configuredIterations(), std::invalid_argument) << qx::tools::narrow(bad);
+        EXPECT_THROW(PasswordManager::configuredIterations(), std::invalid_argument)
+            << qx::tools::narrow(bad);
     }
 }
 
@@ -186,7 +194,8 @@ TEST_F(PasswordManagerTest, WrongPasswordLeavesTheKeysEmpty)
     PasswordManager creator(kPassword, SecretBytes(kMasterKey), aes());
     for (const KeyDerivation& d : {creator.getKeyDerivation(), KeyDerivation()}) {
         PasswordManager wrong(L"pässwörd 1", aes());
-        EXPECT_FALSE(wrong.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), d));
+        EXPECT_FALSE(wrong.loadEncryptedMasterKey(creator.getEncryptedMasterKey(),
+                                                  creator.getEncryptedSentenceKey(), d));
         EXPECT_EQ(wrong.getEncryptedMasterKey(), "");
         EXPECT_EQ(wrong.getEncryptedSentenceKey(), "");
         EXPECT_TRUE(wrong.getDecryptedMasterKey().empty());
@@ -206,10 +215,13 @@ TEST_F(PasswordManagerTest, ChangedPasswordKeepsTheMasterKey)
     EXPECT_EQ(creator.getDecryptedMasterKey().str(), kMasterKey);
 
     PasswordManager oldOne(L"old one", aes());
-    EXPECT_FALSE(oldOne.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), after));
-    EXPECT_FALSE(oldOne.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), before));
+    EXPECT_FALSE(oldOne.loadEncryptedMasterKey(creator.getEncryptedMasterKey(),
+                                               creator.getEncryptedSentenceKey(), after));
+    EXPECT_FALSE(oldOne.loadEncryptedMasterKey(creator.getEncryptedMasterKey(),
+                                               creator.getEncryptedSentenceKey(), before));
     PasswordManager newOne(L"new one", aes());
-    ASSERT_TRUE(newOne.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), after));
+    ASSERT_TRUE(newOne.loadEncryptedMasterKey(creator.getEncryptedMasterKey(),
+                                              creator.getEncryptedSentenceKey(), after));
     EXPECT_EQ(newOne.getDecryptedMasterKey().str(), kMasterKey);
 
     // A designed (unsalted) profile that changes its password gets a salt.
@@ -218,8 +230,8 @@ TEST_F(PasswordManagerTest, ChangedPasswordKeepsTheMasterKey)
     designed.changeUserPassword(L"salted now", aes());
     EXPECT_TRUE(designed.getKeyDerivation().isPbkdf2());
     PasswordManager reopened(L"salted now", aes());
-    ASSERT_TRUE(reopened.loadEncryptedMasterKey(designed.getEncryptedMasterKey(), designed.getEncryptedSentenceKey(),
-                                                designed.getKeyDerivation()));
+    ASSERT_TRUE(reopened.loadEncryptedMasterKey(
+        designed.getEncryptedMasterKey(), designed.getEncryptedSentenceKey(), designed.getKeyDerivation()));
     EXPECT_EQ(reopened.getDecryptedMasterKey().str(), kMasterKey);
 }
 
@@ -242,7 +254,8 @@ TEST_F(PasswordManagerTest, BadPasswordsAndArgumentsAreRefused)
     EXPECT_THROW(PasswordManager(L"x", SecretBytes(), aes()), std::invalid_argument);
     EXPECT_THROW(PasswordManager(L"x", PasswordManager::CryptoFactory()), std::invalid_argument);
     // Not valid text: every such password would turn into the same "???".
-    EXPECT_THROW(PasswordManager(std::wstring(1, static_cast<wchar_t>(0xD800)), aes()), std::invalid_argument);
+    EXPECT_THROW(PasswordManager(std::wstring(1, static_cast<wchar_t>(0xD800)), aes()),
+                 std::invalid_argument);
     EXPECT_NO_THROW(PasswordManager(L"???", aes()));
 
     PasswordManager creator(L"x", master, aes());
@@ -265,8 +278,8 @@ TEST_F(PasswordManagerTest, SaltedKeysNeedThePasswordStillHeld)
     // Once opened, the password is gone: keys of another derivation cannot be tried.
     PasswordManager opener(kPassword, aes());
     ASSERT_TRUE(opener.loadEncryptedMasterKey(hexaToString(kMd5Control), hexaToString(kMd5ControlTest)));
-    EXPECT_FALSE(opener.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(),
-                                               creator.getKeyDerivation()));
+    EXPECT_FALSE(opener.loadEncryptedMasterKey(
+        creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), creator.getKeyDerivation()));
     EXPECT_EQ(opener.getEncryptedMasterKey(), hexaToString(kMd5Control));
 }
 
@@ -294,13 +307,15 @@ TEST_F(PasswordManagerTest, ComposedAndDecomposedPasswordsGiveDifferentKeys)
     const std::wstring decomposed = L"cafe\u0301";
     const SecretBytes a(qx::tools::narrow(composed));
     const SecretBytes b(qx::tools::narrow(decomposed));
-    EXPECT_NE(PasswordManager::deriveUserKey(a, KeyDerivation()), PasswordManager::deriveUserKey(b, KeyDerivation()));
-    EXPECT_NE(PasswordManager::deriveUserKey(a, pbkdf2(1000)), PasswordManager::deriveUserKey(b, pbkdf2(1000)));
+    EXPECT_NE(PasswordManager::deriveUserKey(a, KeyDerivation()),
+              PasswordManager::deriveUserKey(b, KeyDerivation()));
+    EXPECT_NE(PasswordManager::deriveUserKey(a, pbkdf2(1000)),
+              PasswordManager::deriveUserKey(b, pbkdf2(1000)));
 
     PasswordManager creator(composed, SecretBytes(kMasterKey), aes());
     PasswordManager opener(decomposed, aes());
-    EXPECT_FALSE(opener.loadEncryptedMasterKey(creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(),
-                                               creator.getKeyDerivation()));
+    EXPECT_FALSE(opener.loadEncryptedMasterKey(
+        creator.getEncryptedMasterKey(), creator.getEncryptedSentenceKey(), creator.getKeyDerivation()));
 }
 
 TEST_F(PasswordManagerTest, MasterKeysAndUidsAreDistinctLowerHex)

@@ -2,8 +2,8 @@
 // values as read (defaults, trimming, malformed input), versions, copies and
 // compare.
 
-#include "app/PasswordManager.h"
 #include "app/Profile.h"
+#include "app/PasswordManager.h"
 #include "app/ProfileInfo.h"
 #include "app/ProfileVersionMismatchException.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
@@ -38,8 +38,9 @@ Profile newProfile(const std::wstring& name = L"Work",
                    const std::shared_ptr<qx::app::PasswordManager>& manager = nullptr,
                    const std::string& edition = "MORVANEONLINE")
 {
-    return Profile(std::make_shared<qx::options::EmptyTargetfactory>(), std::make_shared<qx::options::FilterFactory>(),
-                   name, std::make_shared<qx::options::HostPropertiesFactory>(L"disk-1"), manager, edition);
+    return Profile(std::make_shared<qx::options::EmptyTargetfactory>(),
+                   std::make_shared<qx::options::FilterFactory>(), name,
+                   std::make_shared<qx::options::HostPropertiesFactory>(L"disk-1"), manager, edition);
 }
 
 // As the profile store writes the file: declaration, root with the version.
@@ -66,79 +67,87 @@ void loadText(Profile& profile, const std::string& text, bool check = true)
 
 const std::string kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n";
 
-const std::string kOptions = "    <options>\n"
-                             "        <mainHost>\n"
-                             "            <property key=\"systemDiskId\">disk-1</property>\n"
-                             "        </mainHost>\n"
-                             "        <gui warnBeforeDeletion=\"false\" autoCheckForUpdate=\"true\" language=\"\" "
-                             "version=\"\" />\n"
-                             "        <marketing>\n"
-                             "            <blacklist />\n"
-                             "            <tutorial show=\"true\" />\n"
-                             "        </marketing>\n"
-                             "        <engine isSetupDone=\"false\" doLiveSync=\"false\" doSyncInStart=\"true\" "
-                             "s3Mode=\"false\" nbRevisionToKeep=\"3\">\n"
-                             "            <uuid></uuid>\n"
-                             "            <fileverification enabled=\"false\" retry=\"0\" />\n"
-                             "        </engine>\n"
-                             "        <syncRules>\n"
-                             "            <syncRule type=\"FILE\" location=\"LOCAL\">\n"
-                             "                <targets />\n"
-                             "                <filters />\n"
-                             "            </syncRule>\n"
-                             "        </syncRules>\n"
-                             "    </options>\n";
+const std::string kOptions =
+    "    <options>\n"
+    "        <mainHost>\n"
+    "            <property key=\"systemDiskId\">disk-1</property>\n"
+    "        </mainHost>\n"
+    "        <gui warnBeforeDeletion=\"false\" autoCheckForUpdate=\"true\" language=\"\" "
+    "version=\"\" />\n"
+    "        <marketing>\n"
+    "            <blacklist />\n"
+    "            <tutorial show=\"true\" />\n"
+    "        </marketing>\n"
+    "        <engine isSetupDone=\"false\" doLiveSync=\"false\" doSyncInStart=\"true\" "
+    "s3Mode=\"false\" nbRevisionToKeep=\"3\">\n"
+    "            <uuid></uuid>\n"
+    "            <fileverification enabled=\"false\" retry=\"0\" />\n"
+    "        </engine>\n"
+    "        <syncRules>\n"
+    "            <syncRule type=\"FILE\" location=\"LOCAL\">\n"
+    "                <targets />\n"
+    "                <filters />\n"
+    "            </syncRule>\n"
+    "        </syncRules>\n"
+    "    </options>\n";
 
-const std::string kInfoHead = "<profile version=\"1\">\n"
-                              "    <profileinfo uid=\"0123456789abcdef0123456789abcdef\" "
-                              "creationDate=\"20200102T030405\">\n"
-                              "        <login name=\"Caf\xc3\xa9 &amp; co\" hostPlatform=\"mac\" hostId=\"me@SERIAL\" "
-                              "isDefault=\"true\" />\n"
-                              "        <stats fileCount=\"18446744073709551615\" dataSize=\"12345\" "
-                              "lastBackupDate=\"20200105T000000\" lastMailerBackupDate=\"m-date\" mailerType=\"Mail\" />\n";
+const std::string kInfoHead =
+    "<profile version=\"1\">\n"
+    "    <profileinfo uid=\"0123456789abcdef0123456789abcdef\" "
+    "creationDate=\"20200102T030405\">\n"
+    "        <login name=\"Caf\xc3\xa9 &amp; co\" hostPlatform=\"mac\" hostId=\"me@SERIAL\" "
+    "isDefault=\"true\" />\n"
+    "        <stats fileCount=\"18446744073709551615\" dataSize=\"12345\" "
+    "lastBackupDate=\"20200105T000000\" lastMailerBackupDate=\"m-date\" mailerType=\"Mail\" />\n";
 
-const std::string kPlainFile = kDeclaration + kInfoHead +
-                               "        <encryption doCrypt=\"false\" control=\"\" controlTest=\"\" recovery=\"\" />\n"
-                               "    </profileinfo>\n" +
-                               kOptions + "</profile>\n";
+const std::string kPlainFile =
+    kDeclaration + kInfoHead +
+    "        <encryption doCrypt=\"false\" control=\"\" controlTest=\"\" recovery=\"\" />\n"
+    "    </profileinfo>\n" +
+    kOptions + "</profile>\n";
 
 const std::string kControl = "028f20792aee0f8a3608e65c32a154438768c122eb688ffd4fe81bbc0c4b3450";
-const std::string kControlTest = "97dbe0cb9fa53ecceba9ec5b1255f27f82b9457b68663ee04904bcfb0b0187809b0fee59ba16cbd998"
-                                 "1d497d86fed0404d74e1018d70e19a8db412b9ed4405c6";
+const std::string kControlTest =
+    "97dbe0cb9fa53ecceba9ec5b1255f27f82b9457b68663ee04904bcfb0b0187809b0fee59ba16cbd998"
+    "1d497d86fed0404d74e1018d70e19a8db412b9ed4405c6";
 
-const std::string kDesignedEncipheredFile = kDeclaration + kInfoHead + "        <encryption doCrypt=\"true\" control=\"" +
-                                            kControl + "\" controlTest=\"" + kControlTest +
+const std::string kDesignedEncipheredFile = kDeclaration + kInfoHead +
+                                            "        <encryption doCrypt=\"true\" control=\"" + kControl +
+                                            "\" controlTest=\"" + kControlTest +
                                             "\" recovery=\"my hint\" />\n"
                                             "    </profileinfo>\n" +
                                             kOptions + "</profile>\n";
 
-const std::string kSaltedEncipheredFile = kDeclaration + kInfoHead + "        <encryption doCrypt=\"true\" control=\"" +
-                                          kControl + "\" controlTest=\"" + kControlTest +
+const std::string kSaltedEncipheredFile = kDeclaration + kInfoHead +
+                                          "        <encryption doCrypt=\"true\" control=\"" + kControl +
+                                          "\" controlTest=\"" + kControlTest +
                                           "\" recovery=\"\" salt=\"000102030405060708090a0b0c0d0e0f\" "
                                           "iterations=\"600000\" />\n"
                                           "    </profileinfo>\n" +
                                           kOptions + "</profile>\n";
 
-const std::string kOnlineFile = kDeclaration + kInfoHead +
-                                "        <encryption doCrypt=\"false\" control=\"\" controlTest=\"\" recovery=\"\" />\n"
-                                "        <online login=\"me@example.org\" "
-                                "password=\"1158353e24a8adc561cf627eaf866b2b02e34b606482680880d92bc02795bd4c\" "
-                                "onlineBackupAuto=\"false\" providerID=\"2\" usedOnlineSpace=\"10\" "
-                                "totalOnlineSpace=\"20\" vault=\"true\" dropFolder=\"/Drop\" />\n"
-                                "    </profileinfo>\n" +
-                                kOptions + "</profile>\n";
+const std::string kOnlineFile =
+    kDeclaration + kInfoHead +
+    "        <encryption doCrypt=\"false\" control=\"\" controlTest=\"\" recovery=\"\" />\n"
+    "        <online login=\"me@example.org\" "
+    "password=\"1158353e24a8adc561cf627eaf866b2b02e34b606482680880d92bc02795bd4c\" "
+    "onlineBackupAuto=\"false\" providerID=\"2\" usedOnlineSpace=\"10\" "
+    "totalOnlineSpace=\"20\" vault=\"true\" dropFolder=\"/Drop\" />\n"
+    "    </profileinfo>\n" +
+    kOptions + "</profile>\n";
 
 // The values of a record on one line, for tables.
 std::string summary(const ProfileInfo& i)
 {
-    std::string s = narrow(i.getName()) + "|" + narrow(i.getHostPlatform()) + "|" + narrow(i.getHostId()) + "|" +
-                    (i.isDefault() ? "default" : "-") + "|" + std::to_string(i.getFileCount()) + "|" +
+    std::string s = narrow(i.getName()) + "|" + narrow(i.getHostPlatform()) + "|" + narrow(i.getHostId()) +
+                    "|" + (i.isDefault() ? "default" : "-") + "|" + std::to_string(i.getFileCount()) + "|" +
                     std::to_string(i.getDataSize()) + "|" + narrow(i.getLastBackupDate()) + "|" +
                     narrow(i.getMailerLastBackupDate()) + "|" + narrow(i.getMailerType()) + "|" +
                     (i.getDoCrypt() ? "crypt" : "-") + "|" + qx::tools::stringToHexa(i.getControl()) + "|" +
                     qx::tools::stringToHexa(i.getControlTest()) + "|" + narrow(i.getRecovery()) + "|" +
                     qx::tools::stringToHexa(i.getKeyDerivation().salt) + "/" +
-                    std::to_string(i.getKeyDerivation().iterations) + "|" + (i.getOnlineAccount() ? "online" : "-");
+                    std::to_string(i.getKeyDerivation().iterations) + "|" +
+                    (i.getOnlineAccount() ? "online" : "-");
     return s;
 }
 
@@ -156,8 +165,8 @@ TEST(ProfileTest, NewProfileRecord)
     EXPECT_EQ(profile.getProfileName(), L"Work");
     EXPECT_EQ(profile.getEdition(), "MORVANEONLINE");
     const ProfileInfo& info = *profile.getProfileInfo();
-    EXPECT_EQ(summary(info), "Work|mac|" + narrow(qx::tools::FileSystemTools::getSystemDiskId()) +
-                                 "|-|0|0||||-||||/0|-");
+    EXPECT_EQ(summary(info),
+              "Work|mac|" + narrow(qx::tools::FileSystemTools::getSystemDiskId()) + "|-|0|0||||-||||/0|-");
     EXPECT_TRUE(isUid(info.getUID()));
     EXPECT_TRUE(boost::regex_match(narrow(info.getCreationDate()), boost::regex("[0-9]{8}T[0-9]{6}")));
     EXPECT_TRUE(profile.getConfig()->getSyncRules().empty());
@@ -189,7 +198,8 @@ TEST(ProfileTest, NewProfileWithPasswordIsSetUpForEnciphering)
 
 TEST(ProfileTest, FilesAreReadAndPrintedByteForByte)
 {
-    for (const std::string* file : {&kPlainFile, &kDesignedEncipheredFile, &kSaltedEncipheredFile, &kOnlineFile}) {
+    for (const std::string* file :
+         {&kPlainFile, &kDesignedEncipheredFile, &kSaltedEncipheredFile, &kOnlineFile}) {
         Profile profile = newProfile();
         loadText(profile, *file);
         EXPECT_EQ(fileText(profile), *file);
@@ -436,20 +446,26 @@ TEST(ProfileTest, Compare)
         const char* expected; // info, local, online
     } cases[] = {
         {"nothing", [](Profile&) {}, "000"},
-        {"creation date", [](Profile& p) { loadText(p, kPlainFile.substr(0, kPlainFile.find("20200102")) +
-                                                           "19990101" + kPlainFile.substr(kPlainFile.find("20200102") + 8)); },
+        {"creation date",
+         [](Profile& p) {
+             loadText(p, kPlainFile.substr(0, kPlainFile.find("20200102")) + "19990101" +
+                             kPlainFile.substr(kPlainFile.find("20200102") + 8));
+         },
          "000"},
         {"last backup date", [](Profile& p) { p.getProfileInfo()->setLastBackupDate(L"x"); }, "100"},
         {"revisions to keep", [](Profile& p) { p.getConfig()->getEngine()->setNbRevisionToKeep(7); }, "010"},
         {"live backup", [](Profile& p) { p.getConfig()->getEngine()->setDoLiveSync(true); }, "010"},
         {"local targets",
-         [](Profile& p) { p.getConfig()->getSyncRule(FILE, LOCAL)->getTargetCollection()->includeUri(L"/home"); },
+         [](Profile& p) {
+             p.getConfig()->getSyncRule(FILE, LOCAL)->getTargetCollection()->includeUri(L"/home");
+         },
          "010"},
         {"local rule missing", [](Profile& p) { p.getConfig()->getSyncRules().clear(); }, "010"},
         {"online rule added", [](Profile& p) { p.getConfig()->setSyncRule(FILE, ONLINE); }, "001"},
         {"online account added",
          [](Profile& p) {
-             p.getProfileInfo()->setOnlineAccount(std::make_shared<qx::online::OnlineAccount>(L"me", L"pw", 1, false));
+             p.getProfileInfo()->setOnlineAccount(
+                 std::make_shared<qx::online::OnlineAccount>(L"me", L"pw", 1, false));
          },
          "101"},
     };
@@ -462,7 +478,8 @@ TEST(ProfileTest, Compare)
         for (const Profile* pair : {&base, &changed}) {
             const Profile& other = pair == &base ? changed : base;
             const auto d = pair->compare(other);
-            const std::string flags = std::string(d.infoDiffers ? "1" : "0") + (d.localBackupDiffers ? "1" : "0") +
+            const std::string flags = std::string(d.infoDiffers ? "1" : "0") +
+                                      (d.localBackupDiffers ? "1" : "0") +
                                       (d.onlineBackupDiffers ? "1" : "0");
             EXPECT_EQ(flags, c.expected) << c.what;
         }
@@ -475,7 +492,8 @@ TEST(ProfileTest, Compare)
     loadText(b, kOnlineFile);
     b.getProfileInfo()->getOnlineAccount()->setUsedOnlineSpace(99);
     EXPECT_FALSE(a.compare(b).onlineBackupDiffers);
-    b.getProfileInfo()->setOnlineAccount(std::make_shared<qx::online::OnlineAccount>(L"other", L"secret", 2, true));
+    b.getProfileInfo()->setOnlineAccount(
+        std::make_shared<qx::online::OnlineAccount>(L"other", L"secret", 2, true));
     EXPECT_TRUE(a.compare(b).onlineBackupDiffers);
 
     // Neither has a local rule: no difference.

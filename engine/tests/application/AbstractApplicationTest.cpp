@@ -2,9 +2,9 @@
 // the usable flag, event delivery, destruction with actions queued, and the
 // drive that holds the data path, with volumes injected through VolumesEnv.
 
+#include "application/AbstractApplication.h"
 #include "actions/ActionQueue.h"
 #include "actions/IAction.h"
-#include "application/AbstractApplication.h"
 #include "app/PathProvider.h"
 #include "events/BasicEvent.h"
 #include "events/EventQueue.h"
@@ -234,7 +234,8 @@ TEST(AbstractApplicationTest, DriveIsFoundByFileSystemIdentityFirstInListOrder)
     ASSERT_EQ(::mkdir((dir / "other").c_str(), 0755), 0);
     ASSERT_EQ(::symlink((dir / "real").c_str(), (dir / "alias").c_str()), 0);
     // Listed in path order: "alias" before "real", both the same folder.
-    ScopedVolumes volumes({{dir / "real", "S-REAL"}, {dir / "alias", "S-ALIAS"}, {dir / "missing", "S-GONE"}});
+    ScopedVolumes volumes(
+        {{dir / "real", "S-REAL"}, {dir / "alias", "S-ALIAS"}, {dir / "missing", "S-GONE"}});
 
     TestApplication app;
     auto drive = app.getNewLogicalDrive();
@@ -266,8 +267,9 @@ TEST(AbstractApplicationTest, DrivesThatCannotBeExaminedAreSkipped)
     QX_RUN_IN_CHILD(r, qxtest::kDropRoot, [&] {
         // As an unprivileged user "a-locked/inner" cannot be examined (no
         // search right on its folder) and "b-missing" does not exist.
-        ScopedVolumes volumes(
-            {{dir / "a-locked/inner", "S-LOCKED"}, {dir / "b-missing", "S-GONE"}, {dir / "c-real", "S-REAL"}});
+        ScopedVolumes volumes({{dir / "a-locked/inner", "S-LOCKED"},
+                               {dir / "b-missing", "S-GONE"},
+                               {dir / "c-real", "S-REAL"}});
         TestApplication app;
         std::string text;
         app.setDataPath(qxtest::W(dir / "c-real"));

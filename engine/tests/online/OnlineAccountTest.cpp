@@ -77,19 +77,21 @@ TEST(OnlineAccountTest, SavedElementAndDefaults)
     EXPECT_EQ(empty.getProviderID(), 1u);
     EXPECT_TRUE(empty.getOnlineBackupAuto());
     EXPECT_FALSE(empty.isVault());
-    EXPECT_EQ(saved(empty), "<profileinfo>\n    <online login=\"\" password=\"" + kEmptyStored +
-                                "\" onlineBackupAuto=\"true\" providerID=\"1\" usedOnlineSpace=\"0\" "
-                                "totalOnlineSpace=\"0\" vault=\"false\" dropFolder=\"\" />\n</profileinfo>\n");
+    EXPECT_EQ(saved(empty),
+              "<profileinfo>\n    <online login=\"\" password=\"" + kEmptyStored +
+                  "\" onlineBackupAuto=\"true\" providerID=\"1\" usedOnlineSpace=\"0\" "
+                  "totalOnlineSpace=\"0\" vault=\"false\" dropFolder=\"\" />\n</profileinfo>\n");
 
     OnlineAccount account(L"m\u00e9@x", L"secret", 2, true);
     account.setOnlineBackupAuto(false);
     account.setUsedOnlineSpace(18446744073709551615ull);
     account.setTotalOnlineSpace(5);
     account.setDropFolder(L"/Drop \u00e9");
-    EXPECT_EQ(saved(account), "<profileinfo>\n    <online login=\"m\xc3\xa9@x\" password=\"" + kSecretStored +
-                                  "\" onlineBackupAuto=\"false\" providerID=\"2\" "
-                                  "usedOnlineSpace=\"18446744073709551615\" totalOnlineSpace=\"5\" vault=\"true\" "
-                                  "dropFolder=\"/Drop \xc3\xa9\" />\n</profileinfo>\n");
+    EXPECT_EQ(saved(account),
+              "<profileinfo>\n    <online login=\"m\xc3\xa9@x\" password=\"" + kSecretStored +
+                  "\" onlineBackupAuto=\"false\" providerID=\"2\" "
+                  "usedOnlineSpace=\"18446744073709551615\" totalOnlineSpace=\"5\" vault=\"true\" "
+                  "dropFolder=\"/Drop \xc3\xa9\" />\n</profileinfo>\n");
 
     // Saved and loaded again, every field is kept and the password deciphers.
     TiXmlElement info("profileinfo");
@@ -108,7 +110,8 @@ TEST(OnlineAccountTest, AttributesAsRead)
         const char* expected; // login|auto|provider|used|total|vault|drop|password text
     } cases[] = {
         {"<online/>", "|1|2|0|0|0||"},
-        {"<online login=\"  me  \" onlineBackupAuto=\"TRUE\" vault=\"true\" dropFolder=\" d \" password=\" ab \"/>",
+        {"<online login=\"  me  \" onlineBackupAuto=\"TRUE\" vault=\"true\" dropFolder=\" d \" password=\" "
+         "ab \"/>",
          "me|0|2|0|0|1|d|ab"},
         {"<online onlineBackupAuto=\"false\" vault=\"1\" providerID=\"7\" usedOnlineSpace=\"12\" "
          "totalOnlineSpace=\"34\"/>",
@@ -120,13 +123,11 @@ TEST(OnlineAccountTest, AttributesAsRead)
         OnlineAccount account(L"old", L"pw", 9, true);
         account.setDropFolder(L"old");
         load(account, c.online);
-        const std::string text = qx::tools::narrow(account.getLogin()) + "|" +
-                                 (account.getOnlineBackupAuto() ? "1" : "0") + "|" +
-                                 std::to_string(account.getProviderID()) + "|" +
-                                 std::to_string(account.getUsedOnlineSpace()) + "|" +
-                                 std::to_string(account.getTotalOnlineSpace()) + "|" + (account.isVault() ? "1" : "0") +
-                                 "|" + qx::tools::narrow(account.getDropFolder()) + "|" +
-                                 account.getEncryptedPassword();
+        const std::string text =
+            qx::tools::narrow(account.getLogin()) + "|" + (account.getOnlineBackupAuto() ? "1" : "0") + "|" +
+            std::to_string(account.getProviderID()) + "|" + std::to_string(account.getUsedOnlineSpace()) +
+            "|" + std::to_string(account.getTotalOnlineSpace()) + "|" + (account.isVault() ? "1" : "0") +
+            "|" + qx::tools::narrow(account.getDropFolder()) + "|" + account.getEncryptedPassword();
         EXPECT_EQ(text, c.expected) << c.online;
     }
 }
@@ -151,8 +152,9 @@ TEST(OnlineAccountTest, BadProviderLeavesTheAccountUnchanged)
 {
     for (const char* bad : {"x", "", "-1", "4294967296", " 3"}) {
         OnlineAccount account(L"me", L"secret", 1, false);
-        EXPECT_THROW(load(account, std::string("<online login=\"other\" vault=\"true\" providerID=\"") + bad + "\"/>"),
-                     std::invalid_argument)
+        EXPECT_THROW(
+            load(account, std::string("<online login=\"other\" vault=\"true\" providerID=\"") + bad + "\"/>"),
+            std::invalid_argument)
             << bad;
         EXPECT_EQ(account.getLogin(), L"me");
         EXPECT_FALSE(account.isVault());
@@ -188,10 +190,10 @@ TEST(OnlineAccountTest, PasswordThatDoesNotDecipherFails)
         std::string text;
         bool lexical; // boost::bad_lexical_cast, else std::runtime_error
     } cases[] = {
-        {kSecretStored.substr(1), true},                 // odd length
-        {"zz" + kSecretStored.substr(2), true},          // not hexadecimal
-        {"", true},                                      // nothing
-        {kSecretStored.substr(0, 32), false},            // ends inside its padding
+        {kSecretStored.substr(1), true},        // odd length
+        {"zz" + kSecretStored.substr(2), true}, // not hexadecimal
+        {"", true},                             // nothing
+        {kSecretStored.substr(0, 32), false},   // ends inside its padding
     };
     for (const auto& c : cases) {
         OnlineAccount account;
