@@ -40,7 +40,7 @@ namespace {
 typedef boost::filesystem::path P;
 
 class WalkDao : public qx::filedao::AbstractFileDao {
-public:
+  public:
     WalkDao(std::shared_ptr<const qx::options::SyncRule> rule, std::shared_ptr<qx::filedao::IFileOperator> op)
         : AbstractFileDao(P(), qx::dao::DaoId(L"HPFS"), std::move(rule), true, std::move(op))
     {
@@ -49,7 +49,8 @@ public:
     bool isPathTargetable(const path& p) const override { return getFileOperator()->isPathTargetable(p); }
     qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const override
     {
-        return qx::dao::DaoIterator(std::make_shared<qx::filedao::AbstractFileDaoIterator>(*this, roots, true));
+        return qx::dao::DaoIterator(
+            std::make_shared<qx::filedao::AbstractFileDaoIterator>(*this, roots, true));
     }
     path makeDaoPath(const path& p) const override { return p; }
     path unMakeDaoPath(const path& p) const override { return p; }
@@ -189,7 +190,8 @@ int main(int argc, char** argv)
         plain = std::min(plain, seconds([] { plainWalk(); }));
     }
     std::printf("files: %ld in %s\n", g_files, g_root.c_str());
-    std::printf("ratio walk: engine / find -printf = %.2f   (below 1: the engine is faster)\n", product / peer);
+    std::printf("ratio walk: engine / find -printf = %.2f   (below 1: the engine is faster)\n",
+                product / peer);
     std::printf("ratio walk, rule taking everything: engine / find -printf = %.2f\n", plain / peer);
     run({"rm", "-rf", g_root});
     return 0;

@@ -13,13 +13,13 @@ namespace qx {
 namespace drivers {
 
 class DirectoryListingException : public std::invalid_argument {
-public:
+  public:
     DirectoryListingException(const std::string& message, int errorCode);
     ~DirectoryListingException() override;
 
     int getErrorCode() const { return m_errorCode; }
 
-private:
+  private:
     int m_errorCode;
 };
 

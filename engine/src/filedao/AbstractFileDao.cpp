@@ -43,13 +43,8 @@ std::string isoText(const boost::posix_time::ptime& time)
 AbstractFileDao::AbstractFileDao(const path& rootPath, const qx::dao::DaoId& id,
                                  std::shared_ptr<const qx::options::SyncRule> rule, bool filterByTargets,
                                  std::shared_ptr<IFileOperator> fileOperator)
-    : m_rootPath(rootPath)
-    , m_rootId(id)
-    , m_fileOperator(std::move(fileOperator))
-    , m_syncRule(std::move(rule))
-    , m_filterByTargets(filterByTargets)
-    , m_interrupted(false)
-    , m_stopped(false)
+    : m_rootPath(rootPath), m_rootId(id), m_fileOperator(std::move(fileOperator)),
+      m_syncRule(std::move(rule)), m_filterByTargets(filterByTargets), m_interrupted(false), m_stopped(false)
 {
 }
 
@@ -170,7 +165,8 @@ std::string AbstractFileDao::getIdFromFullPath(const path& fullPath) const
     if (bytes.empty())
         return std::string();
     const std::wstring wide = qx::tools::widenPath(bytes);
-    const std::wstring mapped = qx::tools::VolumeToSerialManager::getInstance()->replaceVolumeNameBySerial(wide);
+    const std::wstring mapped =
+        qx::tools::VolumeToSerialManager::getInstance()->replaceVolumeNameBySerial(wide);
     return idOfText(mapped == wide ? bytes : qx::tools::narrowPath(mapped));
 }
 
@@ -192,7 +188,8 @@ std::string AbstractFileDao::computeParentId(const std::string& id) const
 
 // --- Builders --------------------------------------------------------------
 
-std::shared_ptr<File> AbstractFileDao::makeBoFromFile(const path& fullPath, const std::string& id, item parent) const
+std::shared_ptr<File> AbstractFileDao::makeBoFromFile(const path& fullPath, const std::string& id,
+                                                      item parent) const
 {
     Lock lock(m_mutex);
     if (const auto cached = std::dynamic_pointer_cast<File>(m_repository.getNode(id)))
@@ -242,13 +239,14 @@ std::shared_ptr<Folder> AbstractFileDao::makeBoFromBadFolder(const path& fullPat
         return cached;
     if (!parent)
         throw std::logic_error("AbstractFileDao::makeBoFromBadFolder needs a cached parent");
-    auto made = std::make_shared<BadFolder>(qx::tools::widen(leafName(fullPath)), const_cast<AbstractFileDao&>(*this),
-                                            id, fullPath);
+    auto made = std::make_shared<BadFolder>(qx::tools::widen(leafName(fullPath)),
+                                            const_cast<AbstractFileDao&>(*this), id, fullPath);
     m_repository.addNode(id, made, parent->getId());
     return made;
 }
 
-AbstractFileDao::lazy_item AbstractFileDao::makeBoFromMountPoint(const std::string& id, const std::wstring& name,
+AbstractFileDao::lazy_item AbstractFileDao::makeBoFromMountPoint(const std::string& id,
+                                                                 const std::wstring& name,
                                                                  const path& fullPath, lazy_item parent) const
 {
     Lock lock(m_mutex);
@@ -262,7 +260,8 @@ AbstractFileDao::lazy_item AbstractFileDao::makeBoFromMountPoint(const std::stri
         createFolderHierarchy(targetId, fullPath);
         target = getLazyItem(targetId);
     }
-    auto made = std::make_shared<MountPointItem>(name, const_cast<AbstractFileDao&>(*this), id, fullPath, target);
+    auto made =
+        std::make_shared<MountPointItem>(name, const_cast<AbstractFileDao&>(*this), id, fullPath, target);
     m_repository.addNode(id, made, parent->getId());
     return made;
 }
@@ -274,13 +273,15 @@ AbstractFileDao::lazy_item AbstractFileDao::makeRefusedItem(const path& shownPat
     Lock lock(m_mutex);
     if (const auto cached = std::dynamic_pointer_cast<RefusedItem>(m_repository.getNode(id)))
         return cached;
-    auto made = std::make_shared<RefusedItem>(qx::tools::widen(shownPath.filename().string()),
-                                              const_cast<AbstractFileDao&>(*this), id, shownPath, reason, errorCode);
+    auto made =
+        std::make_shared<RefusedItem>(qx::tools::widen(shownPath.filename().string()),
+                                      const_cast<AbstractFileDao&>(*this), id, shownPath, reason, errorCode);
     m_repository.addNode(id, made, parent->getId());
     return made;
 }
 
-std::list<std::string> AbstractFileDao::createFolderHierarchy(const std::string& id, const path& fullPath) const
+std::list<std::string> AbstractFileDao::createFolderHierarchy(const std::string& id,
+                                                              const path& fullPath) const
 {
     Lock lock(m_mutex);
     if (id.empty() || getLazyItem(id))

@@ -103,7 +103,7 @@ class Folder;
 class IFileOperator;
 
 class AbstractFileDao : public IFileDao {
-public:
+  public:
     typedef qx::dao::AbstractLazyBusinessObject<IFileDao> LazyItem;
     typedef std::shared_ptr<LazyItem> lazy_item;
     typedef qx::dao::Root<IFileDao> RootItem;
@@ -174,13 +174,14 @@ public:
     // --- Builders: cache an item under a cached parent, or answer the one
     // cached under the id when it is of the right class (another class is
     // replaced). All take the lock.
-    virtual lazy_item makeBoFromMountPoint(const std::string& id, const std::wstring& name, const path& fullPath,
-                                           lazy_item parent) const;
+    virtual lazy_item makeBoFromMountPoint(const std::string& id, const std::wstring& name,
+                                           const path& fullPath, lazy_item parent) const;
     virtual std::shared_ptr<Folder> makeBoFromFolder(const path& fullPath, const std::wstring& name,
                                                      item parent) const;
     virtual std::shared_ptr<Folder> makeBoFromFolder(const path& fullPath, const std::string& id,
                                                      const std::wstring& name, item parent) const;
-    virtual std::shared_ptr<File> makeBoFromFile(const path& fullPath, const std::string& id, item parent) const;
+    virtual std::shared_ptr<File> makeBoFromFile(const path& fullPath, const std::string& id,
+                                                 item parent) const;
     virtual std::shared_ptr<Folder> makeBoFromBadFolder(const path& fullPath, lazy_item parent) const;
 
     // Whether a path of the store may be backed up (the live backup asks).
@@ -201,7 +202,8 @@ public:
 
     // --- Writing.
     virtual std::shared_ptr<Folder> createItem(std::shared_ptr<Folder> source);
-    virtual std::shared_ptr<File> createItem(std::shared_ptr<File> source, std::shared_ptr<qx::dao::Conveyor> conveyor);
+    virtual std::shared_ptr<File> createItem(std::shared_ptr<File> source,
+                                             std::shared_ptr<qx::dao::Conveyor> conveyor);
     virtual std::shared_ptr<File> createFile(const path& source, const path& target, item parent,
                                              std::shared_ptr<qx::dao::Conveyor> conveyor);
     virtual std::shared_ptr<Folder> createFolder(const path& source, const path& target, item parent);
@@ -209,16 +211,18 @@ public:
     virtual void deleteItem(std::shared_ptr<File> file);
     virtual std::shared_ptr<File> moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<File> target,
                                            std::shared_ptr<File> externItem);
-    virtual std::shared_ptr<Folder> moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<Folder> target,
+    virtual std::shared_ptr<Folder> moveItem(std::shared_ptr<Folder> newParent,
+                                             std::shared_ptr<Folder> target,
                                              std::shared_ptr<Folder> externItem);
     // Empty pointer, cache unchanged, when the store refuses the move.
     virtual std::shared_ptr<File> moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<File> target,
                                            const path& targetPath);
-    virtual std::shared_ptr<Folder> moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<Folder> target,
-                                             const path& targetPath);
+    virtual std::shared_ptr<Folder> moveItem(std::shared_ptr<Folder> newParent,
+                                             std::shared_ptr<Folder> target, const path& targetPath);
 
     // --- Description.
-    virtual void saveBasics(std::shared_ptr<qx::dao::AbstractBusinessObject> target, TiXmlElement& element) const;
+    virtual void saveBasics(std::shared_ptr<qx::dao::AbstractBusinessObject> target,
+                            TiXmlElement& element) const;
     virtual void save(std::shared_ptr<MountPointItem> mountPoint, TiXmlElement& element) const;
     virtual void save(std::shared_ptr<Folder> folder, TiXmlElement& element) const;
     virtual void save(std::shared_ptr<File> file, TiXmlElement& element) const;
@@ -254,7 +258,7 @@ public:
     // The DAO's lock, for subclasses that must hold it themselves.
     std::recursive_mutex& getMutex() const { return m_mutex; }
 
-protected:
+  protected:
     typedef std::lock_guard<std::recursive_mutex> Lock;
 
     lazy_item getLazyItem(const std::string& id) const;
@@ -262,7 +266,7 @@ protected:
     // ancestors: nothing may be written in or beneath such a folder.
     void refuseBelowBadFolder(const item& parent) const;
 
-private:
+  private:
     struct Entry;
 
     std::list<std::string> readEntries(const std::shared_ptr<Folder>& folder, std::list<path> entries,

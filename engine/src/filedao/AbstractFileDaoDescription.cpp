@@ -32,7 +32,8 @@ void AbstractFileDao::save(const std::string& id, TiXmlElement& element) const
         save(file, element);
 }
 
-void AbstractFileDao::saveBasics(std::shared_ptr<qx::dao::AbstractBusinessObject> target, TiXmlElement& element) const
+void AbstractFileDao::saveBasics(std::shared_ptr<qx::dao::AbstractBusinessObject> target,
+                                 TiXmlElement& element) const
 {
     Lock lock(m_mutex);
     TiXmlTools::AddElementSimpleElementValue(&element, "id", getFullId(target->getId()));
@@ -54,7 +55,8 @@ void AbstractFileDao::save(std::shared_ptr<Folder> folder, TiXmlElement& element
     const std::wstring relative =
         qx::tools::PathTools::subPath(qx::tools::widen(uri), qx::tools::widen(getRootPath().string()), 0);
     if (!relative.empty() && m_syncRule) {
-        const std::shared_ptr<const qx::options::TargetCollection> collection = m_syncRule->getTargetCollection();
+        const std::shared_ptr<const qx::options::TargetCollection> collection =
+            m_syncRule->getTargetCollection();
         included = collection->isUriIncluded(relative);
         includedBelow = collection->hasChildrenUriIncluded(relative);
         excludedBelow = collection->hasChildrenUriExcluded(relative);
@@ -74,7 +76,8 @@ void AbstractFileDao::save(std::shared_ptr<File> file, TiXmlElement& element) co
     TiXmlTools::AddElementSimpleElementValue(&element, "uri", file->getUri());
     TiXmlTools::AddElementSimpleElementValue(&element, "size", file->getSize());
     TiXmlTools::AddElementSimpleElementValue(&element, "lastModification", file->getLastModificationTime());
-    TiXmlTools::AddElementSimpleElementValue(&element, "lastModificationUTC", file->getLastModificationTime_UTC());
+    TiXmlTools::AddElementSimpleElementValue(&element, "lastModificationUTC",
+                                             file->getLastModificationTime_UTC());
 }
 
 void AbstractFileDao::save(std::shared_ptr<MountPointItem> mountPoint, TiXmlElement& element) const
@@ -85,8 +88,8 @@ void AbstractFileDao::save(std::shared_ptr<MountPointItem> mountPoint, TiXmlElem
     save(mountPoint->getTargetId(), scratch);
     for (const char* name : {"hasChildren", "leaf"})
         if (const TiXmlElement* copied = scratch.FirstChildElement(name))
-            TiXmlTools::AddElementSimpleElementValue(&element, name,
-                                                     std::string(copied->GetText() ? copied->GetText() : "false"));
+            TiXmlTools::AddElementSimpleElementValue(
+                &element, name, std::string(copied->GetText() ? copied->GetText() : "false"));
     TiXmlTools::AddElementSimpleElementValue(&element, "uri", mountPoint->getUri());
 }
 

@@ -96,9 +96,8 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<RootItem> r
             tops.emplace_back(getIdFromUri(target->getUri()), target->getUri());
     }
     std::stable_sort(tops.begin(), tops.end(),
-                     [](const std::pair<std::string, std::wstring>& a, const std::pair<std::string, std::wstring>& b) {
-                         return a.first < b.first;
-                     });
+                     [](const std::pair<std::string, std::wstring>& a,
+                        const std::pair<std::string, std::wstring>& b) { return a.first < b.first; });
 
     std::list<std::string> result;
     for (const auto& top : tops) {
@@ -135,7 +134,8 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<RootItem> r
         }
     }
     for (const std::string& id : made)
-        if (m_repository.getParentNodeId(id) == root->getId() && std::find(result.begin(), result.end(), id) == result.end())
+        if (m_repository.getParentNodeId(id) == root->getId() &&
+            std::find(result.begin(), result.end(), id) == result.end())
             result.push_back(id);
     return result;
 }
@@ -192,8 +192,8 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<Folder> fol
     return result;
 }
 
-std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder>& folder, std::list<path> listed,
-                                                    bool& complete) const
+std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder>& folder,
+                                                    std::list<path> listed, bool& complete) const
 {
     std::shared_ptr<const qx::options::TargetCollection> collection;
     if (useTarget()) {
@@ -322,8 +322,9 @@ void AbstractFileDao::markUnreadable(const std::shared_ptr<Folder>& folder, int 
         return;
     const std::string& id = folder->getId();
     m_repository.addNode(id,
-                         std::make_shared<BadFolder>(folder->getName(), const_cast<AbstractFileDao&>(*this), id,
-                                                     folder->getFullPath(), BadFolder::kDefaultReason, errorCode),
+                         std::make_shared<BadFolder>(folder->getName(), const_cast<AbstractFileDao&>(*this),
+                                                     id, folder->getFullPath(), BadFolder::kDefaultReason,
+                                                     errorCode),
                          m_repository.getParentNodeId(id));
 }
 
@@ -333,9 +334,10 @@ void AbstractFileDao::markReadable(const std::shared_ptr<Folder>& folder) const
         return;
     Lock lock(m_mutex);
     const std::string& id = folder->getId();
-    m_repository.addNode(
-        id, std::make_shared<Folder>(folder->getName(), const_cast<AbstractFileDao&>(*this), id, folder->getFullPath()),
-        m_repository.getParentNodeId(id));
+    m_repository.addNode(id,
+                         std::make_shared<Folder>(folder->getName(), const_cast<AbstractFileDao&>(*this), id,
+                                                  folder->getFullPath()),
+                         m_repository.getParentNodeId(id));
 }
 
 qx::dao::DaoIterator AbstractFileDao::begin() const

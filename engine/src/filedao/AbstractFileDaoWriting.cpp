@@ -27,7 +27,8 @@ void AbstractFileDao::refuseBelowBadFolder(const item& parent) const
     Lock lock(m_mutex);
     if (!parent)
         return;
-    for (lazy_item walk = getLazyItem(parent->getId()); walk; walk = m_repository.getParentNode(walk->getId()))
+    for (lazy_item walk = getLazyItem(parent->getId()); walk;
+         walk = m_repository.getParentNode(walk->getId()))
         if (const auto* bad = dynamic_cast<const BadFolder*>(walk.get()))
             throw reasonOf(*bad);
 }
@@ -56,8 +57,8 @@ AbstractFileDao::path AbstractFileDao::computeTargetPathForCreateItem(item sourc
                                    parentId + " is not a folder");
         const item externParent = sourceDao.getItem(parentId);
         if (!externParent)
-            throw std::logic_error("AbstractFileDao::computeTargetPathForCreateItem: the source DAO does not cache " +
-                                   parentId);
+            throw std::logic_error(
+                "AbstractFileDao::computeTargetPathForCreateItem: the source DAO does not cache " + parentId);
         createFolderHierarchy(parentId, makeDaoPath(sourceDao.unMakeDaoPath(path(externParent->getUri()))));
         if (!getItem(parentId))
             return path();
@@ -93,7 +94,8 @@ std::shared_ptr<Folder> AbstractFileDao::createItem(std::shared_ptr<Folder> sour
     if (targetPath.empty())
         return std::shared_ptr<Folder>();
     if (trimmed(targetPath) == trimmed(sourcePath))
-        throw std::logic_error("AbstractFileDao::createItem: the copy of a folder would be the folder itself");
+        throw std::logic_error(
+            "AbstractFileDao::createItem: the copy of a folder would be the folder itself");
     const std::string parentId = sourceDaoOf(source).computeParentId(source->getId());
     lazy_item parent = getLazyItem(parentId);
     if (!parent) {
@@ -189,7 +191,8 @@ void AbstractFileDao::updateItem(item from, item to, std::shared_ptr<qx::dao::Co
         const auto toFile = std::dynamic_pointer_cast<File>(to);
         if (!toFile)
             throw std::invalid_argument("Same name but not same type <=> from is a file & to is a folder.");
-        getFileOperator()->updateFile(fromFile, toFile, conveyor, fromFile->getFullPath(), toFile->getFullPath());
+        getFileOperator()->updateFile(fromFile, toFile, conveyor, fromFile->getFullPath(),
+                                      toFile->getFullPath());
         toFile->forceDirty();
         updateBoFromItem(*toFile);
         toFile->cleanDirty();
@@ -218,8 +221,8 @@ AbstractFileDao::item AbstractFileDao::copyItem(item source, item destParentBo,
             destination->getId().compare(0, folder->getId().size(), folder->getId()) == 0)
             throw std::invalid_argument("AbstractFileDao::copyItem a folder cannot be copied into itself");
         const std::shared_ptr<Folder> copy = createFolder(folder->getFullPath(), target, destination);
-        const std::list<item> children = lazySource ? lazySource->getDao().getChildren(folder->getId())
-                                                    : std::list<item>();
+        const std::list<item> children =
+            lazySource ? lazySource->getDao().getChildren(folder->getId()) : std::list<item>();
         for (const item& child : children)
             copyItem(child, copy, conveyor);
         return copy;
@@ -256,7 +259,8 @@ AbstractFileDao::item AbstractFileDao::moveItem(item newParent, item target, ite
     return item();
 }
 
-std::shared_ptr<File> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<File> target,
+std::shared_ptr<File> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent,
+                                                std::shared_ptr<File> target,
                                                 std::shared_ptr<File> externItem)
 {
     Lock lock(m_mutex);
@@ -269,7 +273,8 @@ std::shared_ptr<File> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParen
     return moveItem(newParent, target, targetPath);
 }
 
-std::shared_ptr<Folder> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<Folder> target,
+std::shared_ptr<Folder> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent,
+                                                  std::shared_ptr<Folder> target,
                                                   std::shared_ptr<Folder> externItem)
 {
     Lock lock(m_mutex);
@@ -282,8 +287,8 @@ std::shared_ptr<Folder> AbstractFileDao::moveItem(std::shared_ptr<Folder> newPar
     return moveItem(newParent, target, targetPath);
 }
 
-std::shared_ptr<File> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<File> target,
-                                                const path& targetPath)
+std::shared_ptr<File> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent,
+                                                std::shared_ptr<File> target, const path& targetPath)
 {
     refuseBelowBadFolder(newParent);
     if (!getFileOperator()->moveFile(target->getFullPath(), targetPath))
@@ -296,8 +301,8 @@ std::shared_ptr<File> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParen
     return moved;
 }
 
-std::shared_ptr<Folder> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<Folder> target,
-                                                  const path& targetPath)
+std::shared_ptr<Folder> AbstractFileDao::moveItem(std::shared_ptr<Folder> newParent,
+                                                  std::shared_ptr<Folder> target, const path& targetPath)
 {
     refuseRefused(target);
     refuseBelowBadFolder(newParent);
@@ -335,7 +340,8 @@ AbstractFileDao::item AbstractFileDao::renameItem(item target, const std::wstrin
 {
     const auto parent = std::dynamic_pointer_cast<Folder>(getParent(target->getId()));
     if (!parent)
-        throw std::invalid_argument("AbstractFileDao::renameItem 'parentFolder' is not a folder or doesn't exist");
+        throw std::invalid_argument(
+            "AbstractFileDao::renameItem 'parentFolder' is not a folder or doesn't exist");
     // A name, not a path: it must not lead out of the folder.
     if (newName.empty() || newName == L"." || newName == L".." || newName.find(L'/') != std::wstring::npos)
         throw std::invalid_argument("AbstractFileDao::renameItem the new name is not a file name");

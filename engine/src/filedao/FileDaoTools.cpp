@@ -171,8 +171,8 @@ const path& fullPathOf(const qx::dao::IBusinessObject& item)
 
 qx::tools::FileException reasonOf(const BadFolder& bad)
 {
-    return qx::tools::FileException(bad.getReason(), qx::tools::widen(bad.getFullPath().string()), std::wstring(),
-                         bad.getErrorCode());
+    return qx::tools::FileException(bad.getReason(), qx::tools::widen(bad.getFullPath().string()),
+                                    std::wstring(), bad.getErrorCode());
 }
 
 void refuseRefused(const std::shared_ptr<qx::dao::IBusinessObject>& target)

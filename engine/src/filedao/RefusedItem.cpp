@@ -3,8 +3,8 @@
 namespace qx {
 namespace filedao {
 
-RefusedItem::RefusedItem(const std::wstring& name, IFileDao& dao, const std::string& id, const path& shownPath,
-                         const std::string& reason, int errorCode)
+RefusedItem::RefusedItem(const std::wstring& name, IFileDao& dao, const std::string& id,
+                         const path& shownPath, const std::string& reason, int errorCode)
     : BadFolder(name, dao, id, shownPath, reason, errorCode)
 {
 }

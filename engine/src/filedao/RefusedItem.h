@@ -20,7 +20,7 @@ namespace qx {
 namespace filedao {
 
 class RefusedItem : public BadFolder {
-public:
+  public:
     RefusedItem(const std::wstring& name, IFileDao& dao, const std::string& id, const path& shownPath,
                 const std::string& reason, int errorCode);
     ~RefusedItem() override;

@@ -19,8 +19,8 @@
 #include "options/EmptyTargetfactory.h"
 #include "options/FilterFactory.h"
 #include "options/SyncRule.h"
-#include "tools/PathTools.h"
 #include "support/Sandbox.h"
+#include "tools/PathTools.h"
 #include "tools/Strings.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -32,7 +32,7 @@
 namespace qxtest {
 
 class DiskTestDao : public qx::filedao::AbstractFileDao {
-public:
+  public:
     DiskTestDao(const std::wstring& id, std::shared_ptr<const qx::options::SyncRule> rule, bool useTargets,
                 std::shared_ptr<qx::filedao::IFileOperator> fileOperator, const path& root = path())
         : AbstractFileDao(root, qx::dao::DaoId(id), std::move(rule), useTargets, std::move(fileOperator))
@@ -54,23 +54,24 @@ public:
 
     qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const override
     {
-        return qx::dao::DaoIterator(std::make_shared<qx::filedao::AbstractFileDaoIterator>(*this, roots, useTarget()));
+        return qx::dao::DaoIterator(
+            std::make_shared<qx::filedao::AbstractFileDaoIterator>(*this, roots, useTarget()));
     }
 
     path makeDaoPath(const path& p) const override
     {
         if (getRootPath().empty())
             return p;
-        return path(qx::tools::narrow(qx::tools::PathTools::concatenatePath(qx::tools::widen(getRootPath().string()),
-                                                                            qx::tools::widen(p.string()))));
+        return path(qx::tools::narrow(qx::tools::PathTools::concatenatePath(
+            qx::tools::widen(getRootPath().string()), qx::tools::widen(p.string()))));
     }
 
     path unMakeDaoPath(const path& p) const override
     {
         if (getRootPath().empty())
             return p;
-        return path(qx::tools::narrow(
-            qx::tools::PathTools::subPath(qx::tools::widen(p.string()), qx::tools::widen(getRootPath().string()), 0)));
+        return path(qx::tools::narrow(qx::tools::PathTools::subPath(
+            qx::tools::widen(p.string()), qx::tools::widen(getRootPath().string()), 0)));
     }
 
     std::string getIdFromFullPath(const path& p) const override
@@ -101,8 +102,10 @@ inline std::shared_ptr<qx::options::SyncRule> ruleOf(const std::vector<std::stri
 
 // A disk driver that judges entries by the given rule (everything, by
 // default, so temporary folders under /tmp can be reached from "/").
-inline std::shared_ptr<qx::filedao::FileOperator> diskOperator(
-    qx::diskfiledao::DiskFileDriver::TargetableRule rule = [](const boost::filesystem::path&) { return true; })
+inline std::shared_ptr<qx::filedao::FileOperator>
+diskOperator(qx::diskfiledao::DiskFileDriver::TargetableRule rule = [](const boost::filesystem::path&) {
+    return true;
+})
 {
     return std::make_shared<qx::filedao::FileOperator>(
         std::make_shared<qx::diskfiledao::DiskFileDriver>(false, std::move(rule)));
@@ -120,7 +123,8 @@ inline void makeFolders(const std::string& folder)
 
 // The ids of the items, joined with ",", with the temporary folder's id
 // written as "~/" so that expectations read the same in every run.
-inline std::string shortIds(const std::list<std::shared_ptr<qx::dao::IBusinessObject>>& items, const TempDir& t)
+inline std::string shortIds(const std::list<std::shared_ptr<qx::dao::IBusinessObject>>& items,
+                            const TempDir& t)
 {
     const std::string prefix = qx::filedao::AbstractFileDao::path(t.path()).string();
     std::string upper;

@@ -2,8 +2,8 @@
 // golden texts.
 #include "filedao/DiskTestDao.h"
 
-#include "support/ScratchFolder.h"
 #include "support/Sandbox.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -61,7 +61,8 @@ TEST(FileDaoDescription, FilesFoldersMountPointsAndUnreadableFolders)
     dao.getChildren(d);
     const auto root = std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(dao.getItem(""));
     dao.makeBoFromMountPoint("  myhome", L"Home", P(t / "d"), root);
-    dao.makeBoFromBadFolder(P(t / "d/broken"), std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(dao.getItem(d)));
+    dao.makeBoFromBadFolder(P(t / "d/broken"),
+                            std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(dao.getItem(d)));
 
     EXPECT_EQ("<item><id>HPFS:T/D/A.TXT/</id><name>a.txt</name><parent>HPFS:T/D/</parent><leaf>true</leaf>"
               "<uri>T/d/a.txt</uri><size>1234</size><lastModification>20080110T212000</lastModification>"
@@ -80,13 +81,15 @@ TEST(FileDaoDescription, FilesFoldersMountPointsAndUnreadableFolders)
               "<uri>T/d</uri><isIncluded>1</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
               "<hasChildrenUriExcluded>1</hasChildrenUriExcluded><hasChildren>true</hasChildren></item>",
               describe(dao, d, t));
-    EXPECT_EQ("<item><id>HPFS:  myhome</id><name>Home</name><parent>HPFS:</parent><hasChildren>true</hasChildren>"
-              "<leaf>false</leaf><uri>T/d</uri></item>",
-              describe(dao, "  myhome", t));
-    EXPECT_EQ("<item><id>HPFS:T/D/BROKEN/</id><name>broken</name><parent>HPFS:T/D/</parent><leaf>false</leaf>"
-              "<uri>T/d/broken</uri><isIncluded>1</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
-              "<hasChildrenUriExcluded>0</hasChildrenUriExcluded></item> -> 13|Failed to access folder",
-              describe(dao, d + "BROKEN/", t));
+    EXPECT_EQ(
+        "<item><id>HPFS:  myhome</id><name>Home</name><parent>HPFS:</parent><hasChildren>true</hasChildren>"
+        "<leaf>false</leaf><uri>T/d</uri></item>",
+        describe(dao, "  myhome", t));
+    EXPECT_EQ(
+        "<item><id>HPFS:T/D/BROKEN/</id><name>broken</name><parent>HPFS:T/D/</parent><leaf>false</leaf>"
+        "<uri>T/d/broken</uri><isIncluded>1</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
+        "<hasChildrenUriExcluded>0</hasChildrenUriExcluded></item> -> 13|Failed to access folder",
+        describe(dao, d + "BROKEN/", t));
     // The root, and an id that is not cached, add nothing.
     EXPECT_EQ("<item />", describe(dao, "", t));
     EXPECT_EQ("<item />", describe(dao, "/NOWHERE/", t));

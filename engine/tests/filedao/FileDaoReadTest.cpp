@@ -33,8 +33,9 @@ namespace {
 // An operator whose drives are the test's, and that can run a step once,
 // right after its next listing.
 class TestOperator : public qx::filedao::FileOperator {
-public:
-    explicit TestOperator(qx::diskfiledao::DiskFileDriver::TargetableRule rule = [](const P&) { return true; })
+  public:
+    explicit TestOperator(qx::diskfiledao::DiskFileDriver::TargetableRule rule =
+                              [](const P&) { return true; })
         : FileOperator(std::make_shared<qx::diskfiledao::DiskFileDriver>(false, std::move(rule)))
     {
     }
@@ -146,7 +147,8 @@ TEST(FileDaoCache, BuildersFindReplaceAndChainFolders)
     const auto disk = dao.makeBoFromFolder(P("/Volumes/Disk/"), root);
     EXPECT_EQ(disk, dao.makeBoFromFolder(P("/Volumes/Disk"), root));
     EXPECT_EQ("Disk", qx::tools::narrow(std::dynamic_pointer_cast<Folder>(disk)->getName()));
-    EXPECT_EQ("/", qx::tools::narrow(std::dynamic_pointer_cast<Folder>(dao.makeBoFromFolder(P("/"), root))->getName()));
+    EXPECT_EQ("/", qx::tools::narrow(
+                       std::dynamic_pointer_cast<Folder>(dao.makeBoFromFolder(P("/"), root))->getName()));
 
     // A file made under a folder's id takes its place.
     const auto inside = dao.makeBoFromFile(P("/Volumes/Disk/a"), disk);
@@ -192,7 +194,9 @@ TEST(FileDaoRoot, ChildrenForTargetSets)
         // A single file, and the topmost folder made to reach it.
         {{t / "a.txt"}, "/TMP/,~/A.TXT/", "tmp,a.txt"},
         // Two top folders in id order, and a file inside one of them.
-        {{t / "z", t / "x/y", "-" + t / "z/sub", t / "z/sub/f.txt"}, "~/X/Y/,~/Z/,~/Z/SUB/F.TXT/", "y,z,f.txt"},
+        {{t / "z", t / "x/y", "-" + t / "z/sub", t / "z/sub/f.txt"},
+         "~/X/Y/,~/Z/,~/Z/SUB/F.TXT/",
+         "y,z,f.txt"},
         // A drive root is named after its drive.
         {{t / "vol"}, "~/VOL/", "My Volume"},
         // A target that does not exist: only the folders that lead to it.
@@ -263,8 +267,8 @@ TEST(FileDaoRetrieve, FindsTheItemOfAnotherDaoWithAndWithoutTheTargetFlag)
     DiskTestDao local(L"LOCAL", nullptr, false, diskOperator());
     local.driveRoot = true;
     Item localF = local.getItem("");
-    for (const std::string& step : {std::string("/"), std::string("/tmp"), t.path(), t / "tree", t / "tree/sub",
-                                    t / "tree/sub/f"}) {
+    for (const std::string& step :
+         {std::string("/"), std::string("/tmp"), t.path(), t / "tree", t / "tree/sub", t / "tree/sub/f"}) {
         Item next;
         for (const Item& child : local.getChildren(localF->getId()))
             if (child->getId() == local.getIdFromFullPath(P(step)))
@@ -306,7 +310,8 @@ std::string readHostile(const TempDir& t, const std::string& folder,
                         qx::diskfiledao::DiskFileDriver::TargetableRule rule = nullptr,
                         const std::string& cacheFirst = "")
 {
-    auto op = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::diskfiledao::DiskFileDriver>(false, rule));
+    auto op = std::make_shared<qx::filedao::FileOperator>(
+        std::make_shared<qx::diskfiledao::DiskFileDriver>(false, rule));
     DiskTestDao dao(L"HPFS", ruleOf({t / folder}), true, op);
     dao.getChildren("");
     const auto parent = dao.getItem(dao.getIdFromFullPath(P(t / folder)));
@@ -315,12 +320,13 @@ std::string readHostile(const TempDir& t, const std::string& folder,
     std::string out;
     for (const auto& child : dao.getChildren(parent->getId())) {
         const auto lazy = std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(child);
-        std::string kind = std::dynamic_pointer_cast<RefusedItem>(child)  ? "refused"
+        std::string kind = std::dynamic_pointer_cast<RefusedItem>(child) ? "refused"
                            : std::dynamic_pointer_cast<BadFolder>(child) ? "bad"
                            : std::dynamic_pointer_cast<Folder>(child)    ? "folder"
-                                                                          : "file";
+                                                                         : "file";
         std::string id = child->getId().substr(parent->getId().size());
-        out += id + " " + kind + " '" + qx::tools::narrow(lazy->getName()) + "' " + describe(dao, child) + "\n";
+        out +=
+            id + " " + kind + " '" + qx::tools::narrow(lazy->getName()) + "' " + describe(dao, child) + "\n";
     }
     return out;
 }
@@ -354,22 +360,26 @@ TEST(FileDaoRead, HostileEntriesGiveTheKeptItemARefusedItemOrNothing)
     ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
 
     QX_RUN_IN_CHILD(result, kDropRoot, [&] {
-        return readHostile(t, "h1") + "--\n" + readHostile(t, "h2") + "--\n" + readHostile(t, "h1", nullptr, "a.txt");
+        return readHostile(t, "h1") + "--\n" + readHostile(t, "h2") + "--\n" +
+               readHostile(t, "h1", nullptr, "a.txt");
     });
     ::close(sock);
     ::chmod((h + "/locked").c_str(), 0755);
     EXPECT_EQ("A.TXT/ file 'A.txt' ok\n"
-              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for letter case\n"
+              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for "
+              "letter case\n"
               "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
               "LOCKED/ bad 'locked' 13|Failed to access folder\n"
               "TARGET/ file 'target' ok\n"
               "--\n"
               "A.TXT/ file 'A.txt' ok\n"
-              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for letter case\n"
+              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for "
+              "letter case\n"
               "--\n"
               // The one already cached is kept.
               "A.TXT/ file 'a.txt' ok\n"
-              "A.TXT~clash~A.txt/ refused 'A.txt' 17|Another entry of the folder has the same name but for letter case\n"
+              "A.TXT~clash~A.txt/ refused 'A.txt' 17|Another entry of the folder has the same name but for "
+              "letter case\n"
               "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
               "LOCKED/ bad 'locked' 13|Failed to access folder\n"
               "TARGET/ file 'target' ok\n",
@@ -411,7 +421,8 @@ TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
         out += "bad: " + std::to_string(bool(std::dynamic_pointer_cast<BadFolder>(dao.getItem(id)))) + "\n";
         out += "describe: " + describe(dao, dao.getItem(id)) + "\n";
         // Nothing is created beneath it.
-        out += "below: " + outcome([&] { dao.createFile(t / "top/f", t / "top/locked/g", dao.getItem(id), nullptr); }) +
+        out += "below: " +
+               outcome([&] { dao.createFile(t / "top/f", t / "top/locked/g", dao.getItem(id), nullptr); }) +
                "\n";
         ::chmod((t / "top/locked").c_str(), 0755);
         out += "again: " + shortIds(dao.getChildren(id), t) + "\n";
@@ -420,7 +431,8 @@ TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
         // A folder that went away is simply empty.
         const std::string goneId = dao.getIdFromFullPath(P(t / "top/locked/gone"));
         dao.makeBoFromFolder(P(t / "top/locked/gone"), dao.getItem(id));
-        out += "gone: '" + shortIds(dao.getChildren(goneId), t) + "' " + describe(dao, dao.getItem(goneId)) + "\n";
+        out += "gone: '" + shortIds(dao.getChildren(goneId), t) + "' " + describe(dao, dao.getItem(goneId)) +
+               "\n";
         return out;
     });
     EXPECT_EQ("children: \n"

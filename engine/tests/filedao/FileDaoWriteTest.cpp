@@ -83,7 +83,8 @@ TEST(FileDaoWrite, AStoppedOrUnverifiedCopyLeavesNothing)
     writeFile(t / "src/big", std::string(4 << 20, 'x'));
     DiskTestDao host(L"HPFS", ruleOf({t / "src"}), true, diskOperator());
     auto hooked = std::make_shared<HookedDriver>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
-    DiskTestDao device(L"DPFS", nullptr, false, std::make_shared<qx::filedao::FileOperator>(hooked), P(t / "mirror"));
+    DiskTestDao device(L"DPFS", nullptr, false, std::make_shared<qx::filedao::FileOperator>(hooked),
+                       P(t / "mirror"));
     const Item big = find(host, t / "src/big");
     const std::string copy = t / "mirror" + t.path() + "/src/big";
 
@@ -104,8 +105,10 @@ TEST(FileDaoWrite, AStoppedOrUnverifiedCopyLeavesNothing)
     // A copy whose read-back digest does not match.
     auto failing = std::make_shared<HookedDriver>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
     failing->failDigest = true;
-    DiskTestDao other(L"DPFS", nullptr, false, std::make_shared<qx::filedao::FileOperator>(failing), P(t / "mirror2"));
-    EXPECT_EQ("other|stream failed: sha256 differs", outcome([&] { other.createItem(big, conveyor(host, other)); }));
+    DiskTestDao other(L"DPFS", nullptr, false, std::make_shared<qx::filedao::FileOperator>(failing),
+                      P(t / "mirror2"));
+    EXPECT_EQ("other|stream failed: sha256 differs",
+              outcome([&] { other.createItem(big, conveyor(host, other)); }));
     EXPECT_FALSE(exists(t / "mirror2" + t.path() + "/src/big"));
     EXPECT_FALSE(other.getItem(big->getId()));
 }
@@ -172,9 +175,11 @@ TEST(FileDaoWrite, MovesAndRenamesChangeTheCacheOnlyWhenTheStoreAgreed)
     } refusals[] = {
         {[&] { dao.renameItem(find(dao, t / "w"), L"v"); },
          "other|AbstractFileDao::renameItem 'parentFolder' is not a folder or doesn't exist"},
-        {[&] { dao.renameItem(c, L"../escape"); }, "other|AbstractFileDao::renameItem the new name is not a file name"},
+        {[&] { dao.renameItem(c, L"../escape"); },
+         "other|AbstractFileDao::renameItem the new name is not a file name"},
         {[&] { dao.moveItem(c, y); }, "other|AbstractFileDao::moveItem 'newParentFolder' is not a folder"},
-        {[&] { dao.copyItem(c, c, nullptr); }, "other|AbstractFileDao::copyItem 'destParentBo' is not a folder"},
+        {[&] { dao.copyItem(c, c, nullptr); },
+         "other|AbstractFileDao::copyItem 'destParentBo' is not a folder"},
         {[&] { dao.copyItem(find(dao, t / "w"), y, nullptr); },
          "other|AbstractFileDao::copyItem a folder cannot be copied into itself"},
         {[&] { dao.updateItem(c, y, nullptr); },
@@ -182,7 +187,8 @@ TEST(FileDaoWrite, MovesAndRenamesChangeTheCacheOnlyWhenTheStoreAgreed)
         {[&] { dao.updateItem(y, c, nullptr); },
          "other|Same name but not same type <=> from is a folder & to is a file."},
         // The place of an item of the same DAO is its own place.
-        {[&] { dao.moveItem(y, c, c); }, "other|AbstractFileDao::moveItem: no place in this DAO for " + c->getId()},
+        {[&] { dao.moveItem(y, c, c); },
+         "other|AbstractFileDao::moveItem: no place in this DAO for " + c->getId()},
     };
     for (const auto& r : refusals)
         EXPECT_EQ(r.outcome, outcome(r.call));
