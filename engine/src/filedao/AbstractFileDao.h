@@ -72,7 +72,9 @@
 // They commonly override getIdFromFullPath (backup DAOs cut their root off;
 // getIdFromUri follows), readChildren(shared_ptr<Root>), begin, the file
 // forms of createItem / updateItem / moveItem / deleteItem and save(File)
-// (revisions), makeBoFromFile(path, id, parent), isTargetableFolder/File.
+// (revisions), makeBoFromFile(path, parent) (the form that folder readings,
+// createFile and moves call, so an override decides the items they make),
+// isTargetableFolder/File.
 // Most names are overloaded: a subclass that overrides one overload adds
 // `using AbstractFileDao::name;` so the others stay visible.
 
