@@ -16,6 +16,7 @@
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
+#include <boost/optional.hpp>
 
 #include <algorithm>
 #include <cstdint>
@@ -180,7 +181,9 @@ void Conveyor::convey(const path& source, const path& destination) const
             // enciphered store digests its stored bytes) is checked against
             // the bytes that passed, so plain is compared with plain.
             const bool digestPassed = m_verify && d->isDirectCopySupported() && !s->isDirectCopySupported();
-            EvpDigest passed = EvpDigest::sha256();
+            boost::optional<EvpDigest> passed;
+            if (digestPassed)
+                passed = EvpDigest::sha256();
             std::vector<char> block(kBlockSize);
             std::uint64_t copied = 0;
             for (;;) {
@@ -191,8 +194,8 @@ void Conveyor::convey(const path& source, const path& destination) const
                 copied += static_cast<std::uint64_t>(n);
                 if (copied > announced)
                     throw sizeChanged(source, destination);
-                if (digestPassed)
-                    passed.update(block.data(), static_cast<std::size_t>(n));
+                if (passed)
+                    passed->update(block.data(), static_cast<std::size_t>(n));
                 out->write(block.data(), n);
             }
             if (!began) {
@@ -207,8 +210,8 @@ void Conveyor::convey(const path& source, const path& destination) const
             if (!ec)
                 boost::filesystem::last_write_time(destination, modified, ec);
             if (m_verify) {
-                if (digestPassed)
-                    expected = passed.finish();
+                if (passed)
+                    expected = passed->finish();
                 else
                     expected = d->isDirectCopySupported() ? sourceDriver->getSHA256(source, true)
                                                           : out->getLastStreamSHA256();
