@@ -12,6 +12,7 @@
 #include "support/HttpsTestService.h"
 #include "support/OnlineTestInstallation.h"
 #include "support/Sandbox.h"
+#include "support/ScopedMetaTag.h"
 #include "support/TraceCapture.h"
 #include "tools/Strings.h"
 #include "OnlineTestSupport.h"
@@ -394,15 +395,16 @@ TEST_F(AccountTest, UserParametersNeedTheProductNames)
 TEST_F(AccountTest, PartnerKeysComeFromTheInstallation)
 {
     std::unique_ptr<OrbeliAccount> account = client();
-    // A product line without partner id: nothing is sent.
-    const std::wstring branding = qx::coreres::CoreRes::getMetaTag(L"BRANDING");
-    qx::coreres::CoreRes::setBranding(L"QUILLET");
-    EXPECT_EQ(outcomeOf([&] { account->logOut(); }).substr(0, 28), "invalid: partnerID not found");
-    qx::coreres::CoreRes::setBranding(branding);
-    // A partner id without pieces.
-    qx::coreres::CoreRes::setMetaTag(L"ORBELI_PARTNER_ID", L"NOBODY");
-    EXPECT_EQ(outcomeOf([&] { account->logOut(); }), "invalid: key not found : webPKxNOBODY");
-    qx::coreres::CoreRes::setMetaTag(L"ORBELI_PARTNER_ID", L"");
+    {
+        // A product line without partner id: nothing is sent.
+        qx::test::ScopedMetaTag branding(L"BRANDING", L"QUILLET");
+        EXPECT_EQ(outcomeOf([&] { account->logOut(); }).substr(0, 28), "invalid: partnerID not found");
+    }
+    {
+        // A partner id without pieces.
+        qx::test::ScopedMetaTag partner(L"ORBELI_PARTNER_ID", L"NOBODY");
+        EXPECT_EQ(outcomeOf([&] { account->logOut(); }), "invalid: key not found : webPKxNOBODY");
+    }
     EXPECT_TRUE(service.requests().empty());
     // A key the service does not know: the service refuses the signature.
     installation.writeKeyFile(OnlineTestInstallation::keyFileLines("web", "MORVANE", "another key"));

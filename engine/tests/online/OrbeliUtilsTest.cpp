@@ -8,6 +8,7 @@
 #include "coreres/CoreRes.h"
 #include "online/OnlineBackupException.h"
 #include "support/OnlineTestInstallation.h"
+#include "support/ScopedMetaTag.h"
 #include "tools/Strings.h"
 #include "OnlineTestSupport.h"
 
@@ -18,6 +19,7 @@ using qx::coreres::CoreRes;
 using qx::online::OnlineBackupException;
 using qx::orbeli::OrbeliUtils;
 using qx::test::OnlineTestInstallation;
+using qx::test::ScopedMetaTag;
 using qx::test::outcomeOf;
 
 namespace {
@@ -35,12 +37,14 @@ TEST(OrbeliUtils, AddressesAndUserAgent)
 
     // Looked up as the backup application, whichever application runs; the
     // trademark sign taken out.
-    const std::wstring alias = CoreRes::getMetaTag(L"APPALIAS");
-    CoreRes::setMetaTag(L"APPALIAS", L"BACKUP");
-    EXPECT_EQ(OrbeliUtils::getUserAgent(), "Orbeli Backup 3 mac");
-    CoreRes::setMetaTag(L"APPALIAS", L"MANAGER");
-    EXPECT_EQ(OrbeliUtils::getUserAgent(), "Orbeli Backup Manager 3 mac");
-    CoreRes::setMetaTag(L"APPALIAS", alias);
+    {
+        ScopedMetaTag alias(L"APPALIAS", L"BACKUP");
+        EXPECT_EQ(OrbeliUtils::getUserAgent(), "Orbeli Backup 3 mac");
+    }
+    {
+        ScopedMetaTag alias(L"APPALIAS", L"MANAGER");
+        EXPECT_EQ(OrbeliUtils::getUserAgent(), "Orbeli Backup Manager 3 mac");
+    }
 }
 
 TEST(OrbeliUtils, PartnerKeysFromTheirPieces)
@@ -70,18 +74,18 @@ TEST(OrbeliUtils, PartnerKeysFromTheirPieces)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         installation.writeKeyFile(c.file);
-        CoreRes::setMetaTag(L"ORBELI_PARTNER_ID", qx::tools::widen(c.partner));
+        ScopedMetaTag partner(L"ORBELI_PARTNER_ID", qx::tools::widen(c.partner));
         std::string key;
         const std::string outcome = outcomeOf([&] { key = OrbeliUtils::webPK(); });
         EXPECT_EQ(outcome == "ok" ? key : outcome, c.outcome);
     }
-    CoreRes::setMetaTag(L"ORBELI_PARTNER_ID", L"");
 
     // A product line without partner id.
-    const std::wstring branding = CoreRes::getMetaTag(L"BRANDING");
-    CoreRes::setBranding(L"QUILLET");
-    const std::string outcome = outcomeOf([] { OrbeliUtils::storagePK(); });
-    CoreRes::setBranding(branding);
+    std::string outcome;
+    {
+        ScopedMetaTag branding(L"BRANDING", L"QUILLET");
+        outcome = outcomeOf([] { OrbeliUtils::storagePK(); });
+    }
     EXPECT_EQ(outcome.substr(0, 28), "invalid: partnerID not found");
     EXPECT_NE(outcome.find(qx::tools::narrow(CoreRes::getUnknownValue())), std::string::npos) << outcome;
 }

@@ -4,6 +4,7 @@
 #include "orbeli/OrbeliUtils.h"
 #include "platform/ApplicationLocation.h"
 #include "platform/Env.h"
+#include "support/ScopedMetaTag.h"
 #include "support/ScratchFolder.h"
 #include "tools/Base64.h"
 #include "tools/InitCurl.h"
@@ -38,6 +39,9 @@ class BundleLocation : public platform::ApplicationLocation {
 
 struct OnlineTestInstallation::Saved {
     tools::InitCurl::Settings network;
+    // Put back as they were when the installation goes.
+    ScopedMetaTag accountUrl{L"ORBELI_SERVICE_BASE_URL", coreres::CoreRes::getMetaTag(L"ORBELI_SERVICE_BASE_URL")};
+    ScopedMetaTag storageUrl{L"BRIVEK_SERVICE_BASE_URL", coreres::CoreRes::getMetaTag(L"BRIVEK_SERVICE_BASE_URL")};
     ScopedEnv noProxy{"no_proxy", "*"};
     ScopedEnv noProxyUpper{"NO_PROXY", "*"};
 };
@@ -61,8 +65,6 @@ OnlineTestInstallation::OnlineTestInstallation() : saved_(new Saved)
 OnlineTestInstallation::~OnlineTestInstallation()
 {
     tools::InitCurl::getInstance()->setSettings(saved_->network);
-    coreres::CoreRes::setMetaTag(L"ORBELI_SERVICE_BASE_URL", L"");
-    coreres::CoreRes::setMetaTag(L"BRIVEK_SERVICE_BASE_URL", L"");
     platform::Env::set(std::shared_ptr<platform::ApplicationLocation>());
     orbeli::OrbeliUtils::resetForTesting();
     boost::system::error_code ec;
