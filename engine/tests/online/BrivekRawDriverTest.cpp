@@ -542,10 +542,18 @@ TEST_F(StorageTest, TransportFailures)
     EXPECT_EQ(outcomeOf([&] { client()->getFileInfo("102"); }).substr(0, 16), "runtime: <http:/");
 }
 
-TEST_F(StorageTest, UnresolvableHostWithoutNetwork)
+// No service here: the child is forked from a process without threads of
+// its own, so that libcurl's resolver thread may start in it.
+TEST(StorageWithoutNetwork, UnresolvableHost)
 {
-    installation.pointAt("https://storage.brivek.example/");
-    QX_RUN_IN_CHILD(child, qxtest::kPrivateNetwork, [&] { return outcomeOf([&] { client()->getFileInfo("1"); }); });
+    OnlineTestInstallation installation;
+    QX_RUN_IN_CHILD(child, qxtest::kPrivateNetwork, [&] {
+        return outcomeOf([&] {
+            BrivekRawDriver("1234", OrbeliUtils::storagePK(), OrbeliUtils::getStorageServiceURL(),
+                            OrbeliUtils::getSoapEndPoint(), OrbeliUtils::getUserAgent())
+                .getFileInfo("1");
+        });
+    });
     EXPECT_EQ(child.text.substr(0, 10), "engine 65:") << child.text;
 }
 

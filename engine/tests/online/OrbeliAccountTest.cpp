@@ -457,11 +457,17 @@ TEST_F(AccountTest, TransportFailures)
               broken);
 }
 
-TEST_F(AccountTest, UnresolvableHostWithoutNetwork)
+// No service here: the child is forked from a process without threads of
+// its own, so that libcurl's resolver thread may start in it.
+TEST(AccountWithoutNetwork, UnresolvableHost)
 {
-    installation.pointAt("https://accounts.orbeli.example/");
+    OnlineTestInstallation installation;
     QX_RUN_IN_CHILD(child, qxtest::kPrivateNetwork, [&] {
-        return outcomeOf([&] { client()->logIn("alice@example.com", "s3cret", ""); });
+        return outcomeOf([&] {
+            OrbeliAccount(OnlineTestInstallation::kPartnerId, OrbeliUtils::getAccountServiceURL(),
+                          OrbeliUtils::getUserAgent())
+                .logIn("alice@example.com", "s3cret", "");
+        });
     });
     EXPECT_EQ(child.text.substr(0, 10), "online 8: ") << child.text;
 }
