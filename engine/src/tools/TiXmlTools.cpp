@@ -456,12 +456,158 @@ std::map<std::wstring, std::wstring> TiXmlTools::getStringMapFromXML(const TiXml
     return map;
 }
 
+namespace {
+
+// Prints a document exactly as TiXmlPrinter does with its defaults (four
+// spaces per level, line feeds), but hands the text on in pieces of about
+// kPiece bytes instead of keeping all of it: a large document is written
+// without a second copy of itself in memory.
+class StreamingPrinter : public TiXmlVisitor {
+  public:
+    explicit StreamingPrinter(const FileSystemTools::ContentSink& sink) : m_sink(sink)
+    {
+        m_buffer.reserve(kPiece + 4096);
+    }
+
+    bool VisitEnter(const TiXmlElement& element, const TiXmlAttribute* firstAttribute) override
+    {
+        indent();
+        m_buffer += '<';
+        m_buffer += element.ValueStr();
+        for (const TiXmlAttribute* attribute = firstAttribute; attribute; attribute = attribute->Next()) {
+            m_buffer += ' ';
+            attribute->Print(nullptr, 0, &m_buffer);
+        }
+        if (!element.FirstChild()) {
+            m_buffer += " />";
+            lineBreak();
+        } else {
+            m_buffer += '>';
+            const TiXmlText* text = element.FirstChild()->ToText();
+            if (text && element.LastChild() == element.FirstChild() && !text->CDATA())
+                m_simpleText = true; // the text follows on the same line
+            else
+                lineBreak();
+        }
+        ++m_depth;
+        return true;
+    }
+
+    bool VisitExit(const TiXmlElement& element) override
+    {
+        --m_depth;
+        if (element.FirstChild()) {
+            if (m_simpleText)
+                m_simpleText = false;
+            else
+                indent();
+            m_buffer += "</";
+            m_buffer += element.ValueStr();
+            m_buffer += '>';
+            lineBreak();
+        }
+        return true;
+    }
+
+    bool Visit(const TiXmlText& text) override
+    {
+        if (text.CDATA()) {
+            indent();
+            m_buffer += "<![CDATA[";
+            m_buffer += text.ValueStr();
+            m_buffer += "]]>";
+            lineBreak();
+        } else if (m_simpleText) {
+            std::string encoded;
+            TiXmlBase::EncodeString(text.ValueTStr(), &encoded);
+            m_buffer += encoded;
+            passOn();
+        } else {
+            indent();
+            std::string encoded;
+            TiXmlBase::EncodeString(text.ValueTStr(), &encoded);
+            m_buffer += encoded;
+            lineBreak();
+        }
+        return true;
+    }
+
+    bool Visit(const TiXmlDeclaration& declaration) override
+    {
+        indent();
+        declaration.Print(nullptr, 0, &m_buffer);
+        lineBreak();
+        return true;
+    }
+
+    bool Visit(const TiXmlComment& comment) override
+    {
+        indent();
+        m_buffer += "<!--";
+        m_buffer += comment.ValueStr();
+        m_buffer += "-->";
+        lineBreak();
+        return true;
+    }
+
+    bool Visit(const TiXmlUnknown& unknown) override
+    {
+        indent();
+        m_buffer += '<';
+        m_buffer += unknown.ValueStr();
+        m_buffer += '>';
+        lineBreak();
+        return true;
+    }
+
+    void finish()
+    {
+        if (!m_buffer.empty())
+            m_sink(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+    }
+
+  private:
+    static const std::size_t kPiece = 1 << 16;
+
+    void indent()
+    {
+        for (int i = 0; i < m_depth; ++i)
+            m_buffer += "    ";
+    }
+
+    void lineBreak()
+    {
+        m_buffer += '\n';
+        passOn();
+    }
+
+    void passOn()
+    {
+        if (m_buffer.size() >= kPiece) {
+            m_sink(m_buffer.data(), m_buffer.size());
+            m_buffer.clear();
+        }
+    }
+
+    const FileSystemTools::ContentSink& m_sink;
+    std::string m_buffer;
+    int m_depth = 0;
+    bool m_simpleText = false;
+};
+
+} // namespace
+
 void TiXmlTools::saveFile(const TiXmlDocument& document, const std::wstring& path)
 {
     QX_LOG_FUNCTION(log);
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    FileSystemTools::setFileContent(printer.Str(), path);
+    FileSystemTools::setFileContent(
+        [&document](const FileSystemTools::ContentSink& sink) {
+            StreamingPrinter printer(sink);
+            document.Accept(&printer);
+            printer.finish();
+        },
+        path);
 }
 
 void TiXmlTools::loadFile(const std::wstring& path, TiXmlDocument& document)
