@@ -416,41 +416,57 @@ std::vector<std::string> elements(const std::string& p)
     return out;
 }
 
-// Refuses a write below a removable-volume mount root whose volume is not
-// mounted: the folder would otherwise be made on the system disk.
+// Refuses a write that would land on the system disk because a device is
+// not mounted: below a device folder of a media root (/Volumes/<x>,
+// /media/<user>/<x>, /run/media/<user>/<x>) that is missing or not mounted,
+// or below a /mnt/<x> that is missing, or not mounted although the table of
+// file systems says a file system belongs there. A plain folder under /mnt
+// is an ordinary folder and passes.
 void checkVolumeMounted(const std::wstring& wpath, const std::string& path, const char* operation)
 {
     if (path.empty() || path[0] != '/')
         return;
     const std::vector<std::string> el = elements(path);
     std::string root;
-    bool mustBeMountPoint = true;
+    bool deviceFolder = true; // must be mounted
+    bool mntFolder = false;   // must be mounted when the table names it
     if (!el.empty() && el[0] == "Volumes") {
         root = "/Volumes" + (el.size() > 1 ? "/" + el[1] : std::string());
-        mustBeMountPoint = false;
+        deviceFolder = el.size() > 1;
     } else if (el.size() >= 3 && el[0] == "media") {
         root = "/media/" + el[1] + "/" + el[2];
     } else if (el.size() >= 4 && el[0] == "run" && el[1] == "media") {
         root = "/run/media/" + el[2] + "/" + el[3];
     } else if (el.size() >= 2 && el[0] == "mnt") {
         root = "/mnt/" + el[1];
+        deviceFolder = false;
+        mntFolder = true;
     } else {
         return;
     }
     const std::string message = std::string(operation) + " No such device or address";
+    auto refuse = [&](int code) { throw FileException(message, wpath, std::wstring(), code); };
     struct stat st;
     if (::stat(root.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            throw FileException(message, wpath, std::wstring(), ErrorCodes::kNoDevice);
-        throw FileException(message, wpath, std::wstring(), ErrorCodes::kAccess);
+            refuse(ErrorCodes::kNoDevice);
+        refuse(ErrorCodes::kAccess);
     }
-    if (!mustBeMountPoint)
+    if (!deviceFolder && !mntFolder)
         return;
+    const std::shared_ptr<platform::FileSystem> fileSystem = platform::Env::fileSystem();
     bool mounted = false;
-    if (const int e = platform::Env::fileSystem()->isMountPoint(root, mounted))
-        throw FileException(message, wpath, std::wstring(), e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kNoDevice);
-    if (!mounted)
-        throw FileException(message, wpath, std::wstring(), ErrorCodes::kNoDevice);
+    if (const int e = fileSystem->isMountPoint(root, mounted))
+        refuse(e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kNoDevice);
+    if (mounted)
+        return;
+    if (deviceFolder)
+        refuse(ErrorCodes::kNoDevice);
+    bool listed = false;
+    if (const int e = fileSystem->isListedMountPoint(root, listed))
+        refuse(e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kIo);
+    if (listed)
+        refuse(ErrorCodes::kNoDevice);
 }
 
 void createDirectoriesBytes(const std::wstring& wpath, const std::string& path)

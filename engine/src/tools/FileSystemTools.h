@@ -14,10 +14,12 @@
 // - A source is removed by a cross-volume move only after its copy is
 //   complete. Links met inside a folder tree are copied as links, never
 //   followed; devices, pipes and sockets inside a tree are not copied.
-// - A write below a removable-volume mount root (/Volumes/<name>,
-//   /media/<user>/<name>, /run/media/<user>/<name>, /mnt/<name>) is refused
-//   with code 6 unless that volume is mounted, so nothing lands on the system
-//   disk after a device was unplugged.
+// - Nothing lands on the system disk because a device is not mounted: a
+//   write below a device folder (/Volumes/<name>, /media/<user>/<name>,
+//   /run/media/<user>/<name>) is refused with code 6 unless a volume is
+//   mounted there; below /mnt/<name> it is refused when that folder is
+//   missing, or not mounted although /etc/fstab names it as a mount point.
+//   A plain folder under /mnt is an ordinary folder.
 // - A wide path that is not valid text is refused (FileException), never
 //   converted to a replacement name.
 //
