@@ -98,11 +98,20 @@ class ResolutionText {
         m_pending += value;
     }
 
-    // No reference starts at the last pending character.
-    void keepLast()
+    // No reference starts at the last pending character: it is finished,
+    // and so is every character after the last opening one before it.
+    void keepLast(bool dollar)
     {
-        m_doneReversed.push_back(m_pending.back());
-        m_pending.pop_back();
+        std::size_t from = 0;
+        if (m_pending.size() >= 2) {
+            const std::size_t open = m_pending.find_last_of(dollar ? L'$' : L'%', m_pending.size() - 2);
+            if (open != std::wstring::npos) {
+                from = open + 1;
+            }
+        }
+        m_doneReversed.append(m_pending.rbegin(),
+                              m_pending.rbegin() + static_cast<std::ptrdiff_t>(m_pending.size() - from));
+        m_pending.resize(from);
     }
 
     std::wstring take()
@@ -363,7 +372,7 @@ std::wstring CoreRes::computeKey(Lookup& lookup, std::wstring text, bool dollar)
     std::wstring name;
     while (!lookup.exhausted && !resolving.done()) {
         if (!resolving.referenceAtEnd(dollar, name)) {
-            resolving.keepLast();
+            resolving.keepLast(dollar);
             continue;
         }
         if (lookup.depth >= kMaxReferenceDepth || ++lookup.references > kMaxReferences) {
