@@ -1,5 +1,6 @@
 #include "options/HostProperties.h"
 
+#include "options/OptionText.h"
 #include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
@@ -35,14 +36,16 @@ void HostProperties::clear()
 
 void HostProperties::setProperty(const std::string& key, const std::wstring& value)
 {
-    const auto found = m_byKey.find(key);
+    // Keys are kept as a property takes them (trimmed), so that one key
+    // written with spaces around it is still one property.
+    const auto found = m_byKey.find(OptionText::accept(key, "property key"));
     if (found != m_byKey.end()) {
         found->second->setValue(value);
         return;
     }
     auto property = std::make_shared<HostProperty>(key, value);
     m_properties.push_back(property);
-    m_byKey.emplace(key, property);
+    m_byKey.emplace(property->getKey(), property);
 }
 
 std::wstring HostProperties::getProperty(const std::string& key) const
