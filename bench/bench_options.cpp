@@ -38,16 +38,19 @@ std::unique_ptr<TiXmlElement> optionsElement(int targets, int properties)
     std::unique_ptr<TiXmlElement> options(new TiXmlElement("options"));
     TiXmlElement* host = TiXmlTools::AddChildElement(options.get(), "mainHost");
     for (int i = 0; i < properties; ++i) {
-        TiXmlElement* p = TiXmlTools::AddElementSimpleElementValue(host, "property", "value " + std::to_string(i));
+        TiXmlElement* p =
+            TiXmlTools::AddElementSimpleElementValue(host, "property", "value " + std::to_string(i));
         TiXmlTools::SetElementAttribute(p, "key", "key" + std::to_string(i));
     }
-    TiXmlElement* rule = TiXmlTools::AddChildElement(TiXmlTools::AddChildElement(options.get(), "syncRules"), "syncRule");
+    TiXmlElement* rule =
+        TiXmlTools::AddChildElement(TiXmlTools::AddChildElement(options.get(), "syncRules"), "syncRule");
     TiXmlTools::SetElementAttribute(rule, "type", "FILE");
     TiXmlElement* list = TiXmlTools::AddChildElement(rule, "targets");
     TiXmlTools::AddElementSimpleElementValue(list, "target", std::string("/home/u"));
     for (int i = 1; i < targets; ++i) {
         const std::string folder = "/home/u/folder" + std::to_string(i / 2);
-        TiXmlElement* t = TiXmlTools::AddElementSimpleElementValue(list, "target", i % 2 ? folder : folder + "/keep");
+        TiXmlElement* t =
+            TiXmlTools::AddElementSimpleElementValue(list, "target", i % 2 ? folder : folder + "/keep");
         if (i % 2)
             TiXmlTools::SetElementAttribute(t, "include", false);
     }
@@ -95,7 +98,8 @@ void plainWrite(const std::vector<Item>& properties, const std::vector<Item>& ta
         TiXmlTools::SetElementSimpleValue(p, properties[i + 1].text);
     }
     TiXmlElement* list = TiXmlTools::AddChildElement(
-        TiXmlTools::AddChildElement(TiXmlTools::AddChildElement(&options, "syncRules"), "syncRule"), "targets");
+        TiXmlTools::AddChildElement(TiXmlTools::AddChildElement(&options, "syncRules"), "syncRule"),
+        "targets");
     for (const Item& t : targets) {
         TiXmlElement* e = TiXmlTools::AddChildElement(list, "target");
         if (!t.flag)

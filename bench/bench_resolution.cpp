@@ -70,8 +70,8 @@ void BM_resolution(benchmark::State& state)
         peer += std::chrono::duration<double>(t2 - t1).count();
         state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
     }
-    s_ratios["resolution (300 x " + std::to_string(length) + " characters" + (refused ? ", refused past 1 MiB" : "") +
-             ")"] = engine / peer;
+    s_ratios["resolution (300 x " + std::to_string(length) + " characters" +
+             (refused ? ", refused past 1 MiB" : "") + ")"] = engine / peer;
     state.counters["engine/loop"] = engine / peer;
 }
 

@@ -54,7 +54,8 @@ void PacServer::serve()
         // Read the request head (bounded in size and time), then answer.
         std::string request;
         char buffer[2048];
-        for (int rounds = 0; rounds < 50 && request.find("\r\n\r\n") == std::string::npos && request.size() < 65536;
+        for (int rounds = 0;
+             rounds < 50 && request.find("\r\n\r\n") == std::string::npos && request.size() < 65536;
              ++rounds) {
             pollfd c{client, POLLIN, 0};
             if (::poll(&c, 1, 100) <= 0)

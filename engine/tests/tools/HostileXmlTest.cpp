@@ -54,6 +54,18 @@ int depthOf(const TiXmlNode* root)
 
 const char* const kRefused = "refused";
 
+// The document as a wide text, as the program would hand it over; plain
+// ASCII is widened directly, which keeps the 100 MB case quick in
+// sanitizer builds.
+std::wstring wideOf(const std::string& xml)
+{
+    for (unsigned char c : xml) {
+        if (c >= 0x80)
+            return qx::tools::widen(xml);
+    }
+    return std::wstring(xml.begin(), xml.end());
+}
+
 // What one entry point made of a document: "refused" for the nesting
 // error, "error" for a syntax error TinyXML reported, "loaded <depth>".
 struct EntryPoint {
@@ -102,22 +114,19 @@ std::vector<EntryPoint> entryPoints(const qx::test::ScratchFolder& scratch)
         {"replaceXmlElement with an element",
          [](const std::string& xml) {
              return guarded([&] {
-                 return describe(
-                     TiXmlTools::replaceXmlElement(qx::tools::widen(xml), L"none", TiXmlElement("x")));
+                 return describe(TiXmlTools::replaceXmlElement(wideOf(xml), L"none", TiXmlElement("x")));
              });
          }},
         {"replaceXmlElement with a text",
          [](const std::string& xml) {
              // The hostile text as the replacement, in a small document.
-             return guarded([&] {
-                 return describe(
-                     TiXmlTools::replaceXmlElement(L"<r><a/></r>", L"a", qx::tools::widen(xml)));
-             });
+             return guarded(
+                 [&] { return describe(TiXmlTools::replaceXmlElement(L"<r><a/></r>", L"a", wideOf(xml))); });
          }},
         {"replaceAttributeElement",
          [](const std::string& xml) {
              return guarded([&] {
-                 return describe(TiXmlTools::replaceAttributeElement(qx::tools::widen(xml), L"a", L"k", L"v"));
+                 return describe(TiXmlTools::replaceAttributeElement(wideOf(xml), L"a", L"k", L"v"));
              });
          }},
         {"proxy file",
@@ -207,9 +216,9 @@ class HundredMegabytes : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(HundredMegabytes, OfTextLoad)
 {
     // The proxy file is refused for its size before it is parsed.
-    throughEntryPoints({{"100 MB of text", "<a>" + std::string(100u << 20, 'x') + "</a>", "loaded 1",
-                         "no proxy"}},
-                       GetParam());
+    throughEntryPoints(
+        {{"100 MB of text", "<a>" + std::string(100u << 20, 'x') + "</a>", "loaded 1", "no proxy"}},
+        GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(HostileXml, HundredMegabytes, ::testing::Range<std::size_t>(0, kEntryPoints));
@@ -218,11 +227,45 @@ INSTANTIATE_TEST_SUITE_P(HostileXml, HundredMegabytes, ::testing::Range<std::siz
 // markup, quotes, comments, declarations and broken UTF-8 it is given.
 TEST(HostileXml, NestingScanNeverUnderestimatesTinyXml)
 {
-    const std::vector<std::string> pieces = {
-        "<a>", "<a>", "<a>", "</a>", "</a>", "<b/>", "<a t=\"", "<a t='", "\"", "'", ">", "/>", "/", "=",
-        " ", "<!--", "-->", "<![CDATA[", "]]>", "<?xml version=\"", "<?xml encoding='latin1' ?>",
-        "<?XML standalone=", "?>", "<!DOCTYPE d [", "<?pi ", "\xe0", "\xc3", "\xf0\x9f", "\xef\xbb\xbf",
-        "<b x=y>", "</b>", "&#x41;", "&quot;", "x", "\n", "<", "< a>", "<_u>", "<\xc3\xa9>"};
+    const std::vector<std::string> pieces = {"<a>",
+                                             "<a>",
+                                             "<a>",
+                                             "</a>",
+                                             "</a>",
+                                             "<b/>",
+                                             "<a t=\"",
+                                             "<a t='",
+                                             "\"",
+                                             "'",
+                                             ">",
+                                             "/>",
+                                             "/",
+                                             "=",
+                                             " ",
+                                             "<!--",
+                                             "-->",
+                                             "<![CDATA[",
+                                             "]]>",
+                                             "<?xml version=\"",
+                                             "<?xml encoding='latin1' ?>",
+                                             "<?XML standalone=",
+                                             "?>",
+                                             "<!DOCTYPE d [",
+                                             "<?pi ",
+                                             "\xe0",
+                                             "\xc3",
+                                             "\xf0\x9f",
+                                             "\xef\xbb\xbf",
+                                             "<b x=y>",
+                                             "</b>",
+                                             "&#x41;",
+                                             "&quot;",
+                                             "x",
+                                             "\n",
+                                             "<",
+                                             "< a>",
+                                             "<_u>",
+                                             "<\xc3\xa9>"};
     std::mt19937 random(12345);
     for (int round = 0; round < 20000; ++round) {
         std::string xml;
