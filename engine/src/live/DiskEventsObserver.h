@@ -97,7 +97,9 @@ class DiskEventsObserver : public qx::events::IObserver<IDiskEvent> {
     // The pending list is not empty and its first event is due.
     bool canBePopped() const;
 
-    // A copy of the pending list, in order (for tests and traces).
+    // A copy of the pending list, in order (for tests and traces). The events
+    // are still the queue's: their countdowns change at every tick, so read
+    // them only while the ticks are held (a test's own tick source).
     std::list<std::shared_ptr<IDiskEvent>> pendingEvents() const;
 
   private:

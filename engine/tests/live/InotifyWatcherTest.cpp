@@ -17,7 +17,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <functional>
@@ -359,7 +361,7 @@ TEST(InotifyWatcher, WatchLimitReachedThenRaised)
         const std::string uid = std::to_string(::geteuid());
         const std::string gid = std::to_string(::getegid());
         if (::unshare(CLONE_NEWUSER) != 0)
-            return "SKIP";
+            return std::string("SKIP no user namespace: ") + std::strerror(errno);
         std::ofstream("/proc/self/setgroups") << "deny";
         std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
         std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
@@ -370,7 +372,7 @@ TEST(InotifyWatcher, WatchLimitReachedThenRaised)
             return static_cast<bool>(out);
         };
         if (!limit(3))
-            return "SKIP";
+            return "SKIP the namespace's watch limit cannot be set";
 
         w.startAndWait({w.root});
         std::string out;
@@ -395,8 +397,8 @@ TEST(InotifyWatcher, WatchLimitReachedThenRaised)
         out += "|watched " + std::to_string(watched);
         return out;
     });
-    if (result.text == "SKIP")
-        GTEST_SKIP() << "no user namespace with its own watch limit";
+    if (result.text.compare(0, 5, "SKIP ") == 0)
+        GTEST_SKIP() << result.text.substr(5);
     EXPECT_EQ(result.text, "recursive events for 3 folders|watched 5");
 }
 
