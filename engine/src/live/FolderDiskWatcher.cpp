@@ -78,22 +78,23 @@ void FolderDiskWatcher::run()
     settings.retryInterval = m_tuning.retryInterval;
     settings.watching = m_tuning.watching;
     settings.beforeRead = m_tuning.beforeRead;
-    // The judge is taken once per run: its rule does not change while we watch.
-    std::shared_ptr<tools::TargetablePathManager> judge;
+    // One judge per run: the rule's refused folders are looked at once, not
+    // for each of the many folders the walk meets.
+    std::function<bool(const std::wstring&)> judge;
     try {
-        judge = tools::TargetablePathManager::getInstance();
+        judge = tools::TargetablePathManager::getInstance()->makeJudge();
     } catch (const std::exception& e) {
         dbg::Log log("FolderDiskWatcher::run");
         log << "No targetable-path rule, every folder is watched: " << e.what();
     }
     settings.admit = [judge](const std::string& bytes) {
-        std::wstring wide;
         try {
-            wide = tools::widenPath(bytes);
-        } catch (const tools::FileException&) {
-            return false; // a name the engine cannot hold is never backed up
+            // A name the engine cannot hold is never backed up (widenPath refuses it).
+            const std::wstring wide = tools::widenPath(bytes);
+            return !judge || judge(wide);
+        } catch (const std::exception&) {
+            return false; // cannot be judged (unreadable, gone): not watched
         }
-        return !judge || judge->isPathTargetable(wide);
     };
     settings.trace = [](const std::string& line) {
         dbg::Log log("FolderDiskWatcher");
