@@ -4,8 +4,11 @@
 #include "dbg/Log.h"
 #include "drivers/IFileDriver.h"
 #include "drivers/TransactionManager.h"
+#include "filedao/PartialFileName.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/Strings.h"
 
-#include <functional>
 #include <stdexcept>
 
 namespace qx {
@@ -70,6 +73,11 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    // Never over a file that exists: what lies there may be the only copy.
+    if (m_driver->find(destination))
+        throw qx::tools::FileException("Failed to create file: it already exists",
+                                       qx::tools::widen(destination.string()), std::wstring(),
+                                       qx::platform::ErrorCodes::kExists);
     m_driver->createEmptyFile(destination);
     try {
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
@@ -97,14 +105,18 @@ bool FileOperator::removeFolder(const path& folder)
     return m_driver->removeFolder(folder);
 }
 
-FileOperator::path FileOperator::partialPath(const path& destination)
+FileOperator::path FileOperator::newPartialPath(const path& destination) const
 {
-    const std::string name = destination.filename().string();
-    std::string partial = "." + name + ".qxpart";
-    // Names are limited to 255 bytes; a long one gets a short stand-in.
-    if (partial.size() > 255)
-        partial = ".qxpart-" + std::to_string(std::hash<std::string>()(name));
-    return destination.parent_path() / partial;
+    // A name already taken (by a user's file, however unlikely) is never
+    // reused: creating the temporary would replace that file.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const path partial = PartialFileName::make(destination);
+        if (!m_driver->find(partial))
+            return partial;
+    }
+    throw qx::tools::FileException("No free temporary name beside the destination",
+                                   qx::tools::widen(destination.string()), std::wstring(),
+                                   qx::platform::ErrorCodes::kExists);
 }
 
 void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
@@ -113,8 +125,7 @@ void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
-    const path partial = partialPath(destination);
-    removeQuietly(partial); // left by an earlier run that did not end
+    const path partial = newPartialPath(destination);
     m_driver->createEmptyFile(partial);
     try {
         m_driver->preCopyAttributes(sourceOperator->getFileAttributes(source), source, partial);
@@ -127,13 +138,22 @@ void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
     }
 }
 
+bool FileOperator::isTakenByAnother(const path& from, const path& to) const
+{
+    return m_driver->find(to) && !m_driver->isPathEquivalent(from, to);
+}
+
 bool FileOperator::moveFile(const path& from, const path& to)
 {
+    if (isTakenByAnother(from, to))
+        return false;
     return m_driver->moveFile(from, to);
 }
 
 bool FileOperator::moveFolder(const path& from, const path& to)
 {
+    if (isTakenByAnother(from, to))
+        return false;
     return m_driver->moveFolder(from, to);
 }
 
