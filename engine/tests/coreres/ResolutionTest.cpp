@@ -288,6 +288,6 @@ TEST_F(CoreResTest, UnknownValueAndDefaultKeys)
     tag(L"PLATFORM", L"LINUX");
     tag(L"QXT_NEW", L"v");
     keys = CoreRes::createDefaultKeys();
-    EXPECT_EQ(keys.size(), 493u);
+    EXPECT_EQ(keys.size(), 494u);
     EXPECT_EQ(keys[L"PLATFORM"], L"LINUX");
 }

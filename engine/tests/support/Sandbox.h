@@ -1,8 +1,9 @@
 #pragma once
 // Helpers for file-system tests: a temporary folder, and a forked child that
 // runs a step in a private mount namespace (tmpfs volumes that are full,
-// read-only or two apart) or as an unprivileged user. The child reports a
-// text; the parent checks it. Every wait is bounded.
+// read-only or two apart), in a private network namespace, or as an
+// unprivileged user. The child reports a text; the parent checks it. Every
+// wait is bounded.
 
 #include "tools/FileException.h"
 
@@ -40,7 +41,9 @@ struct ChildResult {
     std::string text;
 };
 
-enum ChildFlags { kPrivateMounts = 1, kDropRoot = 2 };
+// kPrivateNetwork: a network namespace of its own (only a loopback link,
+// down).
+enum ChildFlags { kPrivateMounts = 1, kDropRoot = 2, kPrivateNetwork = 4 };
 
 // Runs `step` in a forked child; its returned text comes back in `text`.
 ChildResult inChild(int flags, const std::function<std::string()>& step);
