@@ -5,6 +5,7 @@
 #include "tools/SerializableException.h"
 
 #include <boost/thread/lock_guard.hpp>
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -48,7 +49,10 @@ void ActionThread::run()
 void ActionThread::interrupt()
 {
     boost::lock_guard<boost::mutex> lock(m_threadMutex);
-    if (m_thread)
+    // Only a running action can be meant: between two actions there is
+    // nothing to interrupt, and a request left pending would end the next
+    // action instead.
+    if (m_thread && m_running)
         m_thread->interrupt();
 }
 
@@ -74,31 +78,66 @@ void ActionThread::finish()
     m_actionQueue->push(std::make_shared<ActionFinish>());
 }
 
+void ActionThread::setRunning(bool running)
+{
+    boost::lock_guard<boost::mutex> lock(m_threadMutex);
+    m_running = running;
+}
+
 void ActionThread::operator()()
 {
     // Open for the worker's whole life: its actions nest inside it.
     QX_LOG_FUNCTION(log);
     for (;;) {
+        std::shared_ptr<IAction> action;
         try {
-            std::shared_ptr<IAction> action = m_actionQueue->pop();
+            action = m_actionQueue->pop();
+        } catch (const boost::thread_interrupted&) {
+            // Not requested by interrupt() (it asks only while an action
+            // runs); nothing was taken, so the worker waits again.
+            continue;
+        }
+        std::exception_ptr failure;
+        bool finished = false;
+        setRunning(true);
+        try {
             action->execute();
-            // An interruption meant for this action and not consumed by it
-            // must not reach the next one.
-            boost::this_thread::interruption_point();
         } catch (const boost::thread_interrupted&) {
             // Cancelled work ends silently; the worker serves on.
         } catch (const FinishException&) {
-            return;
-        } catch (const qx::tools::SerializableException& e) {
-            report([&e] { return std::make_shared<qx::events::ExceptionEvent>(e); });
-        } catch (const std::exception& e) {
-            report([&e] { return std::make_shared<qx::events::ExceptionEvent>(e); });
+            finished = true;
         } catch (...) {
-            report([] {
-                return std::make_shared<qx::events::ExceptionEvent>(
-                    std::runtime_error("Unknown fatal exception"));
-            });
+            failure = std::current_exception();
         }
+        setRunning(false);
+        // From here on interrupt() asks nothing; a request made while the
+        // action ran and not consumed by it is consumed now, so it cannot
+        // reach the next action.
+        try {
+            boost::this_thread::interruption_point();
+        } catch (const boost::thread_interrupted&) {
+        }
+        action.reset();
+        if (finished)
+            return;
+        if (failure)
+            reportFailure(failure);
+    }
+}
+
+void ActionThread::reportFailure(const std::exception_ptr& failure) noexcept
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const qx::tools::SerializableException& e) {
+        report([&e] { return std::make_shared<qx::events::ExceptionEvent>(e); });
+    } catch (const std::exception& e) {
+        report([&e] { return std::make_shared<qx::events::ExceptionEvent>(e); });
+    } catch (...) {
+        report([] {
+            return std::make_shared<qx::events::ExceptionEvent>(
+                std::runtime_error("Unknown fatal exception"));
+        });
     }
 }
 

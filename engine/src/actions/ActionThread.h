@@ -8,10 +8,11 @@
 // with code 0 and its text ("Unknown fatal exception" when it has none), and
 // the worker goes on with the next action. A failure while pushing that
 // report (a failing host callback or observer) is dropped, and the worker
-// goes on. An interruption (interrupt()) ends the running action at its next
-// interruption point, or is consumed right after it, without an event; one
-// that arrives while the worker waits for an action is consumed and the
-// worker waits again. Only finish() ends the worker.
+// goes on. An interruption (interrupt()) is meant for the action running
+// when it is asked: it ends that action at its next interruption point, or
+// is consumed right after it, without an event. Asked while no action runs
+// (the worker waits for one, or is between two), it does nothing, so it can
+// never end an action that had not started. Only finish() ends the worker.
 //
 // Thread: run, join, finish and the destructor are called by the owner,
 // never from the worker thread itself (join would wait for itself);
@@ -25,6 +26,7 @@
 
 #include <boost/thread/mutex.hpp>
 #include <boost/thread/thread.hpp>
+#include <exception>
 #include <memory>
 
 namespace qx {
@@ -43,7 +45,8 @@ class ActionThread {
 
     // Starts the worker unless one exists.
     void run();
-    // Asks the worker to interrupt what it is doing; nothing without a worker.
+    // Interrupts the action the worker is running; nothing while no action
+    // runs or without a worker.
     void interrupt();
     // Waits until the worker has ended, then forgets it, so that run may
     // start a new one; nothing without a worker.
@@ -56,11 +59,14 @@ class ActionThread {
 
   private:
     template <class MakeEvent> void report(const MakeEvent& makeEvent) noexcept;
+    void reportFailure(const std::exception_ptr& failure) noexcept;
+    void setRunning(bool running);
 
     std::shared_ptr<qx::events::EventQueue> m_eventQueue;
     std::shared_ptr<ActionQueue> m_actionQueue;
-    boost::mutex m_threadMutex; // guards m_thread
+    boost::mutex m_threadMutex; // guards m_thread and m_running
     std::shared_ptr<boost::thread> m_thread;
+    bool m_running = false; // the worker is executing an action
 };
 
 } // namespace actions

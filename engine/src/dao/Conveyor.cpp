@@ -1,20 +1,25 @@
 #include "dao/Conveyor.h"
 
 #include "dao/ConveyorCheckException.h"
+#include "dao/EvpDigest.h"
 #include "dao/IInputStream.h"
 #include "dao/IOperator.h"
 #include "dao/IOutputStream.h"
 #include "dbg/Log.h"
 #include "drivers/DriverCapabilities.h"
 #include "drivers/IFileDriver.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
 #include "tools/Strings.h"
 #include "tools/SystemTools.h"
 #include "tools/TimeTools.h"
 
 #include <boost/filesystem/operations.hpp>
 #include <boost/lexical_cast.hpp>
+#include <boost/optional.hpp>
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -101,6 +106,17 @@ void guardedDigest(const std::shared_ptr<IDriver>& destinationDriver, const boos
     }
 }
 
+// The source had another length than it announced when the copy began: it
+// changed while it was copied, and what was written is neither the old nor
+// the new content.
+qx::tools::FileException sizeChanged(const boost::filesystem::path& source,
+                                     const boost::filesystem::path& destination)
+{
+    return qx::tools::FileException("The source changed size while it was copied",
+                                    qx::tools::widen(source.string()), qx::tools::widen(destination.string()),
+                                    qx::platform::ErrorCodes::kIo);
+}
+
 } // namespace
 
 int getOstrikMSSleep()
@@ -158,14 +174,28 @@ void Conveyor::convey(const path& source, const path& destination) const
         bool began = false;
         try {
             const std::shared_ptr<IInputStream> in = sourceDriver->newInputStream(source);
+            const unsigned long announced = in->getSize();
             const std::shared_ptr<IOutputStream> out =
-                destinationDriver->newOutputStream(destination, in->getSize(), m_verify);
+                destinationDriver->newOutputStream(destination, announced, m_verify);
+            // A source that does not digest what its stream delivers (an
+            // enciphered store digests its stored bytes) is checked against
+            // the bytes that passed, so plain is compared with plain.
+            const bool digestPassed = m_verify && d->isDirectCopySupported() && !s->isDirectCopySupported();
+            boost::optional<EvpDigest> passed;
+            if (digestPassed)
+                passed = EvpDigest::sha256();
             std::vector<char> block(kBlockSize);
+            std::uint64_t copied = 0;
             for (;;) {
                 const int n = in->read(block.data(), kBlockSize);
                 if (n <= 0)
                     break;
                 began = true;
+                copied += static_cast<std::uint64_t>(n);
+                if (copied > announced)
+                    throw sizeChanged(source, destination);
+                if (passed)
+                    passed->update(block.data(), static_cast<std::size_t>(n));
                 out->write(block.data(), n);
             }
             if (!began) {
@@ -173,13 +203,19 @@ void Conveyor::convey(const path& source, const path& destination) const
                 began = true;
                 out->write(block.data(), 0);
             }
+            if (copied != announced)
+                throw sizeChanged(source, destination);
             boost::system::error_code ec;
             const std::time_t modified = boost::filesystem::last_write_time(source, ec);
             if (!ec)
                 boost::filesystem::last_write_time(destination, modified, ec);
-            if (m_verify)
-                expected = d->isDirectCopySupported() ? sourceDriver->getSHA256(source, true)
-                                                      : out->getLastStreamSHA256();
+            if (m_verify) {
+                if (passed)
+                    expected = passed->finish();
+                else
+                    expected = d->isDirectCopySupported() ? sourceDriver->getSHA256(source, true)
+                                                          : out->getLastStreamSHA256();
+            }
         } catch (...) {
             if (began)
                 removeDestination(destinationDriver, destination);

@@ -12,15 +12,25 @@
 // The constructor refuses any other pair: std::invalid_argument "Unsupported
 // combination of drivers" (convey: std::logic_error, if capabilities change).
 //
+// Way 1 counts the bytes that pass against the size the source announced
+// when the copy began (the size the destination was opened for): a source
+// that grows or shrinks while it is copied ends the copy with
+// qx::tools::FileException "The source changed size while it was copied"
+// (code 5, the source and destination paths), like any failed copy.
+//
 // Verification (ways 1 and 2, when verify is set): after the pause of
 // ostrikMSSleep_ milliseconds, the destination is digested (SHA-256) as it
 // lies on the device (the uncached read, which never opens a file for
-// writing) and compared, as text, with the source's digest (way 1 with a
-// destination that copies directly, way 2), or with the digest that the
-// destination's own output stream computed of what it wrote (way 1
-// otherwise). A digest that cannot be computed fails the check. A failure is
-// ConveyorCheckException "stream failed: sha256 differs" / "directcopy
-// failed: sha256 differs".
+// writing) and compared, as text, with an expected digest of the same
+// bytes. Way 2 expects the source's digest. Way 1 expects, when the
+// destination copies directly (it stores contents as they are), the
+// source's digest if the source copies directly too, else the digest of the
+// bytes that passed (an enciphered source digests its stored bytes, never
+// its plain content); when the destination does not copy directly (it
+// stores another form, as an enciphered store does), the digest that its
+// own output stream computed of what it stored. A digest that cannot be
+// computed fails the check. A failure is ConveyorCheckException "stream
+// failed: sha256 differs" / "directcopy failed: sha256 differs".
 //
 // Nothing half-made is left: when way 1 fails once it began writing (a
 // stopped stream, a full disk, an unreadable source), and when a

@@ -12,16 +12,68 @@
 namespace {
 
 // The input stream of the stored format: its size is the content's length
-// from the header, not the stored length.
+// from the header, not the stored length. Once framed, it delivers exactly
+// that many bytes: a stored file cut short or with something appended is
+// damaged, and reading it must fail rather than hand out a different file.
 class SizedFilteredInputStream : public qx::dao::FilteredInputStream {
 public:
     using FilteredInputStream::FilteredInputStream;
 
+    int read(char* buffer, int count) override
+    {
+        const int n = FilteredInputStream::read(buffer, count);
+        if (!m_framed || count <= 0 || buffer == nullptr)
+            return n;
+        if (n < 0) {
+            if (m_delivered != m_size)
+                throw std::runtime_error(
+                    "CypheredStreamFactory: stored content is shorter than its header says");
+            return n;
+        }
+        m_delivered += static_cast<std::uint64_t>(n);
+        if (m_delivered > m_size)
+            throw std::runtime_error("CypheredStreamFactory: stored content is longer than its header says");
+        return n;
+    }
     unsigned long getSize() const override { return static_cast<unsigned long>(m_size); }
-    void setSize(std::uint64_t size) { m_size = size; }
+    // From now on reads deliver the content, counted against `size`.
+    void frame(std::uint64_t size)
+    {
+        m_size = size;
+        m_framed = true;
+    }
 
 private:
     std::uint64_t m_size = 0;
+    std::uint64_t m_delivered = 0;
+    bool m_framed = false;
+};
+
+// The output stream of the stored format: once its header is written it
+// takes no more content than the header announces, so a stored file never
+// claims a length other than the one it holds.
+class SizedFilteredOutputStream : public qx::dao::FilteredOutputStream {
+public:
+    using FilteredOutputStream::FilteredOutputStream;
+
+    int write(const char* data, int count) override
+    {
+        if (m_framed && count > 0) {
+            if (static_cast<std::uint64_t>(count) > m_remaining)
+                throw std::length_error("CypheredStreamFactory: more content than the announced size");
+            m_remaining -= static_cast<std::uint64_t>(count);
+        }
+        return FilteredOutputStream::write(data, count);
+    }
+    void frame(std::uint64_t size)
+    {
+        m_remaining = size;
+        m_framed = true;
+    }
+
+private:
+    std::uint64_t m_remaining = 0;
+    bool m_framed = false;
 };
 
 // The digits of "(\d+) .*" when the whole header has that form, else the whole header.
@@ -63,9 +115,10 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
         throw std::invalid_argument("CypheredStreamFactory: content too large for the stored format");
     header.append(chunk - header.size(), '$');
     const std::string padding(chunk - size % chunk, '$');
-    auto stream = std::make_shared<FilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter());
+    auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter());
     stream->write(header.data(), static_cast<int>(header.size()));
     stream->write(padding.data(), static_cast<int>(padding.size()));
+    stream->frame(size);
     return stream;
 }
 
@@ -77,11 +130,11 @@ std::shared_ptr<IInputStream> CypheredStreamFactory::newCypheredInputStream(std:
     std::string header(chunk, '\0');
     header.resize(readFully(*stream, &header[0], chunk));
     const std::uint64_t size = boost::lexical_cast<std::uint64_t>(sizeText(header));
-    stream->setSize(size);
     const std::size_t paddingSize = chunk - size % chunk;
     std::string padding(paddingSize, '\0');
     if (readFully(*stream, &padding[0], paddingSize) != paddingSize)
         throw std::runtime_error("CypheredStreamFactory: stored stream ends inside its padding");
+    stream->frame(size);
     return stream;
 }
 

@@ -12,15 +12,21 @@
 //   and the padding for `size` bytes were already written; the caller then
 //   writes exactly `size` bytes. A size whose digits do not fit in the
 //   header with their space is refused (std::invalid_argument) before
-//   anything is written.
+//   anything is written; a write beyond `size` bytes is refused
+//   (std::length_error) before any of it reaches the sink. Fewer bytes
+//   than announced cannot be seen by the stream: its writer must count
+//   (the verified copy does).
 // - newCypheredInputStream: a stream over a stored stream whose header and
 //   padding were already read; read() then gives the content, getSize() n.
 //   n is read as a 64-bit number (contents of 4 GiB and more). A stream that
 //   is not in this format or was enciphered under another key fails with
 //   boost::bad_lexical_cast (its deciphered header holds no number); one
 //   that ends inside its padding with std::runtime_error.
-// The input stream delivers whatever follows the padding until its source
-// ends, whatever n says. Stateless; any thread.
+// The input stream delivers exactly n bytes: a stored stream whose content
+// ends before n bytes (cut short, even at a chunk boundary) or goes on after
+// them (a chunk appended) is damaged, and the read that finds out throws
+// std::runtime_error instead of handing out a shorter or longer file.
+// Stateless; any thread.
 
 #include "dao/ICypher.h"
 

@@ -4,8 +4,11 @@
 #include "dbg/Log.h"
 #include "drivers/IFileDriver.h"
 #include "drivers/TransactionManager.h"
+#include "filedao/PartialFileName.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/Strings.h"
 
-#include <functional>
 #include <stdexcept>
 
 namespace qx {
@@ -97,14 +100,18 @@ bool FileOperator::removeFolder(const path& folder)
     return m_driver->removeFolder(folder);
 }
 
-FileOperator::path FileOperator::partialPath(const path& destination)
+FileOperator::path FileOperator::newPartialPath(const path& destination) const
 {
-    const std::string name = destination.filename().string();
-    std::string partial = "." + name + ".qxpart";
-    // Names are limited to 255 bytes; a long one gets a short stand-in.
-    if (partial.size() > 255)
-        partial = ".qxpart-" + std::to_string(std::hash<std::string>()(name));
-    return destination.parent_path() / partial;
+    // A name already taken (by a user's file, however unlikely) is never
+    // reused: creating the temporary would replace that file.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const path partial = PartialFileName::make(destination);
+        if (!m_driver->find(partial))
+            return partial;
+    }
+    throw qx::tools::FileException("No free temporary name beside the destination",
+                                   qx::tools::widen(destination.string()), std::wstring(),
+                                   qx::platform::ErrorCodes::kExists);
 }
 
 void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
@@ -113,8 +120,7 @@ void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
-    const path partial = partialPath(destination);
-    removeQuietly(partial); // left by an earlier run that did not end
+    const path partial = newPartialPath(destination);
     m_driver->createEmptyFile(partial);
     try {
         m_driver->preCopyAttributes(sourceOperator->getFileAttributes(source), source, partial);

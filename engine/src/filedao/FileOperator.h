@@ -15,9 +15,12 @@
 //   made fails (a stopped copy, a full disk, a failed verification), the
 //   destination of createFile is removed before the error goes on.
 // - updateFile replaces the destination only once the new content is
-//   complete: it is written under a hidden name in the same folder
-//   (".<name>.qxpart") and renamed over the destination; a failure leaves
-//   the old destination as it was.
+//   complete: it is written under a new temporary name in the same folder
+//   (PartialFileName: ".<name>.<16 random hex digits>.qxpart", never a name
+//   that exists) and renamed over the destination; a failure removes that
+//   temporary and leaves the old destination as it was. It removes no file
+//   it did not make. An update cut off by a crash leaves the temporary,
+//   which PartialFileName::isLeftover recognises.
 // - createFile / updateFile need a conveyor whose source operator is a file
 //   operator: std::invalid_argument otherwise.
 // Errors of the driver, the source operator and the conveyor pass through.
@@ -64,10 +67,9 @@ public:
     bool isPathEquivalent(const path& first, const path& second) const override;
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
 
-    // The hidden name under which updateFile writes the new content of `destination`.
-    static path partialPath(const path& destination);
-
 private:
+    // A temporary name beside `destination` that no file has yet.
+    path newPartialPath(const path& destination) const;
     void removeQuietly(const path& file);
 
     std::shared_ptr<qx::drivers::IFileDriver> m_driver;

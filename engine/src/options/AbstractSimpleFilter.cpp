@@ -1,19 +1,26 @@
 #include "options/AbstractSimpleFilter.h"
 
+#include "options/OptionText.h"
 #include "tools/Strings.h"
 #include "tools/TiXmlTools.h"
 
 namespace qx {
 namespace options {
 
-AbstractSimpleFilter::AbstractSimpleFilter(const std::string& type) : m_type(type) {}
+AbstractSimpleFilter::AbstractSimpleFilter(const std::string& type)
+    : m_type(OptionText::accept(type, "filter type"))
+{
+}
 
 AbstractSimpleFilter::~AbstractSimpleFilter() = default;
 
 void AbstractSimpleFilter::load(const TiXmlElement& element)
 {
-    m_type = tools::TiXmlTools::GetElementAttribute(&element, "type", "", true);
-    m_value = tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true);
+    std::string type =
+        OptionText::accept(tools::TiXmlTools::GetElementAttribute(&element, "type", ""), "filter type");
+    const std::string value = tools::TiXmlTools::GetElementSimpleValue(&element, std::string());
+    m_value = OptionText::accept(tools::widen(OptionText::accept(value, "filter value")), "filter value");
+    m_type.swap(type);
 }
 
 void AbstractSimpleFilter::save(TiXmlElement& element) const
@@ -24,7 +31,7 @@ void AbstractSimpleFilter::save(TiXmlElement& element) const
 
 void AbstractSimpleFilter::setValue(const std::wstring& value)
 {
-    m_value = value;
+    m_value = OptionText::accept(value, "filter value");
 }
 
 std::string AbstractSimpleFilter::getType() const

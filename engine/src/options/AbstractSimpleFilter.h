@@ -1,6 +1,8 @@
 #pragma once
-// A filter whose value is kept as written; its XML is the attribute "type"
-// and the value as the element's text.
+// A filter whose value is kept as written, apart from its outer white space
+// (as a load reads it back); its XML is the attribute "type" and the value
+// as the element's text. A type word or value that is not valid Unicode
+// text is refused with std::invalid_argument (OptionText).
 
 #include "options/IFilter.h"
 

@@ -1,5 +1,6 @@
 #include "options/Engine.h"
 
+#include "options/OptionText.h"
 #include "tools/TiXmlTools.h"
 
 #include <boost/lexical_cast.hpp>
@@ -43,7 +44,8 @@ void Engine::load(const TiXmlElement& element)
     m_doSyncInStart = TiXmlTools::GetElementAttribute(&element, "doSyncInStart", true);
     m_s3Mode = false;
     m_nbRevisionToKeep = readCount(element, "nbRevisionToKeep", 1);
-    m_uuid = TiXmlTools::GetElementSimpleElementValue(&element, "uuid", std::string(), true);
+    m_uuid =
+        OptionText::accept(TiXmlTools::GetElementSimpleElementValue(&element, "uuid", std::string()), "uuid");
     if (const TiXmlElement* verification = element.FirstChildElement("fileverification")) {
         m_fileVerification = TiXmlTools::GetElementAttribute(verification, "enabled", false);
         m_fileVerificationRetries = readCount(*verification, "retry", 0);
@@ -152,7 +154,7 @@ std::string Engine::getUuid() const
 
 void Engine::setUuid(const std::string& uuid)
 {
-    m_uuid = uuid;
+    m_uuid = OptionText::accept(uuid, "uuid");
 }
 
 } // namespace options

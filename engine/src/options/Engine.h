@@ -1,5 +1,7 @@
 #pragma once
-// The engine settings of a profile: the element "engine".
+// The engine settings of a profile: the element "engine". The uuid is kept
+// as a load would read it back (OptionText: trimmed; text that is not valid
+// Unicode is refused with std::invalid_argument, by setUuid and by load).
 
 #include "options/ISerializable.h"
 
@@ -13,7 +15,7 @@ class Engine : public ISerializable {
 public:
     // The branding name of the edition decides the file verification of a
     // document that does not say ("OSTRIK": on with 3 retries; others off).
-    explicit Engine(const std::string& branding = std::string());
+    explicit Engine(const std::string& branding);
     ~Engine() override;
 
     // Absent attributes give: isSetupDone false, doLiveSync false,

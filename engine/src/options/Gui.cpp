@@ -1,5 +1,6 @@
 #include "options/Gui.h"
 
+#include "options/OptionText.h"
 #include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
@@ -15,8 +16,10 @@ void Gui::load(const TiXmlElement& element)
 {
     m_warnBeforeDeletion = tools::TiXmlTools::GetElementAttribute(&element, "warnBeforeDeletion", false);
     m_autoCheckForUpdate = tools::TiXmlTools::GetElementAttribute(&element, "autoCheckForUpdate", true);
-    m_language = tools::TiXmlTools::GetElementAttribute(&element, "language", "EN", true);
-    m_productVersion = tools::TiXmlTools::GetElementAttribute(&element, "version", "0.0.0000", true);
+    m_language =
+        OptionText::accept(tools::TiXmlTools::GetElementAttribute(&element, "language", "EN"), "language");
+    m_productVersion = OptionText::accept(
+        tools::TiXmlTools::GetElementAttribute(&element, "version", "0.0.0000"), "version");
 }
 
 void Gui::save(TiXmlElement& element) const
@@ -54,7 +57,7 @@ std::string Gui::getLanguage() const
 
 void Gui::setLanguage(const std::string& language)
 {
-    m_language = language;
+    m_language = OptionText::accept(language, "language");
 }
 
 std::string Gui::getProductVersion() const
@@ -64,7 +67,7 @@ std::string Gui::getProductVersion() const
 
 void Gui::setProductVersion(const std::string& version)
 {
-    m_productVersion = version;
+    m_productVersion = OptionText::accept(version, "version");
 }
 
 } // namespace options

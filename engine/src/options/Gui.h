@@ -1,5 +1,8 @@
 #pragma once
-// The interface settings of a profile: the element "gui".
+// The interface settings of a profile: the element "gui". Language and
+// version are kept as a load would read them back (OptionText: trimmed;
+// text that is not valid Unicode is refused with std::invalid_argument, by
+// the setters and by load).
 
 #include "options/ISerializable.h"
 

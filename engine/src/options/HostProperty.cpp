@@ -1,5 +1,7 @@
 #include "options/HostProperty.h"
 
+#include "options/OptionText.h"
+#include "tools/Strings.h"
 #include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
@@ -7,14 +9,20 @@
 namespace qx {
 namespace options {
 
-HostProperty::HostProperty(const std::string& key, const std::wstring& value) : m_key(key), m_value(value) {}
+HostProperty::HostProperty(const std::string& key, const std::wstring& value)
+    : m_key(OptionText::accept(key, "property key")), m_value(OptionText::accept(value, "property value"))
+{
+}
 
 HostProperty::~HostProperty() = default;
 
 void HostProperty::load(const TiXmlElement& element)
 {
-    m_key = tools::TiXmlTools::GetElementAttribute(&element, "key", "", true);
-    m_value = tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true);
+    std::string key =
+        OptionText::accept(tools::TiXmlTools::GetElementAttribute(&element, "key", ""), "property key");
+    const std::string value = tools::TiXmlTools::GetElementSimpleValue(&element, std::string());
+    m_value = OptionText::accept(tools::widen(OptionText::accept(value, "property value")), "property value");
+    m_key.swap(key);
 }
 
 void HostProperty::save(TiXmlElement& element) const
@@ -25,7 +33,7 @@ void HostProperty::save(TiXmlElement& element) const
 
 void HostProperty::setValue(const std::wstring& value)
 {
-    m_value = value;
+    m_value = OptionText::accept(value, "property value");
 }
 
 std::wstring HostProperty::getValue() const

@@ -1,5 +1,7 @@
 #pragma once
 // One property of the computer that owns a profile: a key and a wide value.
+// Both are kept as a load would read them back (OptionText: trimmed; text
+// that is not valid Unicode is refused with std::invalid_argument).
 
 #include "options/ISerializable.h"
 

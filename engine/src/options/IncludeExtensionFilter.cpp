@@ -1,8 +1,11 @@
 #include "options/IncludeExtensionFilter.h"
 
 #include "options/AbstractSimpleFilter.h"
+#include "options/OptionText.h"
 #include "tools/Strings.h"
 #include "tools/TiXmlTools.h"
+
+#include <boost/algorithm/string/trim.hpp>
 
 namespace qx {
 namespace options {
@@ -32,7 +35,8 @@ IncludeExtensionFilter::~IncludeExtensionFilter() = default;
 
 void IncludeExtensionFilter::load(const TiXmlElement& element)
 {
-    setValue(tools::TiXmlTools::GetElementSimpleValue(&element, std::wstring(), true));
+    const std::string value = tools::TiXmlTools::GetElementSimpleValue(&element, std::string());
+    setValue(tools::widen(OptionText::accept(value, "filter value")));
 }
 
 void IncludeExtensionFilter::save(TiXmlElement& element) const
@@ -44,19 +48,22 @@ void IncludeExtensionFilter::save(TiXmlElement& element) const
 void IncludeExtensionFilter::setValue(const std::wstring& value)
 {
     static const std::string separators = "-,;|*.";
-    m_extensions.clear();
-    const std::string text = tools::narrow(value);
+    const std::string text = tools::narrow(OptionText::accept(value, "filter value"));
+    std::set<std::string> extensions;
     std::string::size_type begin = 0;
     while (begin <= text.size()) {
         std::string::size_type end = text.find_first_of(separators, begin);
         if (end == std::string::npos) {
             end = text.size();
         }
-        if (end > begin) {
-            m_extensions.insert(lowerCase(text.substr(begin, end - begin)));
+        // "doc, pdf" means doc and pdf, as it does once saved and loaded.
+        const std::string extension = boost::algorithm::trim_copy(text.substr(begin, end - begin));
+        if (!extension.empty()) {
+            extensions.insert(lowerCase(extension));
         }
         begin = end + 1;
     }
+    m_extensions.swap(extensions);
 }
 
 std::string IncludeExtensionFilter::getType() const

@@ -1,8 +1,10 @@
 #pragma once
 // "EXTENSION": a file passes when its extension (the text after the last
 // "." of its name, in lower case) is one of the filter's extensions. The
-// value is a list cut at any of "-,;|*.", kept lower case, sorted and
-// without duplicates, and written back joined by ",".
+// value is a list cut at any of "-,;|*.", each piece without its outer
+// white space, kept lower case, sorted and without duplicates, and written
+// back joined by ",". A value that is not valid text is refused
+// (OptionText) and the filter keeps its extensions.
 
 #include "options/IFilter.h"
 

@@ -1,5 +1,6 @@
 #include "options/Marketing.h"
 
+#include "options/OptionText.h"
 #include "tools/TiXmlTools.h"
 
 #include <algorithm>
@@ -18,7 +19,8 @@ void Marketing::load(const TiXmlElement& element)
     if (const TiXmlElement* blacklist = element.FirstChildElement("blacklist")) {
         for (const TiXmlElement* campaign = blacklist->FirstChildElement("campaign"); campaign;
              campaign = campaign->NextSiblingElement("campaign")) {
-            std::string id = tools::TiXmlTools::GetElementSimpleValue(campaign, std::string(), true);
+            std::string id = OptionText::accept(
+                tools::TiXmlTools::GetElementSimpleValue(campaign, std::string()), "campaign");
             if (!id.empty()) {
                 m_blacklist.push_back(id);
             }
@@ -47,8 +49,9 @@ bool Marketing::isCampaignIdBlackListed(const std::string& id) const
 
 void Marketing::addBlackListedCampaignId(const std::string& id)
 {
-    if (!isCampaignIdBlackListed(id)) {
-        m_blacklist.push_back(id);
+    const std::string accepted = OptionText::accept(id, "campaign");
+    if (!isCampaignIdBlackListed(accepted)) {
+        m_blacklist.push_back(accepted);
     }
 }
 

@@ -21,7 +21,9 @@ public:
     void save(TiXmlElement& element) const override;
 
     bool isCampaignIdBlackListed(const std::string& id) const;
-    // Appends the identifier unless it is already listed.
+    // Appends the identifier (trimmed) unless it is already listed; one that
+    // is not valid Unicode text is refused (std::invalid_argument), as load
+    // refuses it.
     void addBlackListedCampaignId(const std::string& id);
     const std::list<std::string>& getBlackList() const;
     bool getShowTutorial() const;

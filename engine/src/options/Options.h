@@ -30,11 +30,12 @@ public:
     // New settings and no rule; the main host's properties come from the
     // host-properties factory when one is given. The branding name of the
     // edition decides the file verification of a document that does not
-    // state it (see Engine).
+    // state it (see Engine); it is required, so that no caller of the
+    // verifying edition can lose verification by forgetting it.
     Options(const std::shared_ptr<ITargetFactory>& targetFactory,
             const std::shared_ptr<IFilterFactory>& filterFactory,
             const std::shared_ptr<IHostPropertiesFactory>& hostPropertiesFactory,
-            const std::string& branding = std::string());
+            const std::string& branding);
     ~Options() override;
 
     // All or nothing: everything is read into new objects first, and only

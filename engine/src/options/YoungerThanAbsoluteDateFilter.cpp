@@ -56,12 +56,18 @@ bool YoungerThanAbsoluteDateFilter::matches(const FilterProperties& properties) 
     if (properties.find(L"lastModification") == properties.end()) {
         return true;
     }
+    // The file's date first, then the filter's: a part that is not a number
+    // lets the file pass, a text too short or a date that is not in the
+    // calendar is an error.
+    boost::optional<boost::gregorian::date> modified = modificationDate(properties);
+    if (!modified) {
+        return true;
+    }
     boost::optional<boost::gregorian::date> limit = readDate(m_value);
     if (!limit) {
-        throw std::runtime_error("Invalid Date Filter");
+        return true;
     }
-    boost::optional<boost::gregorian::date> modified = modificationDate(properties);
-    return !modified || *modified >= *limit;
+    return *modified >= *limit;
 }
 
 } // namespace options

@@ -15,10 +15,13 @@ public:
     YoungerThanAbsoluteDateFilter();
     ~YoungerThanAbsoluteDateFilter() override;
 
-    // Throws std::runtime_error "Invalid Date Filter" when a part of the
-    // value's date is not a number, and the date library's out-of-range
-    // error for a value or modification time that is not a calendar date
-    // (shorter than eight characters, month or day 00, ...).
+    // Folders, and files without "lastModification", pass. The file's date
+    // is read first, then the value's: when a year, month or day part of
+    // either is not a number the file passes (a value such as 2008/01/01
+    // lets every file through). A modification time or value shorter than
+    // eight characters (an empty value among them) and a date that is not
+    // in the calendar (month or day 00, ...) throw std::out_of_range (the
+    // date library's bad year, month or day).
     bool matches(const FilterProperties& properties) const override;
 
     // The date made of the first eight characters (year 4, month 2, day 2):

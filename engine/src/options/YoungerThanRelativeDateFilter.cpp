@@ -3,6 +3,7 @@
 #include "options/YoungerThanAbsoluteDateFilter.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
+#include <boost/optional.hpp>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -11,7 +12,9 @@ namespace qx {
 namespace options {
 
 namespace {
-std::int64_t readDays(const std::wstring& text)
+// The whole text as a decimal integer (an optional sign, then digits);
+// none when it is not one or does not fit.
+boost::optional<std::int64_t> readDays(const std::wstring& text)
 {
     std::size_t i = 0;
     bool negative = false;
@@ -20,12 +23,12 @@ std::int64_t readDays(const std::wstring& text)
         ++i;
     }
     if (i == text.size()) {
-        throw std::runtime_error("Invalid Age Filter");
+        return boost::none;
     }
     std::int64_t days = 0;
     for (; i < text.size(); ++i) {
         if (text[i] < L'0' || text[i] > L'9' || days > (std::numeric_limits<std::int64_t>::max() - 9) / 10) {
-            throw std::runtime_error("Invalid Age Filter");
+            return boost::none;
         }
         days = days * 10 + (text[i] - L'0');
     }
@@ -53,13 +56,20 @@ bool YoungerThanRelativeDateFilter::matches(const FilterProperties& properties) 
     if (properties.find(L"lastModification") == properties.end()) {
         return true;
     }
-    std::int64_t maxAge = readDays(m_value);
+    // The file's date first (a part that is not a number lets the file
+    // pass; a short or impossible date is an error), then the value: one
+    // that is not a decimal integer lets the file pass.
     boost::optional<boost::gregorian::date> modified =
         YoungerThanAbsoluteDateFilter::modificationDate(properties);
     if (!modified) {
         return true;
     }
-    return (m_today() - *modified).days() <= maxAge;
+    const boost::gregorian::date today = m_today();
+    const boost::optional<std::int64_t> maxAge = readDays(m_value);
+    if (!maxAge) {
+        return true;
+    }
+    return (today - *modified).days() <= *maxAge;
 }
 
 } // namespace options

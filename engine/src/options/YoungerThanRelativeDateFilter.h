@@ -20,9 +20,11 @@ public:
     explicit YoungerThanRelativeDateFilter(Clock today);
     ~YoungerThanRelativeDateFilter() override;
 
-    // Throws std::runtime_error "Invalid Age Filter" when the value is not a
-    // decimal integer, and the date library's out-of-range error for a
-    // modification time that is not a calendar date.
+    // Folders, and files without "lastModification", pass. When a part of
+    // the file's date is not a number, or the value is not a decimal integer
+    // (an optional sign, then digits, nothing else), the file passes. A
+    // modification time shorter than eight characters or not in the
+    // calendar throws std::out_of_range (the date library's error).
     bool matches(const FilterProperties& properties) const override;
 
 private:

@@ -232,6 +232,45 @@ TEST(ActionThread, InterruptionEndsTheCurrentWorkOnlyAndSilently)
     }
 }
 
+TEST(ActionThread, AnInterruptBetweenTwoActionsNeverEndsTheNextOne)
+{
+    // The worker lets go of a finished action before it takes the next one;
+    // this action holds it right there, between the two, until the
+    // interrupt has been asked and the next action is queued.
+    class HeldWhenReleased : public IAction {
+      public:
+        HeldWhenReleased(std::shared_ptr<Gate> released, std::shared_ptr<Gate> proceed)
+            : m_released(std::move(released)), m_proceed(std::move(proceed))
+        {
+        }
+        ~HeldWhenReleased() override
+        {
+            m_released->open();
+            m_proceed->wait();
+        }
+        void execute() override {}
+
+      private:
+        std::shared_ptr<Gate> m_released, m_proceed;
+    };
+    Worker w;
+    Journal journal;
+    auto released = std::make_shared<Gate>();
+    auto proceed = std::make_shared<Gate>();
+    w.actions->push(std::make_shared<HeldWhenReleased>(released, proceed));
+    w.thread->run();
+    ASSERT_TRUE(released->wait());
+    w.thread->interrupt();
+    w.actions->push(action([&journal] {
+        boost::this_thread::interruption_point();
+        journal.add("next");
+    }));
+    proceed->open();
+    ASSERT_TRUE(w.finishAndJoin());
+    EXPECT_EQ(journal.entries(), std::vector<std::string>{"next"});
+    EXPECT_TRUE(w.eventXml().empty());
+}
+
 TEST(ActionThread, DestructionDropsQueuedActionsAndLetsTheRunningOneComplete)
 {
     Worker w;

@@ -297,3 +297,142 @@ TEST(Conveyor, AFailedSourceLeavesNoPartialDestination)
               outcome([&] { disk->createFile(conveyor, t / "missing", t / "out/copy"); }));
     EXPECT_EQ("", listing(t / "out"));
 }
+
+TEST(Conveyor, ASourceThatChangesSizeWhileItIsCopiedFailsAndLeavesNoDestination)
+{
+    struct Case {
+        const char* name;
+        size_t size;     // when the copy begins
+        size_t changeTo; // the size it takes before the given read
+        int beforeRead;
+    };
+    const Case cases[] = {
+        {"unchanged", 100, 100, 1},
+        {"shrinks before the first read", 100, 90, 1},
+        {"grows before the first read", 100, 110, 1},
+        {"shrinks after the first block", 300000, 200000, 2},
+        {"grows after the first block", 300000, 400000, 2},
+        {"empties", 300000, 0, 2},
+    };
+    for (const bool enciphered : {false, true}) {
+        for (const bool update : {false, true}) {
+            for (const Case& c : cases) {
+                SCOPED_TRACE(std::string(enciphered ? "enciphered " : "plain ") +
+                             (update ? "update, " : "create, ") + c.name);
+                TempDir t;
+                const std::string data = content(std::max(c.size, c.changeTo));
+                writeFile(t / "src", data.substr(0, c.size));
+                if (update)
+                    writeFile(t / "dst", "the old copy");
+                auto source = std::make_shared<HookedDriver>(diskStore(false));
+                source->beforeRead = [&](int n) {
+                    if (n == c.beforeRead)
+                        writeFile(t / "src", data.substr(0, c.changeTo));
+                };
+                auto destination = std::make_shared<FileOperator>(diskStore(enciphered));
+                auto conveyor =
+                    std::make_shared<Conveyor>(std::make_shared<FileOperator>(source), destination, true);
+                const std::string result = outcome([&] {
+                    if (update)
+                        destination->updateFile(nullptr, nullptr, conveyor, t / "src", t / "dst");
+                    else
+                        destination->createFile(conveyor, t / "src", t / "dst");
+                });
+                if (c.size == c.changeTo) {
+                    EXPECT_EQ("ok", result);
+                    auto reader = std::make_shared<FileOperator>(diskStore(false));
+                    reader->createFile(std::make_shared<Conveyor>(destination, reader, true), t / "dst",
+                                       t / "back");
+                    EXPECT_EQ(data.substr(0, c.size), readFile(t / "back"));
+                    continue;
+                }
+                EXPECT_EQ("5|The source changed size while it was copied", result);
+                // Nothing that could pass for a copy of either content.
+                EXPECT_EQ(update ? "dst,src" : "src", listing(t.path()));
+                if (update) {
+                    EXPECT_EQ("the old copy", readFile(t / "dst"));
+                }
+            }
+        }
+    }
+}
+
+TEST(Conveyor, ADamagedEncipheredFileFailsToReadAndIsNotRestored)
+{
+    TempDir t;
+    const std::string data = content(100);
+    writeFile(t / "src", data);
+    auto host = std::make_shared<FileOperator>(diskStore(false));
+    auto backup = std::make_shared<FileOperator>(diskStore(true));
+    backup->createFile(std::make_shared<Conveyor>(host, backup, true), t / "src", t / "stored");
+    const std::string stored = readFile(t / "stored");
+    ASSERT_EQ(128u, stored.size());
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"intact", stored, true},
+        {"cut at a chunk boundary", stored.substr(0, 112), false},
+        {"cut after the padding", stored.substr(0, 32), false},
+        {"a whole chunk appended", stored + stored.substr(112), false},
+        {"the content twice", stored + stored.substr(32), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(t / "damaged", c.bytes);
+        EXPECT_EQ(100u, backup->getFileAttributes(t / "damaged").size); // the header still says 100
+        for (const bool verify : {false, true}) {
+            auto restored = std::make_shared<FileOperator>(diskStore(false));
+            const std::string result = outcome([&] {
+                restored->createFile(std::make_shared<Conveyor>(backup, restored, verify), t / "damaged",
+                                     t / "restored");
+            });
+            if (c.readable) {
+                EXPECT_EQ("ok", result);
+                EXPECT_EQ(data, readFile(t / "restored"));
+            } else {
+                EXPECT_EQ("other|CypheredStreamFactory: stored content is " +
+                              std::string(c.bytes.size() < stored.size() ? "shorter" : "longer") +
+                              " than its header says",
+                          result);
+                EXPECT_FALSE(exists(t / "restored"));
+            }
+            ::unlink((t / "restored").c_str());
+        }
+    }
+}
+
+TEST(Conveyor, AVerifiedCopyOutOfAnEncipheredStoreComparesPlainWithPlain)
+{
+    for (const size_t size : {size_t(0), size_t(100), size_t(300000)}) {
+        for (const bool alter : {false, true}) {
+            SCOPED_TRACE(std::to_string(size) + (alter ? " altered" : " untouched"));
+            TempDir t;
+            const std::string data = content(size, 7);
+            writeFile(t / "src", data);
+            auto host = std::make_shared<FileOperator>(diskStore(false));
+            auto backup = std::make_shared<FileOperator>(diskStore(true));
+            backup->createFile(std::make_shared<Conveyor>(host, backup, true), t / "src", t / "stored");
+
+            auto restored = std::make_shared<FileOperator>(diskStore(false));
+            PauseSeam seam(1, [&](unsigned int) {
+                if (alter)
+                    writeFile(t / "restored", data + "x");
+            });
+            const std::string result = outcome([&] {
+                restored->createFile(std::make_shared<Conveyor>(backup, restored, true), t / "stored",
+                                     t / "restored");
+            });
+            if (alter) {
+                EXPECT_EQ("other|stream failed: sha256 differs", result);
+                EXPECT_FALSE(exists(t / "restored"));
+            } else {
+                EXPECT_EQ("ok", result);
+                EXPECT_EQ(data, readFile(t / "restored"));
+            }
+        }
+    }
+}

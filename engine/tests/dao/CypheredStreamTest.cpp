@@ -131,7 +131,9 @@ TEST(CypheredStream, SizesOfFourGibibytesAndMoreReadBack)
     const std::string front = "5000000000 $$$$$" + std::string(16, '$') + "tail";
     auto in = CypheredStreamFactory::newCypheredInputStream(identityCypher(), std::make_shared<RecordingSource>(front));
     EXPECT_EQ(5000000000ul, in->getSize());
-    EXPECT_EQ("tail", readAll(*in)); // whatever follows, n notwithstanding
+    char buf[16];
+    EXPECT_EQ(4, in->read(buf, 16));
+    EXPECT_THROW(in->read(buf, 16), std::runtime_error); // far fewer bytes than the header says
 
     std::string stored;
     EXPECT_THROW(CypheredStreamFactory::newCypheredOutputStream(
@@ -241,4 +243,60 @@ TEST(FilteredOutputStream, ASinkThatTakesNothingIsAnErrorNotALoop)
     FilteredOutputStream out(sink, 16, [](unsigned char*, unsigned long) {});
     EXPECT_THROW(out.write(std::string(16, 'a').data(), 16), std::runtime_error);
     EXPECT_EQ(2, sink->calls);
+}
+
+TEST(CypheredStream, DeliversExactlyTheAnnouncedContentOrFails)
+{
+    const std::string key = "0123456789abcdef";
+    const std::string stored = store(aesCypher(key), content(100)); // 128 bytes
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* error; // nullptr: reads back whole
+    };
+    const Case cases[] = {
+        {"intact", stored, nullptr},
+        {"cut at a chunk boundary", stored.substr(0, 112), "shorter"},
+        {"only header and padding", stored.substr(0, 32), "shorter"},
+        {"a whole chunk appended", stored + stored.substr(48, 16), "longer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto in = CypheredStreamFactory::newCypheredInputStream(aesCypher(key),
+                                                                std::make_shared<RecordingSource>(c.bytes));
+        EXPECT_EQ(100u, in->getSize());
+        if (!c.error) {
+            EXPECT_EQ(content(100), readAll(*in, 7));
+            continue;
+        }
+        try {
+            readAll(*in, 7);
+            ADD_FAILURE() << "read as a whole";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string("CypheredStreamFactory: stored content is ") + c.error +
+                          " than its header says",
+                      e.what());
+        }
+    }
+    // An empty content: -1 at once, and nothing may follow it.
+    const std::string empty = store(aesCypher(key), "");
+    auto in = CypheredStreamFactory::newCypheredInputStream(aesCypher(key),
+                                                            std::make_shared<RecordingSource>(empty));
+    char buf[16];
+    EXPECT_EQ(-1, in->read(buf, 16));
+    in = CypheredStreamFactory::newCypheredInputStream(
+        aesCypher(key), std::make_shared<RecordingSource>(empty + empty.substr(16)));
+    EXPECT_THROW(in->read(buf, 16), std::runtime_error);
+}
+
+TEST(CypheredStream, TakesNoMoreContentThanItAnnounced)
+{
+    std::string stored;
+    auto out = CypheredStreamFactory::newCypheredOutputStream(
+        identityCypher(), std::make_shared<MemoryOutputStream>(stored), 20);
+    EXPECT_EQ(16, out->write(std::string(16, 'a').data(), 16));
+    EXPECT_THROW(out->write("bcdef", 5), std::length_error); // 21 bytes in all
+    EXPECT_EQ(4, out->write("bcde", 4));                     // the refused write took nothing
+    EXPECT_EQ("20 $$$$$$$$$$$$$" + std::string(12, '$') + std::string(16, 'a') + "bcde", stored);
+    EXPECT_THROW(out->write("f", 1), std::length_error);
 }

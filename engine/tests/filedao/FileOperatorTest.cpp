@@ -1,20 +1,27 @@
+#include "filedao/FileOperator.h"
 #include "dao/Conveyor.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "drivers/ITransaction.h"
 #include "drivers/TransactionManager.h"
 #include "filedao/EncyptionDecorator.h"
-#include "filedao/FileOperator.h"
+#include "filedao/PartialFileName.h"
 #include "support/Sandbox.h"
 #include "support/TestDrivers.h"
 
+#include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using qx::dao::Conveyor;
 using qx::diskfiledao::DiskFileDriver;
 using qx::filedao::FileOperator;
+using qx::filedao::PartialFileName;
 using namespace qxtest;
 typedef boost::filesystem::path P;
 
@@ -80,6 +87,136 @@ TEST(FileOperator, AnUpdateThatFailsKeepsTheOldCopy)
               outcome([&] { destination->updateFile(nullptr, nullptr, conveyor, t / "missing", t / "old"); }));
     EXPECT_EQ("old copy", readFile(t / "old"));
     EXPECT_EQ("old", listing(t.path()));
+}
+
+TEST(FileOperator, AnUpdateTouchesNoFileItDidNotMake)
+{
+    TempDir t;
+    writeFile(t / "f", "new content");
+    ::mkdir((t / "out").c_str(), 0755);
+    // Files of the user's that look like temporaries of an update.
+    const std::string own[] = {".report.doc.qxpart", ".report.doc.0123456789abcdef.qxpart.bak",
+                               ".qxpart-1234", "report.doc.0123456789abcdef.qxpart"};
+    for (const std::string& name : own)
+        writeFile(t / ("out/" + name), "the user's own " + name);
+    writeFile(t / "out/report.doc", "old");
+    auto destination = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    auto conveyor = std::make_shared<Conveyor>(destination, destination, true);
+
+    destination->updateFile(nullptr, nullptr, conveyor, t / "f", t / "out/report.doc");
+    // And one that fails, after its temporary was made.
+    EXPECT_EQ("2|Failed to read from source", outcome([&] {
+                  destination->updateFile(nullptr, nullptr, conveyor, t / "gone", t / "out/report.doc");
+              }));
+
+    EXPECT_EQ("new content", readFile(t / "out/report.doc"));
+    for (const std::string& name : own)
+        EXPECT_EQ("the user's own " + name, readFile(t / ("out/" + name)));
+    EXPECT_EQ(".qxpart-1234,.report.doc.0123456789abcdef.qxpart.bak,.report.doc.qxpart,report.doc,"
+              "report.doc.0123456789abcdef.qxpart",
+              listing(t / "out"));
+}
+
+TEST(FileOperator, AnUpdateCutOffByACrashLeavesARecognisableLeftover)
+{
+    for (const bool enciphered : {false, true}) {
+        SCOPED_TRACE(enciphered ? "enciphered" : "plain");
+        TempDir t;
+        writeFile(t / "src", std::string(300000, 'n'));
+        ::mkdir((t / "out").c_str(), 0755);
+        writeFile(t / "out/a.txt", "old");
+        const pid_t child = ::fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            // The process dies for real in the middle of the copy.
+            std::shared_ptr<qx::drivers::IFileDriver> store = std::make_shared<DiskFileDriver>();
+            if (enciphered)
+                store = std::make_shared<qx::filedao::EncyptionDecorator>(
+                    store, aesCypher("0123456789abcdef"), true);
+            auto hooked = std::make_shared<HookedDriver>(store);
+            hooked->afterWrite = [](int n) {
+                if (n == 2)
+                    ::raise(SIGKILL);
+            };
+            auto destination = std::make_shared<FileOperator>(hooked);
+            auto source = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+            destination->updateFile(nullptr, nullptr, std::make_shared<Conveyor>(source, destination, false),
+                                    t / "src", t / "out/a.txt");
+            ::_exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        EXPECT_EQ("old", readFile(t / "out/a.txt"));
+        std::vector<std::string> leftovers;
+        for (const auto& entry : boost::filesystem::directory_iterator(t / "out")) {
+            if (PartialFileName::isLeftover(entry.path()))
+                leftovers.push_back(entry.path().filename().string());
+        }
+        ASSERT_EQ(1u, leftovers.size()) << listing(t / "out");
+        EXPECT_EQ(leftovers[0] + ",a.txt", listing(t / "out"));
+        EXPECT_EQ(".a.txt.", leftovers[0].substr(0, 7));
+    }
+}
+
+TEST(PartialFileName, MakesUniqueNamesOfTheOneShape)
+{
+    std::set<std::string> names;
+    for (int i = 0; i < 100; ++i) {
+        const P made = PartialFileName::make(P("/backup/FILES/report.doc"));
+        EXPECT_EQ("/backup/FILES", made.parent_path().string());
+        const std::string name = made.filename().string();
+        ASSERT_EQ(std::string(".report.doc.").size() + 16 + 7, name.size()) << name;
+        EXPECT_EQ(".report.doc.", name.substr(0, 12));
+        EXPECT_EQ(".qxpart", name.substr(name.size() - 7));
+        EXPECT_EQ(std::string::npos, name.substr(12, 16).find_first_not_of("0123456789abcdef")) << name;
+        EXPECT_TRUE(PartialFileName::isLeftover(made));
+        names.insert(name);
+    }
+    EXPECT_EQ(100u, names.size());
+
+    // A long name is cut so that the whole fits in 255 bytes, never inside a character.
+    for (const size_t length : {230, 231, 255}) {
+        std::string longName;
+        while (longName.size() < length)
+            longName += longName.size() % 7 == 0 ? "\xc3\xa9" : "a"; // "é" is two bytes
+        longName.resize(length);
+        const std::string name = PartialFileName::make(P("/x") / longName).filename().string();
+        EXPECT_LE(name.size(), 255u) << length;
+        EXPECT_TRUE(PartialFileName::isLeftover(P(name))) << length;
+        const std::string kept = name.substr(1, name.size() - 1 - 1 - 16 - 7);
+        EXPECT_EQ(longName.compare(0, kept.size(), kept), 0) << length;
+        if (!kept.empty()) {
+            EXPECT_NE(0x80, static_cast<unsigned char>(longName[kept.size()]) & 0xc0) << length;
+        }
+    }
+}
+
+TEST(PartialFileName, RecognisesExactlyItsShape)
+{
+    const struct {
+        const char* name;
+        bool leftover;
+    } cases[] = {
+        {".a.0123456789abcdef.qxpart", true},
+        {"/some/folder/.report.doc.fedcba9876543210.qxpart", true},
+        {".x.y.0000000000000000.qxpart", true},
+        {"..0123456789abcdef.qxpart", false},   // no name
+        {".a.0123456789ABCDEF.qxpart", false},  // upper-case digits
+        {".a.0123456789abcde.qxpart", false},   // fifteen digits
+        {".a.0123456789abcdef0.qxpart", false}, // seventeen digits
+        {".a.0123456789abcdefg.qxpart", false},
+        {".a0123456789abcdef.qxpart", false}, // no "." before the digits
+        {"a.0123456789abcdef.qxpart", false}, // not hidden
+        {".a.0123456789abcdef.qxpart.bak", false},
+        {".a.0123456789abcdef.QXPART", false},
+        {".report.doc.qxpart", false}, // the old fixed name: a user's file now
+        {".qxpart", false},
+        {"", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.leftover, PartialFileName::isLeftover(P(c.name))) << c.name;
 }
 
 TEST(FileOperator, FoldersAndTheDriversOwnOperations)

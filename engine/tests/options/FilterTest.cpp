@@ -23,17 +23,24 @@ FilterProperties file(std::initializer_list<FilterProperties::value_type> entrie
     return properties;
 }
 
-enum Outcome { PASS, FILTERED, THROWS };
+// OUT_OF_RANGE: the date library's error for a date that is not in the
+// calendar (std::out_of_range); THROWS: any other error.
+enum Outcome { PASS, FILTERED, THROWS, OUT_OF_RANGE };
 
 const char* outcomeName(Outcome outcome)
 {
-    return outcome == PASS ? "passes" : outcome == FILTERED ? "is filtered out" : "throws";
+    return outcome == PASS       ? "passes"
+           : outcome == FILTERED ? "is filtered out"
+           : outcome == THROWS   ? "throws"
+                                 : "throws out of range";
 }
 
 Outcome judge(const IFilter& filter, const FilterProperties& properties)
 {
     try {
         return filter.matches(properties) ? PASS : FILTERED;
+    } catch (const std::out_of_range&) {
+        return OUT_OF_RANGE;
     } catch (const std::exception&) {
         return THROWS;
     }
@@ -119,16 +126,21 @@ TEST(Filter, MinDatePassesFilesModifiedOnOrAfterTheDate)
                            {L"20080101", file({{L"lastModification", L"20240229T120000"}}), PASS},
                            {L"20080101junk", file({{L"lastModification", L"20080101T000000"}}), PASS},
                            {L"20080101", file({}), PASS},
-                           // the item's date is not made of numbers: nothing to judge
+                           // a part of either date that is not a number lets every file pass
                            {L"20080101", file({{L"lastModification", L"2008-1-1T000000"}}), PASS},
-                           // not a calendar date
-                           {L"20080101", file({{L"lastModification", L"2008"}}), THROWS},
-                           {L"20080101", file({{L"lastModification", L"20080001T000000"}}), THROWS},
-                           {L"20080101", file({{L"lastModification", L"20070229T000000"}}), THROWS},
-                           // a date that cannot be read is an error, not a pass for every file
-                           {L"", file({{L"lastModification", L"20080101T000000"}}), THROWS},
-                           {L"2008/01/01", file({{L"lastModification", L"20080101T000000"}}), THROWS},
-                           {L"20081301", file({{L"lastModification", L"20080101T000000"}}), THROWS},
+                           {L"2008/01/01", file({{L"lastModification", L"20080101T000000"}}), PASS},
+                           {L"2008/01/01", file({{L"lastModification", L"19990101T000000"}}), PASS},
+                           {L"yyyymmdd", file({{L"lastModification", L"19990101T000000"}}), PASS},
+                           // a text too short or a date not in the calendar is out of range
+                           {L"20080101", file({{L"lastModification", L"2008"}}), OUT_OF_RANGE},
+                           {L"20080101", file({{L"lastModification", L"20080001T000000"}}), OUT_OF_RANGE},
+                           {L"20080101", file({{L"lastModification", L"20080100T000000"}}), OUT_OF_RANGE},
+                           {L"20080101", file({{L"lastModification", L"20070229T000000"}}), OUT_OF_RANGE},
+                           {L"", file({{L"lastModification", L"20080101T000000"}}), OUT_OF_RANGE},
+                           {L"2008", file({{L"lastModification", L"20080101T000000"}}), OUT_OF_RANGE},
+                           {L"20080001", file({{L"lastModification", L"20080101T000000"}}), OUT_OF_RANGE},
+                           {L"20080100", file({{L"lastModification", L"20080101T000000"}}), OUT_OF_RANGE},
+                           {L"20081301", file({{L"lastModification", L"20080101T000000"}}), OUT_OF_RANGE},
                        });
 }
 
@@ -145,11 +157,18 @@ TEST(Filter, MaxAgeCountsDaysBackFromToday)
                            {L"30", file({{L"lastModification", L"20240131T000000"}}), PASS},
                            {L"30", file({{L"lastModification", L"20240130T000000"}}), FILTERED},
                            {L"0", file({}), PASS},
+                           {L"-1", file({{L"lastModification", L"20240301T000000"}}), FILTERED},
+                           {L"+1", file({{L"lastModification", L"20240229T000000"}}), PASS},
                            {L"0", file({{L"lastModification", L"yyyymmddT000000"}}), PASS},
-                           {L"0", file({{L"lastModification", L"20241"}}), THROWS},
-                           {L"abc", file({{L"lastModification", L"20240301T000000"}}), THROWS},
-                           {L"10 days", file({{L"lastModification", L"20240301T000000"}}), THROWS},
-                           {L"", file({{L"lastModification", L"20240301T000000"}}), THROWS},
+                           // a value that is not a decimal integer lets every file pass
+                           {L"abc", file({{L"lastModification", L"19990301T000000"}}), PASS},
+                           {L"10 days", file({{L"lastModification", L"19990301T000000"}}), PASS},
+                           {L"", file({{L"lastModification", L"19990301T000000"}}), PASS},
+                           {L"99999999999999999999", file({{L"lastModification", L"19990301T000000"}}), PASS},
+                           // a modification time too short or not in the calendar is out of range
+                           {L"0", file({{L"lastModification", L"20241"}}), OUT_OF_RANGE},
+                           {L"0", file({{L"lastModification", L"20240001T000000"}}), OUT_OF_RANGE},
+                           {L"abc", file({{L"lastModification", L"20240100T000000"}}), OUT_OF_RANGE},
                        });
 }
 
@@ -169,8 +188,15 @@ TEST(Filter, ExtensionValueIsNormalised)
         const wchar_t* value;
         const wchar_t* normalised;
     } cases[] = {
-        {L"PDF;doc.txt", L"doc,pdf,txt"}, {L"a-b,c;d|e*f.g", L"a,b,c,d,e,f,g"}, {L"..,,;", L""},
-        {L"", L""},                       {L"Doc,doc,DOC", L"doc"},              {L" jpg", L" jpg"},
+        {L"PDF;doc.txt", L"doc,pdf,txt"},
+        {L"a-b,c;d|e*f.g", L"a,b,c,d,e,f,g"},
+        {L"..,,;", L""},
+        {L"", L""},
+        {L"Doc,doc,DOC", L"doc"},
+        {L" jpg", L"jpg"},
+        {L"doc, pdf", L"doc,pdf"},
+        {L" doc ; PDF ,\ttxt ", L"doc,pdf,txt"},
+        {L"my ext", L"my ext"},
     };
     for (const auto& c : cases) {
         IncludeExtensionFilter filter(c.value);
@@ -189,6 +215,7 @@ TEST(Filter, ExtensionPassesListedExtensionsOnly)
     checkCases(filter, {
                            {L"PDF;doc.txt", file({{L"name", L"Report.PDF"}}), PASS},
                            {L"PDF;doc.txt", file({{L"name", L"a.doc"}}), PASS},
+                           {L"doc, pdf", file({{L"name", L"a.pdf"}}), PASS},
                            {L"PDF;doc.txt", file({{L"name", L"archive.tar.gz"}}), FILTERED},
                            {L"gz", file({{L"name", L"archive.tar.gz"}}), PASS},
                            {L"tar", file({{L"name", L"archive.tar.gz"}}), FILTERED},

@@ -1,12 +1,16 @@
+#include "options/Options.h"
 #include "options/EmptyTargetfactory.h"
 #include "options/FilterFactory.h"
 #include "options/HostPropertiesFactory.h"
 #include "options/IncludeExtensionFilter.h"
-#include "options/Options.h"
+#include "options/SmallerThanSizeFilter.h"
+#include "options/UnknownFilter.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <tinyxml.h>
+#include <type_traits>
 
 using namespace qx::options;
 
@@ -93,7 +97,7 @@ const char* const FULL = "<options>\n"
 
 TEST(Options, NewOptionsHaveTheDocumentedDefaults)
 {
-    Options options(homeTargets(), nullptr, std::make_shared<HostPropertiesFactory>(L"disk-1"));
+    Options options(homeTargets(), nullptr, std::make_shared<HostPropertiesFactory>(L"disk-1"), "");
     EXPECT_EQ(options.getMainHostProperties()->getProperty("systemDiskId"), L"disk-1");
     EXPECT_EQ(options.getMainHostProperties()->getProperty("absent"), L"");
     EXPECT_FALSE(options.getGui()->getWarnBeforeDeletion());
@@ -152,7 +156,7 @@ TEST(Options, EveryElementRoundTrips)
 TEST(Options, ProfileOptionsWrittenAndReadBackUnchanged)
 {
     Options options(homeTargets(), std::make_shared<FilterFactory>(),
-                    std::make_shared<HostPropertiesFactory>(L"disk-42"));
+                    std::make_shared<HostPropertiesFactory>(L"disk-42"), "");
     options.getGui()->setLanguage("DE");
     options.getGui()->setProductVersion("1.0.0001");
     options.getEngine()->setIsSetupDone(true).setNbRevisionToKeep(12).setFileVerification(true);
@@ -174,7 +178,7 @@ TEST(Options, ProfileOptionsWrittenAndReadBackUnchanged)
     TiXmlDocument reread;
     reread.Parse(first.CStr());
     ASSERT_FALSE(reread.Error());
-    Options loaded(std::make_shared<EmptyTargetfactory>(), std::make_shared<FilterFactory>(), nullptr);
+    Options loaded(std::make_shared<EmptyTargetfactory>(), std::make_shared<FilterFactory>(), nullptr, "");
     loaded.load(*reread.RootElement()->FirstChildElement("options"));
     root->RemoveChild(root->FirstChildElement("options"));
     loaded.save(*root->LinkEndChild(new TiXmlElement("options"))->ToElement());
@@ -296,6 +300,169 @@ TEST(Options, ACountIsDigitsOnly)
     }
 }
 
+TEST(Options, TheEditionIsARequiredArgument)
+{
+    // Left out, it would silently be an edition without file verification.
+    EXPECT_FALSE(
+        (std::is_constructible<Options, std::shared_ptr<ITargetFactory>, std::shared_ptr<IFilterFactory>,
+                               std::shared_ptr<IHostPropertiesFactory>>::value));
+    EXPECT_TRUE(
+        (std::is_constructible<Options, std::shared_ptr<ITargetFactory>, std::shared_ptr<IFilterFactory>,
+                               std::shared_ptr<IHostPropertiesFactory>, std::string>::value));
+}
+
+TEST(Options, AwkwardTextsInEveryFieldLoadBackEqual)
+{
+    Options options = newOptions();
+    options.getMainHostProperties()->setProperty("cl\xc3\xa9 <&> \"k\"",
+                                                 L"  valeur \u00e9 <&> ' \" \u4e2d  ");
+    options.getMainHostProperties()->setProperty(" spaced ", L"\tx\n");
+    options.getGui()->setLanguage(" fr-FR<&> ");
+    options.getGui()->setProductVersion("2.0 & <b\xc3\xaata>\"");
+    options.getEngine()->setUuid("  \xc3\xa9t\xc3\xa9<&>'\"\xe2\x82\xac  ");
+    options.getMarketing()->addBlackListedCampaignId(" printemps <&> \xc3\xa9t\xc3\xa9 ");
+    std::shared_ptr<SyncRule> rule = options.setSyncRule(SyncRuleType::FILE, LOCAL);
+    rule->getTargetCollection()->includeUri(L"/home/u/Caf\u00e9 <&> \"docs\"");
+    rule->addFilter(std::make_shared<IncludeExtensionFilter>(L" doc , PDF ;\u00e9t\u00e9 "));
+    auto size = std::make_shared<SmallerThanSizeFilter>();
+    size->setValue(L" 10 <&> MB ");
+    rule->addFilter(size);
+    auto unknown = std::make_shared<UnknownFilter>();
+    TiXmlElement unknownXml("filter");
+    unknownXml.SetAttribute("type", " \xc3\x89TRANGE <&> ");
+    unknownXml.LinkEndChild(new TiXmlText(" valeur <&> \xc3\xa9 "));
+    unknown->load(unknownXml);
+    rule->addFilter(unknown);
+
+    // What the setters keep is what a load gives back: trimmed, one
+    // extension per piece.
+    EXPECT_EQ(options.getGui()->getLanguage(), "fr-FR<&>");
+    EXPECT_EQ(options.getEngine()->getUuid(), "\xc3\xa9t\xc3\xa9<&>'\"\xe2\x82\xac");
+    EXPECT_EQ(options.getMainHostProperties()->getProperty("spaced"), L"x");
+    EXPECT_EQ(rule->getFilters().front()->getValue(), L"doc,pdf,\u00e9t\u00e9");
+
+    const std::string first = save(options);
+    Options loaded = newOptions();
+    load(loaded, first);
+    EXPECT_EQ(save(loaded), first);
+    EXPECT_EQ(loaded.getMainHostProperties()->getProperty("cl\xc3\xa9 <&> \"k\""),
+              L"valeur \u00e9 <&> ' \" \u4e2d");
+    EXPECT_EQ(loaded.getGui()->getProductVersion(), "2.0 & <b\xc3\xaata>\"");
+    EXPECT_TRUE(loaded.getMarketing()->isCampaignIdBlackListed("printemps <&> \xc3\xa9t\xc3\xa9"));
+    std::shared_ptr<SyncRule> reread = loaded.getSyncRule(SyncRuleType::FILE, LOCAL);
+    ASSERT_TRUE(reread);
+    EXPECT_TRUE(reread->getTargetCollection()->isUriIncluded(L"/home/u/Caf\u00e9 <&> \"docs\"/a"));
+    std::vector<std::pair<std::string, std::wstring>> filters;
+    for (const auto& filter : reread->getFilters()) {
+        filters.emplace_back(filter->getType(), filter->getValue());
+    }
+    EXPECT_EQ(filters, (std::vector<std::pair<std::string, std::wstring>>{
+                           {"EXTENSION", L"doc,pdf,\u00e9t\u00e9"},
+                           {"MAX_SIZE", L"10 <&> MB"},
+                           {"\xc3\x89TRANGE <&>", L"valeur <&> \u00e9"}}));
+}
+
+TEST(Options, TextThatIsNotUnicodeIsRefusedWhereItEnters)
+{
+    const std::string badNarrow[] = {
+        "a\xc3<b",          // a lead byte that would swallow the "<" after it
+        "\xff",             // never a UTF-8 byte
+        "\xe2\x82",         // a sequence cut short
+        "\xc0\xaf",         // an overlong form of "/"
+        "\xed\xa0\x80",     // a surrogate
+        "\xf4\x90\x80\x80", // above U+10FFFF
+        std::string("a\0b", 3),
+    };
+    const std::wstring badWide[] = {
+        std::wstring(1, wchar_t(0xd800)),
+        std::wstring(L"a") + wchar_t(0x110000),
+        std::wstring(L"a\0b", 3),
+    };
+    Options options = newOptions();
+    load(options, FULL);
+    const std::string before = save(options);
+    std::shared_ptr<SyncRule> rule = options.getSyncRule(SyncRuleType::FILE, LOCAL);
+    ASSERT_TRUE(rule);
+    ASSERT_FALSE(rule->getFilters().empty());
+    std::shared_ptr<IFilter> extensions = rule->getFilters().front();
+    ASSERT_EQ(extensions->getType(), "EXTENSION");
+    std::shared_ptr<HostProperty> property = options.getMainHostProperties()->getProperties().front();
+    const std::vector<std::pair<const char*, std::function<void(const std::string&)>>> narrowSetters = {
+        {"uuid", [&](const std::string& t) { options.getEngine()->setUuid(t); }},
+        {"language", [&](const std::string& t) { options.getGui()->setLanguage(t); }},
+        {"version", [&](const std::string& t) { options.getGui()->setProductVersion(t); }},
+        {"property key",
+         [&](const std::string& t) { options.getMainHostProperties()->setProperty(t, L"v"); }},
+        {"campaign", [&](const std::string& t) { options.getMarketing()->addBlackListedCampaignId(t); }},
+        {"filter type",
+         [&](const std::string& t) {
+             TiXmlElement element("filter");
+             element.SetAttribute("type", t);
+             UnknownFilter().load(element);
+         }},
+    };
+    for (const auto& setter : narrowSetters) {
+        for (const std::string& text : badNarrow) {
+            try {
+                setter.second(text);
+                ADD_FAILURE() << setter.first << " took invalid text";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_EQ(std::string(e.what()), std::string(setter.first) + " is not valid Unicode text");
+            }
+        }
+    }
+    const std::vector<std::pair<const char*, std::function<void(const std::wstring&)>>> wideSetters = {
+        {"property value", [&](const std::wstring& t) { property->setValue(t); }},
+        {"property value",
+         [&](const std::wstring& t) { options.getMainHostProperties()->setProperty("k", t); }},
+        {"filter value", [&](const std::wstring& t) { extensions->setValue(t); }},
+        {"filter value", [&](const std::wstring& t) { SmallerThanSizeFilter().setValue(t); }},
+    };
+    for (const auto& setter : wideSetters) {
+        for (const std::wstring& text : badWide) {
+            try {
+                setter.second(text);
+                ADD_FAILURE() << setter.first << " took invalid text";
+            } catch (const std::invalid_argument& e) {
+                EXPECT_EQ(std::string(e.what()), std::string(setter.first) + " is not valid Unicode text");
+            }
+        }
+    }
+    // Nothing changed, so the options still save and load back whole.
+    EXPECT_EQ(save(options), before);
+    Options loaded = newOptions();
+    load(loaded, save(options));
+    EXPECT_EQ(save(loaded), before);
+}
+
+TEST(Options, ADocumentWithTextThatIsNotUnicodeKeepsThePreviousOptions)
+{
+    // Stray bytes that the XML parser takes as they are: the load refuses
+    // them rather than keep options that could not be saved and read again.
+    const char* documents[] = {
+        "<options><engine><uuid>a\xffb</uuid></engine></options>",
+        "<options><gui language=\"\xff\"/></options>",
+        "<options><mainHost><property key=\"k\">\xff</property></mainHost></options>",
+        "<options><marketing><blacklist><campaign>\xff</campaign></blacklist></marketing></options>",
+        "<options><syncRules><syncRule><filters><filter type=\"MAX_SIZE\">\xff</filter></filters></syncRule>"
+        "</syncRules></options>",
+        "<options><syncRules><syncRule><filters><filter type=\"EXTENSION\">\xff</filter></filters></syncRule>"
+        "</syncRules></options>",
+        "<options><syncRules><syncRule><filters><filter type=\"\xff\">x</filter></filters></syncRule>"
+        "</syncRules></options>",
+    };
+    for (const char* xml : documents) {
+        Options options = newOptions();
+        load(options, FULL);
+        const std::string before = save(options);
+        TiXmlDocument doc;
+        doc.Parse(xml, nullptr, TIXML_ENCODING_UTF8);
+        ASSERT_FALSE(doc.Error()) << xml;
+        EXPECT_THROW(options.load(*doc.RootElement()), std::invalid_argument) << xml;
+        EXPECT_EQ(save(options), before) << xml;
+    }
+}
+
 TEST(Options, RulesByTypeAndLocation)
 {
     Options options = newOptions();
@@ -320,7 +487,7 @@ TEST(Options, RulesByTypeAndLocation)
 
 TEST(Options, ResetOnlineRulesFollowsTheLocalOnes)
 {
-    Options options(std::make_shared<EmptyTargetfactory>(), std::make_shared<FilterFactory>(), nullptr);
+    Options options(std::make_shared<EmptyTargetfactory>(), std::make_shared<FilterFactory>(), nullptr, "");
     options.setUserFoldersTargetFactory(homeTargets());
     load(options, "<options><syncRules>"
                   "<syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>/data</target></targets>"

@@ -67,11 +67,36 @@ private:
     std::function<void(int)> m_hook;
     int m_writes = 0;
 };
+class HookedInput : public qx::dao::IInputStream {
+public:
+    HookedInput(std::shared_ptr<qx::dao::IInputStream> next, std::function<void(int)> hook)
+        : m_next(std::move(next))
+        , m_hook(std::move(hook))
+    {
+    }
+    int read(char* buffer, int count) override
+    {
+        if (m_hook)
+            m_hook(++m_reads);
+        return m_next->read(buffer, count);
+    }
+    unsigned long getSize() const override { return m_next->getSize(); }
+
+private:
+    std::shared_ptr<qx::dao::IInputStream> m_next;
+    std::function<void(int)> m_hook;
+    int m_reads = 0;
+};
 } // namespace
 
 HookedDriver::HookedDriver(std::shared_ptr<qx::drivers::IFileDriver> wrapped)
     : FileDriverDecorator(std::move(wrapped))
 {
+}
+
+std::shared_ptr<qx::dao::IInputStream> HookedDriver::newInputStream(const path& file)
+{
+    return std::make_shared<HookedInput>(getWrappedDriver()->newInputStream(file), beforeRead);
 }
 
 std::shared_ptr<qx::dao::IOutputStream> HookedDriver::newOutputStream(const path& file, unsigned long size,

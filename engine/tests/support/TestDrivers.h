@@ -29,14 +29,18 @@ private:
 };
 
 // Calls `afterWrite(n)` after the n-th write (counting from 1) of every
-// output stream it makes, and lets a test make getSHA256 fail.
+// output stream it makes, `beforeRead(n)` before the n-th read of every
+// input stream it makes (a test can change the source file there), and lets
+// a test make getSHA256 fail.
 class HookedDriver : public qx::filedao::FileDriverDecorator {
 public:
     explicit HookedDriver(std::shared_ptr<qx::drivers::IFileDriver> wrapped);
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
     std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
                                                               bool verify) override;
     std::string getSHA256(const path& file, bool uncached) const override;
     std::function<void(int)> afterWrite;
+    std::function<void(int)> beforeRead;
     bool failDigest = false;
 };
 

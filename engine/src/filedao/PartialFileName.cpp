@@ -1,0 +1,75 @@
+#include "filedao/PartialFileName.h"
+
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace qx {
+namespace filedao {
+
+const char PartialFileName::kSuffix[] = ".qxpart";
+
+namespace {
+
+const std::size_t kMaxNameBytes = 255;
+const std::size_t kSuffixBytes = sizeof(PartialFileName::kSuffix) - 1;
+// "." before the name, "." before the digits, the digits and the suffix.
+const std::size_t kFrameBytes = 1 + 1 + PartialFileName::kRandomDigits + kSuffixBytes;
+
+std::string randomDigits()
+{
+    std::random_device device;
+    const std::uint64_t value = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    static const char hex[] = "0123456789abcdef";
+    std::string digits(PartialFileName::kRandomDigits, '0');
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        digits[i] = hex[(value >> (4 * i)) & 0xf];
+    return digits;
+}
+
+// The leading bytes of `name`, at most `limit`, never ending inside a UTF-8
+// character (continuation bytes are 10xxxxxx).
+std::string cutAtCharacter(const std::string& name, std::size_t limit)
+{
+    if (name.size() <= limit)
+        return name;
+    std::size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xc0) == 0x80)
+        --end;
+    return name.substr(0, end);
+}
+
+bool isDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+} // namespace
+
+boost::filesystem::path PartialFileName::make(const boost::filesystem::path& destination)
+{
+    std::string name = cutAtCharacter(destination.filename().string(), kMaxNameBytes - kFrameBytes);
+    if (name.empty())
+        name = "_";
+    return destination.parent_path() / ("." + name + "." + randomDigits() + kSuffix);
+}
+
+bool PartialFileName::isLeftover(const boost::filesystem::path& file)
+{
+    const std::string name = file.filename().string();
+    // At least one byte of name between the leading "." and the digits' ".".
+    if (name.size() < kFrameBytes + 1 || name[0] != '.')
+        return false;
+    if (name.compare(name.size() - kSuffixBytes, kSuffixBytes, kSuffix) != 0)
+        return false;
+    const std::size_t digits = name.size() - kSuffixBytes - kRandomDigits;
+    for (std::size_t i = digits; i < digits + kRandomDigits; ++i) {
+        if (!isDigit(name[i]))
+            return false;
+    }
+    return name[digits - 1] == '.';
+}
+
+} // namespace filedao
+} // namespace qx
