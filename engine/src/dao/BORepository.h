@@ -10,6 +10,11 @@
 //   them sorted in location order (boSortFunctor), whatever order the store
 //   listed them in. An unknown id answers an empty list and reads nothing.
 // - updateChildren(id) reads them again.
+// - A DAO whose readChildren(id) could not read the whole folder (a listing
+//   that failed or was cut short) calls keepChildrenUnread(id) from inside
+//   it: the children it answered are linked, but the folder stays unread,
+//   so the next getChildren reads it again instead of taking a partial
+//   listing for the folder's content.
 // - A readChildren error propagates and leaves the children marked unread;
 //   an answered id that readChildren did not add throws
 //   std::invalid_argument "tools::Tree:  child node not found".
@@ -26,6 +31,7 @@
 
 #include <list>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace qx {
@@ -69,7 +75,9 @@ public:
         const Node node = m_tree.getNode(id);
         if (!node.item)
             return;
+        m_keepUnread.erase(id);
         const std::list<std::string> ids = node.item->getDao().readChildren(id);
+        const bool partial = m_keepUnread.erase(id) != 0;
         if (ids.size() != m_tree.getChildren(id).size())
             for (const std::string& childId : ids)
                 m_tree.linkChild(id, childId);
@@ -77,9 +85,12 @@ public:
         Node loaded = m_tree.getNode(id);
         if (!loaded.item)
             return;
-        loaded.childrenLoaded = true;
+        loaded.childrenLoaded = !partial;
         m_tree.updateNode(id, loaded);
     }
+
+    // See the contract above; only meaningful inside readChildren(id).
+    virtual void keepChildrenUnread(const std::string& id) const { m_keepUnread.insert(id); }
 
     virtual item_type getNode(const std::string& id) const { return m_tree.getNode(id).item; }
 
@@ -93,6 +104,7 @@ public:
 
 private:
     mutable qx::tools::Tree<std::string, Node> m_tree;
+    mutable std::set<std::string> m_keepUnread;
 };
 
 } // namespace dao

@@ -3,6 +3,7 @@
 #include "dbg/Log.h"
 #include "diskfiledao/InputDiskFileStream.h"
 #include "diskfiledao/OutputDiskFileStream.h"
+#include "drivers/DirectoryListingException.h"
 #include "drivers/DriverCapabilities.h"
 #include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
@@ -190,17 +191,52 @@ bool DiskFileDriver::isDirectory(const path& file) const
 std::list<DiskFileDriver::path> DiskFileDriver::listDirectory(const path& folder) const
 {
     std::list<path> entries;
-    try {
-        for (fs::directory_iterator it(folder), end; it != end; ++it) {
-            if (isInterrupted())
-                break;
-            if (m_targetable(it->path()))
-                entries.push_back(it->path());
-        }
-    } catch (const std::exception&) {
-        throw std::invalid_argument("Failed to iterate path");
+    boost::system::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    while (!ec && it != fs::directory_iterator()) {
+        if (isInterrupted())
+            break;
+        if (isListable(*it))
+            entries.push_back(it->path());
+        it.increment(ec);
     }
+    if (ec)
+        throw qx::drivers::DirectoryListingException("Failed to iterate path",
+                                                     qx::platform::ErrorCodes::fromErrno(ec.value()));
     return entries;
+}
+
+// Each entry is judged by what it is itself, not by what a link points to:
+// a folder or a regular file goes to the targetable rule; a link goes to it
+// only when it points to a regular file (a link is never descended into, and
+// a loop or a dangling link is nothing); pipes, sockets and devices are
+// nothing. A name that is not UTF-8 is passed on without asking the rule
+// (which cannot take it), so that the DAO shows it as refused instead of the
+// listing failing; so is an entry whose rule fails, for the DAO to show as
+// unreadable.
+bool DiskFileDriver::isListable(const fs::directory_entry& entry) const
+{
+    boost::system::error_code ec;
+    const fs::file_status own = entry.symlink_status(ec);
+    if (ec)
+        return false;
+    const path& p = entry.path();
+    if (fs::is_symlink(own)) {
+        const fs::file_status target = fs::status(p, ec);
+        if (ec || !fs::is_regular_file(target))
+            return false;
+    } else if (!fs::is_directory(own) && !fs::is_regular_file(own)) {
+        return false;
+    }
+    const std::string name = p.filename().string();
+    const std::wstring wideName = qx::tools::widen(name);
+    if (wideName == L"???" && name != "???")
+        return !fs::is_symlink(own);
+    try {
+        return m_targetable(p);
+    } catch (const std::exception&) {
+        return true;
+    }
 }
 
 bool DiskFileDriver::isEmpty(const path& file) const

@@ -18,15 +18,22 @@
 //   they gathered so far (nothing), the stopped stream refuses every write.
 // - getFileAttributes, setFileAttributes, postCopyAttributes, isEmpty,
 //   isPathEquivalent never throw (see the .cpp for what they answer).
-// - listDirectory answers only the entries that the targetable rule accepts,
-//   in the order the file system gives them; a folder that cannot be read is
-//   std::invalid_argument "Failed to iterate path".
+// - listDirectory answers the folders and regular files, and the links to
+//   regular files, that the targetable rule accepts, in the order the file
+//   system gives them; entries are judged by their own status, so a link to
+//   a folder, a link loop, a pipe, a socket or a device is never listed. An
+//   entry whose name is not UTF-8 is listed without asking the rule (the DAO
+//   refuses it by name). A folder that cannot be read is
+//   qx::drivers::DirectoryListingException (a std::invalid_argument) "Failed
+//   to iterate path" with the engine's code of the failure.
 //
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's
 // recursive lock, which guards the interrupted flag and the current stream).
 
 #include "filedao/AbstractFileDriver.h"
+
+#include <boost/filesystem/directory.hpp>
 
 #include <functional>
 #include <memory>
@@ -94,6 +101,8 @@ public:
     virtual bool isInterrupted() const;
 
 private:
+    bool isListable(const boost::filesystem::directory_entry& entry) const;
+
     mutable std::recursive_mutex m_mutex;
     bool m_computeMd5;
     TargetableRule m_targetable;

@@ -10,7 +10,9 @@
 // - getFileMD5 answers 32 lower-case hexadecimal digits, or the empty text.
 // - getLogicalDrives answers the drives of the computer (a store that is not
 //   on local drives answers its own notion of them).
-// - listDirectory answers only the entries that may be targeted.
+// - listDirectory answers only the entries that may be targeted; a folder
+//   that cannot be listed is std::invalid_argument, preferably a
+//   DirectoryListingException carrying the engine's code of the failure.
 // - preCopyAttributes / postCopyAttributes bracket a content copy into the
 //   destination: prepare it, then give it the source's attributes.
 // - createEmptyFile replaces a file that exists; createFolder creates the

@@ -3,8 +3,16 @@
 namespace qx {
 namespace filedao {
 
+const char* const BadFolder::kDefaultReason = "Failed to access folder";
+
 BadFolder::BadFolder(const std::wstring& name, IFileDao& dao, const std::string& id, const path& fullPath)
-    : Folder(name, dao, id, fullPath)
+    : BadFolder(name, dao, id, fullPath, kDefaultReason, kDefaultErrorCode)
+{
+}
+
+BadFolder::BadFolder(const std::wstring& name, IFileDao& dao, const std::string& id, const path& fullPath,
+                     const std::string& reason, int errorCode)
+    : Folder(name, dao, id, fullPath), m_reason(reason), m_errorCode(errorCode)
 {
 }
 

@@ -73,6 +73,11 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    // Never over a file that exists: what lies there may be the only copy.
+    if (m_driver->find(destination))
+        throw qx::tools::FileException("Failed to create file: it already exists",
+                                       qx::tools::widen(destination.string()), std::wstring(),
+                                       qx::platform::ErrorCodes::kExists);
     m_driver->createEmptyFile(destination);
     try {
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
@@ -133,13 +138,22 @@ void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
     }
 }
 
+bool FileOperator::isTakenByAnother(const path& from, const path& to) const
+{
+    return m_driver->find(to) && !m_driver->isPathEquivalent(from, to);
+}
+
 bool FileOperator::moveFile(const path& from, const path& to)
 {
+    if (isTakenByAnother(from, to))
+        return false;
     return m_driver->moveFile(from, to);
 }
 
 bool FileOperator::moveFolder(const path& from, const path& to)
 {
+    if (isTakenByAnother(from, to))
+        return false;
     return m_driver->moveFolder(from, to);
 }
 

@@ -21,6 +21,13 @@
 //   temporary and leaves the old destination as it was. It removes no file
 //   it did not make. An update cut off by a crash leaves the temporary,
 //   which PartialFileName::isLeftover recognises.
+// - createFile never replaces anything: a destination that exists is
+//   refused before anything changes (FileException code 17) and stays as
+//   it was.
+// - moveFile / moveFolder never replace anything either: when the
+//   destination exists and is not the source itself (a change of letter
+//   case on a volume that ignores case), they answer false and change
+//   nothing.
 // - createFile / updateFile need a conveyor whose source operator is a file
 //   operator: std::invalid_argument otherwise.
 // Errors of the driver, the source operator and the conveyor pass through.
@@ -71,6 +78,7 @@ private:
     // A temporary name beside `destination` that no file has yet.
     path newPartialPath(const path& destination) const;
     void removeQuietly(const path& file);
+    bool isTakenByAnother(const path& from, const path& to) const;
 
     std::shared_ptr<qx::drivers::IFileDriver> m_driver;
 };

@@ -2,12 +2,14 @@
 #include "dao/IOutputStream.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "diskfiledao/OutputDiskFileStream.h"
+#include "drivers/DirectoryListingException.h"
 #include "drivers/DriverCapabilities.h"
 #include "support/Sandbox.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,4 +334,51 @@ TEST(DiskFileDriver, DrivesAreTheProcessWideDriveList)
         EXPECT_EQ(L'/', got.path[0]);
         EXPECT_TRUE(seen.insert(got.path).second) << qx::tools::narrow(got.path);
     }
+}
+
+TEST(DiskFileDriver, ListsEntriesByTheirOwnStatus)
+{
+    TempDir t;
+    ::mkdir((t / "d").c_str(), 0755);
+    ::mkdir((t / "d/folder").c_str(), 0755);
+    ::mkdir((t / "elsewhere").c_str(), 0755);
+    writeFile(t / "d/file", "x");
+    writeFile(t / "d/bad\xfe", "x");
+    ::mkfifo((t / "d/fifo").c_str(), 0644);
+    ::symlink("loop", (t / "d/loop").c_str());
+    ::symlink("nothing", (t / "d/dangling").c_str());
+    ::symlink((t / "elsewhere").c_str(), (t / "d/dlink").c_str());
+    ::symlink("file", (t / "d/flink").c_str());
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", (t / "d/sock").c_str());
+    ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+
+    // A link to a file is listed only when the rule takes it; a name that is
+    // not UTF-8 is listed without asking the rule, which could not take it.
+    const auto notBad = [](const P& p) { return p.filename().string().compare(0, 3, "bad") != 0; };
+    DiskFileDriver takesAll(false, notBad);
+    EXPECT_EQ("bad\xfe,file,flink,folder", names(takesAll.listDirectory(t / "d")));
+    DiskFileDriver noLinks(false, [&](const P& p) { return notBad(p) && !boost::filesystem::is_symlink(p); });
+    EXPECT_EQ("bad\xfe,file,folder", names(noLinks.listDirectory(t / "d")));
+    ::close(sock);
+}
+
+TEST(DiskFileDriver, AFailedListingCarriesItsCode)
+{
+    TempDir t;
+    ::mkdir((t / "locked").c_str(), 0);
+    const auto codeOf = [](const DiskFileDriver& d, const std::string& folder) {
+        try {
+            d.listDirectory(folder);
+            return std::string("listed");
+        } catch (const qx::drivers::DirectoryListingException& e) {
+            return std::string(e.what()) + " " + std::to_string(e.getErrorCode());
+        }
+    };
+    DiskFileDriver d;
+    EXPECT_EQ("Failed to iterate path 2", codeOf(d, t / "missing"));
+    QX_RUN_IN_CHILD(result, kDropRoot, [&] { return codeOf(d, t / "locked"); });
+    EXPECT_EQ("Failed to iterate path 13", result.text);
 }

@@ -240,6 +240,28 @@ TEST(FileOperator, FoldersAndTheDriversOwnOperations)
     EXPECT_THROW(FileOperator(nullptr), std::invalid_argument);
 }
 
+TEST(FileOperator, NeverReplacesAFileByACreateOrAMove)
+{
+    TempDir t;
+    writeFile(t / "src", "new");
+    writeFile(t / "kept", "only copy");
+    writeFile(t / "other", "other");
+    ::mkdir((t / "folder").c_str(), 0755);
+    ::mkdir((t / "folder2").c_str(), 0755);
+    auto op = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    auto conveyor = std::make_shared<Conveyor>(op, op, true);
+    EXPECT_EQ("17|Failed to create file: it already exists", outcome([&] { op->createFile(conveyor, t / "src", t / "kept"); }));
+    EXPECT_EQ("only copy", readFile(t / "kept"));
+    EXPECT_FALSE(op->moveFile(t / "other", t / "kept"));
+    EXPECT_FALSE(op->moveFolder(t / "folder", t / "folder2"));
+    EXPECT_EQ("folder,folder2,kept,other,src", listing(t.path()));
+    EXPECT_EQ("only copy", readFile(t / "kept"));
+    // Another name for the same file is no other file.
+    ::link((t / "other").c_str(), (t / "alias").c_str());
+    EXPECT_TRUE(op->moveFile(t / "other", t / "alias"));
+    EXPECT_EQ("other", readFile(t / "alias"));
+}
+
 TEST(FileOperator, ItsDriverTakesPartInTransactionsWhileItLives)
 {
     struct Transaction : qx::drivers::ITransaction {

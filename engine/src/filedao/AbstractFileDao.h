@@ -1,0 +1,294 @@
+#pragma once
+// The base of every file DAO (computer, device, backup with revisions,
+// vault, online storage): a root path, a DAO identifier, a sync rule, the
+// target flag and a file operator, with an item cache (BORepository) that
+// it fills from the store as items are asked for.
+//
+// Ids. An item's id is its path of the computer in UTF-8, normalised ("."
+// and "name/.." removed, "/" doubled or not), the letters a to z upper-cased
+// (nothing else: accented letters keep their case), with one "/" at the end;
+// the empty path is the root's empty id. So a folder's id is a prefix of the
+// ids of everything beneath it, and the same file has the same id on the
+// computer and in the backup (the backup DAOs cut their root off first).
+// A path that is not valid UTF-8 has no id (FileException, code 5).
+//
+// Reading (readChildren, called by the cache on the first getChildren):
+// - The root's children are the folders of the rule's top targets, the
+//   targets that are single files, and the topmost folders made to reach a
+//   target that is not a child of the root.
+// - A folder lists its entries through the operator, keeping only the
+//   targetable ones (and, with the target flag, those the rule includes).
+//   Entries whose names differ only in letter case share an id: the one
+//   already cached is kept, else the smallest name in byte order, so the
+//   choice is the same on every run; each other one, and each entry whose
+//   name is not UTF-8, becomes a RefusedItem. An entry that cannot be read
+//   becomes a BadFolder.
+// - A folder that no longer exists reads as empty. A folder whose listing
+//   fails otherwise turns into a BadFolder carrying the listing's error
+//   code: describing it fails with that code and nothing is created beneath
+//   it. A listing that failed, or that was cut short by interrupt() or by a
+//   stopped driver, is not taken for the folder's content: the folder is
+//   read again the next time its children are asked for.
+//
+// Writing: the store is changed first (through the operator), the cache
+// after it agreed. createItem never replaces an existing file (FileException
+// code 17, the file stays); the operator refuses a move or rename onto an
+// existing path by answering false, and the move answers an empty pointer
+// with the cache unchanged. A copy that fails or is stopped leaves neither a
+// file nor a cache entry, and its error goes on (a stopped copy as
+// FileException code 4, so the caller can report it as interrupted).
+// BadFolders and RefusedItems are never written, nor written beneath.
+// Broken invariants of the callers (a target path equal to the source, a
+// parent that cannot be cached, ...) are std::logic_error.
+//
+// Description (save): child elements of the caller's element; "leaf" and
+// "hasChildren" as "true"/"false", the target flags as "1"/"0". Describing
+// a BadFolder or RefusedItem fails with its reason after the elements that
+// need no loading.
+//
+// Threads and locks. The DAO has one recursive mutex (getMutex()). Every
+// operation that reads or fills the cache, or loads an item, holds it for
+// its whole run, so one DAO works on one item at a time, a copy included;
+// the lock is recursive, so subclasses may call back into the base while
+// holding it. Taking no DAO lock, callable from any thread at any time:
+// stop() (stops the driver's running transfer; this is how a copy running
+// under the lock on another thread is ended), interrupt() and isInterrupted()
+// (an atomic flag that folder readings and walks test between entries),
+// getRootId(), getRootPath(), useTarget(), getOperator(), getFileOperator(),
+// setFileOperator() (atomic exchange), computeParentId(). The target tests
+// (isTargetableFolder/File) and setNonTargetablePaths take no lock either:
+// set the non-targetable paths before the DAO is used. Items have no lock;
+// they load through updateBoFromItem, which takes the DAO's.
+// retrieveItem, createItem, copyItem and the three-item moveItem ask the
+// other DAO (its cache, its id rule) while holding this one's lock, so the
+// DAOs of one run are used from one thread (the action queue's worker).
+//
+// Lifetime: items keep a reference to the DAO; the DAO must outlive them.
+//
+// Subclasses must:
+// - implement isPathTargetable, newIterator, makeDaoPath and unMakeDaoPath;
+// - make the root item in their constructor: a qx::dao::Root with the empty
+//   id, added to getBORepository() under the parent id "<NOPARENT>".
+// They commonly override getIdFromFullPath (backup DAOs cut their root off;
+// getIdFromUri follows), readChildren(shared_ptr<Root>), begin, the file
+// forms of createItem / updateItem / moveItem / deleteItem and save(File)
+// (revisions), makeBoFromFile(path, parent) (the form that folder readings,
+// createFile and moves call, so an override decides the items they make),
+// isTargetableFolder/File.
+// Most names are overloaded: a subclass that overrides one overload adds
+// `using AbstractFileDao::name;` so the others stay visible.
+
+#include "dao/AbstractLazyBusinessObject.h"
+#include "dao/BORepository.h"
+#include "dao/MountPoint.h"
+#include "dao/Root.h"
+#include "filedao/IFileDao.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TiXmlElement;
+
+namespace qx {
+namespace dao {
+class AbstractBusinessObject;
+}
+
+namespace filedao {
+
+class BadFolder;
+class File;
+class Folder;
+class IFileOperator;
+
+class AbstractFileDao : public IFileDao {
+  public:
+    typedef qx::dao::AbstractLazyBusinessObject<IFileDao> LazyItem;
+    typedef std::shared_ptr<LazyItem> lazy_item;
+    typedef qx::dao::Root<IFileDao> RootItem;
+    typedef qx::dao::MountPoint<IFileDao> MountPointItem;
+    typedef qx::dao::BORepository<IFileDao> Repository;
+
+    // The parent id under which subclasses add their root item.
+    static const char* const kNoParent; // "<NOPARENT>"
+
+    AbstractFileDao(const path& rootPath, const qx::dao::DaoId& id,
+                    std::shared_ptr<const qx::options::SyncRule> rule, bool filterByTargets,
+                    std::shared_ptr<IFileOperator> fileOperator);
+    ~AbstractFileDao() override;
+
+    AbstractFileDao(const AbstractFileDao&) = delete;
+    AbstractFileDao& operator=(const AbstractFileDao&) = delete;
+
+    // --- IDao ---------------------------------------------------------------
+    std::shared_ptr<const qx::options::SyncRule> getSyncRule() const override;
+    // An iterator over the included targets' items (the root's children are
+    // read first); a DAO without a rule or targets walks nothing.
+    qx::dao::DaoIterator begin() const override;
+    qx::dao::DaoIterator end() const override;
+    // std::invalid_argument "Unknown id: <id>" for an id not cached.
+    std::string getFullId(const std::string& id) const override;
+    void save(const std::string& id, TiXmlElement& element) const override;
+    const qx::dao::DaoId& getRootId() const override;
+    // Dispatches on the source's class: BadFolder (refused), Folder, File;
+    // anything else answers an empty pointer.
+    item createItem(item source, std::shared_ptr<qx::dao::Conveyor> conveyor) override;
+    // std::invalid_argument when the item's parent is not a folder (the root).
+    item renameItem(item target, const std::wstring& newName) override;
+    void deleteItem(item target) override;
+    item getItem(const std::string& id) const override;
+    void updateBoFromItem(qx::dao::IBusinessObject& target) const override;
+    void updateItem(item from, item to, std::shared_ptr<qx::dao::Conveyor> conveyor) const override;
+    item retrieveItem(item other) override;
+    std::list<std::string> readChildren(const std::string& id) const override;
+    // The three-item move: newParent (a folder of this DAO), the item of this
+    // DAO to move, and the item of another DAO whose place gives the new
+    // place; items of different kinds answer an empty pointer.
+    item moveItem(item newParent, item target, item externItem) override;
+    item copyItem(item source, item destParentBo, std::shared_ptr<qx::dao::Conveyor> conveyor) override;
+    item moveItem(item newParentFolder, item target) override;
+    item getParent(const std::string& id) const override;
+    std::string getParentId(const std::string& id) const override;
+    std::list<item> getChildren(const std::string& id) const override;
+    std::shared_ptr<qx::dao::IOperator> getOperator() const override;
+    path getRealUri(item target) const override;
+    void interrupt() override;
+    bool isInterrupted() const override;
+    // Stops the operator's driver (its running transfer, and for good its
+    // listings); also marks the DAO stopped, so that listings read from now
+    // on are not taken as complete. No lock.
+    void stop() override;
+
+    // --- IFileDao -----------------------------------------------------------
+    void setNonTargetablePaths(const std::list<path>& paths) override;
+    const path& getRootPath() const override;
+    void setFileOperator(std::shared_ptr<IFileOperator> fileOperator) override;
+    std::string getIdFromUri(const std::wstring& uri) const override;
+    std::string getIdFromFullPath(const path& fullPath) const override;
+    item makeBoFromFile(const path& fullPath, item parent) const override;
+    item makeBoFromFolder(const path& fullPath, item parent) const override;
+    void moveBoFromItem(item target, const std::wstring& newPlace) override;
+    path computeTargetPathForCreateItem(item source) const override;
+
+    // --- Builders: cache an item under a cached parent, or answer the one
+    // cached under the id when it is of the right class (another class is
+    // replaced). All take the lock.
+    virtual lazy_item makeBoFromMountPoint(const std::string& id, const std::wstring& name,
+                                           const path& fullPath, lazy_item parent) const;
+    virtual std::shared_ptr<Folder> makeBoFromFolder(const path& fullPath, const std::wstring& name,
+                                                     item parent) const;
+    virtual std::shared_ptr<Folder> makeBoFromFolder(const path& fullPath, const std::string& id,
+                                                     const std::wstring& name, item parent) const;
+    virtual std::shared_ptr<File> makeBoFromFile(const path& fullPath, const std::string& id,
+                                                 item parent) const;
+    virtual std::shared_ptr<Folder> makeBoFromBadFolder(const path& fullPath, lazy_item parent) const;
+
+    // Whether a path of the store may be backed up (the live backup asks).
+    virtual bool isPathTargetable(const path& fullPath) const = 0;
+    virtual qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const = 0;
+
+    // --- Lazy attributes (under the lock).
+    virtual void updateBoFromItem(Folder& folder) const;
+    // Attributes through the operator; an unreadable size is 0, times that
+    // do not convert are "not-a-date-time".
+    virtual void updateBoFromItem(File& file) const;
+
+    // --- Reading children (see the header comment).
+    virtual std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const;
+    virtual std::list<std::string> readChildren(std::shared_ptr<MountPointItem> mountPoint) const;
+    virtual std::list<std::string> readChildren(std::shared_ptr<Folder> folder) const;
+    virtual std::list<std::string> readChildren(std::shared_ptr<File> file) const;
+
+    // --- Writing.
+    virtual std::shared_ptr<Folder> createItem(std::shared_ptr<Folder> source);
+    virtual std::shared_ptr<File> createItem(std::shared_ptr<File> source,
+                                             std::shared_ptr<qx::dao::Conveyor> conveyor);
+    virtual std::shared_ptr<File> createFile(const path& source, const path& target, item parent,
+                                             std::shared_ptr<qx::dao::Conveyor> conveyor);
+    virtual std::shared_ptr<Folder> createFolder(const path& source, const path& target, item parent);
+    virtual void deleteItem(std::shared_ptr<Folder> folder);
+    virtual void deleteItem(std::shared_ptr<File> file);
+    virtual std::shared_ptr<File> moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<File> target,
+                                           std::shared_ptr<File> externItem);
+    virtual std::shared_ptr<Folder> moveItem(std::shared_ptr<Folder> newParent,
+                                             std::shared_ptr<Folder> target,
+                                             std::shared_ptr<Folder> externItem);
+    // Empty pointer, cache unchanged, when the store refuses the move.
+    virtual std::shared_ptr<File> moveItem(std::shared_ptr<Folder> newParent, std::shared_ptr<File> target,
+                                           const path& targetPath);
+    virtual std::shared_ptr<Folder> moveItem(std::shared_ptr<Folder> newParent,
+                                             std::shared_ptr<Folder> target, const path& targetPath);
+
+    // --- Description.
+    virtual void saveBasics(std::shared_ptr<qx::dao::AbstractBusinessObject> target,
+                            TiXmlElement& element) const;
+    virtual void save(std::shared_ptr<MountPointItem> mountPoint, TiXmlElement& element) const;
+    virtual void save(std::shared_ptr<Folder> folder, TiXmlElement& element) const;
+    virtual void save(std::shared_ptr<File> file, TiXmlElement& element) const;
+
+    // The path in this DAO's store of a path of the computer, and back.
+    virtual path makeDaoPath(const path& hostPath) const = 0;
+    virtual path unMakeDaoPath(const path& daoPath) const = 0;
+
+    // Drops the item and its subtree from the cache (the store is untouched).
+    virtual void removeBo(item target);
+    // Reads the whole subtree below the item into the cache.
+    virtual void updateFullHierarchyBoFromItem(item target);
+    // Caches the folder of this id and path and its missing ancestors (the
+    // cache only, never the store); answers the ids made, topmost first.
+    virtual std::list<std::string> createFolderHierarchy(const std::string& id, const path& fullPath) const;
+
+    // Targetable: the operator says so and no non-targetable path is the
+    // same file.
+    virtual bool isTargetableFolder(const path& fullPath) const;
+    virtual bool isTargetableFile(const path& fullPath) const;
+    virtual bool useTarget() const;
+    // The id without its last element ("/A/B/" -> "/A/", "/A/" -> "/",
+    // "/" and "" -> ""). Pure.
+    virtual std::string computeParentId(const std::string& id) const;
+
+    // --- Non-virtual.
+    Repository& getBORepository() { return m_repository; }
+    const Repository& getBORepository() const { return m_repository; }
+    // The item of one entry of a folder, found or made; empty when the entry
+    // is not targetable.
+    lazy_item readChild(std::shared_ptr<Folder> parent, const path& entry) const;
+    std::shared_ptr<IFileOperator> getFileOperator() const;
+    // The DAO's lock, for subclasses that must hold it themselves.
+    std::recursive_mutex& getMutex() const { return m_mutex; }
+
+  protected:
+    typedef std::lock_guard<std::recursive_mutex> Lock;
+
+    lazy_item getLazyItem(const std::string& id) const;
+    // Throws the reason of the first BadFolder among the item and its cached
+    // ancestors: nothing may be written in or beneath such a folder.
+    void refuseBelowBadFolder(const item& parent) const;
+
+  private:
+    struct Entry;
+
+    std::list<std::string> readEntries(const std::shared_ptr<Folder>& folder, std::list<path> entries,
+                                       bool& complete) const;
+    lazy_item makeRefusedItem(const path& shownPath, const std::string& id, const std::string& reason,
+                              int errorCode, const std::shared_ptr<Folder>& parent) const;
+    void markUnreadable(const std::shared_ptr<Folder>& folder, int errorCode) const;
+    void markReadable(const std::shared_ptr<Folder>& folder) const;
+
+    mutable std::recursive_mutex m_mutex;
+    const path m_rootPath;
+    const qx::dao::DaoId m_rootId;
+    std::shared_ptr<IFileOperator> m_fileOperator; // atomic access only
+    const std::shared_ptr<const qx::options::SyncRule> m_syncRule;
+    mutable Repository m_repository;
+    std::list<path> m_nonTargetablePaths;
+    const bool m_filterByTargets;
+    mutable std::atomic<bool> m_interrupted;
+    std::atomic<bool> m_stopped;
+};
+
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,208 @@
+#include "filedao/FileDaoTools.h"
+
+#include "drivers/DirectoryListingException.h"
+#include "filedao/AbstractFileDao.h"
+#include "filedao/BadFolder.h"
+#include "filedao/File.h"
+#include "filedao/Folder.h"
+#include "filedao/RefusedItem.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/SerializableException.h"
+#include "tools/Strings.h"
+
+#include <typeinfo>
+#include <vector>
+
+namespace qx {
+namespace filedao {
+namespace daotools {
+
+namespace {
+
+// The length of the valid UTF-8 character at i, or 0 (overlong forms,
+// surrogates and values above U+10FFFF are not valid).
+std::size_t utf8Length(const std::string& s, std::size_t i)
+{
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return c == 0 ? 0 : 1;
+    std::size_t n;
+    unsigned long cp;
+    if ((c & 0xE0) == 0xC0) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if ((c & 0xF0) == 0xE0) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if ((c & 0xF8) == 0xF0) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (d & 0x3F);
+    }
+    static const unsigned long smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < smallest[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return n;
+}
+
+} // namespace
+
+// The path without separators at its end ("/" stays "/").
+path trimmed(const path& p)
+{
+    std::string text = p.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return path(text);
+}
+
+std::string leafName(const path& p)
+{
+    return trimmed(p).filename().string();
+}
+
+// "." elements and each "name/.." pair removed, separators single, no
+// separator at the end (except for "/" itself).
+std::string normalise(const std::string& text)
+{
+    const bool absolute = !text.empty() && text[0] == '/';
+    std::vector<std::string> parts;
+    std::string::size_type start = 0;
+    while (start <= text.size()) {
+        std::string::size_type end = text.find('/', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string part = text.substr(start, end - start);
+        if (part.empty() || part == ".") {
+        } else if (part == ".." && !parts.empty() && parts.back() != "..") {
+            parts.pop_back();
+        } else if (part == ".." && absolute && parts.empty()) {
+        } else {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string out = absolute ? "/" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i)
+            out += '/';
+        out += parts[i];
+    }
+    return out;
+}
+
+// Only a to z: the bytes of other characters never change, whatever the locale.
+std::string upperAZ(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+std::string idOfText(const std::string& text)
+{
+    std::string id = upperAZ(normalise(text));
+    if (!id.empty() && id.back() != '/')
+        id += '/';
+    return id;
+}
+
+bool isUtf8(const std::string& s)
+{
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n == 0)
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// What the user is shown for a name that is not UTF-8: its valid characters,
+// and "\xHH" for every other byte.
+std::string escapeName(const std::string& s)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t n = utf8Length(s, i);
+        if (n) {
+            out.append(s, i, n);
+            i += n;
+        } else {
+            const unsigned char c = static_cast<unsigned char>(s[i++]);
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        }
+    }
+    return out;
+}
+
+// The name a folder shows for its path: the last element, or "/" for "/".
+std::wstring displayName(const path& p)
+{
+    const path q(normalise(trimmed(p).string()));
+    if (q.root_path() == q)
+        return qx::tools::widen(q.string());
+    return qx::tools::widen(q.filename().string());
+}
+
+const path& fullPathOf(const qx::dao::IBusinessObject& item)
+{
+    static const path none;
+    if (const auto* file = dynamic_cast<const File*>(&item))
+        return file->getFullPath();
+    if (const auto* folder = dynamic_cast<const Folder*>(&item))
+        return folder->getFullPath();
+    return none;
+}
+
+qx::tools::FileException reasonOf(const BadFolder& bad)
+{
+    return qx::tools::FileException(bad.getReason(), qx::tools::widen(bad.getFullPath().string()),
+                                    std::wstring(), bad.getErrorCode());
+}
+
+void refuseRefused(const std::shared_ptr<qx::dao::IBusinessObject>& target)
+{
+    if (const auto* refused = dynamic_cast<const RefusedItem*>(target.get()))
+        throw reasonOf(*refused);
+}
+
+int codeOf(const std::exception& e)
+{
+    if (const auto* listing = dynamic_cast<const qx::drivers::DirectoryListingException*>(&e))
+        return listing->getErrorCode();
+    if (const auto* serializable = dynamic_cast<const qx::tools::SerializableException*>(&e))
+        return serializable->getErrorCode();
+    return qx::platform::ErrorCodes::kIo;
+}
+
+path pathOfUri(const std::wstring& uri)
+{
+    return path(qx::tools::narrowPath(uri));
+}
+
+const AbstractFileDao& sourceDaoOf(const std::shared_ptr<qx::dao::IBusinessObject>& source)
+{
+    const auto lazy = std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(source);
+    if (!lazy)
+        throw std::bad_cast();
+    return dynamic_cast<const AbstractFileDao&>(lazy->getDao());
+}
+
+} // namespace daotools
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,62 @@
+#pragma once
+// Path, name and error helpers shared by the parts of the file DAO base
+// (AbstractFileDao) and available to its subclasses. Pure functions of their
+// arguments (fullPathOf and the refusals read the item only); any thread.
+
+#include <boost/filesystem/path.hpp>
+
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace qx {
+namespace dao {
+class IBusinessObject;
+}
+namespace tools {
+class FileException;
+}
+
+namespace filedao {
+
+class AbstractFileDao;
+class BadFolder;
+
+namespace daotools {
+
+typedef boost::filesystem::path path;
+
+// The path without separators at its end ("/" stays "/").
+path trimmed(const path& p);
+// The last element of the trimmed path.
+std::string leafName(const path& p);
+// "." elements and each "name/.." pair removed, separators single, no
+// separator at the end (except for "/" itself).
+std::string normalise(const std::string& text);
+// Only a to z: the bytes of other characters never change, whatever the locale.
+std::string upperAZ(std::string text);
+// The id of a UTF-8 path text: normalised, a-z upper-cased, one "/" at the
+// end; "" stays "".
+std::string idOfText(const std::string& text);
+// Valid UTF-8 (no overlong forms, surrogates, values above U+10FFFF or NUL).
+bool isUtf8(const std::string& s);
+// The valid characters of a byte name, and "\xHH" for every other byte.
+std::string escapeName(const std::string& s);
+// The name a folder shows for its path: the last element, or "/" for "/".
+std::wstring displayName(const path& p);
+// The full path of a File or Folder; the empty path for other items.
+const path& fullPathOf(const qx::dao::IBusinessObject& item);
+// The error that loading, describing or writing the folder gives.
+qx::tools::FileException reasonOf(const BadFolder& bad);
+// Throws reasonOf when the item is a RefusedItem.
+void refuseRefused(const std::shared_ptr<qx::dao::IBusinessObject>& target);
+// The engine's error code of a failure: its own, else 5 (input/output).
+int codeOf(const std::exception& e);
+// A URI as a path; FileException when it is not valid text.
+path pathOfUri(const std::wstring& uri);
+// The file DAO of a lazy item of a file DAO; std::bad_cast otherwise.
+const AbstractFileDao& sourceDaoOf(const std::shared_ptr<qx::dao::IBusinessObject>& source);
+
+} // namespace daotools
+} // namespace filedao
+} // namespace qx

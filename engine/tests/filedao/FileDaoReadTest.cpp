@@ -1,0 +1,476 @@
+// The file DAO base on a real disk: ids, the item cache, the root's children
+// for target sets, walks, retrieval, and folders that are hard to read.
+#include "filedao/DiskTestDao.h"
+
+#include "filedao/BadFolder.h"
+#include "filedao/File.h"
+#include "filedao/Folder.h"
+#include "filedao/RefusedItem.h"
+#include "support/Sandbox.h"
+#include "tools/FileException.h"
+#include "tools/TargetablePathManager.h"
+
+#include <gtest/gtest.h>
+#include <tinyxml.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace qxtest;
+using qx::filedao::AbstractFileDao;
+using qx::filedao::BadFolder;
+using qx::filedao::File;
+using qx::filedao::Folder;
+using qx::filedao::RefusedItem;
+typedef boost::filesystem::path P;
+typedef std::shared_ptr<qx::dao::IBusinessObject> Item;
+
+namespace {
+
+// An operator whose drives are the test's, and that can run a step once,
+// right after its next listing.
+class TestOperator : public qx::filedao::FileOperator {
+  public:
+    explicit TestOperator(qx::diskfiledao::DiskFileDriver::TargetableRule rule =
+                              [](const P&) { return true; })
+        : FileOperator(std::make_shared<qx::diskfiledao::DiskFileDriver>(false, std::move(rule)))
+    {
+    }
+    std::list<qx::tools::LogicalDrive> getLogicalDrives() const override { return drives; }
+    std::list<path> listDirectory(const path& folder) const override
+    {
+        std::list<path> entries = FileOperator::listDirectory(folder);
+        if (afterNextListing) {
+            const std::function<void()> step = afterNextListing;
+            afterNextListing = nullptr;
+            step();
+        }
+        return entries;
+    }
+    std::list<qx::tools::LogicalDrive> drives;
+    mutable std::function<void()> afterNextListing;
+};
+
+qx::tools::LogicalDrive drive(const std::string& path, const std::wstring& name)
+{
+    qx::tools::LogicalDrive d;
+    d.path = qx::tools::widen(path);
+    d.name = name;
+    return d;
+}
+
+std::string names(const std::list<std::shared_ptr<qx::dao::IBusinessObject>>& items)
+{
+    std::string out;
+    for (const auto& i : items)
+        out += (out.empty() ? "" : ",") +
+               qx::tools::narrow(std::dynamic_pointer_cast<qx::dao::AbstractBusinessObject>(i)->getName());
+    return out;
+}
+
+// What describing the item gives: "ok" or the failure's code and message.
+std::string describe(const AbstractFileDao& dao, const std::shared_ptr<qx::dao::IBusinessObject>& item)
+{
+    TiXmlElement element("item");
+    return outcome([&] { dao.save(item->getId(), element); });
+}
+
+Item find(const AbstractFileDao& dao, const std::string& uri)
+{
+    for (qx::dao::DaoIterator it = dao.begin(); it != dao.end(); ++it)
+        if ((*it)->getUri() == uri)
+            return *it;
+    return Item();
+}
+
+std::string walk(const AbstractFileDao& dao, const TempDir& t)
+{
+    std::list<std::shared_ptr<qx::dao::IBusinessObject>> visited;
+    for (qx::dao::DaoIterator it = dao.begin(); it != dao.end(); ++it)
+        visited.push_back(*it);
+    return shortIds(visited, t);
+}
+
+} // namespace
+
+TEST(FileDaoIds, FollowThePathUpperCasingOnlyAToZ)
+{
+    DiskTestDao dao(L"HPFS", nullptr, false, diskOperator());
+    const struct {
+        const char* path;
+        const char* id;
+    } cases[] = {
+        {"/Users/bob/Report.txt", "/USERS/BOB/REPORT.TXT/"},
+        {"/", "/"},
+        {"", ""},
+        {"/Volumes/Disk/", "/VOLUMES/DISK/"},
+        {"/a//b/./c/../d", "/A/B/D/"},
+        {"/tmp/été/Ünïcode-ß.txt", "/TMP/éTé/ÜNïCODE-ß.TXT/"},
+        {"/x/ŒUVRE", "/X/ŒUVRE/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.id, dao.getIdFromFullPath(P(c.path))) << c.path;
+        EXPECT_EQ(c.id, dao.getIdFromUri(qx::tools::widen(c.path))) << c.path;
+    }
+    // Bytes that are not UTF-8 have no id: an error, never "???".
+    EXPECT_EQ("5|The name is not valid UTF-8 text", outcome([&] { dao.getIdFromFullPath(P("/a/b\xff")); }));
+
+    const struct {
+        const char* id;
+        const char* parent;
+    } parents[] = {{"/A/B/", "/A/"}, {"/A/", "/"}, {"/", ""}, {"", ""}, {"/A/B\nC/D/", "/A/B\nC/"}};
+    for (const auto& c : parents)
+        EXPECT_EQ(c.parent, dao.computeParentId(c.id)) << c.id;
+}
+
+TEST(FileDaoIds, ADerivedRuleAppliesToUrisToo)
+{
+    TempDir t;
+    DiskTestDao device(L"DPFS", nullptr, false, diskOperator(), P(t / "mirror"));
+    EXPECT_EQ("/USERS/BOB/", device.getIdFromFullPath(P(t / "mirror/Users/bob")));
+    EXPECT_EQ("/USERS/BOB/", device.getIdFromUri(qx::tools::widen(t / "mirror/Users/bob")));
+    EXPECT_EQ("DPFS:", device.getFullId(""));
+    EXPECT_EQ("other|Unknown id: /NOWHERE/", outcome([&] { device.getFullId("/NOWHERE/"); }));
+}
+
+TEST(FileDaoCache, BuildersFindReplaceAndChainFolders)
+{
+    TempDir t;
+    auto op = std::make_shared<TestOperator>();
+    op->drives = {drive("/Volumes", L"The Volumes")};
+    DiskTestDao dao(L"HPFS", nullptr, false, op);
+    const auto root = std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(dao.getItem(""));
+
+    const auto disk = dao.makeBoFromFolder(P("/Volumes/Disk/"), root);
+    EXPECT_EQ(disk, dao.makeBoFromFolder(P("/Volumes/Disk"), root));
+    EXPECT_EQ("Disk", qx::tools::narrow(std::dynamic_pointer_cast<Folder>(disk)->getName()));
+    EXPECT_EQ("/", qx::tools::narrow(
+                       std::dynamic_pointer_cast<Folder>(dao.makeBoFromFolder(P("/"), root))->getName()));
+
+    // A file made under a folder's id takes its place.
+    const auto inside = dao.makeBoFromFile(P("/Volumes/Disk/a"), disk);
+    const auto file = dao.makeBoFromFile(P("/Volumes/Disk"), root);
+    EXPECT_TRUE(std::dynamic_pointer_cast<File>(dao.getItem("/VOLUMES/DISK/")));
+    EXPECT_EQ(file, dao.getItem("/VOLUMES/DISK/"));
+    EXPECT_EQ("/VOLUMES/DISK/", dao.getParentId(inside->getId())); // the parent in the cache
+
+    // Missing ancestors are cached (not created), topmost first; a top
+    // folder that is a drive is named after it.
+    const std::list<std::string> made = dao.createFolderHierarchy("/VOLUMES/B/C/", P("/Volumes/B/C"));
+    EXPECT_EQ((std::list<std::string>{"/VOLUMES/", "/VOLUMES/B/", "/VOLUMES/B/C/"}), made);
+    EXPECT_EQ("The Volumes", names({dao.getItem("/VOLUMES/")}));
+    EXPECT_EQ("", dao.getParentId("/VOLUMES/"));
+    EXPECT_EQ("/VOLUMES/B/", dao.getParentId("/VOLUMES/B/C/"));
+    EXPECT_TRUE(dao.createFolderHierarchy("/VOLUMES/B/", P("/Volumes/B")).empty());
+    EXPECT_TRUE(dao.createFolderHierarchy("", P("")).empty());
+    EXPECT_FALSE(boost::filesystem::exists("/Volumes/B/C"));
+
+    // A mount point stands for its target, whose folders it caches.
+    const auto mount = dao.makeBoFromMountPoint("  myhome", L"Home", P(t.path()), root);
+    EXPECT_EQ(dao.getIdFromFullPath(P(t.path())),
+              std::dynamic_pointer_cast<AbstractFileDao::MountPointItem>(mount)->getTargetId());
+    EXPECT_EQ(mount, dao.makeBoFromMountPoint("  myhome", L"Other", P("/"), root));
+}
+
+TEST(FileDaoRoot, ChildrenForTargetSets)
+{
+    TempDir t;
+    for (const char* f : {"bob/Documents", "x/y", "z", "vol/inner"})
+        makeFolders(t / f);
+    writeFile(t / "a.txt", "a");
+    makeFolders(t / "z/sub");
+    writeFile(t / "z/sub/f.txt", "f");
+
+    const struct {
+        std::vector<std::string> targets;
+        const char* children;
+        const char* names;
+    } cases[] = {
+        // A target inside another is reached through it.
+        {{t / "bob", t / "bob/Documents"}, "~/BOB/", "bob"},
+        // A single file, and the topmost folder made to reach it.
+        {{t / "a.txt"}, "/TMP/,~/A.TXT/", "tmp,a.txt"},
+        // Two top folders in id order, and a file inside one of them.
+        {{t / "z", t / "x/y", "-" + t / "z/sub", t / "z/sub/f.txt"},
+         "~/X/Y/,~/Z/,~/Z/SUB/F.TXT/",
+         "y,z,f.txt"},
+        // A drive root is named after its drive.
+        {{t / "vol"}, "~/VOL/", "My Volume"},
+        // A target that does not exist: only the folders that lead to it.
+        {{t / "missing/deep"}, "/TMP/", "tmp"},
+    };
+    for (const auto& c : cases) {
+        auto op = std::make_shared<TestOperator>();
+        op->drives = {drive(t / "vol", L"My Volume")};
+        DiskTestDao dao(L"HPFS", ruleOf(c.targets), true, op);
+        const auto children = dao.getChildren("");
+        EXPECT_EQ(c.children, shortIds(children, t)) << c.targets.front();
+        EXPECT_EQ(c.names, names(children)) << c.targets.front();
+    }
+}
+
+TEST(FileDaoWalk, BeginStartsAtTheTargetsAndWalksInIdOrder)
+{
+    TempDir t;
+    makeFolders(t / "tree/b");
+    makeFolders(t / "tree/A-B");
+    makeFolders(t / "skip/me");
+    writeFile(t / "tree/b/2", "");
+    writeFile(t / "tree/1", "");
+    writeFile(t / "tree/A-B/x", "");
+    writeFile(t / "other.txt", "");
+
+    DiskTestDao dao(L"HPFS", ruleOf({t / "tree", t / "tree/", t / "other.txt", "-" + t / "tree/b"}), true,
+                    diskOperator());
+    EXPECT_EQ("~/OTHER.TXT/,~/TREE/,~/TREE/1/,~/TREE/A-B/,~/TREE/A-B/X/", walk(dao, t));
+
+    DiskTestDao none(L"HPFS", ruleOf({}), true, diskOperator());
+    EXPECT_TRUE(none.begin() == none.end());
+}
+
+TEST(FileDaoRetrieve, FindsTheItemOfAnotherDaoWithAndWithoutTheTargetFlag)
+{
+    TempDir t;
+    makeFolders(t / "tree/sub");
+    makeFolders(t / "outside");
+    writeFile(t / "tree/sub/f", "f");
+    writeFile(t / "outside/g", "g");
+
+    DiskTestDao host(L"HPFS", ruleOf({t / "tree"}), true, diskOperator());
+    std::shared_ptr<qx::dao::IBusinessObject> f;
+    for (qx::dao::DaoIterator it = host.begin(); it != host.end(); ++it)
+        if ((*it)->getUri() == t / "tree/sub/f")
+            f = *it;
+    ASSERT_TRUE(f);
+
+    // With the flag: the path starts at the first included target.
+    DiskTestDao other(L"OTHER", ruleOf({t / "tree"}), true, diskOperator());
+    const auto found = other.retrieveItem(f);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(f->getId(), found->getId());
+    EXPECT_EQ(&other, &std::dynamic_pointer_cast<File>(found)->getDao());
+
+    // An item of a wider DAO outside this one's targets is not here.
+    DiskTestDao wide(L"WIDE", ruleOf({t.path()}), true, diskOperator());
+    std::shared_ptr<qx::dao::IBusinessObject> g;
+    for (qx::dao::DaoIterator it = wide.begin(); it != wide.end(); ++it)
+        if ((*it)->getUri() == t / "outside/g")
+            g = *it;
+    ASSERT_TRUE(g);
+    EXPECT_FALSE(other.retrieveItem(g));
+
+    // Without the flag, between two DAOs that show the drive "/": from "/"
+    // down, reading each folder on the way.
+    DiskTestDao local(L"LOCAL", nullptr, false, diskOperator());
+    local.driveRoot = true;
+    Item localF = local.getItem("");
+    for (const std::string& step :
+         {std::string("/"), std::string("/tmp"), t.path(), t / "tree", t / "tree/sub", t / "tree/sub/f"}) {
+        Item next;
+        for (const Item& child : local.getChildren(localF->getId()))
+            if (child->getId() == local.getIdFromFullPath(P(step)))
+                next = child;
+        ASSERT_TRUE(next) << step;
+        localF = next;
+    }
+    DiskTestDao second(L"SECOND", nullptr, false, diskOperator());
+    second.driveRoot = true;
+    const auto again = second.retrieveItem(localF);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(f->getId(), again->getId());
+    EXPECT_EQ("/", second.getParentId(second.getIdFromFullPath(P("/tmp"))));
+    EXPECT_EQ(second.getItem(""), second.retrieveItem(local.getItem("")));
+
+    // An item that the other DAO keeps under the folders of its path.
+    writeFile(t / "a.txt", "a");
+    DiskTestDao single(L"SINGLE", ruleOf({t / "a.txt"}), true, diskOperator());
+    const Item a = find(single, t / "a.txt");
+    ASSERT_TRUE(a);
+    EXPECT_EQ("/TMP/", single.getParentId(single.getParentId(a->getId())));
+    DiskTestDao third(L"THIRD", nullptr, false, diskOperator());
+    third.driveRoot = true;
+    const Item secondA = third.retrieveItem(a);
+    ASSERT_TRUE(secondA);
+    EXPECT_EQ(a->getId(), secondA->getId());
+
+    // A folder of the path that is missing from the store: nothing.
+    boost::filesystem::remove_all(t / "tree/sub");
+    DiskTestDao late(L"LATE", nullptr, false, diskOperator());
+    late.driveRoot = true;
+    EXPECT_FALSE(late.retrieveItem(localF));
+}
+
+namespace {
+
+// One folder of hostile entries; every outcome in one text.
+std::string readHostile(const TempDir& t, const std::string& folder,
+                        qx::diskfiledao::DiskFileDriver::TargetableRule rule = nullptr,
+                        const std::string& cacheFirst = "")
+{
+    auto op = std::make_shared<qx::filedao::FileOperator>(
+        std::make_shared<qx::diskfiledao::DiskFileDriver>(false, rule));
+    DiskTestDao dao(L"HPFS", ruleOf({t / folder}), true, op);
+    dao.getChildren("");
+    const auto parent = dao.getItem(dao.getIdFromFullPath(P(t / folder)));
+    if (!cacheFirst.empty())
+        dao.makeBoFromFile(P(t / (folder + "/" + cacheFirst)), parent);
+    std::string out;
+    for (const auto& child : dao.getChildren(parent->getId())) {
+        const auto lazy = std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(child);
+        std::string kind = std::dynamic_pointer_cast<RefusedItem>(child) ? "refused"
+                           : std::dynamic_pointer_cast<BadFolder>(child) ? "bad"
+                           : std::dynamic_pointer_cast<Folder>(child)    ? "folder"
+                                                                         : "file";
+        std::string id = child->getId().substr(parent->getId().size());
+        out +=
+            id + " " + kind + " '" + qx::tools::narrow(lazy->getName()) + "' " + describe(dao, child) + "\n";
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(FileDaoRead, HostileEntriesGiveTheKeptItemARefusedItemOrNothing)
+{
+    TempDir t;
+    for (const char* folder : {"h1", "h2", "outside"})
+        makeFolders(t / folder);
+    // The same pair created in both orders; both keep the same one.
+    writeFile(t / "h1/a.txt", "lower");
+    writeFile(t / "h1/A.txt", "upper");
+    writeFile(t / "h2/A.txt", "upper");
+    writeFile(t / "h2/a.txt", "lower");
+    writeFile(t / "outside/inside", "x");
+    const std::string h = t / "h1";
+    writeFile(h + "/bad\xff.txt", "bytes");
+    writeFile(h + "/target", "linked");
+    makeFolders(h + "/locked/deep");
+    ::chmod((h + "/locked").c_str(), 0);
+    ::mkfifo((h + "/fifo").c_str(), 0644);
+    ::symlink("loop", (h + "/loop").c_str());
+    ::symlink((t / "outside").c_str(), (h + "/out").c_str());
+    ::symlink("target", (h + "/flink").c_str());
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof(address.sun_path), "%s/sock", h.c_str());
+    ASSERT_EQ(0, ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)));
+
+    QX_RUN_IN_CHILD(result, kDropRoot, [&] {
+        return readHostile(t, "h1") + "--\n" + readHostile(t, "h2") + "--\n" +
+               readHostile(t, "h1", nullptr, "a.txt");
+    });
+    ::close(sock);
+    ::chmod((h + "/locked").c_str(), 0755);
+    EXPECT_EQ("A.TXT/ file 'A.txt' ok\n"
+              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for "
+              "letter case\n"
+              "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
+              "LOCKED/ bad 'locked' 13|Failed to access folder\n"
+              "TARGET/ file 'target' ok\n"
+              "--\n"
+              "A.TXT/ file 'A.txt' ok\n"
+              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for "
+              "letter case\n"
+              "--\n"
+              // The one already cached is kept.
+              "A.TXT/ file 'a.txt' ok\n"
+              "A.TXT~clash~A.txt/ refused 'A.txt' 17|Another entry of the folder has the same name but for "
+              "letter case\n"
+              "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
+              "LOCKED/ bad 'locked' 13|Failed to access folder\n"
+              "TARGET/ file 'target' ok\n",
+              result.text);
+}
+
+TEST(FileDaoRead, ALinkToAFileIsItsContentWhereTheRuleTakesWhatLinksPointTo)
+{
+    TempDir t;
+    makeFolders(t / "h");
+    makeFolders(t / "elsewhere");
+    writeFile(t / "h/target", "linked");
+    ::symlink((t / "h/target").c_str(), (t / "h/flink").c_str());
+    ::symlink((t / "elsewhere").c_str(), (t / "h/dlink").c_str());
+    ::symlink("loop", (t / "h/loop").c_str());
+    // The rule of the line that follows links.
+    auto manager = qx::tools::TargetablePathManager::getInstance();
+    const auto followLinks = [manager](const P& p) {
+        return manager->cubeforgeIsPathTargetable(qx::tools::widenPath(p.string()));
+    };
+    EXPECT_EQ("FLINK/ file 'flink' ok\nTARGET/ file 'target' ok\n", readHostile(t, "h", followLinks));
+}
+
+TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
+{
+    TempDir t;
+    makeFolders(t / "top/locked");
+    writeFile(t / "top/locked/f", "f");
+    ::chown((t / "top/locked").c_str(), 65534, 65534);
+
+    QX_RUN_IN_CHILD(result, kDropRoot, [&] {
+        std::string out;
+        DiskTestDao dao(L"HPFS", ruleOf({t / "top"}), true, diskOperator());
+        dao.getChildren("");
+        const std::string id = dao.getIdFromFullPath(P(t / "top/locked"));
+        dao.getChildren(dao.getIdFromFullPath(P(t / "top")));
+        ::chmod((t / "top/locked").c_str(), 0);
+        out += "children: " + shortIds(dao.getChildren(id), t) + "\n";
+        out += "bad: " + std::to_string(bool(std::dynamic_pointer_cast<BadFolder>(dao.getItem(id)))) + "\n";
+        out += "describe: " + describe(dao, dao.getItem(id)) + "\n";
+        // Nothing is created beneath it.
+        out += "below: " +
+               outcome([&] { dao.createFile(t / "top/f", t / "top/locked/g", dao.getItem(id), nullptr); }) +
+               "\n";
+        ::chmod((t / "top/locked").c_str(), 0755);
+        out += "again: " + shortIds(dao.getChildren(id), t) + "\n";
+        out += "bad: " + std::to_string(bool(std::dynamic_pointer_cast<BadFolder>(dao.getItem(id)))) + "\n";
+        out += "describe: " + describe(dao, dao.getItem(id)) + "\n";
+        // A folder that went away is simply empty.
+        const std::string goneId = dao.getIdFromFullPath(P(t / "top/locked/gone"));
+        dao.makeBoFromFolder(P(t / "top/locked/gone"), dao.getItem(id));
+        out += "gone: '" + shortIds(dao.getChildren(goneId), t) + "' " + describe(dao, dao.getItem(goneId)) +
+               "\n";
+        return out;
+    });
+    EXPECT_EQ("children: \n"
+              "bad: 1\n"
+              "describe: 13|Failed to access folder\n"
+              "below: 13|Failed to access folder\n"
+              "again: ~/TOP/LOCKED/F/\n"
+              "bad: 0\n"
+              "describe: ok\n"
+              "gone: '' ok\n",
+              result.text);
+}
+
+TEST(FileDaoRead, AListingCutShortIsReadAgain)
+{
+    TempDir t;
+    makeFolders(t / "d");
+    for (const char* n : {"1", "2", "3"})
+        writeFile(t / "d" + "/" + n, n);
+    auto op = std::make_shared<TestOperator>();
+    DiskTestDao dao(L"HPFS", ruleOf({t / "d"}), true, op);
+    dao.getChildren("");
+    const std::string id = dao.getIdFromFullPath(P(t / "d"));
+
+    // Interrupted between entries: what was read, and read again next time.
+    op->afterNextListing = [&] { dao.interrupt(); };
+    EXPECT_EQ("", shortIds(dao.getChildren(id), t));
+    EXPECT_EQ("~/D/1/,~/D/2/,~/D/3/", shortIds(dao.getChildren(id), t));
+    EXPECT_FALSE(dao.isInterrupted());
+
+    // A stopped driver lists nothing; that is not the folder's content.
+    makeFolders(t / "e");
+    writeFile(t / "e/x", "x");
+    DiskTestDao stopped(L"HPFS", ruleOf({t / "e"}), true, diskOperator());
+    stopped.getChildren("");
+    const std::string eid = stopped.getIdFromFullPath(P(t / "e"));
+    stopped.stop();
+    EXPECT_EQ("", shortIds(stopped.getChildren(eid), t));
+    stopped.setFileOperator(diskOperator());
+    EXPECT_EQ("~/E/X/", shortIds(stopped.getChildren(eid), t));
+}
