@@ -265,6 +265,12 @@ bool ProfileDao::create(const std::wstring& givenName,
     boost::mutex::scoped_lock lock(m_mutex);
     if (lexists(optionPathLocked(name)))
         return false;
+    // A profile whose folder name is the same text in another normal form
+    // (made on a system that decomposes names) is the same profile.
+    listLocked();
+    std::wstring existing;
+    if (findLocked(name, existing))
+        return false;
 
     const std::wstring profilePath = profilePathLocked(name);
     const std::wstring backupPath =

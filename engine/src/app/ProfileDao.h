@@ -77,7 +77,8 @@ class ProfileDao : public IProfileDao {
 
     std::vector<std::wstring> list() const override;
     // Refuses a bad name (above). False when something already stands at
-    // the profile file's place. When the backup folder is missing, makes it
+    // the profile file's place, or a listed profile has the same name in
+    // another normal form. When the backup folder is missing, makes it
     // and the revisions folder; a FileException with code 28 there removes
     // what this call made and goes on to the caller, any other is ignored.
     // Then the profile (with the manager's keys, see Profile) with its

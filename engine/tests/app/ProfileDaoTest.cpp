@@ -123,6 +123,7 @@ TEST(ProfileDao, AProfileNamedInAnotherNormalFormUpdatesTheFolderOnDisk)
     profile.getProfileInfo()->setName(L"Cafe\u0301");
     profile.getProfileInfo()->setLastBackupDate(L"20240101T000000");
     EXPECT_TRUE(f.store().update(profile));
+    EXPECT_FALSE(f.store().create(L"Cafe\u0301", nullptr));
     EXPECT_EQ(listing(f.root()), "Caf\xc3\xa9");
     EXPECT_EQ(f.store().read(L"Caf\u00e9").getProfileInfo()->getLastBackupDate(), L"20240101T000000");
     EXPECT_TRUE(f.store().remove(L"Cafe\u0301"));
