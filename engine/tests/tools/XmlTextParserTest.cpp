@@ -90,3 +90,33 @@ TEST(XmlTextParser, HiddenEndTagsDoNotLowerTheCount)
     const std::string brokenButShallow = "<r>\xc3</r>";
     EXPECT_EQ(outcome(brokenButShallow), "depth 1");
 }
+
+// Random texts of markup pieces (a fixed seed, so every run is the same):
+// whatever TinyXML builds is never deeper than the scan said.
+TEST(XmlTextParser, TheScanNeverSeesLessThanTinyXmlBuilds)
+{
+    const char* pieces[] = {"<a>",         "</a>", "<b/>", "<c d=\"", "<c d='",    "\"",  "'",
+                            ">",           "/>",   "<!--", "-->",     "<![CDATA[", "]]>", "<?xml version=\"",
+                            "?>",          "<!D",  "x",    "\xe2",    "\xc3\xa9",  " ",   "&lt;",
+                            "<e f=\"1\">", "</e>", "</"};
+    unsigned long state = 12345;
+    const auto next = [&state] {
+        state = state * 6364136223846793005UL + 1442695040888963407UL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    int parsed = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const unsigned count = 1 + next() % 40;
+        for (unsigned i = 0; i < count; ++i)
+            text += pieces[next() % (sizeof pieces / sizeof *pieces)];
+        const int scanned = XmlTextParser::nestingDepth(text, 1000);
+        TiXmlDocument document;
+        XmlTextParser::parse(document, text);
+        if (document.Error())
+            continue;
+        ++parsed;
+        EXPECT_LE(treeDepth(&document), scanned) << text;
+    }
+    EXPECT_GT(parsed, 100);
+}
