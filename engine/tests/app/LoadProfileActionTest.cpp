@@ -4,6 +4,7 @@
 
 #include "app/LoadProfileAction.h"
 #include "app/LoadProfileEvent.h"
+#include "app/LoadProfileObserver.h"
 #include "app/ProfileInfo.h"
 #include "app/ProfileLoadedEvent.h"
 #include "app/UpdateProfileBackupDateEvent.h"
@@ -128,6 +129,24 @@ TEST(LoadProfileAction, EachFileAndPasswordGivesOneStatusAndOneEvent)
     }
     EXPECT_FALSE(qx::app::makeProfileLoadingErrorEvent(LoadProfileEvent::LOADED));
     EXPECT_FALSE(qx::app::makeProfileLoadingErrorEvent(9));
+}
+
+TEST(LoadProfileAction, TheFacadesObserverMakesTheProfileCurrentOrReportsTheStatus)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.store().create(L"Plain", nullptr));
+    ASSERT_TRUE(f.store().create(L"Safe", creatingManager(L"secret")));
+    std::string calls;
+    const auto observer = std::make_shared<qx::app::LoadProfileObserver>(
+        [&](const Profile& p) { calls += "loaded " + qx::tools::narrow(p.getProfileName()) + ";"; },
+        [&] { calls += "done;"; }, [&](int status) { calls += "error " + std::to_string(status) + ";"; });
+    for (const char* name : {"Plain", "Safe"}) {
+        LoadProfileAction action(f.store().read(qx::tools::widen(name)), W(f / name + "/qxOptions.xml"),
+                                 nullptr);
+        action.addObserver(observer);
+        action.execute();
+    }
+    EXPECT_EQ(calls, "loaded Plain;done;error 4;");
 }
 
 TEST(LoadProfileAction, AnObserversFailureReachesTheWorker)

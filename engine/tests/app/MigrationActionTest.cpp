@@ -3,6 +3,7 @@
 // followed by a second run.
 
 #include "app/MigrationAction.h"
+#include "app/MigrationFinishedObserver.h"
 #include "app/ProfileInfo.h"
 #include "events/EventQueue.h"
 #include "events/IEvent.h"
@@ -87,12 +88,6 @@ const char* const kOldOptions =
     "<options><engine nbRevisionToKeep=\"7\" /><syncRules><syncRule type=\"FILE\" location=\"LOCAL\">"
     "<targets /><filters /></syncRule></syncRules></options>";
 
-class Finished : public qx::events::IObserver<qx::app::MigrationFinishedEvent> {
-  public:
-    void notify(std::shared_ptr<qx::app::MigrationFinishedEvent>) override { ++count; }
-    int count = 0;
-};
-
 // A data path with its application path "My Backup" and a store on it.
 class Layout {
   public:
@@ -141,13 +136,13 @@ class Layout {
         const auto queue = std::make_shared<qx::events::EventQueue>();
         MigrationAction action(queue, W(m_data), W(m_app + "/Default/.FILES"), W(m_app),
                                W(m_app + "/Default"), W(m_app + "/Default/FILES"), L"Default", callback);
-        const auto finished = std::make_shared<Finished>();
-        action.addObserver(finished);
+        int finished = 0;
+        action.addObserver(std::make_shared<qx::app::MigrationFinishedObserver>([&finished] { ++finished; }));
         action.execute();
         std::string out;
         for (const auto& event : queue->pop(100))
             out += event->getType() + ",";
-        return out + "finished x" + std::to_string(finished->count);
+        return out + "finished x" + std::to_string(finished);
     }
 
   private:
