@@ -41,8 +41,8 @@ struct ChildResult {
     std::string text;
 };
 
-// kPrivateNetwork: a network namespace of its own (only a loopback link,
-// down).
+// kPrivateNetwork: a network namespace of its own, holding only a loopback
+// that is down: no name resolves and no address is reached.
 enum ChildFlags { kPrivateMounts = 1, kDropRoot = 2, kPrivateNetwork = 4 };
 
 // Runs `step` in a forked child; its returned text comes back in `text`.
