@@ -16,6 +16,8 @@
 
 #include <tinyxml.h>
 
+#include <boost/algorithm/string/case_conv.hpp>
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -388,6 +390,22 @@ void ProfileDao::copyStoredKeys(const Profile& profile, const std::wstring& fold
     }
 }
 
+std::wstring ProfileDao::storedUidLocked(const std::wstring& folderName) const
+{
+    try {
+        std::string bytes;
+        FileSystemTools::getFileContent(optionPathLocked(folderName), bytes);
+        TiXmlDocument document;
+        const TiXmlElement& root = profileRoot(document, bytes);
+        const TiXmlElement* info = root.FirstChildElement("profileinfo");
+        const char* uid = info ? info->Attribute("uid") : nullptr;
+        return uid ? boost::algorithm::to_lower_copy(tools::widen(uid)) : std::wstring();
+    } catch (const std::exception& e) {
+        // No readable file: nothing of another profile's can be lost.
+        return std::wstring();
+    }
+}
+
 bool ProfileDao::update(const Profile& profile)
 {
     QX_LOG_FUNCTION(log);
@@ -397,6 +415,16 @@ bool ProfileDao::update(const Profile& profile)
     std::wstring folderName;
     if (!findLocked(name, folderName))
         throw std::logic_error("Profile doesn't exist");
+    // A profile is found by the login name its file holds; a folder renamed
+    // by the user leaves that name free for a new profile. Writing a record
+    // over another profile's file would lose that profile's enciphered
+    // master key, so the file written must be this profile's own.
+    const std::wstring storedUid = storedUidLocked(folderName);
+    const std::wstring& uid = profile.getProfileInfo()->getUID();
+    if (!storedUid.empty() && !uid.empty() && storedUid != boost::algorithm::to_lower_copy(uid)) {
+        log << "the profile file of this name belongs to another profile; not written";
+        return false;
+    }
     copyStoredKeys(profile, folderName);
     try {
         saveLocked(profile, folderName);

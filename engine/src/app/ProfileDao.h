@@ -25,7 +25,9 @@
 // Writing: the profile file is replaced atomically (a temporary file in the
 // profile folder, flushed to the device, renamed over the old one): a failed
 // save leaves the old file, the only copy of the enciphered master key,
-// whole. update copies the keys into the record before saving: from the
+// whole. update refuses (false) to write over a file that holds another
+// profile's uid (a folder renamed by the user frees its login name for a
+// new profile). update copies the keys into the record before saving: from the
 // password manager when the profile has one, otherwise "control",
 // "controlTest" and the key derivation of the stored file, which the GUI
 // program does not send back.
@@ -132,6 +134,9 @@ class ProfileDao : public IProfileDao {
     // Throws what writing threw.
     void saveLocked(const Profile& profile, const std::wstring& folderName) const;
     void copyStoredKeys(const Profile& profile, const std::wstring& folderName) const;
+    // The uid of the stored profile file of that folder, empty when the file
+    // cannot be read or holds none.
+    std::wstring storedUidLocked(const std::wstring& folderName) const;
 
     mutable boost::mutex m_mutex; // guards everything below
     std::wstring m_rootPath;

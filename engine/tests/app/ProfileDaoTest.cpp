@@ -374,3 +374,29 @@ TEST(ProfileDao, AWriterKilledWhileSavingLeavesAProfileFileThatParses)
     EXPECT_GE(survivor.getProfileInfo()->getFileCount(), 20u);
     EXPECT_EQ(survivor.getProfileInfo()->getControl().size(), 32u);
 }
+
+// A profile is found by the login name in its file. When the user renames a
+// profile's folder and then makes a new profile of the old name, the renamed
+// profile still carries that name: saving it must not replace the new
+// profile's file, the only copy of its enciphered master key.
+TEST(ProfileDao, UpdateNeverWritesOverTheFileOfAnotherProfile)
+{
+    StoreFixture f;
+    ASSERT_TRUE(f.store().create(L"Work", creatingManager(L"first")));
+    ASSERT_EQ(::rename((f / "Work").c_str(), (f / "Old").c_str()), 0);
+    f.store().setDirty();
+    ASSERT_TRUE(f.store().create(L"Work", creatingManager(L"second")));
+    const std::string newFile = readFile(f / "Work/qxOptions.xml");
+
+    Profile renamed = f.store().read(L"Old");
+    ASSERT_EQ(renamed.getProfileName(), L"Work");
+    renamed.getProfileInfo()->setFileCount(3);
+    EXPECT_FALSE(f.store().update(renamed));
+    EXPECT_EQ(readFile(f / "Work/qxOptions.xml"), newFile);
+
+    // The profile's own file is still updated.
+    Profile own = f.store().read(L"Work");
+    own.getProfileInfo()->setFileCount(4);
+    EXPECT_TRUE(f.store().update(own));
+    EXPECT_EQ(f.store().read(L"Work").getProfileInfo()->getFileCount(), 4u);
+}
