@@ -91,8 +91,8 @@ void removeDestination(const std::shared_ptr<IDriver>& driver, const boost::file
 // was. Anything but a standard exception (the thread's interruption) ends the
 // verification after removing the destination.
 template <class Step>
-void guardedDigest(const std::shared_ptr<IDriver>& destinationDriver,
-                   const boost::filesystem::path& destination, Step step)
+void guardedDigest(const std::shared_ptr<IDriver>& destinationDriver, const boost::filesystem::path& destination,
+                   Step step)
 {
     try {
         try {
@@ -129,8 +129,7 @@ int getOstrikMSSleep()
     } catch (const boost::bad_lexical_cast&) {
         return 0;
     }
-    return static_cast<int>(
-        std::min<long long>(std::max<long long>(value, 0), Conveyor::kMaxPauseMilliseconds));
+    return static_cast<int>(std::min<long long>(std::max<long long>(value, 0), Conveyor::kMaxPauseMilliseconds));
 }
 
 int Conveyor::ostrikMSSleep_ = getOstrikMSSleep();
@@ -142,7 +141,9 @@ void Conveyor::setPause(Pause pause)
 }
 
 Conveyor::Conveyor(std::shared_ptr<IOperator> source, std::shared_ptr<IOperator> destination, bool verify)
-    : m_source(std::move(source)), m_destination(std::move(destination)), m_verify(verify)
+    : m_source(std::move(source))
+    , m_destination(std::move(destination))
+    , m_verify(verify)
 {
     if (!combinable(*driverOf(m_source)->getCapabilities(), *driverOf(m_destination)->getCapabilities()))
         throw std::invalid_argument("Unsupported combination of drivers");
@@ -253,8 +254,7 @@ void Conveyor::convey(const path& source, const path& destination) const
         return;
     }
     if (s->isStreamUserSupported() && d->isStreamingSupported()) {
-        sourceDriver->writeToOutputStream(source,
-                                          destinationDriver->newOutputStream(destination, 0, m_verify));
+        sourceDriver->writeToOutputStream(source, destinationDriver->newOutputStream(destination, 0, m_verify));
         return;
     }
     throw std::logic_error("Unsupported combination of drivers");

@@ -44,14 +44,19 @@ std::wstring wide(const fs::path& p)
 DiskFileDriver::TargetableRule DiskFileDriver::defaultTargetableRule()
 {
     return [](const path& p) {
-        return qx::tools::TargetablePathManager::getInstance()->isPathTargetable(
-            qx::tools::widenPath(p.string()));
+        return qx::tools::TargetablePathManager::getInstance()->isPathTargetable(qx::tools::widenPath(p.string()));
     };
 }
 
-DiskFileDriver::DiskFileDriver() : DiskFileDriver(false) {}
+DiskFileDriver::DiskFileDriver()
+    : DiskFileDriver(false)
+{
+}
 
-DiskFileDriver::DiskFileDriver(bool computeMd5) : DiskFileDriver(computeMd5, defaultTargetableRule()) {}
+DiskFileDriver::DiskFileDriver(bool computeMd5)
+    : DiskFileDriver(computeMd5, defaultTargetableRule())
+{
+}
 
 DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule)
     : DiskFileDriver(computeMd5, std::move(rule), true)
@@ -59,8 +64,10 @@ DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule)
 }
 
 DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule, bool listLinks)
-    : m_computeMd5(computeMd5), m_listLinks(listLinks),
-      m_targetable(rule ? std::move(rule) : defaultTargetableRule()), m_interrupted(false)
+    : m_computeMd5(computeMd5)
+    , m_listLinks(listLinks)
+    , m_targetable(rule ? std::move(rule) : defaultTargetableRule())
+    , m_interrupted(false)
 {
 }
 
@@ -90,8 +97,7 @@ std::shared_ptr<qx::dao::IInputStream> DiskFileDriver::newInputStream(const path
     return std::make_shared<InputDiskFileStream>(file);
 }
 
-std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const path& file, unsigned long,
-                                                                        bool verify)
+std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const path& file, unsigned long, bool verify)
 {
     std::shared_ptr<qx::dao::IOutputStream> stream = std::make_shared<OutputDiskFileStream>(file, verify);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -268,7 +274,9 @@ bool DiskFileDriver::isPathTargetable(const path& file) const
     return m_targetable(file);
 }
 
-void DiskFileDriver::preCopyAttributes(const FileAttributes&, const path&, const path&) {}
+void DiskFileDriver::preCopyAttributes(const FileAttributes&, const path&, const path&)
+{
+}
 
 void DiskFileDriver::postCopyAttributes(const FileAttributes&, const path& source, const path& destination)
 {

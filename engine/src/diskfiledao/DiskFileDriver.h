@@ -49,7 +49,7 @@ class IOutputStream;
 namespace diskfiledao {
 
 class DiskFileDriver : public qx::filedao::AbstractFileDriver {
-  public:
+public:
     // Whether a path of the computer may be listed and backed up.
     typedef std::function<bool(const path&)> TargetableRule;
 
@@ -71,7 +71,7 @@ class DiskFileDriver : public qx::filedao::AbstractFileDriver {
     void directCopy(const path& source, const path& destination) override;
     std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
     std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
-                                                            bool verify) override;
+                                                              bool verify) override;
     void readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream) override;
     void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) override;
     bool find(const path& file) const override;
@@ -105,7 +105,7 @@ class DiskFileDriver : public qx::filedao::AbstractFileDriver {
 
     virtual bool isInterrupted() const;
 
-  private:
+private:
     bool isListable(const boost::filesystem::directory_entry& entry) const;
 
     mutable std::recursive_mutex m_mutex;
