@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 using namespace qxtest;
@@ -110,6 +111,38 @@ TEST(DeviceFaults, AnUpdateStoppedFromAnotherThreadLeavesTheCopyAndTheRevisions)
     EXPECT_TRUE(stopReturned);
     EXPECT_EQ("4|operation stopped", out);
     EXPECT_EQ("copy kept;a.txt." + localStamp(kT0) + ";a.txt", state(f, 1000));
+}
+
+TEST(DeviceFaults, ARevisionThatCannotBeDeletedStaysAndThePruningTriesAgain)
+{
+    Profile f(2);
+    prepare(f, 10);
+    f.source("a.txt", "C", kT0 + 120);
+    f.update("a.txt");
+    const std::string folder = f.revisionsOf("a.txt");
+    const std::string oldest = folder + "/a.txt." + localStamp(kT0);
+    // What is mounted over the oldest revision shows the same time.
+    writeFile(f.t / "pin", "pin");
+    setMtime(f.t / "pin", kT0);
+    QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
+        // A file mounted over the oldest revision: it cannot be unlinked.
+        if (::mount((f.t / "pin").c_str(), oldest.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return std::string("no bind mount");
+        f.source("a.txt", "D", kT0 + 180);
+        std::string out = outcome([&] { f.update("a.txt"); });
+        out += ";" + readFile(f.mirrorOf("a.txt")) + ";" + names(folder);
+        if (::umount(oldest.c_str()) != 0)
+            return out + ";still mounted";
+        f.source("a.txt", "E", kT0 + 240);
+        out += ";" + outcome([&] { f.update("a.txt"); });
+        return out + ";" + names(folder);
+    });
+    const auto name = [](std::time_t t) { return "a.txt." + localStamp(t); };
+    // The new revision stays beside the one that could not go; the next
+    // pruning takes both oldest.
+    EXPECT_EQ("ok;D;" + name(kT0) + "," + name(kT0 + 60) + "," + name(kT0 + 120) + ";ok;" + name(kT0 + 120) + "," +
+                  name(kT0 + 180),
+              r.text);
 }
 
 TEST(DeviceFaults, ARevisionThatCannotMoveStaysInItsFolder)
