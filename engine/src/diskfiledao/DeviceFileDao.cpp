@@ -8,6 +8,8 @@
 #include "filedao/IFileOperator.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "tools/Strings.h"
+#include "tools/UserFolders.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -45,6 +47,7 @@ DeviceFileDao::DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
                   std::move(cypher), [&] {
                       Storage storage;
                       storage.listLinks = false;
+                      storage.targetable = &DeviceFileDao::isTargetableOnDevice;
                       storage.linkFreeRoots = rootsOf(path(DevicePaths::rootText(rootPath)), otherRoots);
                       return storage;
                   }())
@@ -52,6 +55,17 @@ DeviceFileDao::DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
 }
 
 DeviceFileDao::~DeviceFileDao() = default;
+
+bool DeviceFileDao::isTargetableOnDevice(const path& fullPath)
+{
+    const std::string name = fullPath.filename().string();
+    for (const std::wstring& refused : qx::tools::UserFolders::refusedEntries())
+        if (refused.find(L'/') == std::wstring::npos && qx::tools::narrow(refused) == name)
+            return false;
+    boost::system::error_code ec;
+    const boost::filesystem::file_status own = boost::filesystem::symlink_status(fullPath, ec);
+    return !ec && (boost::filesystem::is_directory(own) || boost::filesystem::is_regular_file(own));
+}
 
 DeviceFileDao::path DeviceFileDao::makeDaoPath(const path& hostPath) const
 {

@@ -32,6 +32,13 @@
 //   traced and left out, and the listing goes on: a read-only device can
 //   still be browsed and restored from.
 //
+// Targetable entries: a folder or regular file of the mirror whose name is
+// not one of the file systems' bookkeeping names (".DS_Store", ".Trashes",
+// ... of qx::tools::UserFolders::refusedEntries). The computer's rule also
+// refuses what is the same file as one of the system's own folders; nothing
+// in a mirror is, and that test costs two status reads per system folder
+// and entry, so the device's listings leave it out.
+//
 // Links: a symbolic link in the mirror is never an item (the driver lists no
 // link) and nothing is read or written through one: the storage stack holds
 // a LinkFreeDriver with the mirror's root (and the roots that subclasses add),
@@ -65,6 +72,9 @@ class DeviceFileDao : public DiskFileDao {
     std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const override;
     path makeDaoPath(const path& hostPath) const override;
     path unMakeDaoPath(const path& daoPath) const override;
+
+    // The rule of the device's driver (see Targetable entries).
+    static bool isTargetableOnDevice(const path& fullPath);
 
   protected:
     // For subclasses that keep more folders beside the mirror: their roots

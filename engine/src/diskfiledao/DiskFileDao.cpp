@@ -33,8 +33,9 @@ DiskFileDao::DiskFileDao(const path& rootPath, const qx::dao::DaoId& id,
                       std::shared_ptr<qx::filedao::IFileOperator>()),
       m_cypher(std::move(cypher))
 {
-    std::shared_ptr<qx::drivers::IFileDriver> driver =
-        std::make_shared<DiskFileDriver>(md5, DiskFileDriver::defaultTargetableRule(), storage.listLinks);
+    std::shared_ptr<qx::drivers::IFileDriver> driver = std::make_shared<DiskFileDriver>(
+        md5, storage.targetable ? storage.targetable : DiskFileDriver::defaultTargetableRule(),
+        storage.listLinks);
     if (!storage.linkFreeRoots.empty())
         driver = std::make_shared<LinkFreeDriver>(driver, storage.linkFreeRoots);
     if (m_cypher)

@@ -34,6 +34,7 @@
 
 #include "filedao/AbstractFileDao.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -83,6 +84,9 @@ class DiskFileDao : public qx::filedao::AbstractFileDao {
         // When not empty, a LinkFreeDriver with these roots sits on the disk
         // driver.
         std::list<path> linkFreeRoots;
+        // The disk driver's targetable rule; empty: the product's
+        // (DiskFileDriver::defaultTargetableRule).
+        std::function<bool(const path&)> targetable;
     };
 
     DiskFileDao(const path& rootPath, const qx::dao::DaoId& id,
