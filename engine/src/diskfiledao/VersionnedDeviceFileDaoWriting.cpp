@@ -110,6 +110,10 @@ void VersionnedDeviceFileDao::updateItem(item from, item to,
         removeLeftoversIn(folder);
         if (!op->find(folder))
             op->createFolder(path(), folder);
+        // What is not a revision is never replaced (a folder would go whole).
+        if (op->find(revision) && op->isDirectory(revision))
+            throw FileException("A folder holds the name of the revision", wideOf(revision), std::wstring(),
+                                ErrorCodes::kExists);
         const path partial = freePartialPath(op, revision);
         try {
             op->copyFile(copy->getFullPath(), partial);

@@ -140,8 +140,8 @@ TEST(DeviceFaults, ARevisionThatCannotBeDeletedStaysAndThePruningTriesAgain)
     const auto name = [](std::time_t t) { return "a.txt." + localStamp(t); };
     // The new revision stays beside the one that could not go; the next
     // pruning takes both oldest.
-    EXPECT_EQ("ok;D;" + name(kT0) + "," + name(kT0 + 60) + "," + name(kT0 + 120) + ";ok;" + name(kT0 + 120) + "," +
-                  name(kT0 + 180),
+    EXPECT_EQ("ok;D;" + name(kT0) + "," + name(kT0 + 60) + "," + name(kT0 + 120) + ";ok;" + name(kT0 + 120) +
+                  "," + name(kT0 + 180),
               r.text);
 }
 

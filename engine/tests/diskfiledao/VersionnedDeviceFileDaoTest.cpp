@@ -118,6 +118,13 @@ TEST(VersionnedDeviceFileDao, ACopyWithTheStampOfAnExistingRevisionReplacesIt)
     EXPECT_EQ(revisionName("a.txt", kT0) + "=first", revisionsListing(folder));
     EXPECT_EQ(kT0, mtimeOf(folder + "/" + revisionName("a.txt", kT0)));
     EXPECT_EQ(1u, f.copyOf("a.txt")->getNumberOfRevision());
+
+    // A folder of that name is no revision: the update is refused, nothing goes.
+    makeFolders(folder + "/" + revisionName("a.txt", kT0 + 60) + "/kept");
+    f.source("a.txt", "third", kT0 + 120);
+    EXPECT_EQ("17|A folder holds the name of the revision", outcome([&] { f.update("a.txt"); }));
+    EXPECT_EQ("second", readFile(f.mirrorOf("a.txt")));
+    EXPECT_TRUE(exists(folder + "/" + revisionName("a.txt", kT0 + 60) + "/kept"));
 }
 
 TEST(VersionnedDeviceFileDao, OnlyRevisionNamesCountAndTheWalkYieldsMirrorItemsOnly)
