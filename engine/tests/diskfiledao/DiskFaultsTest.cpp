@@ -44,9 +44,7 @@ TEST(DiskFaults, FullAndReadOnlyVolumesKeepTheirErrorNumbersAndLeaveNoPartialFil
             auto conveyor = std::make_shared<Conveyor>(host, device, true);
             writeFile(t / "vol/kept", "an older copy");
             out += outcome([&] { device->createFile(conveyor, t / "big", t / "vol/new"); }) + ";";
-            out +=
-                outcome([&] { device->updateFile(nullptr, nullptr, conveyor, t / "big", t / "vol/kept"); }) +
-                ";";
+            out += outcome([&] { device->updateFile(nullptr, nullptr, conveyor, t / "big", t / "vol/kept"); }) + ";";
             out += readFile(t / "vol/kept") + ";" + listing(t / "vol") + ";";
         }
         remountReadOnly(t / "vol");

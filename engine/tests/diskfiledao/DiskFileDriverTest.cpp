@@ -1,6 +1,6 @@
-#include "diskfiledao/DiskFileDriver.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
+#include "diskfiledao/DiskFileDriver.h"
 #include "diskfiledao/OutputDiskFileStream.h"
 #include "drivers/DirectoryListingException.h"
 #include "drivers/DriverCapabilities.h"
@@ -13,8 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <set>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -59,10 +59,8 @@ TEST(DiskFileDriver, DeclaresDirectCopyAndStreamingAndRefusesTheRest)
         const char* message;
     };
     const Case cases[] = {
-        {[&] { driver.readFromInputStream("/x", nullptr); },
-         "DiskFileDriver does not support readFromInputStream"},
-        {[&] { driver.writeToOutputStream("/x", nullptr); },
-         "DiskFileDriver does not support writeToOutputStream"},
+        {[&] { driver.readFromInputStream("/x", nullptr); }, "DiskFileDriver does not support readFromInputStream"},
+        {[&] { driver.writeToOutputStream("/x", nullptr); }, "DiskFileDriver does not support writeToOutputStream"},
         {[&] { driver.makeTransaction(); }, "Transaction not supported, bad driver"},
     };
     for (const Case& c : cases) {
@@ -202,8 +200,7 @@ TEST(DiskFileDriver, CreatesMovesAndRemoves)
         const char* message;
     };
     const Case refusals[] = {
-        {[&] { d.moveFile(t / "b2", t / "b3"); },
-         "DiskFileDriver::moveFile Try to move a folder using moveFile"},
+        {[&] { d.moveFile(t / "b2", t / "b3"); }, "DiskFileDriver::moveFile Try to move a folder using moveFile"},
         {[&] { d.moveFile(t / "nothing", t / "x"); }, "DiskFileDriver::moveFile Invalid path"},
         {[&] { d.moveFolder(t / "a/moved", t / "x"); },
          "DiskFileDriver::moveFolder Try to move a file using moveFolder"},
@@ -246,7 +243,7 @@ TEST(DiskFileDriver, StreamsOpenLazilyAndAStoppedStreamRefusesWrites)
     auto second = d.newOutputStream(t / "second", 0, false);
     d.stop();
     EXPECT_EQ("4|operation stopped", outcome([&] { second->write("z", 1); }));
-    EXPECT_FALSE(exists(t / "second"));                    // never opened
+    EXPECT_FALSE(exists(t / "second")); // never opened
     EXPECT_EQ("ok", outcome([&] { out->write("z", 1); })); // not the current one
 }
 
@@ -276,8 +273,7 @@ TEST(DiskFileDriver, StreamErrorsKeepTheSystemErrorNumber)
         {"a FIFO as source", [&] { d.newInputStream(t / "fifo")->read(buf, 8); },
          "5|Failed to read from source: not a regular file"},
         // Opening a socket fails by itself (no such device or address).
-        {"a socket as source", [&] { d.newInputStream(t / "sock")->read(buf, 8); },
-         "6|Failed to read from source"},
+        {"a socket as source", [&] { d.newInputStream(t / "sock")->read(buf, 8); }, "6|Failed to read from source"},
         {"a device as source", [&] { d.newInputStream("/dev/zero")->read(buf, 8); },
          "5|Failed to read from source: not a regular file"},
         {"a FIFO copied directly", [&] { d.directCopy(t / "fifo", t / "copy"); },
