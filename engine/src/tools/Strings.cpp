@@ -198,5 +198,25 @@ bool percentDecode(const std::string& text, std::string& out, bool lenient)
     return true;
 }
 
+std::string percentEncode(const std::string& bytes, PercentKeep keep)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool alphanumeric = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9');
+        const bool mark = u == '-' || u == '.' || u == '_' || u == '~';
+        if (alphanumeric || (mark && keep == PercentKeep::Unreserved)) {
+            out += c;
+        } else {
+            out += '%';
+            out += digits[u >> 4];
+            out += digits[u & 15];
+        }
+    }
+    return out;
+}
+
 } // namespace tools
 } // namespace qx

@@ -52,5 +52,16 @@ int hexDigitValue(char c);
 // Lenient: such a '%' is kept as it stands and the answer is true.
 bool percentDecode(const std::string& text, std::string& out, bool lenient = false);
 
+// Which bytes percentEncode leaves as they are.
+enum class PercentKeep {
+    Unreserved,  // RFC 3986 unreserved: A-Z a-z 0-9 - . _ ~
+    Alphanumeric // A-Z a-z 0-9 only (the stricter form some service fields are designed with)
+};
+
+// The one escaper for values put into an address: every byte that is not
+// kept becomes "%" and two upper-case hexadecimal digits, so no value can
+// add, end or split a parameter. Plain values come back byte for byte.
+std::string percentEncode(const std::string& bytes, PercentKeep keep = PercentKeep::Unreserved);
+
 } // namespace tools
 } // namespace qx

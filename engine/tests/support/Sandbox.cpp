@@ -145,6 +145,8 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
         if ((flags & kPrivateMounts) &&
             (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)) {
             text = std::string("SKIP:no private mount namespace (") + std::strerror(errno) + ")";
+        } else if ((flags & kPrivateNetwork) && ::unshare(CLONE_NEWNET) != 0) {
+            text = std::string("SKIP:no private network namespace (") + std::strerror(errno) + ")";
         } else if ((flags & kDropRoot) &&
                    (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             text = "SKIP:cannot drop root";

@@ -40,7 +40,9 @@ struct ChildResult {
     std::string text;
 };
 
-enum ChildFlags { kPrivateMounts = 1, kDropRoot = 2 };
+// kPrivateNetwork: a network namespace of its own, holding only a loopback
+// that is down: no name resolves and no address is reached.
+enum ChildFlags { kPrivateMounts = 1, kDropRoot = 2, kPrivateNetwork = 4 };
 
 // Runs `step` in a forked child; its returned text comes back in `text`.
 ChildResult inChild(int flags, const std::function<std::string()>& step);

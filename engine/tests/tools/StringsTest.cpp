@@ -275,3 +275,31 @@ TEST(PercentDecode, StrictRefusesBrokenEscapesLenientKeepsThem)
     ASSERT_TRUE(qx::tools::percentDecode("%00x", out));
     EXPECT_EQ(std::string("\0x", 2), out);
 }
+
+TEST(PercentEncode, KeepsUnreservedOrAlphanumericBytesAndRoundTrips)
+{
+    using qx::tools::PercentKeep;
+    struct Case {
+        std::string text;
+        const char* unreserved;
+        const char* alphanumeric;
+    };
+    const Case cases[] = {
+        {"", "", ""},
+        {"AZaz09", "AZaz09", "AZaz09"},
+        {"-._~", "-._~", "%2D%2E%5F%7E"},
+        {"a&b=c+d", "a%26b%3Dc%2Bd", "a%26b%3Dc%2Bd"},
+        {"My Photos", "My%20Photos", "My%20Photos"},
+        {"\xC3\xA9t\xC3\xA9", "%C3%A9t%C3%A9", "%C3%A9t%C3%A9"},
+        {"/?#%;:", "%2F%3F%23%25%3B%3A", "%2F%3F%23%25%3B%3A"},
+        {std::string("\0\xff", 2), "%00%FF", "%00%FF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.unreserved, qx::tools::percentEncode(c.text));
+        EXPECT_EQ(c.alphanumeric, qx::tools::percentEncode(c.text, PercentKeep::Alphanumeric));
+        std::string back;
+        ASSERT_TRUE(qx::tools::percentDecode(qx::tools::percentEncode(c.text), back));
+        EXPECT_EQ(c.text, back);
+    }
+}

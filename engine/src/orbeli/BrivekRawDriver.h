@@ -1,0 +1,156 @@
+#pragma once
+// The client of the online storage web service: one operation per storage
+// request (folders and files created, renamed, moved, listed, described and
+// deleted; the account's space and resources read), each one signed HTTPS
+// GET of "<service>/storage.do?method=<word>&accountid=<id>...&format=xml
+// [&rec=...]&oat=<signature>" answered with an XML document.
+//
+// The client works on the service's ids; RemoteRepository maps paths to
+// them. Every value in an address is escaped with tools::percentEncode
+// (RFC 3986 unreserved bytes stay, so ids go out as they are); folder and
+// file names keep their designed escape (letters and digits stay: a blank
+// is %20, "é" is %C3%A9). The signature (BrivekOat) covers the raw values.
+//
+// Transport: the handle of ServiceHandle (network set-up, HTTPS only, no
+// redirects), kept for the client's life so that consecutive requests reuse
+// the TLS connection; connect time-out 20 s; a request that receives less
+// than 1 byte per second for 60 s ends (no overall time-out).
+//
+// Errors of every request:
+// - the service out of reach (name not resolved, connection refused or
+//   failed, send error): tools::SerializableException, libcurl's text,
+//   code 65;
+// - any other transfer failure (certificate refused, time-out, truncated
+//   answer): std::runtime_error "<address> CURL says : <libcurl's text>";
+// - an answer whose root is "StorageError": BrivekRawDriverException
+//   "<method word> <Message>", whatever its code;
+// - otherwise an HTTP status outside 2xx: BrivekRawDriverException
+//   "<method word> HTTP status <status>" (an error page is never success;
+//   an empty 2xx answer of a request that reads nothing still is);
+// - an answer without the element the operation reads: the
+//   std::invalid_argument of the operation (see the .cpp), or an empty
+//   result for the listings and the tree;
+// - a bad "Size", "MaxSpace", "UsedSpace" or "Date" (or a missing space
+//   attribute): boost::bad_lexical_cast; a "Date" shorter than six
+//   characters: std::out_of_range; a name that is not valid text:
+//   tools::FileException (code 5) before anything is sent.
+// Nothing is retried and no failure changes the client's state.
+//
+// Entries of a listing or of the tree whose name is empty, ".", "..", holds
+// "/" or NUL, or (in the tree) is not valid UTF-8 are skipped and traced;
+// a skipped folder is skipped with everything in it.
+//
+// Threads: one request at a time per client (the handle, signer and error
+// buffer are shared by all its operations); the owner calls it from one
+// thread. Only `stopped` is shared across threads, under `mutex`.
+
+#include "orbeli/FileInfo.h"
+#include "orbeli/RemoteRepository.h"
+
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <boost/filesystem/path.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class TiXmlDocument;
+class TiXmlElement;
+
+namespace qx {
+namespace orbeli {
+
+class BrivekOat;
+class ServiceHandle;
+
+class BrivekRawDriver {
+  public:
+    enum filter_t { FILTER_ALL = 0, FILTER_FILES = 1, FILTER_FOLDERS = 2 };
+
+    // Sends nothing. Throws std::logic_error with the TLS layer's text when
+    // the certificate bundle cannot be loaded, std::runtime_error when
+    // libcurl refuses the set-up.
+    BrivekRawDriver(const std::string& accountId, const std::string& partnerKey, const std::string& serviceUrl,
+                    const std::string& soapEndpoint, const std::string& userAgent);
+    virtual ~BrivekRawDriver();
+    BrivekRawDriver(const BrivekRawDriver&) = delete;
+    BrivekRawDriver& operator=(const BrivekRawDriver&) = delete;
+
+    FileInfoPtr createTopFolder(const std::wstring& foldername, const std::string& resourceid) const;
+    FileInfoPtr createFolder(const std::wstring& foldername, const std::string& folderidparent) const;
+    // (used, maximum) in bytes; a used space below 0 reads as 0, a maximum
+    // below 0 as 1.
+    std::pair<std::int64_t, std::int64_t> getContainerInfo() const;
+    // The id of the first resource whose name is byte for byte the name.
+    std::string getResourceIdByName(const std::string& resourceName) const;
+    // The resource's whole tree: files before their folder, a folder
+    // before its sub-folders.
+    std::shared_ptr<RemoteRepository> getResource(const std::string& resourceid);
+    // Direct children: folders (in document order), then files.
+    FileInfoList getResource(const std::string& resourceid, filter_t filter) const;
+    FileInfoList getFolder(const std::string& folderid, filter_t filter) const;
+    FileInfoPtr getFolderInfo(const std::string& folderid) const;
+    FileInfoPtr getFileInfo(const std::string& fileid) const;
+    void renameFile(const std::string& fileid, const std::wstring& filename) const;
+    void renameFolder(const std::string& folderid, const std::wstring& foldername) const;
+    void moveFile(const std::string& fileid, const std::string& folderid) const;
+    void moveTopFile(const std::string& fileid, const std::string& resourceid) const;
+    void moveFolder(const std::string& folderid, const std::string& folderidparent) const;
+    void moveTopFolder(const std::string& folderid, const std::string& resourceid) const;
+    void emptyResource(const std::string& resourceid) const;
+    void deleteFile(const std::string& fileid) const;
+    void deleteFolder(const std::string& folderid) const;
+
+    // A service date such as 2010-05-12T14:30:00+02:00, in UTC.
+    static boost::posix_time::ptime parseDate(const std::string& text);
+
+    // Replaces the 60 s of the low-speed limit for requests sent from then
+    // on; 0 restores it. For tests.
+    static void setLowSpeedTimeForTesting(long seconds);
+
+  private:
+    struct Parameter {
+        std::string name;
+        std::string value; // raw: what is signed
+        std::string wire;  // as written into the address
+    };
+    typedef std::vector<Parameter> Parameters;
+
+    static Parameter id(const std::string& name, const std::string& value);
+    static Parameter name(const std::string& name, const std::wstring& value);
+    // Signs, sends and checks one request; the answer of a success, parsed
+    // once (a tree's answer is large).
+    void call(const std::string& method, const Parameters& parameters, const char* rec,
+              TiXmlDocument& answer) const;
+    std::string performRequest(const std::string& url) const;
+    void parseError(const TiXmlDocument& answer, const std::string& method) const;
+    [[noreturn]] void invalid(const std::string& message) const;
+    FileInfoPtr parseXmlFileInfo(const TiXmlElement* element) const;
+    FileInfoPtr parseXmlFolderInfo(const TiXmlElement* element) const;
+    FileInfoList listing(const std::string& method, const Parameters& parameters, const char* rootName,
+                         filter_t filter) const;
+    void parseGetResourceFiles(const TiXmlElement* element, RemoteRepository& repository,
+                               const boost::filesystem::path& parentPath);
+    void parseGetResourceFolders(const TiXmlElement* element, RemoteRepository& repository,
+                                 const boost::filesystem::path& parentPath);
+    // The name as a path component, or empty (traced) when it must be skipped.
+    static boost::filesystem::path component(const std::string& name, bool inTree);
+
+    std::shared_ptr<BrivekOat> oat;
+    std::string accountId;
+    std::string serviceUrl;
+    std::string soapEndpoint;
+    std::string userAgent;
+    std::unique_ptr<ServiceHandle> handle;
+    bool stopped;
+    mutable std::mutex mutex;
+    bool networkLog;
+    std::int32_t downloadWriteFailed;
+    mutable long lastStatus = 0;
+};
+
+} // namespace orbeli
+} // namespace qx

@@ -1,0 +1,52 @@
+#pragma once
+// One libcurl easy handle of an online-service client, owned for the
+// client's life so that libcurl keeps the connection (and its TLS session)
+// open from one request to the next.
+//
+// Set up once, at construction: the process-wide network set-up
+// (tools::InitCurl::applyTo: the proxy with its credentials, peer and host
+// verification against the configured certificate bundle), no signals (the
+// clients run on worker threads), HTTPS only, redirects never followed, the
+// user agent, and an error text buffer. A setting libcurl refuses ends the
+// construction with std::runtime_error: a client never runs with a weaker
+// set-up than this.
+//
+// Threads: one request at a time; the owner serialises its use.
+
+#include <curl/curl.h>
+
+#include <string>
+
+namespace qx {
+namespace orbeli {
+
+class ServiceHandle {
+  public:
+    explicit ServiceHandle(const std::string& userAgent);
+    ~ServiceHandle();
+    ServiceHandle(const ServiceHandle&) = delete;
+    ServiceHandle& operator=(const ServiceHandle&) = delete;
+
+    // For the request settings of the owner (time-outs, method).
+    CURL* get() const { return handle_; }
+
+    // A GET of the address with the body collected whole into `body`
+    // (emptied first); libcurl's result.
+    CURLcode performGet(const std::string& url, std::string& body);
+
+    // The HTTP status of the last transfer (0 when nothing was answered).
+    long httpStatus() const;
+    // libcurl's description of the last failure: its error buffer, or the
+    // text of the code when the buffer stayed empty.
+    std::string errorText(CURLcode code) const;
+
+    // Appends size * count bytes to the std::string behind `target`.
+    static size_t appendToString(char* data, size_t size, size_t count, void* target);
+
+  private:
+    CURL* handle_;
+    char errorBuffer_[CURL_ERROR_SIZE];
+};
+
+} // namespace orbeli
+} // namespace qx
