@@ -23,7 +23,7 @@
 //   file) when it next writes that file (createFile, updateItem); a name of
 //   any other shape, ".qxpart" at its end or not, is the user's and is
 //   listed and never removed. A leftover that cannot be removed is traced
-//   and left for a later write.
+//   and stays until a later listing meets it again.
 // - Names in traces: a DAO with a cypher keeps its names, ids and paths out
 //   of its own trace lines (tracesNames() false): those are what the
 //   catalogue of an enciphered profile enciphers.
