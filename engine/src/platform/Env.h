@@ -21,6 +21,7 @@ class ApplicationLocation;
 class ProxyResolver;
 class LoginItems;
 class FileSystemEvents;
+class NetworkStatus;
 
 class Env {
 public:
@@ -33,6 +34,7 @@ public:
     static std::shared_ptr<ProxyResolver> proxyResolver();
     static std::shared_ptr<LoginItems> loginItems();
     static std::shared_ptr<FileSystemEvents> fileSystemEvents();
+    static std::shared_ptr<NetworkStatus> networkStatus();
 
     static void set(std::shared_ptr<FileSystem> service);
     static void set(std::shared_ptr<Processes> service);
@@ -43,6 +45,7 @@ public:
     static void set(std::shared_ptr<ProxyResolver> service);
     static void set(std::shared_ptr<LoginItems> service);
     static void set(std::shared_ptr<FileSystemEvents> service);
+    static void set(std::shared_ptr<NetworkStatus> service);
 
     // Replaces one service for the lifetime of the object.
     template <class T> class Scoped {
