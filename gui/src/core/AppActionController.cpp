@@ -2,14 +2,12 @@
 
 #include <qxBackup.h>
 
-#include <QMutexLocker>
-
 #include <string>
 
 namespace qx {
 namespace core {
 
-QMutex AppActionController::s_mutex;
+std::mutex AppActionController::s_mutex;
 
 QSharedPointer<AppActionController> AppActionController::getInstance()
 {
@@ -22,7 +20,7 @@ QString AppActionController::translate(const QString& key)
     if (key.isEmpty())
         return QString();
     const std::wstring wideKey = key.toStdWString();
-    QMutexLocker lock(&s_mutex);
+    std::lock_guard<std::mutex> lock(s_mutex);
     // The answer lives in the engine's buffer until the next call, so it is
     // copied before the lock is released.
     const wchar_t* text = qxAPP_Translate(wideKey.c_str());

@@ -12,10 +12,11 @@
 // serialises its calls into the engine, whose application functions are
 // not guarded.
 
-#include <QMutex>
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+
+#include <mutex>
 
 namespace qx {
 namespace core {
@@ -31,7 +32,8 @@ class AppActionController : public QObject {
   private:
     AppActionController() = default;
 
-    static QMutex s_mutex;
+    // A standard mutex, so that the thread sanitizer sees what it orders.
+    static std::mutex s_mutex;
 };
 
 } // namespace core
