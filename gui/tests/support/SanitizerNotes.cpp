@@ -7,7 +7,8 @@
 // the window system). Qt is built without frame pointers, so only the
 // allocating function can be named; each of these allocations is then only
 // ever an indirect leak, and a leaked object of ours still shows as a
-// direct one.
+// direct one. On a real display the screenshot tool goes through Qt's xcb
+// platform, whose session-bus connection leaves one buffer of libdbus.
 //
 // Thread sanitizer: Qt Test's watchdog thread waits on a QWaitCondition that
 // Qt destroys after joining it through its own futex, which the sanitizer
@@ -22,7 +23,8 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
-           "leak:QObject::QObject\n";
+           "leak:QObject::QObject\n"
+           "leak:libdbus-1.so\n";
 }
 
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()

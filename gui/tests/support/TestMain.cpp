@@ -115,8 +115,10 @@ int main(int argc, char** argv)
     QString only;
     if (arguments.size() > 1) {
         for (const auto& test : registry()) {
-            if (arguments.at(1) == QString::fromStdString(test.first))
+            if (arguments.at(1) == QString::fromStdString(test.first)) {
                 only = arguments.takeAt(1);
+                break;
+            }
         }
     }
     int failed = 0;
