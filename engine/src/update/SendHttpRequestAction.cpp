@@ -1,6 +1,7 @@
 #include "update/SendHttpRequestAction.h"
 
 #include "dbg/Log.h"
+#include "tools/TiXmlTools.h"
 #include "update/HttpRequestEvents.h"
 
 #include <tinyxml.h>
@@ -42,12 +43,17 @@ void SendHttpRequestAction::execute()
             log << "e.what() = " << e.what(); // reported by the emitter
             return;
         }
+        // A document that does not parse to its end (or nests too deeply) is
+        // no answer, whatever was read before the fault.
         TiXmlDocument document;
-        document.Parse(answer.str().c_str(), nullptr, TIXML_DEFAULT_ENCODING);
+        bool parsed = false;
+        try {
+            tools::TiXmlTools::parseText(document, answer.str(), TIXML_DEFAULT_ENCODING);
+            parsed = !document.Error();
+        } catch (const std::exception&) {
+        }
         std::list<TiXmlElement> elements;
-        // A document that does not parse to its end is no answer, whatever
-        // was read before the fault.
-        for (const TiXmlElement* element = document.Error() ? nullptr : document.FirstChildElement(); element;
+        for (const TiXmlElement* element = parsed ? document.FirstChildElement() : nullptr; element;
              element = element->NextSiblingElement())
             elements.push_back(*element);
         if (elements.empty())

@@ -2,6 +2,7 @@
 
 #include "dbg/Log.h"
 #include "tools/Strings.h"
+#include "tools/TiXmlTools.h"
 #include "update/CheckEvent.h"
 
 #include <tinyxml.h>
@@ -36,9 +37,13 @@ std::shared_ptr<TiXmlDocument> UpdateAction::excuteConnect()
         return document; // reported by the emitter
     }
     const std::string text = answer.str();
-    document->Parse(text.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
-    // A document that does not parse to its end is no answer, whatever was
-    // read before the fault.
+    // A document that does not parse to its end (or nests too deeply) is no
+    // answer, whatever was read before the fault.
+    try {
+        tools::TiXmlTools::parseText(*document, text, TIXML_DEFAULT_ENCODING);
+    } catch (const std::exception&) {
+        document->Clear();
+    }
     if (document->Error())
         document = std::make_shared<TiXmlDocument>();
     if (!document->FirstChildElement("response"))

@@ -57,6 +57,9 @@ class HttpRequestAction : public ::testing::Test {
 
 TEST_F(HttpRequestAction, AnswersToEvents)
 {
+    std::string deep;
+    for (int i = 0; i < 300; ++i)
+        deep = "<a>" + deep + "</a>";
     const struct {
         const char* label;
         int status;
@@ -73,6 +76,7 @@ TEST_F(HttpRequestAction, AnswersToEvents)
         {"plain text", 200, "All is well", kBegin + " | " + kProgress + " | " + kNoResponse},
         {"empty answer", 200, "", kBegin + " | " + kNoResponse},
         {"XML cut short", 200, "<offers><offer>", kBegin + " | " + kProgress + " | " + kNoResponse},
+        {"nested too deeply", 200, deep, kBegin + " | " + kProgress + " | " + kNoResponse},
         {"404 with an XML page", 404, "<error>missing</error>",
          kBegin + " | " + kProgress + " | " + kNoResponse},
     };

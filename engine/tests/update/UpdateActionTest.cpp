@@ -94,8 +94,19 @@ class UpdateCheck : public ::testing::Test {
     int status = 200;
 };
 
+std::string nested(int depth)
+{
+    std::string text;
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    for (int i = 0; i < depth; ++i)
+        text += "</a>";
+    return text;
+}
+
 TEST_F(UpdateCheck, AnswersToEvents)
 {
+    const std::string deep = "<response>" + nested(300) + "</response>";
     const std::string checkPart = "<check><protocol>1.8</protocol><product>\n  MorvaneBackup \n</product>"
                                   "<version> 2.5.0</version><serial>SER</serial></check>";
     const struct {
@@ -138,6 +149,8 @@ TEST_F(UpdateCheck, AnswersToEvents)
         {"empty body", "", "update_check_error(error[code=1]=Invalid data sent by server: )"},
         {"another root", "<answer><update/></answer>",
          "update_check_error(error[code=1]=Invalid data sent by server: <answer><update/></answer>)"},
+        {"nested too deeply", deep,
+         "update_check_error(error[code=1]=Invalid data sent by server: " + deep + ")"},
         {"cut short", "<response><update><urlUpdate>https://dl.example/App.zip</urlUpdate>",
          "update_check_error(error[code=1]=Invalid data sent by server: <response><update><urlUpdate>"
          "https://dl.example/App.zip</urlUpdate>)"},
