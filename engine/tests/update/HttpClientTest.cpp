@@ -133,6 +133,7 @@ TEST(HttpClientProgress, Arithmetic)
         {"percent rounds down, time left up", false, 1500, 10240, 10239, "10240 10239 99 3 1"},
         {"last 7 KiB over 1.5 s", false, 2500, 10240, 10240, "10240 10240 100 4 0"},
         {"new download: nothing done", true, 0, 100, 0, "100 0 0 0 4294967295"},
+        {"29 of 50 is 58 percent, not 57", true, 0, 50, 29, "50 29 58 0 0"},
         {"sizes over 4 GiB saturate", true, 0, 5 * GiB, 0, "4294967295 0 0 0 4294967295"},
         {"rate over 32 bits saturates", false, 1000, 5 * GiB, 1ll << 62,
          "4294967295 4294967295 100 4294967295 0"},
