@@ -2,7 +2,8 @@
 // One HTTP(S) request of the GUI: fetches the address, reads the answer as
 // XML and hands its top-level elements to the GUI as
 // "http_request_response" on the engine application's event queue (an
-// answer without any element, such as plain text, gives
+// answer without any element, such as plain text, or one that does not
+// parse to its end or nests too deeply, gives
 // "http_request_download_error" "1" "Can't download response from
 // server"). Failures, stops and progress come from the emitter
 // (HttpRequestEventEmitter); an answer with a status outside the accepted

@@ -13,7 +13,8 @@
 //                                       marketing_campaign_check per
 //                                       campaign, in answer order
 //   answer without "response" (not     update_check_error "1" "Invalid data
-//   XML, empty, another root)           sent by server: " and the text
+//   XML, cut short, nested too         sent by server: " and the text
+//   deeply, empty, another root)
 //   transfer failure or stop           the emitter's errors (UpdateEventEmitter)
 //
 // The answer is read into memory, at most kMaxAnswerSize bytes, within
