@@ -1,6 +1,7 @@
 #include "coreres/CoreRes.h"
 
 #include "coreres/ConfigurationTable.h"
+#include "tools/SerializableException.h"
 #include "tools/Strings.h"
 #include "translator/AbstractTranslator.h"
 #include "translator/TranslatorFactory.h"
@@ -49,35 +50,82 @@ bool isNameCharacter(wchar_t c)
     return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'_';
 }
 
-struct Reference {
-    std::size_t begin; // first character of the reference
-    std::size_t end;   // one past its last character
-    std::wstring name;
-};
+// The text being resolved: a part not looked at yet (its end is looked at
+// next) and a part in which no reference starts any more, kept reversed so
+// that both grow and shrink at their ends. A reference found at the end of
+// the first part may run on into the second; its value goes back onto the
+// end of the first part, so that references the insertion forms are found
+// as they would be in the whole text. Each character is so moved a bounded
+// number of times: a resolution costs time in proportion to what it makes.
+class ResolutionText {
+  public:
+    explicit ResolutionText(std::wstring text) : m_pending(std::move(text)) {}
 
-// Finds the reference (%NAME% or $(NAME)) that starts furthest to the right.
-bool findLastReference(const std::wstring& text, bool dollar, Reference& found)
-{
-    const wchar_t open = dollar ? L'$' : L'%';
-    const wchar_t close = dollar ? L')' : L'%';
-    const std::size_t prefix = dollar ? 2 : 1;
-    for (std::size_t p = text.size(); p-- > 0;) {
-        if (text[p] != open || (dollar && (p + 1 >= text.size() || text[p + 1] != L'('))) {
-            continue;
+    bool done() const { return m_pending.empty(); }
+    std::size_t size() const { return m_pending.size() + m_doneReversed.size(); }
+
+    // Whether a reference (%NAME% or $(NAME)) starts at the last pending
+    // character; its name when it does.
+    bool referenceAtEnd(bool dollar, std::wstring& name) const
+    {
+        const wchar_t open = dollar ? L'$' : L'%';
+        const wchar_t close = dollar ? L')' : L'%';
+        if (m_pending.back() != open)
+            return false;
+        // Everything after the opening character lies in the finished part.
+        std::size_t i = m_doneReversed.size(); // characters not yet read from its front
+        if (dollar) {
+            if (i == 0 || m_doneReversed[i - 1] != L'(')
+                return false;
+            --i;
         }
-        std::size_t q = p + prefix;
-        while (q < text.size() && isNameCharacter(text[q])) {
-            ++q;
-        }
-        if (q > p + prefix && q < text.size() && text[q] == close) {
-            found.begin = p;
-            found.end = q + 1;
-            found.name = text.substr(p + prefix, q - p - prefix);
-            return true;
-        }
+        const std::size_t nameEnd = i;
+        while (i > 0 && isNameCharacter(m_doneReversed[i - 1]))
+            --i;
+        if (i == nameEnd || i == 0 || m_doneReversed[i - 1] != close)
+            return false;
+        name.assign(m_doneReversed.rbegin() + static_cast<std::ptrdiff_t>(m_doneReversed.size() - nameEnd),
+                    m_doneReversed.rbegin() + static_cast<std::ptrdiff_t>(m_doneReversed.size() - i));
+        m_referenceLength = (dollar ? 2 : 1) + (nameEnd - i) + 1;
+        return true;
     }
-    return false;
-}
+
+    // Replaces the reference just found by its value.
+    void replaceReference(const std::wstring& value)
+    {
+        m_pending.pop_back();
+        m_doneReversed.resize(m_doneReversed.size() - (m_referenceLength - 1));
+        m_pending += value;
+    }
+
+    // No reference starts at the last pending character: it is finished,
+    // and so is every character after the last opening one before it.
+    void keepLast(bool dollar)
+    {
+        std::size_t from = 0;
+        if (m_pending.size() >= 2) {
+            const std::size_t open = m_pending.find_last_of(dollar ? L'$' : L'%', m_pending.size() - 2);
+            if (open != std::wstring::npos) {
+                from = open + 1;
+            }
+        }
+        m_doneReversed.append(m_pending.rbegin(),
+                              m_pending.rbegin() + static_cast<std::ptrdiff_t>(m_pending.size() - from));
+        m_pending.resize(from);
+    }
+
+    std::wstring take()
+    {
+        std::wstring text = std::move(m_pending);
+        text.append(m_doneReversed.rbegin(), m_doneReversed.rend());
+        return text;
+    }
+
+  private:
+    std::wstring m_pending;
+    std::wstring m_doneReversed;
+    mutable std::size_t m_referenceLength = 0;
+};
 
 std::wstring removeCharacter(const std::wstring& text, wchar_t c)
 {
@@ -319,22 +367,38 @@ std::wstring CoreRes::computeDollarKey(Lookup& lookup, std::wstring text)
 
 std::wstring CoreRes::computeKey(Lookup& lookup, std::wstring text, bool dollar)
 {
-    Reference ref;
-    while (!lookup.exhausted && findLastReference(text, dollar, ref)) {
+    ResolutionText resolving(std::move(text));
+    checkResolvedSize(resolving.size());
+    std::wstring name;
+    while (!lookup.exhausted && !resolving.done()) {
+        if (!resolving.referenceAtEnd(dollar, name)) {
+            resolving.keepLast(dollar);
+            continue;
+        }
         if (lookup.depth >= kMaxReferenceDepth || ++lookup.references > kMaxReferences) {
             // A value that names itself: stop here and leave the rest as it is.
             lookup.exhausted = true;
             break;
         }
         ++lookup.depth;
-        const std::wstring value = translate_wrapped(lookup, lookup.language, ref.name);
+        const std::wstring value = translate_wrapped(lookup, lookup.language, name);
         --lookup.depth;
         if (lookup.exhausted) {
             break;
         }
-        text = text.substr(0, ref.begin) + value + text.substr(ref.end);
+        resolving.replaceReference(value);
+        checkResolvedSize(resolving.size());
     }
-    return text;
+    return resolving.take();
+}
+
+void CoreRes::checkResolvedSize(std::size_t size)
+{
+    if (size > kMaxResolvedLength) {
+        throw tools::SerializableException("A text resolves to more than " + std::to_string(kMaxResolvedLength) +
+                                               " characters",
+                                           5);
+    }
 }
 
 std::string CoreRes::getDefaultItemCode()

@@ -62,7 +62,9 @@ class CoreRes {
     static std::wstring getUnknownValue();
 
     // The resolved text of the key in the current language; a key unknown in
-    // that language is looked up again in "en_US".
+    // that language is looked up again in "en_US". Throws
+    // tools::SerializableException when the text grows past
+    // kMaxResolvedLength.
     static std::wstring translate(const std::wstring& key);
     // The same with the meta tag `tag` set to `value` ("" means unset) for
     // this one lookup only.
@@ -93,6 +95,11 @@ class CoreRes {
     // all, before the rest is left unresolved (a value that names itself).
     static const int kMaxReferenceDepth = 32;
     static const std::size_t kMaxReferences = 10000;
+    // The longest text a lookup may make (1 MiB of characters): a longer
+    // one, at any step of its resolution, makes translate throw a
+    // tools::SerializableException (code 5) instead of growing on. A
+    // resolution takes time in proportion to the text it makes.
+    static const std::size_t kMaxResolvedLength = 1u << 20;
 
   private:
     struct Lookup;
@@ -105,6 +112,7 @@ class CoreRes {
     static std::wstring computePercentKey(Lookup& lookup, std::wstring text);
     static std::wstring computeDollarKey(Lookup& lookup, std::wstring text);
     static std::wstring computeKey(Lookup& lookup, std::wstring text, bool dollar);
+    static void checkResolvedSize(std::size_t size);
     static void setMetaTag_wrapped(const std::wstring& tag, const std::wstring& value);
     static KeyMap createDefaultKeys(const KeyMap& tags);
 

@@ -1,5 +1,6 @@
 #include "options/HostProperties.h"
 
+#include "options/OptionText.h"
 #include "tools/TiXmlTools.h"
 
 #include <tinyxml.h>
@@ -30,27 +31,27 @@ void HostProperties::save(TiXmlElement& element) const
 void HostProperties::clear()
 {
     m_properties.clear();
+    m_byKey.clear();
 }
 
 void HostProperties::setProperty(const std::string& key, const std::wstring& value)
 {
-    for (const auto& property : m_properties) {
-        if (property->getKey() == key) {
-            property->setValue(value);
-            return;
-        }
+    // Keys are kept as a property takes them (trimmed), so that one key
+    // written with spaces around it is still one property.
+    const auto found = m_byKey.find(OptionText::accept(key, "property key"));
+    if (found != m_byKey.end()) {
+        found->second->setValue(value);
+        return;
     }
-    m_properties.push_back(std::make_shared<HostProperty>(key, value));
+    auto property = std::make_shared<HostProperty>(key, value);
+    m_properties.push_back(property);
+    m_byKey.emplace(property->getKey(), property);
 }
 
 std::wstring HostProperties::getProperty(const std::string& key) const
 {
-    for (const auto& property : m_properties) {
-        if (property->getKey() == key) {
-            return property->getValue();
-        }
-    }
-    return std::wstring();
+    const auto found = m_byKey.find(key);
+    return found == m_byKey.end() ? std::wstring() : found->second->getValue();
 }
 
 const HostProperties::Properties& HostProperties::getProperties() const

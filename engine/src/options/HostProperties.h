@@ -8,6 +8,8 @@
 
 #include <list>
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace qx {
 namespace options {
@@ -34,6 +36,9 @@ public:
 
 private:
     Properties m_properties;
+    // The same properties by key, so that loading and setting take constant
+    // time per property however many there are.
+    std::unordered_map<std::string, std::shared_ptr<HostProperty>> m_byKey;
 };
 
 } // namespace options

@@ -7,6 +7,8 @@
 #include "platform/linux/LinuxLauncher.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxUserInfo.h"
+#include "platform/linux/InotifyEvents.h"
+#include "platform/linux/RtnetlinkNetworkStatus.h"
 #include "platform/linux/XdgLoginItems.h"
 
 #include <mutex>
@@ -44,6 +46,8 @@ std::shared_ptr<HostIdentitySource> s_hostIdentitySource;
 std::shared_ptr<ApplicationLocation> s_applicationLocation;
 std::shared_ptr<ProxyResolver> s_proxyResolver;
 std::shared_ptr<LoginItems> s_loginItems;
+std::shared_ptr<FileSystemEvents> s_fileSystemEvents;
+std::shared_ptr<NetworkStatus> s_networkStatus;
 
 } // namespace
 
@@ -64,6 +68,15 @@ std::shared_ptr<ProxyResolver> Env::proxyResolver()
     return obtain<ProxyResolver, LibproxyResolver>(s_proxyResolver);
 }
 std::shared_ptr<LoginItems> Env::loginItems() { return obtain<LoginItems, XdgLoginItems>(s_loginItems); }
+std::shared_ptr<FileSystemEvents> Env::fileSystemEvents()
+{
+    return obtain<FileSystemEvents, InotifyEvents>(s_fileSystemEvents);
+}
+
+std::shared_ptr<NetworkStatus> Env::networkStatus()
+{
+    return obtain<NetworkStatus, RtnetlinkNetworkStatus>(s_networkStatus);
+}
 
 void Env::set(std::shared_ptr<FileSystem> service) { put(s_fileSystem, std::move(service)); }
 void Env::set(std::shared_ptr<Processes> service) { put(s_processes, std::move(service)); }
@@ -73,6 +86,8 @@ void Env::set(std::shared_ptr<HostIdentitySource> service) { put(s_hostIdentityS
 void Env::set(std::shared_ptr<ApplicationLocation> service) { put(s_applicationLocation, std::move(service)); }
 void Env::set(std::shared_ptr<ProxyResolver> service) { put(s_proxyResolver, std::move(service)); }
 void Env::set(std::shared_ptr<LoginItems> service) { put(s_loginItems, std::move(service)); }
+void Env::set(std::shared_ptr<FileSystemEvents> service) { put(s_fileSystemEvents, std::move(service)); }
+void Env::set(std::shared_ptr<NetworkStatus> service) { put(s_networkStatus, std::move(service)); }
 
 } // namespace platform
 } // namespace qx

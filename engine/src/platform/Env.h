@@ -20,6 +20,8 @@ class HostIdentitySource;
 class ApplicationLocation;
 class ProxyResolver;
 class LoginItems;
+class FileSystemEvents;
+class NetworkStatus;
 
 class Env {
 public:
@@ -31,6 +33,8 @@ public:
     static std::shared_ptr<ApplicationLocation> applicationLocation();
     static std::shared_ptr<ProxyResolver> proxyResolver();
     static std::shared_ptr<LoginItems> loginItems();
+    static std::shared_ptr<FileSystemEvents> fileSystemEvents();
+    static std::shared_ptr<NetworkStatus> networkStatus();
 
     static void set(std::shared_ptr<FileSystem> service);
     static void set(std::shared_ptr<Processes> service);
@@ -40,6 +44,8 @@ public:
     static void set(std::shared_ptr<ApplicationLocation> service);
     static void set(std::shared_ptr<ProxyResolver> service);
     static void set(std::shared_ptr<LoginItems> service);
+    static void set(std::shared_ptr<FileSystemEvents> service);
+    static void set(std::shared_ptr<NetworkStatus> service);
 
     // Replaces one service for the lifetime of the object.
     template <class T> class Scoped {

@@ -39,6 +39,10 @@ public:
 
     // Whether the existing folder is the root of a mounted file system.
     virtual int isMountPoint(const std::string& path, bool& mounted) = 0;
+    // Whether the system's table of file systems (/etc/fstab) names the
+    // folder as the place where a file system is mounted; false when there
+    // is no table.
+    virtual int isListedMountPoint(const std::string& path, bool& listed) = 0;
 };
 
 } // namespace platform

@@ -18,6 +18,10 @@ class ProxyResolver {
     virtual ~ProxyResolver() = default;
 
     virtual std::vector<std::string> proxiesFor(const std::string& url) = 0;
+    // The proxies that the proxy auto-configuration script at `scriptUrl`
+    // (an http, https or file URL) chooses for `url`, in the same form; empty
+    // when the script cannot be had or run within the bound.
+    virtual std::vector<std::string> proxiesFromScript(const std::string& scriptUrl, const std::string& url) = 0;
 };
 
 } // namespace platform

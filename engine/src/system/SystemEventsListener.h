@@ -2,8 +2,9 @@
 // Callbacks for system events, registered under an event identifier or a
 // name. Listening starts when the listener is made and ends when it is
 // destroyed (a pending call is then dropped). See VolumesChangesNotifier for
-// the folding of reports and the threads callbacks run on. Must not be
-// destroyed from one of its callbacks.
+// the folding of reports and the threads callbacks run on. It may be
+// destroyed from one of its own callbacks: the callback runs to its end and
+// its delivery thread then ends by itself.
 
 #include "system/SystemKeyId.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Env.h"
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
+#include "platform/UserInfo.h"
 #include "tools/FileException.h"
 #include "tools/HostIdentity.h"
 #include "tools/InitWpath.h"
@@ -415,41 +416,57 @@ std::vector<std::string> elements(const std::string& p)
     return out;
 }
 
-// Refuses a write below a removable-volume mount root whose volume is not
-// mounted: the folder would otherwise be made on the system disk.
+// Refuses a write that would land on the system disk because a device is
+// not mounted: below a device folder of a media root (/Volumes/<x>,
+// /media/<user>/<x>, /run/media/<user>/<x>) that is missing or not mounted,
+// or below a /mnt/<x> that is missing, or not mounted although the table of
+// file systems says a file system belongs there. A plain folder under /mnt
+// is an ordinary folder and passes.
 void checkVolumeMounted(const std::wstring& wpath, const std::string& path, const char* operation)
 {
     if (path.empty() || path[0] != '/')
         return;
     const std::vector<std::string> el = elements(path);
     std::string root;
-    bool mustBeMountPoint = true;
+    bool deviceFolder = true; // must be mounted
+    bool mntFolder = false;   // must be mounted when the table names it
     if (!el.empty() && el[0] == "Volumes") {
         root = "/Volumes" + (el.size() > 1 ? "/" + el[1] : std::string());
-        mustBeMountPoint = false;
+        deviceFolder = el.size() > 1;
     } else if (el.size() >= 3 && el[0] == "media") {
         root = "/media/" + el[1] + "/" + el[2];
     } else if (el.size() >= 4 && el[0] == "run" && el[1] == "media") {
         root = "/run/media/" + el[2] + "/" + el[3];
     } else if (el.size() >= 2 && el[0] == "mnt") {
         root = "/mnt/" + el[1];
+        deviceFolder = false;
+        mntFolder = true;
     } else {
         return;
     }
     const std::string message = std::string(operation) + " No such device or address";
+    auto refuse = [&](int code) { throw FileException(message, wpath, std::wstring(), code); };
     struct stat st;
     if (::stat(root.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR)
-            throw FileException(message, wpath, std::wstring(), ErrorCodes::kNoDevice);
-        throw FileException(message, wpath, std::wstring(), ErrorCodes::kAccess);
+            refuse(ErrorCodes::kNoDevice);
+        refuse(ErrorCodes::kAccess);
     }
-    if (!mustBeMountPoint)
+    if (!deviceFolder && !mntFolder)
         return;
+    const std::shared_ptr<platform::FileSystem> fileSystem = platform::Env::fileSystem();
     bool mounted = false;
-    if (const int e = platform::Env::fileSystem()->isMountPoint(root, mounted))
-        throw FileException(message, wpath, std::wstring(), e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kNoDevice);
-    if (!mounted)
-        throw FileException(message, wpath, std::wstring(), ErrorCodes::kNoDevice);
+    if (const int e = fileSystem->isMountPoint(root, mounted))
+        refuse(e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kNoDevice);
+    if (mounted)
+        return;
+    if (deviceFolder)
+        refuse(ErrorCodes::kNoDevice);
+    bool listed = false;
+    if (const int e = fileSystem->isListedMountPoint(root, listed))
+        refuse(e == EACCES ? ErrorCodes::kAccess : ErrorCodes::kIo);
+    if (listed)
+        refuse(ErrorCodes::kNoDevice);
 }
 
 void createDirectoriesBytes(const std::wstring& wpath, const std::string& path)
@@ -815,6 +832,11 @@ void FileSystemTools::getFileContent(const std::wstring& path, std::string& byte
 
 void FileSystemTools::setFileContent(const std::string& bytes, const std::wstring& path)
 {
+    setFileContent([&bytes](const ContentSink& write) { write(bytes.data(), bytes.size()); }, path);
+}
+
+void FileSystemTools::setFileContent(const ContentProducer& produce, const std::wstring& path)
+{
     QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "setFileContent");
@@ -834,7 +856,8 @@ void FileSystemTools::setFileContent(const std::string& bytes, const std::wstrin
                 }
                 ::fchmod(fd.fd, old.st_mode & 07777);
             }
-            writeAll(fd.fd, bytes.data(), bytes.size(), tmp);
+            const int out = fd.fd;
+            produce([out, &tmp](const char* data, std::size_t size) { writeAll(out, data, size, tmp); });
             if (::fdatasync(fd.fd) != 0)
                 throw SysError{errno, tmp};
             if (const int e = fd.close())
@@ -923,47 +946,130 @@ const char* const kStagingName = ".tmp";
 
 // --- Temporary folder -------------------------------------------------------
 
-std::once_flag s_tempOnce;
-std::string s_tempFolder;
+std::mutex s_tempMutex;
+std::string s_tempFolder; // the folder handed out, once chosen
 
-std::string chooseTempFolder()
+// Why a candidate folder was not taken.
+struct TempRefusal {
+    int code;            // the engine number to report when nothing else works
+    std::string reason;
+};
+
+bool isAbsolute(const char* path)
 {
-    std::string base;
-    for (const char* name : {"TMP", "TMPDIR", "TEMP"}) {
-        const char* value = std::getenv(name);
-        if (value && *value) {
-            base = value;
-            break;
-        }
-    }
-    // Linux sessions seldom set any of them; the working directory (often the
-    // home folder or /) is no place for temporary files.
-    if (base.empty())
-        base = "/tmp";
-    fs::path folder = fs::absolute(fs::path(base)) / ("qxBackup-" + std::to_string(::geteuid()));
-    return folder.lexically_normal().string();
+    return path && path[0] == '/';
 }
 
-// Makes the folder when missing and closes it to everybody but its owner.
-// Opened without following a link, so what is checked is what is changed.
-void ensurePrivateFolder(const std::string& folder)
+// Makes the folder (its parent must exist) 0700 when it is missing, and
+// takes it only when it is a real folder of the effective user, closing it
+// to everybody else when needed. Opened without following a link, so what
+// is checked is what is changed. A full or read-only disk is no reason to
+// cancel a backup: the code is the general one, never 28 or 30.
+bool takePrivateFolder(const std::string& folder, TempRefusal& refusal)
 {
-    const std::wstring wide = widenPath(folder);
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        throw FileException("Can't create the temporary folder", wide, std::wstring(),
-                            errno == ENOSPC  ? 28
-                            : errno == EROFS ? 30
-                                             : 13);
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        throw FileException("The temporary folder is not a folder of its own", wide, std::wstring(), 13);
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        refusal = {errno == EACCES || errno == EPERM ? ErrorCodes::kAccess : ErrorCodes::kIo,
+                   "Can't create the temporary folder"};
+        return false;
+    }
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        refusal = {ErrorCodes::kAccess, "The temporary folder is not a folder of its own"};
+        return false;
+    }
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid();
     if (ok && (st.st_mode & 077) != 0)
         ok = ::fchmod(fd, 0700) == 0;
     ::close(fd);
     if (!ok)
-        throw FileException("The temporary folder is not private", wide, std::wstring(), 13);
+        refusal = {ErrorCodes::kAccess, "The temporary folder is not private"};
+    return ok;
+}
+
+// A folder in which our folder cannot be swapped behind our back: owned by
+// us or by root, and, when others may write to it, with the sticky bit (so
+// they cannot rename or remove what is ours).
+bool isSafeBase(const std::string& base)
+{
+    struct stat st;
+    if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    if (st.st_uid != ::geteuid() && st.st_uid != 0)
+        return false;
+    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0 || (st.st_mode & S_ISVTX) != 0;
+}
+
+// The run-time folder of the session, when it is the user's alone.
+bool isPrivateRuntimeFolder(const std::string& folder)
+{
+    struct stat st;
+    return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string designedBase()
+{
+    for (const char* name : {"TMP", "TMPDIR", "TEMP"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) {
+            std::string base = fs::absolute(fs::path(value)).lexically_normal().string();
+            // "/tmp/x/" normalises to "/tmp/x/.".
+            if (base.size() > 2 && base.compare(base.size() - 2, 2, "/.") == 0)
+                base.resize(base.size() - 2);
+            return base;
+        }
+    }
+    // Linux sessions seldom set any of them; the working directory (often the
+    // home folder or /) is no place for temporary files.
+    return "/tmp";
+}
+
+std::string withoutTrailingSlash(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The rule, applied now (see the header).
+std::string findTempFolderNow()
+{
+    TempRefusal refusal{ErrorCodes::kAccess, "No private temporary folder"};
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (isAbsolute(runtime) && isPrivateRuntimeFolder(runtime)) {
+        const std::string folder = withoutTrailingSlash(runtime) + "/qxBackup";
+        if (takePrivateFolder(folder, refusal))
+            return folder;
+    }
+    const std::string base = withoutTrailingSlash(designedBase());
+    if (isSafeBase(base)) {
+        const std::string folder = (base == "/" ? "" : base) + "/qxBackup-" + std::to_string(::geteuid());
+        if (takePrivateFolder(folder, refusal))
+            return folder;
+    }
+    // The designed name is held by someone else, or its folder is not safe:
+    // the user's cache folder, which nobody else can write to.
+    std::string cache;
+    const char* xdgCache = std::getenv("XDG_CACHE_HOME");
+    if (isAbsolute(xdgCache)) {
+        cache = withoutTrailingSlash(xdgCache);
+    } else {
+        const std::string home = platform::Env::userInfo()->homeFolder();
+        if (home.empty() || home[0] != '/')
+            throw FileException(refusal.reason, widenPath(base), std::wstring(), refusal.code);
+        cache = withoutTrailingSlash(home) + "/.cache";
+    }
+    // The cache folder and ours below it are made 0700 when missing.
+    for (const std::string& folder : {cache, cache + "/qxBackup"}) {
+        if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+            throw FileException("Can't create the temporary folder", widenPath(folder), std::wstring(),
+                                errno == EACCES || errno == EPERM ? ErrorCodes::kAccess : ErrorCodes::kIo);
+    }
+    const std::string folder = cache + "/qxBackup/tmp";
+    if (!takePrivateFolder(folder, refusal))
+        throw FileException(refusal.reason, widenPath(folder), std::wstring(), refusal.code);
+    return folder;
 }
 
 // --- Variables and URLs -----------------------------------------------------
@@ -1063,9 +1169,18 @@ std::wstring FileSystemTools::getcacertPath()
 
 std::wstring FileSystemTools::getTempPath()
 {
-    std::call_once(s_tempOnce, []() { s_tempFolder = chooseTempFolder(); });
-    ensurePrivateFolder(s_tempFolder);
+    std::lock_guard<std::mutex> lock(s_tempMutex);
+    TempRefusal refusal{0, std::string()};
+    // Checked on every use; when the folder was taken from us meanwhile, the
+    // rule is applied again.
+    if (s_tempFolder.empty() || !takePrivateFolder(s_tempFolder, refusal))
+        s_tempFolder = findTempFolderNow();
     return widenPath(s_tempFolder);
+}
+
+std::wstring FileSystemTools::findTempFolder()
+{
+    return widenPath(findTempFolderNow());
 }
 
 std::wstring FileSystemTools::getResolvedPathName(const std::wstring& path)

@@ -14,21 +14,33 @@
 // - A source is removed by a cross-volume move only after its copy is
 //   complete. Links met inside a folder tree are copied as links, never
 //   followed; devices, pipes and sockets inside a tree are not copied.
-// - A write below a removable-volume mount root (/Volumes/<name>,
-//   /media/<user>/<name>, /run/media/<user>/<name>, /mnt/<name>) is refused
-//   with code 6 unless that volume is mounted, so nothing lands on the system
-//   disk after a device was unplugged.
+// - Nothing lands on the system disk because a device is not mounted: a
+//   write below a device folder (/Volumes/<name>, /media/<user>/<name>,
+//   /run/media/<user>/<name>) is refused with code 6 unless a volume is
+//   mounted there; below /mnt/<name> it is refused when that folder is
+//   missing, or not mounted although /etc/fstab names it as a mount point.
+//   A plain folder under /mnt is an ordinary folder.
 // - A wide path that is not valid text is refused (FileException), never
 //   converted to a replacement name.
 //
 // Application paths and archives:
 // - The application bundle is the <Name>.app folder that holds the running
 //   executable as <Name>.app/Contents/MacOS/<program>.
-// - The temporary folder is private to the user: <base>/qxBackup-<uid>, made
-//   0700 and checked (a real folder, owned by the effective user, closed to
-//   everybody else) every time it is handed out. <base> is the first of the
-//   environment variables TMP, TMPDIR and TEMP that is set, else /tmp; it is
-//   chosen once per process, under a one-time guard.
+// - The temporary folder is private to the user, and found by one fixed rule
+//   (the program finds the user's proxy file there by the same rule), never
+//   under a random name:
+//   1. $XDG_RUNTIME_DIR/qxBackup, when XDG_RUNTIME_DIR names a folder owned
+//      by the user and closed to everybody else;
+//   2. otherwise <base>/qxBackup-<uid>, <base> being the first of TMP, TMPDIR
+//      and TEMP that is set, else /tmp; a <base> that others can write to is
+//      used only when it has the sticky bit, and only when it belongs to the
+//      user or to root;
+//   3. when that name is held by someone else or cannot be made private:
+//      $XDG_CACHE_HOME/qxBackup/tmp (~/.cache when XDG_CACHE_HOME is unset).
+//   The folder is made 0700 and checked (a real folder, owned by the
+//   effective user, closed to everybody else) every time it is handed out;
+//   when the check fails, the rule is applied again. A failure to make it is
+//   never reported as a full (28) or read-only (30) device.
 // - An archive is unpacked into <folder>/.tmp and only a complete unpacking
 //   is moved up into <folder>: an entry whose name could leave the staging
 //   folder (absolute, a ".." element, a backslash, an embedded NUL), a link
@@ -46,6 +58,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -100,6 +113,13 @@ public:
     static void getFileContent(const std::wstring& path, std::string& bytes);
     // Replaces the file as a whole: a failure leaves the old content intact.
     static void setFileContent(const std::string& bytes, const std::wstring& path);
+    // The same for content made piece by piece: `produce` hands each piece
+    // to the sink it is given, which writes it out at once, so the whole
+    // content is never held in memory. An exception from `produce` (or a
+    // failed write) leaves the old file as it was.
+    typedef std::function<void(const char* data, std::size_t size)> ContentSink;
+    typedef std::function<void(const ContentSink&)> ContentProducer;
+    static void setFileContent(const ContentProducer& produce, const std::wstring& path);
 
     // True when `path` is `folder` (same file, or the same text when neither
     // exists) or lies anywhere beneath it.
@@ -151,10 +171,12 @@ public:
     // The bundle's Contents/Resources/cacert.pem when it is a file, else the
     // system's certificate store. Never a relative path.
     static std::wstring getcacertPath();
-    // The private temporary folder (see above). Throws FileException (code 13)
-    // when it cannot be made private: another user's folder, a link, or
-    // open to others and not ours to close.
+    // The private temporary folder (see above), chosen on the first call and
+    // kept while it passes its check. Throws FileException (code 13 when no
+    // candidate could be made private, 5 for any other failure).
     static std::wstring getTempPath();
+    // The rule applied now, without keeping the answer.
+    static std::wstring findTempFolder();
 
     // Replaces every $NAME (up to the next "/" or the end) by the variable's
     // value, empty when unset, the last one first, and again in the result.

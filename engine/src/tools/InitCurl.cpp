@@ -68,7 +68,12 @@ void InitCurl::readProxyFile(const std::string& path, Settings& settings)
     if (!readTrustedFile(path, bytes))
         return;
     TiXmlDocument document;
-    document.Parse(bytes.c_str());
+    try {
+        TiXmlTools::parseText(document, bytes, TIXML_DEFAULT_ENCODING);
+    } catch (const std::exception& e) {
+        log << "The proxy file is refused: " << e.what();
+        return;
+    }
     const TiXmlElement* root = document.RootElement();
     if (!root || root->ValueStr() != "curlconfig")
         return;

@@ -317,15 +317,20 @@ bool SystemTools::parseProxyUrl(const std::string& url, Proxy& proxy)
 
 namespace {
 
-// A proxy auto-configuration script named by the resolver ("pac+URL"). The
-// resolver evaluates the system's configured script itself and answers with
-// its result; a script address that still comes back has nothing here to run
-// it, so it yields no proxy.
-std::vector<std::string> getProxiesFromScript(const std::string& /*scriptUrl*/)
+// A proxy auto-configuration script named by the resolver ("pac+URL"): the
+// resolver runs it for the probe address, within its time bound.
+std::vector<std::string> getProxiesFromScript(const std::string& scriptUrl)
 {
     dbg::Log log("getProxiesFromScript");
-    log << "runloopsource is null when executing pac script";
-    return std::vector<std::string>();
+    std::vector<std::string> answer;
+    try {
+        answer = platform::Env::proxyResolver()->proxiesFromScript(scriptUrl, SystemTools::getProxyProbeUrl());
+    } catch (const std::exception&) {
+        answer.clear();
+    }
+    if (answer.empty())
+        log << "runloopsource is null when executing pac script";
+    return answer;
 }
 
 // One answer of the resolver to zero or more records, appended to `proxies`.

@@ -55,6 +55,17 @@ bool TargetablePathManager::isPathTargetable(const std::wstring& path) const
     return rule_(path);
 }
 
+std::function<bool(const std::wstring&)> TargetablePathManager::makeJudge() const
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex());
+    if (branding_ == L"CUBEFORGE") {
+        const std::vector<std::wstring> excluded = excludedFolders_;
+        return [excluded](const std::wstring& path) { return cubeforgeRule(excluded, path); };
+    }
+    const auto snapshot = std::make_shared<const UserFolders::Snapshot>();
+    return [snapshot](const std::wstring& path) { return snapshot->isPathTargetable(path); };
+}
+
 bool TargetablePathManager::morvaneIsPathTargetable(const std::wstring& path)
 {
     return UserFolders::isPathTargetable(path);
@@ -62,7 +73,12 @@ bool TargetablePathManager::morvaneIsPathTargetable(const std::wstring& path)
 
 bool TargetablePathManager::cubeforgeIsPathTargetable(const std::wstring& path)
 {
-    if (std::find(excludedFolders_.begin(), excludedFolders_.end(), path) != excludedFolders_.end())
+    return cubeforgeRule(excludedFolders_, path);
+}
+
+bool TargetablePathManager::cubeforgeRule(const std::vector<std::wstring>& excluded, const std::wstring& path)
+{
+    if (std::find(excluded.begin(), excluded.end(), path) != excluded.end())
         return false;
     namespace fs = boost::filesystem;
     try {

@@ -2,7 +2,8 @@
 // The process-wide judge of which paths may be listed and backed up, with
 // the rule of the product line current when it was made (it is not remade
 // when the line changes). getInstance, dispose, addExcludedFolder,
-// resetExcludedFolder and isPathTargetable take one process-wide mutex.
+// resetExcludedFolder, isPathTargetable and makeJudge take one process-wide
+// mutex.
 
 #include <functional>
 #include <memory>
@@ -22,6 +23,11 @@ public:
 
     void setBranding(const std::wstring& productLine);
     bool isPathTargetable(const std::wstring& path) const;
+    // A judge for many paths in a row, such as a walk over a whole tree: the
+    // answers of isPathTargetable, with what the rule compares paths against
+    // (the system's refused entries, the excluded folders) taken once, now.
+    // The judge holds its own copies and takes no lock; any thread.
+    std::function<bool(const std::wstring&)> makeJudge() const;
 
     bool morvaneIsPathTargetable(const std::wstring& path);
     bool cubeforgeIsPathTargetable(const std::wstring& path);
@@ -33,6 +39,7 @@ public:
 
 private:
     TargetablePathManager();
+    static bool cubeforgeRule(const std::vector<std::wstring>& excluded, const std::wstring& path);
 
     std::vector<std::wstring> excludedFolders_;
     std::function<bool(const std::wstring&)> rule_;

@@ -13,6 +13,7 @@
 // Writers require a non-null element; readers answer their default for a
 // null element.
 
+#include <cstddef>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -127,16 +128,39 @@ class TiXmlTools {
 
     // --- Documents and nodes -----------------------------------------------
 
+    // How deeply elements may nest in a document read from text. TinyXML
+    // parses nested elements by recursion, so a deeper document could
+    // exhaust the stack; no document of the system comes near this.
+    static const int kMaxNestingDepth = 256;
+
+    // The one way the engine turns text into a document: every parse of a
+    // file, a wide XML text or an answer from outside comes through here.
+    // Empties the document, then refuses text whose elements nest deeper
+    // than kMaxNestingDepth with a SerializableException (code 5) before
+    // TinyXML sees it; otherwise parses it. A syntax error is not thrown:
+    // the document keeps TinyXML's error state (Error(), ErrorDesc()).
+    // TinyXML reads the text up to its first NUL. A text whose UTF-8 lead
+    // bytes are not followed by their continuation bytes is read byte by
+    // byte (TinyXML's legacy encoding), as TinyXML's UTF-8 reading would
+    // step over the markup after such a byte.
+    static void parseText(TiXmlDocument& document, const std::string& text,
+                          TiXmlEncoding encoding = TIXML_ENCODING_UTF8);
+    // How deeply TinyXML would nest the elements of the text, as parseText
+    // checks it; the scan stops once it passes `limit`. Never less than
+    // the depth of the document TinyXML makes of the text.
+    static int nestingDepth(const std::string& text, TiXmlEncoding encoding, int limit);
+
     // Writes the document, printed with four spaces of indentation per level
     // and line feeds, as the whole content of the file. The file is replaced
     // as a whole (FileSystemTools::setFileContent): when writing fails, a
     // FileException reaches the caller and the old file is left as it was.
     static void saveFile(const TiXmlDocument& document, const std::wstring& path);
-    // Empties the document and parses the file's bytes into it, TinyXML
-    // detecting the encoding. A parse error is not thrown: the document keeps
-    // TinyXML's error state (Error(), ErrorDesc()). A file that cannot be
-    // read throws FileException (FileSystemTools::getFileContent) and leaves
-    // the document untouched.
+    // Empties the document and parses the file's bytes into it (parseText),
+    // TinyXML detecting the encoding. A syntax error is not thrown: the
+    // document keeps TinyXML's error state (Error(), ErrorDesc()); a document
+    // nested too deeply is refused (SerializableException). A file that
+    // cannot be read throws FileException (FileSystemTools::getFileContent)
+    // and leaves the document untouched.
     static void loadFile(const std::wstring& path, TiXmlDocument& document);
 
     // Canonical text of a node: printed, parsed again and printed again, so
@@ -151,8 +175,9 @@ class TiXmlTools {
     // element has that name.
     static TiXmlDocument replaceXmlElement(const TiXmlDocument& document, const std::wstring& name,
                                            const TiXmlElement& element);
-    // The same for a document given as XML text (parse errors are not
-    // reported; whatever TinyXML built is used).
+    // The same for a document given as XML text (syntax errors are not
+    // reported; whatever TinyXML built is used; a text nested too deeply is
+    // refused as by parseText).
     static TiXmlDocument replaceXmlElement(const std::wstring& documentXml, const std::wstring& name,
                                            const TiXmlElement& element);
     // The replacement is the first element of an XML text; an empty text

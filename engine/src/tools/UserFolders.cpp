@@ -7,7 +7,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <stdexcept>
 
 namespace qx {
@@ -102,6 +104,22 @@ const std::vector<std::wstring>& UserFolders::refusedEntries()
 
 bool UserFolders::isPathTargetable(const std::wstring& path)
 {
+    return Snapshot().isPathTargetable(path);
+}
+
+UserFolders::Snapshot::Snapshot()
+{
+    for (const std::wstring& entry : refusedEntries()) {
+        const std::string e = narrow(entry);
+        m_names.insert(e);
+        struct stat st;
+        if (::stat(e.c_str(), &st) == 0)
+            m_objects.emplace(static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino));
+    }
+}
+
+bool UserFolders::Snapshot::isPathTargetable(const std::wstring& path) const
+{
     namespace fs = boost::filesystem;
     fs::path p;
     try {
@@ -109,23 +127,21 @@ bool UserFolders::isPathTargetable(const std::wstring& path)
     } catch (const FileException&) {
         return false; // not a name this system can hold
     }
-    if (fs::is_symlink(fs::symlink_status(p)))
-        return false;
-    const fs::file_status st = fs::status(p);
-    if (!fs::is_directory(st) && !fs::is_regular_file(st))
-        return false;
-    boost::system::error_code ec;
-    if (!fs::exists(p, ec) || ec)
-        return false;
-    const std::string fileName = p.filename().string();
-    for (const std::wstring& entry : refusedEntries()) {
-        const std::string e = narrow(entry);
-        if (fs::equivalent(fs::path(e), p, ec) && !ec)
+    // A link is refused, so the entry's own status is all that counts.
+    struct stat own;
+    if (::lstat(p.c_str(), &own) != 0) {
+        const int error = errno;
+        if (error == ENOENT || error == ENOTDIR)
             return false;
-        if (fileName == e)
-            return false;
+        throw fs::filesystem_error("boost::filesystem::symlink_status", p,
+                                   boost::system::error_code(error, boost::system::system_category()));
     }
-    return true;
+    if (!S_ISDIR(own.st_mode) && !S_ISREG(own.st_mode))
+        return false;
+    if (m_objects.count(std::make_pair(static_cast<unsigned long long>(own.st_dev),
+                                       static_cast<unsigned long long>(own.st_ino))))
+        return false;
+    return m_names.count(p.filename().string()) == 0;
 }
 
 } // namespace tools

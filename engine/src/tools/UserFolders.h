@@ -4,7 +4,9 @@
 
 #include "tools/LogicalFolder.h"
 
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -35,6 +37,22 @@ public:
     // boost::filesystem::filesystem_error.
     static bool isPathTargetable(const std::wstring& path);
     static const std::vector<std::wstring>& refusedEntries();
+
+    // The same rule for many paths in a row (a walk over a whole tree): the
+    // refused entries are looked at once, when the snapshot is made, rather
+    // than at every call; each path then costs one status call. Answers as
+    // isPathTargetable would have at that moment. A path is the same entry
+    // as a refused one when both are the same object (device and inode).
+    // Holds its own copies; const calls from any thread.
+    class Snapshot {
+    public:
+        Snapshot();
+        bool isPathTargetable(const std::wstring& path) const;
+
+    private:
+        std::set<std::string> m_names;
+        std::set<std::pair<unsigned long long, unsigned long long>> m_objects;
+    };
 };
 
 } // namespace tools

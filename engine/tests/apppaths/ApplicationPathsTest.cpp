@@ -4,6 +4,7 @@
 #include "coreres/CoreRes.h"
 #include "platform/ApplicationLocation.h"
 #include "platform/Env.h"
+#include "support/Sandbox.h"
 #include "support/ScratchFolder.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -11,6 +12,9 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,26 +99,38 @@ TEST_F(ApplicationPathsTest, CertificateBundleNeverRelative)
     fs::current_path(before);
 }
 
+mode_t modeOf(const fs::path& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+}
+
+// The session's run-time folder, the temporary folders and the cache folder
+// of one test, and nothing of the machine's.
+struct TempEnvironment {
+    ScratchFolder scratch;
+    ScopedEnv tmp{"TMP", nullptr}, temp{"TEMP", nullptr}, tmpdir{"TMPDIR", nullptr};
+    ScopedEnv runtime{"XDG_RUNTIME_DIR", nullptr};
+    ScopedEnv cache{"XDG_CACHE_HOME", (scratch.path().string() + "/cache").c_str()};
+    fs::path cacheFolder() const { return scratch / "cache/qxBackup/tmp"; }
+};
+
 // The temporary folder is chosen once per process, so one test walks
 // through what can be found at its place.
 TEST(TempPath, PrivateFolderCheckedOnEveryUse)
 {
-    ScratchFolder scratch;
-    ScopedEnv tmp("TMP", nullptr), temp("TEMP", nullptr);
+    TempEnvironment env;
+    const ScratchFolder& scratch = env.scratch;
     ScopedEnv tmpdir("TMPDIR", (scratch.path().string() + "/").c_str());
     const fs::path folder = scratch / ("qxBackup-" + std::to_string(::geteuid()));
-    auto mode = [&]() {
-        struct stat st;
-        return ::lstat(folder.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
-    };
 
     EXPECT_EQ(FileSystemTools::getTempPath(), folder.wstring());
     EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(mode(), 0700u);
+    EXPECT_EQ(modeOf(folder), 0700u);
 
     fs::permissions(folder, fs::perms(0777));
     EXPECT_EQ(FileSystemTools::getTempPath(), folder.wstring());
-    EXPECT_EQ(mode(), 0700u) << "our own folder is closed again";
+    EXPECT_EQ(modeOf(folder), 0700u) << "our own folder is closed again";
 
     fs::remove_all(folder);
     EXPECT_EQ(FileSystemTools::getTempPath(), folder.wstring()) << "made again after a clean-up removed it";
@@ -144,8 +160,77 @@ TEST(TempPath, PrivateFolderCheckedOnEveryUse)
         SCOPED_TRACE(p.label);
         fs::remove_all(folder);
         p.plant();
-        EXPECT_THROW(FileSystemTools::getTempPath(), qx::tools::FileException);
+        EXPECT_EQ(FileSystemTools::findTempFolder(), env.cacheFolder().wstring());
+        EXPECT_EQ(modeOf(env.cacheFolder()), 0700u);
     }
+    // The folder in use is taken from us: the rule finds the next one.
+    EXPECT_EQ(FileSystemTools::getTempPath(), env.cacheFolder().wstring());
+    EXPECT_EQ(FileSystemTools::getTempPath(), env.cacheFolder().wstring());
+}
+
+// The designed name taken in advance by another user (a child that drops
+// root makes it in a shared sticky folder): the cache folder instead, for
+// good, and never a random name.
+TEST(TempPath, DesignedNameTakenByAnotherUser)
+{
+    TempEnvironment env;
+    const fs::path shared = env.scratch / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(::chmod(env.scratch.path().c_str(), 0755), 0);
+    const fs::path designed = shared / ("qxBackup-" + std::to_string(::geteuid()));
+    QX_RUN_IN_CHILD(child, qxtest::kDropRoot, [&]() -> std::string {
+        return ::mkdir(designed.c_str(), 0777) == 0 ? "made" : std::string("mkdir failed: ") + std::strerror(errno);
+    });
+    ASSERT_EQ(child.text, "made");
+    ScopedEnv tmp("TMP", shared.c_str());
+    EXPECT_EQ(FileSystemTools::findTempFolder(), env.cacheFolder().wstring());
+    EXPECT_EQ(modeOf(env.cacheFolder()), 0700u);
+    EXPECT_EQ(FileSystemTools::findTempFolder(), env.cacheFolder().wstring()) << "the same folder every time";
+    struct stat st;
+    ASSERT_EQ(::lstat(designed.c_str(), &st), 0);
+    EXPECT_NE(st.st_uid, ::geteuid()) << "the other user's folder is left alone";
+}
+
+// A shared TMP without the sticky bit lets others swap the folder after it
+// was checked: it is not used. With the sticky bit it is.
+TEST(TempPath, SharedFolderOnlyWithTheStickyBit)
+{
+    TempEnvironment env;
+    const fs::path shared = env.scratch / "shared";
+    fs::create_directory(shared);
+    ScopedEnv tmp("TMP", shared.c_str());
+    const fs::path designed = shared / ("qxBackup-" + std::to_string(::geteuid()));
+    for (mode_t mode : {0777u, 0775u}) {
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        EXPECT_EQ(FileSystemTools::findTempFolder(), env.cacheFolder().wstring()) << std::oct << mode;
+        EXPECT_FALSE(fs::exists(designed)) << "nothing is made in an unsafe folder";
+    }
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    EXPECT_EQ(FileSystemTools::findTempFolder(), designed.wstring());
+    EXPECT_EQ(modeOf(designed), 0700u);
+    ASSERT_EQ(::chmod(shared.c_str(), 0755), 0);
+    EXPECT_EQ(FileSystemTools::findTempFolder(), designed.wstring()) << "closed to others: fine";
+}
+
+// The session's run-time folder comes first when it is the user's alone.
+TEST(TempPath, UnderTheRuntimeFolder)
+{
+    TempEnvironment env;
+    const fs::path runtime = env.scratch / "run";
+    fs::create_directory(runtime);
+    ASSERT_EQ(::chmod(runtime.c_str(), 0700), 0);
+    ScopedEnv xdg("XDG_RUNTIME_DIR", runtime.c_str());
+    ScopedEnv tmp("TMP", env.scratch.path().c_str());
+    EXPECT_EQ(FileSystemTools::findTempFolder(), (runtime / "qxBackup").wstring());
+    EXPECT_EQ(modeOf(runtime / "qxBackup"), 0700u);
+
+    // Open to others, or not a folder: the next rule.
+    const fs::path designed = env.scratch / ("qxBackup-" + std::to_string(::geteuid()));
+    ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
+    EXPECT_EQ(FileSystemTools::findTempFolder(), designed.wstring());
+    ScopedEnv missing("XDG_RUNTIME_DIR", (env.scratch.path().string() + "/none").c_str());
+    EXPECT_EQ(FileSystemTools::findTempFolder(), designed.wstring());
 }
 
 TEST(ResolvedPathName, VariablesAreReplacedLastFirst)

@@ -42,7 +42,7 @@ TEST(ConfigurationTable, CountsAndKeys)
         EXPECT_EQ(++seen[key], 1) << key << " twice";
         generic += ConfigurationTable::entry(i).generic ? 1 : 0;
     }
-    EXPECT_EQ(generic, 24u);
+    EXPECT_EQ(generic, 25u);
     EXPECT_EQ(ConfigurationTable::size() - generic, 467u);
 }
 
@@ -106,6 +106,7 @@ TEST(ConfigurationTable, ExactValues)
         {L"PLATFORM", L"MAC"},
         {L"PASSWORD_KEY_ITERATIONS", L"600000"},
         {L"ONLINE_ACCOUNT_KEY_MATERIAL", L"487137765762326d507a2e4b64355467615873334ee925253837"},
+        {L"CONNECTION_PROBE_ADDRESS", L"1.1.1.1"},
         {L"ALIAS_LIST", L"MANAGER DESKTOP BACKUP"},
         {L"ISQ9", L""},
         {L"QX_PRODUCT_ID", L"$(QX_PRODUCT_ID_%BRANDING%_%PLATFORM%_%APPALIAS%%ISQ9%)"},

@@ -1,4 +1,10 @@
 #include "coreres/CoreResFixture.h"
+#include "tools/SerializableException.h"
+
+#include <cwctype>
+#include <map>
+#include <random>
+#include <vector>
 
 using qx::coreres::CoreRes;
 
@@ -281,13 +287,139 @@ TEST_F(CoreResTest, UnknownValueAndDefaultKeys)
 
     // With only the tag set at load the map holds the table and BRANDING.
     CoreRes::KeyMap keys = CoreRes::createDefaultKeys();
-    EXPECT_EQ(keys.size(), 492u);
+    EXPECT_EQ(keys.size(), 493u);
     EXPECT_EQ(keys[L"BRANDING"], L"MORVANEONLINE");
     EXPECT_EQ(keys[L"PLATFORM"], L"MAC");
 
     tag(L"PLATFORM", L"LINUX");
     tag(L"QXT_NEW", L"v");
     keys = CoreRes::createDefaultKeys();
-    EXPECT_EQ(keys.size(), 493u);
+    EXPECT_EQ(keys.size(), 494u);
     EXPECT_EQ(keys[L"PLATFORM"], L"LINUX");
+}
+
+namespace {
+
+// The resolution as it is defined: match the whole text against
+// "(.*)%([A-Z0-9_]+)%(.*)" (case-insensitive, greedy, so the reference that
+// starts furthest right), put in the referenced value and match the whole
+// new text again; then the same for "$(NAME)".
+std::wstring modelResolve(const std::map<std::wstring, std::wstring>& values, const std::wstring& text);
+
+std::wstring modelPass(const std::map<std::wstring, std::wstring>& values, std::wstring text, bool dollar)
+{
+    auto nameChar = [](wchar_t c) { return std::iswalnum(c) && c < 128 ? true : c == L'_'; };
+    for (;;) {
+        bool found = false;
+        for (std::size_t p = text.size(); p-- > 0 && !found;) {
+            std::size_t q = p + (dollar ? 2 : 1);
+            if (text[p] != (dollar ? L'$' : L'%') || (dollar && (p + 1 >= text.size() || text[p + 1] != L'(')))
+                continue;
+            const std::size_t start = q;
+            while (q < text.size() && nameChar(text[q]))
+                ++q;
+            if (q == start || q >= text.size() || text[q] != (dollar ? L')' : L'%'))
+                continue;
+            const std::wstring name = text.substr(start, q - start);
+            const auto it = values.find(name);
+            const std::wstring value =
+                it == values.end() ? std::wstring(L"@@__UNKNOWN__@@") : modelResolve(values, it->second);
+            text = text.substr(0, p) + value + text.substr(q + 1);
+            found = true;
+        }
+        if (!found)
+            return text;
+    }
+}
+
+std::wstring modelResolve(const std::map<std::wstring, std::wstring>& values, const std::wstring& text)
+{
+    return modelPass(values, modelPass(values, text, false), true);
+}
+
+} // namespace
+
+// Values whose insertion forms new references with the text around them
+// (a "%" that closes a name begun outside, a name continued across the
+// boundary) resolve exactly as the definition says.
+TEST_F(CoreResTest, ResolutionMatchesTheDefinitionAcrossInsertedValues)
+{
+    const std::vector<std::wstring> pieces = {L"%", L"%", L"$", L"(", L")", L"QXT_A", L"QXT_B", L"QXT_C",
+                                              L"_",  L"x", L"A", L"%QXT_C%", L"$(QXT_C)", L"\n", L"%qxt_c%"};
+    std::mt19937 random(4242);
+    auto randomText = [&](int pieceCount) {
+        std::wstring text;
+        for (int i = 0; i < pieceCount; ++i)
+            text += pieces[random() % pieces.size()];
+        return text;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        // Only lower keys are named by higher ones, so nothing runs forever:
+        // QXT_C names nothing, QXT_B only QXT_C, QXT_A both.
+        std::map<std::wstring, std::wstring> values;
+        std::wstring c = randomText(3);
+        for (const wchar_t* name : {L"QXT_A", L"QXT_B", L"QXT_C"}) {
+            for (std::size_t at; (at = c.find(name)) != std::wstring::npos;)
+                c.replace(at, std::wcslen(name), L"y");
+        }
+        std::wstring b = randomText(4);
+        for (const wchar_t* name : {L"QXT_A", L"QXT_B"}) {
+            for (std::size_t at; (at = b.find(name)) != std::wstring::npos;)
+                b.replace(at, std::wcslen(name), L"y");
+        }
+        std::wstring a = randomText(6);
+        for (std::size_t at; (at = a.find(L"QXT_A")) != std::wstring::npos;)
+            a.replace(at, 5, L"y");
+        values[L"QXT_A"] = a;
+        values[L"QXT_B"] = b;
+        values[L"QXT_C"] = c;
+        tag(L"QXT_A", a);
+        tag(L"QXT_B", b);
+        tag(L"QXT_C", c);
+        const std::wstring top = randomText(8);
+        tag(L"QXT_TOP", top);
+        ASSERT_EQ(tr(L"QXT_TOP"), modelResolve(values, top))
+            << "top " << u8(top) << " A " << u8(a) << " B " << u8(b) << " C " << u8(c);
+    }
+}
+
+// A resolution may make at most 1 MiB of text; past it the lookup fails
+// with a clear error rather than growing on.
+TEST_F(CoreResTest, ResolvedTextIsBoundedToOneMebibyte)
+{
+    const std::size_t limit = CoreRes::kMaxResolvedLength;
+    ASSERT_EQ(limit, 1u << 20);
+    tag(L"QXT_BIG", std::wstring(100000, L'v'));
+    auto references = [](std::size_t count, const wchar_t* reference) {
+        std::wstring text;
+        for (std::size_t i = 0; i < count; ++i)
+            text += reference;
+        return text;
+    };
+    // 300 references to 100,000 characters: refused.
+    tag(L"QXT_MANY", references(300, L"%QXT_BIG%"));
+    try {
+        tr(L"QXT_MANY");
+        ADD_FAILURE() << "no error";
+    } catch (const qx::tools::SerializableException& e) {
+        EXPECT_EQ(e.getErrorCode(), 5);
+        EXPECT_NE(std::string(e.what()).find("more than 1048576 characters"), std::string::npos) << e.what();
+    }
+    // Ten of them, and up to the limit exactly, still resolve.
+    tag(L"QXT_TEN", references(10, L"$(QXT_BIG)"));
+    EXPECT_EQ(tr(L"QXT_TEN"), std::wstring(1000000, L'v'));
+    tag(L"QXT_REST", std::wstring(limit - 1000000, L'r'));
+    tag(L"QXT_EXACT", references(10, L"%QXT_BIG%") + L"%QXT_REST%");
+    EXPECT_EQ(tr(L"QXT_EXACT").size(), limit);
+    tag(L"QXT_OVER", L"!" + references(10, L"%QXT_BIG%") + L"%QXT_REST%");
+    EXPECT_THROW(tr(L"QXT_OVER"), qx::tools::SerializableException);
+    // Doubling at every level: refused as soon as the text passes the limit.
+    for (int i = 0; i < 10; ++i) {
+        const std::wstring next = L"QXT_DOUBLE" + std::to_wstring(i + 1);
+        tag(L"QXT_DOUBLE" + std::to_wstring(i), L"%" + next + L"%%" + next + L"%");
+    }
+    tag(L"QXT_DOUBLE10", std::wstring(100000, L'd'));
+    EXPECT_THROW(tr(L"QXT_DOUBLE0"), qx::tools::SerializableException);
+    // Other lookups are not affected.
+    EXPECT_EQ(tr(L"PLATFORM"), L"MAC");
 }

@@ -5,7 +5,12 @@
 // outside it.
 #include "filesystem/Sandbox.h"
 
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "tools/FileSystemTools.h"
+
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -129,27 +134,59 @@ TEST(FileSystemFaults, MovesAcrossVolumesLandExactlyAndRemoveTheSourceLast)
               r.text);
 }
 
+// The guard refuses what would land on the system disk because a device is
+// not mounted, and nothing else: a user's plain folder under /mnt is fine.
 TEST(FileSystemFaults, WritesUnderLinuxMountRootsNeedAMountedVolume)
 {
+    TempDir t;
+    writeFile(t / "fstab", "# device      mount point      type  options\n"
+                           "UUID=1234     /mnt/disk        ext4  defaults 0 2\n"
+                           "LABEL=x       /mnt/with\\040space/ ext4  noauto   0 0\n"
+                           "/dev/sdb1     /mnt/mounted     ext4  defaults 0 2\n");
     QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
-        // A private /mnt, so the host's is never touched.
+        qx::platform::Env::Scoped<qx::platform::FileSystem> table(
+            std::make_shared<qx::platform::LinuxFileSystem>(t / "fstab"));
+        // Private /mnt and /media, so the host's are never touched.
         mountTmpfs("/mnt", "size=1m");
-        ::mkdir("/mnt/gone", 0755); // the folder an unplugged device leaves
-        ::mkdir("/mnt/stick", 0755);
+        mountTmpfs("/media", "size=1m");
+        for (const char* folder : {"/mnt/backup", "/mnt/disk", "/mnt/with space", "/mnt/mounted", "/mnt/stick",
+                                   "/media/user", "/media/user/KEY", "/media/user/STICK"})
+            ::mkdir(folder, 0755);
         mountTmpfs("/mnt/stick", "size=1m");
+        mountTmpfs("/mnt/mounted", "size=1m");
+        mountTmpfs("/media/user/STICK", "size=1m");
         std::string out;
-        out += outcome([] { FileSystemTools::create_directories(L"/mnt/gone/backup"); }) + ";";
-        out += outcome([] { FileSystemTools::copy_file(L"/proc/self/status", L"/mnt/gone/f"); }) + ";";
-        out += outcome([] { FileSystemTools::create_directories(L"/mnt/never/backup"); }) + ";";
-        out += listing("/mnt/gone") + ";";
-        out += outcome([] { FileSystemTools::create_directories(L"/mnt/stick/backup"); }) + ";";
-        out += listing("/mnt/stick");
+        const std::function<void()> steps[] = {
+            // A plain folder under /mnt takes a backup.
+            [] { FileSystemTools::create_directories(L"/mnt/backup/Default"); },
+            [] { FileSystemTools::copy_file(L"/proc/self/stat", L"/mnt/backup/f"); },
+            // A mount point of the table whose disk is not there.
+            [] { FileSystemTools::create_directories(L"/mnt/disk/backup"); },
+            [] { FileSystemTools::setFileContent("x", L"/mnt/with space/f"); },
+            // Mounted: fine, listed or not.
+            [] { FileSystemTools::create_directories(L"/mnt/mounted/backup"); },
+            [] { FileSystemTools::create_directories(L"/mnt/stick/backup"); },
+            // Missing under /mnt.
+            [] { FileSystemTools::create_directories(L"/mnt/never/backup"); },
+            // A device folder of a media root that is not mounted.
+            [] { FileSystemTools::create_directories(L"/media/user/KEY/backup"); },
+            [] { FileSystemTools::copy_file(L"/proc/self/stat", L"/media/user/KEY/f"); },
+            [] { FileSystemTools::create_directories(L"/media/user/STICK/backup"); },
+        };
+        for (const auto& step : steps)
+            out += outcome(step) + ";";
+        out += listing("/mnt/backup") + ";" + listing("/mnt/disk") + ";" + listing("/media/user/KEY");
         return out;
     });
-    EXPECT_EQ("6|create_directories No such device or address;"
-              "6|copy_file No such device or address;"
+    EXPECT_EQ("ok;ok;"
               "6|create_directories No such device or address;"
-              ";ok;backup",
+              "6|setFileContent No such device or address;"
+              "ok;ok;"
+              "6|create_directories No such device or address;"
+              "6|create_directories No such device or address;"
+              "6|copy_file No such device or address;"
+              "ok;"
+              "Default,f;;",
               r.text);
 }
 

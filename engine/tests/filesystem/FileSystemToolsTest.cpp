@@ -243,6 +243,7 @@ public:
     int setCreatedTime(const std::string&, std::int64_t) override { return m_errno; }
     int openUncached(const std::string&, int&) override { return m_errno; }
     int isMountPoint(const std::string&, bool&) override { return m_errno; }
+    int isListedMountPoint(const std::string&, bool&) override { return m_errno; }
 
 private:
     int m_errno;

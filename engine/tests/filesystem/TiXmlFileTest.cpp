@@ -10,6 +10,10 @@
 
 #include <sys/stat.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 using qx::tools::TiXmlTools;
 using namespace qxtest;
 
@@ -103,4 +107,59 @@ TEST(TiXmlFile, FailedSaveLeavesTheOldFileIntact)
         return out;
     });
     EXPECT_EQ(r.text, "28|Failed to write file;<old />\n;qxOptions.xml");
+}
+
+// saveFile prints piece by piece; the file must still hold exactly what
+// TinyXML's own printer makes of the document, for every kind of node and
+// across the pieces (the documents reach several hundred kilobytes).
+TEST(TiXmlFile, SavedTextIsTinyXmlsPrintOfAnyDocument)
+{
+    TempDir t;
+    const std::wstring path = W(t / "random.xml");
+    std::mt19937 random(99);
+    const std::vector<std::string> texts = {"", "plain", "a & b < c > d \" e ' f", "  spaced\n\tlines  ",
+                                            "\xc3\xa9t\xc3\xa9", std::string(3000, 'z')};
+    for (int round = 0; round < 60; ++round) {
+        TiXmlDocument document;
+        if (random() % 2)
+            document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", random() % 2 ? "yes" : ""));
+        if (random() % 3 == 0)
+            document.LinkEndChild(new TiXmlComment(" head "));
+        TiXmlElement* root = document.LinkEndChild(new TiXmlElement("root"))->ToElement();
+        std::vector<TiXmlElement*> open{root};
+        const int nodes = 50 + static_cast<int>(random() % (round < 5 ? 20000 : 400));
+        for (int i = 0; i < nodes; ++i) {
+            TiXmlElement* parent = open[random() % open.size()];
+            switch (random() % 7) {
+            case 0:
+            case 1: {
+                TiXmlElement* child = parent->LinkEndChild(new TiXmlElement("e" + std::to_string(i % 5)))->ToElement();
+                for (unsigned a = random() % 3; a > 0; --a)
+                    child->SetAttribute("k" + std::to_string(a), texts[random() % texts.size()]);
+                open.push_back(child);
+                break;
+            }
+            case 2:
+            case 3:
+                parent->LinkEndChild(new TiXmlText(texts[random() % texts.size()]));
+                break;
+            case 4: {
+                auto* cdata = new TiXmlText("raw <stuff> & " + std::to_string(i));
+                cdata->SetCDATA(true);
+                parent->LinkEndChild(cdata);
+                break;
+            }
+            case 5:
+                parent->LinkEndChild(new TiXmlComment(" note "));
+                break;
+            default:
+                parent->LinkEndChild(new TiXmlUnknown())->SetValue("!DOCTYPE x");
+                break;
+            }
+        }
+        TiXmlPrinter printer;
+        document.Accept(&printer);
+        TiXmlTools::saveFile(document, path);
+        ASSERT_EQ(readFile(t / "random.xml"), printer.Str()) << "round " << round;
+    }
 }

@@ -1,6 +1,7 @@
 #include "options/Options.h"
 #include "options/EmptyTargetfactory.h"
 #include "options/FilterFactory.h"
+#include "options/HostProperties.h"
 #include "options/HostPropertiesFactory.h"
 #include "options/IncludeExtensionFilter.h"
 #include "options/SmallerThanSizeFilter.h"
@@ -514,4 +515,28 @@ TEST(Options, ResetOnlineRulesFollowsTheLocalOnes)
     EXPECT_NE(copy, local);
     ASSERT_EQ(copy->getFilters().size(), 1u);
     EXPECT_EQ(copy->getFilters().front()->getValue(), L"5");
+}
+
+// Many properties load in time linear in their number, and a key keeps one
+// property however it was spaced when set.
+TEST(Options, HostPropertiesStayOnePerKey)
+{
+    HostProperties properties;
+    properties.setProperty(" k ", L"1");
+    properties.setProperty("k", L"2");
+    properties.setProperty("k ", L"3");
+    ASSERT_EQ(properties.getProperties().size(), 1u);
+    EXPECT_EQ(properties.getProperty("k"), L"3");
+
+    TiXmlElement host("mainHost");
+    for (int i = 0; i < 50000; ++i) {
+        TiXmlElement* p = host.InsertEndChild(TiXmlElement("property"))->ToElement();
+        p->SetAttribute("key", "key" + std::to_string(i % 40000));
+        p->InsertEndChild(TiXmlText(std::to_string(i)));
+    }
+    properties.load(host);
+    ASSERT_EQ(properties.getProperties().size(), 40000u);
+    EXPECT_EQ(properties.getProperties().front()->getKey(), "key0");
+    EXPECT_EQ(properties.getProperty("key0"), L"40000") << "a repeated key keeps its place and its last value";
+    EXPECT_EQ(properties.getProperty("key39999"), L"39999");
 }

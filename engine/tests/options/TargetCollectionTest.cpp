@@ -1,4 +1,10 @@
 #include "options/TargetCollection.h"
+#include "tools/Strings.h"
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <tinyxml.h>
@@ -175,5 +181,109 @@ TEST(TargetCollection, XmlIsAscendingAndLoadNormalises)
         apply(loaded, {L"+/previous"});
         loaded.load(*doc.RootElement());
         EXPECT_EQ(listed(loaded), c.expected) << c.xml;
+    }
+}
+
+namespace {
+
+// The collection exactly as defined: add is "give the new target's flag to
+// every target it contains, append it, stable-sort descending", then clean
+// walks the list from its end and adds back (the same way) each target
+// whose verdict the ones kept so far do not already give. Quadratic, but
+// plainly right; the engine's collection must keep the same list.
+class ModelCollection {
+  public:
+    struct T {
+        std::wstring uri;
+        bool include;
+    };
+    void add(const T& t)
+    {
+        doAdd(t);
+        clean();
+    }
+    void load(std::vector<T> read)
+    {
+        list.clear();
+        std::stable_sort(read.begin(), read.end(), [](const T& a, const T& b) { return a.uri > b.uri; });
+        for (auto it = read.rbegin(); it != read.rend(); ++it)
+            add(*it);
+    }
+    std::vector<std::wstring> words() const
+    {
+        std::vector<std::wstring> out;
+        for (const auto& t : list)
+            out.push_back((t->include ? L"+" : L"-") + t->uri);
+        return out;
+    }
+
+  private:
+    void doAdd(const T& t)
+    {
+        for (const auto& e : list) {
+            if (Target(t.uri, t.include).contains(e->uri))
+                e->include = t.include;
+        }
+        list.push_back(std::make_shared<T>(t));
+        std::stable_sort(list.begin(), list.end(),
+                         [](const std::shared_ptr<T>& a, const std::shared_ptr<T>& b) { return a->uri > b->uri; });
+    }
+    bool included(const std::wstring& uri) const
+    {
+        for (const auto& t : list) {
+            if (Target(t->uri, t->include).contains(uri))
+                return t->include;
+        }
+        return false;
+    }
+    void clean()
+    {
+        std::vector<std::shared_ptr<T>> previous;
+        previous.swap(list);
+        for (auto it = previous.rbegin(); it != previous.rend(); ++it) {
+            if (included((*it)->uri) != (*it)->include)
+                doAdd(**it);
+        }
+    }
+    std::vector<std::shared_ptr<T>> list;
+};
+
+} // namespace
+
+// Loading many targets takes one sort, and including or excluding one sorts
+// once; both must give exactly the list the definition gives, for URIs that
+// are the same place written twice ("/a" and "/a/"), the empty URI, "/",
+// repeats with opposite flags, and neighbours that sort between a folder
+// and its children ("/a.b" lies between "/a" and "/a/").
+TEST(TargetCollection, LoadAndAddGiveTheDefinedListForAnyTargets)
+{
+    const std::vector<std::wstring> uris = {L"",     L"/",     L"/a",   L"/a/",  L"/a/b", L"/a/b/", L"/a.b",
+                                            L"/a!",  L"/a/b/c", L"/ab", L"/a//", L"/b",   L"/b/a",  L"x",
+                                            L"x/",   L"/a/b.c", L"/a/b/c/d"};
+    std::mt19937 random(777);
+    for (int round = 0; round < 4000; ++round) {
+        std::vector<ModelCollection::T> read;
+        const int count = static_cast<int>(random() % 12);
+        TiXmlElement element("targets");
+        for (int i = 0; i < count; ++i) {
+            ModelCollection::T t{uris[random() % uris.size()], random() % 3 != 0};
+            read.push_back(t);
+            TiXmlElement* child = element.InsertEndChild(TiXmlElement("target"))->ToElement();
+            if (!t.include)
+                child->SetAttribute("include", "false");
+            child->InsertEndChild(TiXmlText(qx::tools::narrow(t.uri)));
+        }
+        ModelCollection model;
+        model.load(read);
+        TargetCollection collection;
+        collection.load(element);
+        ASSERT_EQ(listed(collection), model.words()) << "round " << round << ": " << print(element);
+
+        for (int step = 0; step < 4; ++step) {
+            ModelCollection::T t{uris[random() % uris.size()], random() % 2 != 0};
+            model.add(t);
+            collection.add(Target(t.uri, t.include));
+            ASSERT_EQ(listed(collection), model.words()) << "round " << round << " step " << step;
+        }
     }
 }

@@ -1,8 +1,9 @@
 #pragma once
 // Helpers for file-system tests: a temporary folder, and a forked child that
 // runs a step in a private mount namespace (tmpfs volumes that are full,
-// read-only or two apart) or as an unprivileged user. The child reports a
-// text; the parent checks it. Every wait is bounded.
+// read-only or two apart), in a private network namespace, or as an
+// unprivileged user. The child reports a text; the parent checks it. Every
+// wait is bounded.
 
 #include "tools/FileException.h"
 

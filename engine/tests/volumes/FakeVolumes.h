@@ -139,6 +139,11 @@ public:
         hub_->queue.push_back(platform::VolumeChange{kind, path});
         hub_->changed.notify_all();
     }
+    int runningWatches()
+    {
+        std::lock_guard<std::mutex> lock(hub_->mutex);
+        return hub_->running;
+    }
     bool waitForWatchRunning()
     {
         std::unique_lock<std::mutex> lock(hub_->mutex);

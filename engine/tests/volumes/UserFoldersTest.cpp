@@ -120,11 +120,15 @@ TEST(TargetablePaths, RefusedAndAcceptedPaths)
         {(dir.path / "link").wstring(), false},       {(dir.path / ".DS_Store").wstring(), false},
         {(dir.path / ".Trashes").wstring(), false},   {(dir.path / "DS_Store").wstring(), true},
         {(dir.path / "missing").wstring(), false},    {L"/dev/null", false},
+        {L"/usr/.", false}, // the same object under another text
     };
+    // One look at the refused entries serves a whole walk, with the same answers.
+    const tools::UserFolders::Snapshot snapshot;
     for (const auto& c : cases) {
         if (!fs::exists(fs::path(c.path)) && c.targetable)
             continue; // a folder this machine does not have
         EXPECT_EQ(tools::UserFolders::isPathTargetable(c.path), c.targetable) << c.path;
+        EXPECT_EQ(snapshot.isPathTargetable(c.path), c.targetable) << c.path;
     }
     EXPECT_EQ(std::count(tools::UserFolders::refusedEntries().begin(), tools::UserFolders::refusedEntries().end(),
                          L"/home"),
@@ -154,8 +158,12 @@ TEST(TargetablePaths, ManagerFollowsTheProductLineItWasMadeWith)
     EXPECT_TRUE(cube->isPathTargetable(excluded + L"/")); // by exact text only
     EXPECT_TRUE(cube->isPathTargetable(L"/usr"));
     EXPECT_FALSE(cube->isPathTargetable(excluded + L"-missing"));
+    const auto judge = cube->makeJudge();
+    EXPECT_FALSE(judge(excluded));
+    EXPECT_TRUE(judge(excluded + L"/"));
     cube->resetExcludedFolder();
     EXPECT_TRUE(cube->isPathTargetable(excluded));
+    EXPECT_FALSE(judge(excluded)); // the judge keeps what it was made with
     line = L"MORVANEONLINE";
     EXPECT_EQ(tools::TargetablePathManager::getInstance(), cube); // not remade
 
@@ -163,6 +171,8 @@ TEST(TargetablePaths, ManagerFollowsTheProductLineItWasMadeWith)
     auto morvane = tools::TargetablePathManager::getInstance();
     EXPECT_FALSE(morvane->isPathTargetable(L"/usr"));
     EXPECT_TRUE(morvane->isPathTargetable(excluded));
+    EXPECT_FALSE(morvane->makeJudge()(L"/usr"));
+    EXPECT_TRUE(morvane->makeJudge()(excluded));
     try {
         morvane->addExcludedFolder(excluded);
         ADD_FAILURE();

@@ -1,4 +1,5 @@
 #include "FakeVolumes.h"
+#include "support/Sandbox.h"
 
 #include "platform/VolumesEnv.h"
 #include "system/SystemEventsListener.h"
@@ -170,4 +171,62 @@ TEST_F(NotifierTest, CallbackMayChangeRegistrationsOfItsListener)
     fake->push(VolumeChange::Removed, "/media/B");
     ASSERT_TRUE(rec.waitForCalls(2));
     EXPECT_EQ(rec.calls(), (std::vector<std::string>{"added", "removed"}));
+}
+
+// A callback that destroys its own listener (or stops and destroys its
+// notifier) must not take the process down: it runs to its end, and its
+// delivery thread then ends by itself. Run in a child, which must come back
+// with its answer rather than abort.
+TEST(NotifierTeardown, ListenerDestroyedFromItsOwnCallback)
+{
+    QX_RUN_IN_CHILD(child, 0, []() -> std::string {
+        auto fake = std::make_shared<FakeVolumes>();
+        platform::VolumesEnv::Scoped scoped(fake);
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::string steps;
+        auto note = [&](const std::string& step) {
+            std::lock_guard<std::mutex> lock(mutex);
+            steps += step + ";";
+            changed.notify_all();
+        };
+        auto waitFor = [&](const std::string& text) {
+            std::unique_lock<std::mutex> lock(mutex);
+            return changed.wait_for(lock, std::chrono::seconds(30),
+                                    [&] { return steps.find(text) != std::string::npos; });
+        };
+
+        auto* listener = new system::SystemEventsListener;
+        if (!fake->waitForWatchRunning())
+            return "the watch did not start";
+        listener->add(system::LogicalVolumeAdded, [&] {
+            delete listener;
+            // Still running, and an interruption point is no way out.
+            boost::this_thread::sleep(boost::posix_time::milliseconds(50));
+            note("listener deleted");
+        });
+        fake->push(VolumeChange::Added, "/media/A");
+        if (!waitFor("listener deleted"))
+            return "no callback: " + steps;
+
+        auto notifier = std::make_shared<VolumesChangesNotifier>();
+        notifier->run();
+        std::weak_ptr<VolumesChangesNotifier> weak = notifier;
+        notifier->add(system::LogicalVolumeRemoved, [&] {
+            std::shared_ptr<VolumesChangesNotifier> self = weak.lock();
+            self->stop();
+            notifier.reset();
+            self.reset(); // the last owner: destroyed here, on its delivery thread
+            note("notifier stopped and destroyed");
+        });
+        fake->push(VolumeChange::Removed, "/media/A");
+        if (!waitFor("notifier stopped and destroyed"))
+            return "no second callback: " + steps;
+        // Both delivery threads are on their way out; give them a moment to
+        // end before the child leaves.
+        for (int i = 0; i < 100 && fake->runningWatches() > 0; ++i)
+            boost::this_thread::sleep(boost::posix_time::milliseconds(10));
+        return steps + "watches " + std::to_string(fake->runningWatches());
+    });
+    EXPECT_EQ(child.text, "listener deleted;notifier stopped and destroyed;watches 0");
 }

@@ -2,11 +2,16 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx {
 namespace platform {
+
+LinuxFileSystem::LinuxFileSystem(std::string fstab) : m_fstab(std::move(fstab)) {}
 
 int LinuxFileSystem::readTimes(const std::string& path, FileTimes& out)
 {
@@ -79,6 +84,56 @@ int LinuxFileSystem::isMountPoint(const std::string& path, bool& mounted)
     if (::stat(up.c_str(), &parent) != 0)
         return errno;
     mounted = self.st_dev != parent.st_dev || self.st_ino == parent.st_ino;
+    return 0;
+}
+
+namespace {
+
+// A field of the table: spaces and other characters written as \ooo.
+std::string unescapeField(const std::string& field)
+{
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size() && field[i + 1] >= '0' && field[i + 1] <= '3' &&
+            field[i + 2] >= '0' && field[i + 2] <= '7' && field[i + 3] >= '0' && field[i + 3] <= '7') {
+            out += static_cast<char>((field[i + 1] - '0') * 64 + (field[i + 2] - '0') * 8 + (field[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+int LinuxFileSystem::isListedMountPoint(const std::string& path, bool& listed)
+{
+    listed = false;
+    std::ifstream table(m_fstab);
+    if (!table) {
+        const int e = errno;
+        return e == ENOENT || e == 0 ? 0 : e;
+    }
+    const std::string wanted = withoutTrailingSlashes(path);
+    std::string line;
+    while (std::getline(table, line)) {
+        std::istringstream fields(line);
+        std::string device, mountPoint;
+        if (!(fields >> device >> mountPoint) || device[0] == '#')
+            continue;
+        if (withoutTrailingSlashes(unescapeField(mountPoint)) == wanted) {
+            listed = true;
+            return 0;
+        }
+    }
     return 0;
 }
 

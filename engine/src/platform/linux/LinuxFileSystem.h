@@ -1,15 +1,19 @@
 #pragma once
 // File times through statx/utimensat, the uncached read-back through
 // fdatasync + posix_fadvise(DONTNEED), mount points by device numbers.
-// Linux cannot set a birth time: setCreatedTime does nothing.
+// Linux cannot set a birth time: setCreatedTime does nothing. The table of
+// file systems is /etc/fstab unless another one is given (tests).
 
 #include "platform/FileSystem.h"
+
+#include <string>
 
 namespace qx {
 namespace platform {
 
 class LinuxFileSystem : public FileSystem {
 public:
+    explicit LinuxFileSystem(std::string fstab = "/etc/fstab");
     int readTimes(const std::string& path, FileTimes& out) override;
     int setModifiedTime(const std::string& path, std::int64_t seconds) override;
     int setAccessedTime(const std::string& path, std::int64_t seconds) override;
@@ -17,6 +21,10 @@ public:
     int setCreatedTime(const std::string& path, std::int64_t seconds) override;
     int openUncached(const std::string& path, int& fd) override;
     int isMountPoint(const std::string& path, bool& mounted) override;
+    int isListedMountPoint(const std::string& path, bool& listed) override;
+
+private:
+    std::string m_fstab;
 };
 
 } // namespace platform

@@ -9,19 +9,29 @@ namespace qx {
 namespace system {
 namespace detail {
 
-VolumesChangesNotifier::Timer::Timer(unsigned delayMs) : delayMs_(delayMs)
+VolumesChangesNotifier::Timer::Timer(unsigned delayMs) : state_(std::make_shared<State>()), delayMs_(delayMs)
 {
-    thread_ = std::make_shared<boost::thread>([this] { (*this)(); });
+    std::shared_ptr<State> state = state_;
+    thread_ = std::make_shared<boost::thread>([state] { deliver(state); });
 }
 
 VolumesChangesNotifier::Timer::~Timer()
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-        pending_.clear();
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stopping = true;
+        state_->pending.clear();
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
+    if (isTimerThread()) {
+        // Destroyed by one of its own callbacks: the thread cannot wait for
+        // itself. It holds the state, sees the flag once the callback
+        // returns, and ends.
+        thread_->detach();
+        return;
+    }
+    // join is an interruption point; a destructor must not throw.
+    boost::this_thread::disable_interruption noInterruption;
     thread_->join();
 }
 
@@ -30,33 +40,35 @@ bool VolumesChangesNotifier::Timer::isTimerThread() const { return thread_->get_
 void VolumesChangesNotifier::Timer::restart(const std::wstring& name, const Callback& callback)
 {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        const bool known = std::any_of(pending_.begin(), pending_.end(),
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        const bool known = std::any_of(state_->pending.begin(), state_->pending.end(),
                                        [&](const std::pair<std::wstring, Callback>& p) { return p.first == name; });
         if (!known)
-            pending_.emplace_back(name, callback);
-        due_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs_);
+            state_->pending.emplace_back(name, callback);
+        state_->due = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs_);
     }
-    changed_.notify_all();
+    state_->changed.notify_all();
 }
 
-void VolumesChangesNotifier::Timer::operator()()
+void VolumesChangesNotifier::Timer::operator()() { deliver(state_); }
+
+void VolumesChangesNotifier::Timer::deliver(const std::shared_ptr<State>& state)
 {
     // Stopping is by the flag only: an interruption must never cut a
     // callback short.
     boost::this_thread::disable_interruption noInterruption;
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(state->mutex);
     for (;;) {
-        while (!stopping_ && pending_.empty())
-            changed_.wait(lock);
-        while (!stopping_ && std::chrono::steady_clock::now() < due_)
-            changed_.wait_until(lock, due_);
-        if (stopping_)
+        while (!state->stopping && state->pending.empty())
+            state->changed.wait(lock);
+        while (!state->stopping && std::chrono::steady_clock::now() < state->due)
+            state->changed.wait_until(lock, state->due);
+        if (state->stopping)
             return;
         std::vector<std::pair<std::wstring, Callback>> calls;
-        calls.swap(pending_);
+        calls.swap(state->pending);
         for (const auto& call : calls) {
-            if (stopping_)
+            if (state->stopping)
                 return;
             lock.unlock();
             try {
@@ -108,14 +120,16 @@ void VolumesChangesNotifier::stop()
     std::shared_ptr<platform::VolumeWatch> watch;
     {
         boost::lock_guard<boost::mutex> lock(mutex_);
-        if (timer_ && timer_->isTimerThread())
-            throw std::logic_error("VolumesChangesNotifier::stop called from a callback");
         thread.swap(thread_);
         watch.swap(watch_);
     }
     if (!thread)
         return;
     watch->stop();
+    // The listening thread never waits for a callback, so this may run on
+    // the delivery thread too. join is an interruption point; stop is
+    // called from destructors, which must not throw.
+    boost::this_thread::disable_interruption noInterruption;
     thread->join();
 }
 

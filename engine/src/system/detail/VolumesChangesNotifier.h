@@ -11,10 +11,14 @@
 // callback is ignored. A callback runs to its end: it is never interrupted;
 // reports heard while it runs are delivered after it returns.
 //
-// Threads: add/remove from any thread, including from a callback. run and
-// stop from any thread but a callback's. The notifier's mutex guards the
-// map and the pending reports and is never held while a callback runs.
-// Destruction drops pending calls and waits for a running callback.
+// Threads: add, remove, run and stop from any thread, including from a
+// callback (stop waits only for the listening thread, which never waits
+// for a callback). The notifier's mutex guards the map and the pending
+// reports and is never held while a callback runs. Destruction drops
+// pending calls and waits for a running callback; when it happens on the
+// delivery thread itself (a callback that destroys its notifier or
+// listener), the delivery thread ends on its own once the callback returns.
+// Nothing here throws from a destructor.
 
 #include "system/SystemKeyId.h"
 
@@ -82,10 +86,14 @@ private:
 
 // The delivery thread: waits for the fold delay after the last report, then
 // calls the pending callbacks one after the other without any lock held.
+// Its state is shared with the thread, so the thread may outlive the Timer
+// when a callback destroys it.
 class VolumesChangesNotifier::Timer {
 public:
     explicit Timer(unsigned delayMs);
-    // Pending calls are dropped; a running callback is waited for.
+    // Pending calls are dropped; a running callback is waited for, unless
+    // this runs inside that callback: then the thread is let go and ends
+    // when the callback returns.
     ~Timer();
     Timer(const Timer&) = delete;
     Timer& operator=(const Timer&) = delete;
@@ -94,16 +102,22 @@ public:
     void restart(const std::wstring& name, const Callback& callback);
     bool isTimerThread() const;
 
+    // The thread's body.
     void operator()();
 
 private:
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::pair<std::wstring, Callback>> pending;
+        std::chrono::steady_clock::time_point due;
+        bool stopping = false;
+    };
+    static void deliver(const std::shared_ptr<State>& state);
+
+    std::shared_ptr<State> state_;
     std::shared_ptr<boost::thread> thread_;
     unsigned delayMs_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::pair<std::wstring, Callback>> pending_;
-    std::chrono::steady_clock::time_point due_;
-    bool stopping_ = false;
 };
 
 } // namespace detail
