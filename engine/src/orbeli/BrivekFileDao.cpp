@@ -208,7 +208,7 @@ std::list<std::string> BrivekFileDao::readChildren(std::shared_ptr<RootItem> roo
             result.push_back(made->getId());
         }
     } catch (const std::exception& e) {
-        log << "listing the top failed: " << e.what();
+        log << "listing the top failed: code " << codeOf(e);
     }
 
     // The targets' folders, created on the service when missing.
@@ -224,7 +224,7 @@ std::list<std::string> BrivekFileDao::readChildren(std::shared_ptr<RootItem> roo
             if (fs::is_regular_file(uriPath))
                 daoPath = daoPath.parent_path();
         } catch (const std::exception& e) {
-            log << "target skipped: " << e.what();
+            log << "target skipped: code " << codeOf(e);
             continue;
         }
         const std::string id = getIdFromFullPath(daoPath);
