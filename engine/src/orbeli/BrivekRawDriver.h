@@ -60,8 +60,7 @@
 //   "StorageException" whose message holds "Not Enough Space"):
 //   tools::FileException "Failed to move file: disk full", code 28;
 //   another "StorageError": BrivekRawDriverException "<word> <answer>";
-//   an HTTP status outside 2xx: BrivekRawDriverException "<word> HTTP
-//   status <status>"; an answer that is neither: std::runtime_error
+//   an answer that is neither (an error page too): std::runtime_error
 //   "<word> expected response : <answer>";
 // - an upload whose answer names an MD5 other than the one sent (letter
 //   case aside): dao::ConveyorCheckException, after the entry the service

@@ -373,7 +373,6 @@ FileInfoPtr BrivekRawDriver::putFile(std::shared_ptr<dao::IInputStream> input, c
 
     if (networkLog)
         logCurlInfo();
-    const long status = handle->httpStatus();
     TiXmlDocument document;
     document.Parse(answer.c_str());
     const TiXmlElement* root = document.RootElement();
@@ -388,9 +387,6 @@ FileInfoPtr BrivekRawDriver::putFile(std::shared_ptr<dao::IInputStream> input, c
         }
         throw BrivekRawDriverException(prefix + answer);
     }
-    // An error page is never taken for an answer.
-    if (status < 200 || status > 299)
-        throw BrivekRawDriverException(method + " HTTP status " + std::to_string(status));
     if (!root || root->ValueStr() != "FileInfo") {
         log << "error = " << answer;
         throw std::runtime_error(prefix + "expected response : " + answer);
