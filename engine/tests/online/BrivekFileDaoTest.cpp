@@ -203,6 +203,17 @@ TEST_F(FileDaoTest, TopLevelNamesThatShareAnId)
     EXPECT_EQ(online->getItem("/DOCS/")->getUri(), "/DOCS");
 }
 
+TEST_F(FileDaoTest, TargetableWhenTheOnlineTreeHoldsIt)
+{
+    const std::string docs = fake.addFolder(resource, "Docs");
+    fake.addFile(docs, "a.txt", "x");
+    std::unique_ptr<BrivekFileDao> online = dao();
+    EXPECT_TRUE(online->isPathTargetable("/Docs"));
+    EXPECT_TRUE(online->isPathTargetable("/Docs/a.txt"));
+    EXPECT_FALSE(online->isPathTargetable("/Docs/b.txt"));
+    EXPECT_FALSE(online->isPathTargetable("/docs")); // names keep their letter case on the service
+}
+
 TEST_F(FileDaoTest, WalkStartsAtTheTargetsElseAtTheRoot)
 {
     const std::string docs = fake.addFolder(resource, "Docs");
