@@ -1,5 +1,6 @@
 #include "orbeli/BrivekFileDriver.h"
 
+#include "dao/ConveyorCheckException.h"
 #include "dbg/Log.h"
 #include "drivers/DriverCapabilities.h"
 #include "orbeli/BrivekRawDriver.h"
@@ -112,6 +113,17 @@ void BrivekFileDriver::addUploaded(const path& file, const Place& place, const F
     log << "the folder of " << file.string() << " went while the file was sent";
 }
 
+void BrivekFileDriver::forgetReplaced(const Place& place)
+{
+    // The service took the upload in place of the file of that name, then
+    // the client deleted what it stored with the wrong digest: the old
+    // record names nothing any more.
+    Lock lock(mutex_);
+    const FileInfoPtr there = entryAt(place.full);
+    if (there && !there->isFolder)
+        tree_->removeFile(place.full);
+}
+
 void BrivekFileDriver::directCopy(const path& source, const path& destination)
 {
     QX_LOG_FUNCTION(log);
@@ -130,11 +142,14 @@ void BrivekFileDriver::directCopy(const path& source, const path& destination)
         }
     }
     FileInfoPtr record;
-    {
+    try {
         // The body goes without the driver's lock: the tree stays readable.
         RequestLock request(requestMutex_);
         record = client_->putFile(tools::widenPath(source.string()), place.name,
                                   parent ? parent->id : resourceId_, !parent);
+    } catch (const dao::ConveyorCheckException&) {
+        forgetReplaced(place);
+        throw;
     }
     addUploaded(destination, place, parent, record);
 }
@@ -156,10 +171,13 @@ void BrivekFileDriver::readFromInputStream(const path& file, std::shared_ptr<dao
         attributes = pending_;
     }
     FileInfoPtr record;
-    {
+    try {
         RequestLock request(requestMutex_);
         record = client_->putFile(std::move(stream), place.name, attributes.size, attributes.md5,
                                   parent ? parent->id : resourceId_, !parent);
+    } catch (const dao::ConveyorCheckException&) {
+        forgetReplaced(place);
+        throw;
     }
     addUploaded(file, place, parent, record);
 }

@@ -27,6 +27,9 @@
 // - writeToOutputStream of a folder or of an unknown path:
 //   std::runtime_error "unknow file <path>". The received bytes must have
 //   the MD5 that the tree holds for the file (dao::ConveyorCheckException).
+// - an upload that the service stored with another MD5 fails with
+//   dao::ConveyorCheckException; the entry is deleted on the service and
+//   the file it replaced leaves the tree.
 // - find and isDirectory answer false for what the tree does not hold;
 //   removeFile, removeFolder, moveFile and moveFolder answer false when
 //   the tree does not hold the entry or a request fails (the reason is
@@ -128,6 +131,9 @@ class BrivekFileDriver : public filedao::AbstractFileDriver {
     // After an upload: the record goes into the tree when the folder it was
     // sent to is still there.
     void addUploaded(const path& file, const Place& place, const FileInfoPtr& parent, const FileInfoPtr& record);
+    // After an upload the service stored with another digest: the file it
+    // replaced is gone from the tree too.
+    void forgetReplaced(const Place& place);
     bool move(const path& from, const path& to, bool folder);
     void walk(const path& p, int depth, std::wstring& out) const;
 

@@ -291,6 +291,27 @@ TEST_F(FileDriverTest, PathsTheTreeDoesNotHold)
     EXPECT_EQ(fake.describe(resource), describe(*d, "/"));
 }
 
+TEST_F(FileDriverTest, AnUploadStoredWithAnotherDigestLeavesNoEntry)
+{
+    std::shared_ptr<BrivekFileDriver> d = driver();
+    qx::drivers::FileAttributes attributes;
+    attributes.size = 5;
+    attributes.md5 = qx::tools::Md5::compute(std::string("HELLO"));
+    d->preCopyAttributes(attributes, "/x", "/Docs/a.txt");
+    // The service replaced a.txt, then answers with a digest of its own.
+    fake.answerNextOf("putFile", HttpResponse::ok("<FileInfo Id='" + file + "' Name='a.txt' Size='5' "
+                                                  "Date='2010-05-12T14:30:00+02:00' "
+                                                  "Md5='00000000000000000000000000000000'/>"));
+    d->find("/");
+    service.clearLog();
+    EXPECT_EQ(outcomeOf([&] { d->readFromInputStream("/Docs/a.txt", std::make_shared<BytesInput>("HELLO")); })
+                  .substr(0, 30),
+              "runtime: <putFile> putFile fai");
+    EXPECT_EQ(methods(), "putFile,deleteFile");
+    EXPECT_FALSE(d->find("/Docs/a.txt"));
+    EXPECT_EQ(describe(*d, "/"), fake.describe(resource));
+}
+
 TEST_F(FileDriverTest, WhatTheTreeTells)
 {
     std::shared_ptr<BrivekFileDriver> d = driver();
