@@ -366,10 +366,11 @@ TEST_F(TransferTest, DownloadFailures)
         auto out = std::make_shared<KeepingOutput>();
         const std::string outcome = outcomeOf([&] { storage->getFile(c.id, out, c.md5); });
         EXPECT_EQ(outcome.substr(0, c.outcome.size()), c.outcome) << outcome;
-        if (c.written)
+        if (c.written) {
             EXPECT_EQ(out->bytes, "hello");
-        else if (c.label != std::string("truncated body"))
+        } else if (c.label != std::string("truncated body")) {
             EXPECT_EQ(out->bytes, ""); // an error page is never content
+        }
     }
 
     HttpsTestService::RefusedPort refused;
