@@ -226,7 +226,7 @@ void Conveyor::convey(const path& source, const path& destination) const
             guardedDigest(destinationDriver, destination,
                           [&] { actual = destinationDriver->getSHA256(destination, true); });
             if (actual != expected) {
-                log << "digests differ for " << destination.string();
+                log << "digests differ"; // no path: names stay out of the trace
                 removeDestination(destinationDriver, destination);
                 throw ConveyorCheckException("stream failed: sha256 differs");
             }

@@ -5,7 +5,9 @@
 #include "diskfiledao/OutputDiskFileStream.h"
 #include "drivers/DirectoryListingException.h"
 #include "drivers/DriverCapabilities.h"
+#include "platform/Env.h"
 #include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/InitWpath.h"
@@ -59,7 +61,13 @@ DiskFileDriver::DiskFileDriver(bool computeMd5)
 }
 
 DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule)
+    : DiskFileDriver(computeMd5, std::move(rule), true)
+{
+}
+
+DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule, bool listLinks)
     : m_computeMd5(computeMd5)
+    , m_listLinks(listLinks)
     , m_targetable(rule ? std::move(rule) : defaultTargetableRule())
     , m_interrupted(false)
 {
@@ -139,11 +147,12 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
 FileAttributes DiskFileDriver::getFileAttributes(const path& file) const
 {
     FileAttributes attributes;
-    try {
-        attributes.lastWriteTime = static_cast<long>(fs::last_write_time(file));
-        attributes.lastAccessTime = static_cast<long>(FileSystemTools::getFileLastAccessTime(wide(file)));
-        attributes.creationTime = static_cast<long>(FileSystemTools::getFileCreationTime(wide(file)));
-    } catch (const std::exception&) {
+    // The three times in one status read: walks read every file's attributes.
+    qx::platform::FileTimes times;
+    if (qx::platform::Env::fileSystem()->readTimes(file.string(), times) == 0) {
+        attributes.lastWriteTime = static_cast<long>(times.modified);
+        attributes.lastAccessTime = static_cast<long>(times.accessed);
+        attributes.creationTime = static_cast<long>(times.created);
     }
     try {
         attributes.size = fs::file_size(file);
@@ -222,6 +231,8 @@ bool DiskFileDriver::isListable(const fs::directory_entry& entry) const
         return false;
     const path& p = entry.path();
     if (fs::is_symlink(own)) {
+        if (!m_listLinks)
+            return false;
         const fs::file_status target = fs::status(p, ec);
         if (ec || !fs::is_regular_file(target))
             return false;

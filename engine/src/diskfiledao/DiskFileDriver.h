@@ -21,7 +21,9 @@
 // - listDirectory answers the folders and regular files, and the links to
 //   regular files, that the targetable rule accepts, in the order the file
 //   system gives them; entries are judged by their own status, so a link to
-//   a folder, a link loop, a pipe, a socket or a device is never listed. An
+//   a folder, a link loop, a pipe, a socket or a device is never listed; a
+//   driver made with listLinks false (the backup device's, where a link is
+//   never an item) lists no link at all. An
 //   entry whose name is not UTF-8 is listed without asking the rule (the DAO
 //   refuses it by name). A folder that cannot be read is
 //   qx::drivers::DirectoryListingException (a std::invalid_argument) "Failed
@@ -59,6 +61,9 @@ public:
     // computeMd5: whether getFileMD5 (and so getFileAttributes) digests files.
     explicit DiskFileDriver(bool computeMd5);
     DiskFileDriver(bool computeMd5, TargetableRule rule);
+    // listLinks: whether links to regular files are listed (true for the
+    // other constructors).
+    DiskFileDriver(bool computeMd5, TargetableRule rule, bool listLinks);
     ~DiskFileDriver() override;
 
     // IDriver
@@ -105,6 +110,7 @@ private:
 
     mutable std::recursive_mutex m_mutex;
     bool m_computeMd5;
+    bool m_listLinks;
     TargetableRule m_targetable;
     std::weak_ptr<qx::dao::IOutputStream> m_currentOutput;
     bool m_interrupted;

@@ -264,6 +264,8 @@ class AbstractFileDao : public IFileDao {
     typedef std::lock_guard<std::recursive_mutex> Lock;
 
     lazy_item getLazyItem(const std::string& id) const;
+    // Whether stop() was called: listings read since are not complete.
+    bool isStopped() const { return m_stopped; }
     // Throws the reason of the first BadFolder among the item and its cached
     // ancestors: nothing may be written in or beneath such a folder.
     void refuseBelowBadFolder(const item& parent) const;

@@ -61,7 +61,7 @@ qx::dao::IDaoIterator& AbstractFileDaoIterator::operator++()
     for (const IFileDao::item& child : children) {
         if (m_dao.isInterrupted()) {
             QX_LOG_FUNCTION(log);
-            log << "interrupted below " << m_current->getId();
+            log << "interrupted"; // no id: names stay out of the trace
             break;
         }
         if (!child || isPending(child->getId()))

@@ -167,7 +167,8 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<Folder> fol
             gone = !getFileOperator()->find(folderPath);
         } catch (const std::exception&) {
         }
-        log << "listing failed: " << e.what() << (gone ? " (gone)" : "");
+        // Codes only: names stay out of the trace (an enciphered profile's are secret).
+        log << "listing failed: code " << codeOf(e) << (gone ? " (gone)" : "");
         if (gone)
             return std::list<std::string>(); // a folder that went away is empty
         markUnreadable(folder, codeOf(e));
@@ -184,7 +185,7 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<Folder> fol
     } catch (const boost::thread_interrupted&) {
         complete = false;
     } catch (const std::exception& e) {
-        log << "reading entries failed: " << e.what();
+        log << "reading entries failed: code " << codeOf(e);
         complete = false;
     }
     if (!complete)

@@ -7,7 +7,8 @@ namespace filedao {
 
 FileRevision::FileRevision(const std::wstring& name, IFileDao& dao, const std::string& id,
                            const path& fullPath, std::shared_ptr<VirtualFile> file)
-    : File(name, dao, id, fullPath), m_file(file)
+    : File(name, dao, id, fullPath), m_file(file), m_fileUri(file ? file->getUri() : std::string()),
+      m_hasFile(file != nullptr)
 {
 }
 
@@ -15,7 +16,7 @@ FileRevision::~FileRevision() = default;
 
 std::string FileRevision::getUri() const
 {
-    return m_file ? m_file->getUri() : File::getUri();
+    return m_hasFile ? m_fileUri : File::getUri();
 }
 
 } // namespace filedao

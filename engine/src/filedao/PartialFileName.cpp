@@ -47,12 +47,35 @@ bool isDigit(char c)
 
 } // namespace
 
-boost::filesystem::path PartialFileName::make(const boost::filesystem::path& destination)
+namespace {
+
+// The <name> part of a temporary made for `destination`.
+std::string stemName(const boost::filesystem::path& destination)
 {
     std::string name = cutAtCharacter(destination.filename().string(), kMaxNameBytes - kFrameBytes);
     if (name.empty())
         name = "_";
-    return destination.parent_path() / ("." + name + "." + randomDigits() + kSuffix);
+    return name;
+}
+
+} // namespace
+
+boost::filesystem::path PartialFileName::make(const boost::filesystem::path& destination)
+{
+    return destination.parent_path() / ("." + stemName(destination) + "." + randomDigits() + kSuffix);
+}
+
+boost::filesystem::path PartialFileName::stemOf(const boost::filesystem::path& destination)
+{
+    return destination.parent_path() / stemName(destination);
+}
+
+boost::filesystem::path PartialFileName::destinationOf(const boost::filesystem::path& leftover)
+{
+    if (!isLeftover(leftover))
+        return boost::filesystem::path();
+    const std::string name = leftover.filename().string();
+    return leftover.parent_path() / name.substr(1, name.size() - kFrameBytes);
 }
 
 bool PartialFileName::isLeftover(const boost::filesystem::path& file)

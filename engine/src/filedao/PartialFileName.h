@@ -22,6 +22,12 @@
 //   crash or a power cut left behind, so listings of a store can leave it
 //   out and a clean-up can remove it. Upper-case digits, fewer or more
 //   digits, or the old fixed ".<name>.qxpart" do not match.
+// - destinationOf(leftover): for a name that isLeftover accepts, the path
+//   of the destination it was made for (its folder and <name>, which is
+//   the destination's name cut as make cuts it); the empty path otherwise.
+// - stemOf(destination): the destination's path with its name cut as make
+//   cuts it, so that destinationOf(make(d)) == stemOf(d) for every d: the
+//   key under which a clean-up finds the leftovers of one destination.
 //
 // Pure functions (make draws from the system's random source); any thread.
 
@@ -32,7 +38,7 @@ namespace qx {
 namespace filedao {
 
 class PartialFileName {
-public:
+  public:
     PartialFileName() = delete;
 
     static const char kSuffix[]; // ".qxpart"
@@ -40,6 +46,8 @@ public:
 
     static boost::filesystem::path make(const boost::filesystem::path& destination);
     static bool isLeftover(const boost::filesystem::path& file);
+    static boost::filesystem::path destinationOf(const boost::filesystem::path& leftover);
+    static boost::filesystem::path stemOf(const boost::filesystem::path& destination);
 };
 
 } // namespace filedao

@@ -1,0 +1,162 @@
+#include "diskfiledao/LinkFreeDriver.h"
+
+#include "diskfiledao/DevicePaths.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/Strings.h"
+
+#include <sys/stat.h>
+
+namespace qx {
+namespace diskfiledao {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& message, const std::string& at)
+{
+    throw qx::tools::FileException(message, qx::tools::widenPath(at), std::wstring(),
+                                   qx::platform::ErrorCodes::kIo);
+}
+
+} // namespace
+
+LinkFreeDriver::LinkFreeDriver(std::shared_ptr<qx::drivers::IFileDriver> wrapped, std::list<path> roots)
+    : FileDriverDecorator(std::move(wrapped)), m_roots(std::move(roots))
+{
+}
+
+LinkFreeDriver::~LinkFreeDriver() = default;
+
+void LinkFreeDriver::refuseLinks(const path& file) const
+{
+    for (const path& root : m_roots) {
+        if (!DevicePaths::isUnder(file, root))
+            continue;
+        const std::string rest = DevicePaths::below(file, root).string();
+        std::string walked = DevicePaths::rootText(root);
+        if (walked == "/")
+            walked.clear();
+        std::string::size_type at = 0;
+        while (at < rest.size()) {
+            const std::string::size_type start = rest.find_first_not_of('/', at);
+            if (start == std::string::npos)
+                break;
+            std::string::size_type end = rest.find('/', start);
+            if (end == std::string::npos)
+                end = rest.size();
+            const std::string element = rest.substr(start, end - start);
+            at = end;
+            if (element == ".")
+                continue;
+            if (element == "..")
+                refuse("A path element leads out of its folder on the backup device", file.string());
+            walked += "/" + element;
+            struct stat st;
+            if (::lstat(walked.c_str(), &st) != 0)
+                return; // what does not exist yet is made as a real item
+            if (S_ISLNK(st.st_mode))
+                refuse("A symbolic link lies on the way on the backup device", walked);
+        }
+        return;
+    }
+}
+
+void LinkFreeDriver::directCopy(const path& source, const path& destination)
+{
+    refuseLinks(source);
+    refuseLinks(destination);
+    FileDriverDecorator::directCopy(source, destination);
+}
+
+std::shared_ptr<qx::dao::IInputStream> LinkFreeDriver::newInputStream(const path& file)
+{
+    refuseLinks(file);
+    return FileDriverDecorator::newInputStream(file);
+}
+
+std::shared_ptr<qx::dao::IOutputStream> LinkFreeDriver::newOutputStream(const path& file, unsigned long size,
+                                                                        bool verify)
+{
+    refuseLinks(file);
+    return FileDriverDecorator::newOutputStream(file, size, verify);
+}
+
+void LinkFreeDriver::readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream)
+{
+    refuseLinks(file);
+    FileDriverDecorator::readFromInputStream(file, std::move(stream));
+}
+
+void LinkFreeDriver::writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream)
+{
+    refuseLinks(file);
+    FileDriverDecorator::writeToOutputStream(file, std::move(stream));
+}
+
+qx::drivers::FileAttributes LinkFreeDriver::setFileAttributes(const path& file,
+                                                              const qx::drivers::FileAttributes& attributes)
+{
+    refuseLinks(file);
+    return FileDriverDecorator::setFileAttributes(file, attributes);
+}
+
+std::list<LinkFreeDriver::path> LinkFreeDriver::listDirectory(const path& folder) const
+{
+    refuseLinks(folder);
+    return FileDriverDecorator::listDirectory(folder);
+}
+
+void LinkFreeDriver::preCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                                       const path& destination)
+{
+    refuseLinks(destination);
+    FileDriverDecorator::preCopyAttributes(attributes, source, destination);
+}
+
+void LinkFreeDriver::postCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                                        const path& destination)
+{
+    refuseLinks(destination);
+    FileDriverDecorator::postCopyAttributes(attributes, source, destination);
+}
+
+bool LinkFreeDriver::removeFile(const path& file)
+{
+    refuseLinks(file);
+    return FileDriverDecorator::removeFile(file);
+}
+
+bool LinkFreeDriver::removeFolder(const path& folder)
+{
+    refuseLinks(folder);
+    return FileDriverDecorator::removeFolder(folder);
+}
+
+void LinkFreeDriver::createEmptyFile(const path& file)
+{
+    refuseLinks(file);
+    FileDriverDecorator::createEmptyFile(file);
+}
+
+void LinkFreeDriver::createFolder(const path& folder)
+{
+    refuseLinks(folder);
+    FileDriverDecorator::createFolder(folder);
+}
+
+bool LinkFreeDriver::moveFile(const path& from, const path& to)
+{
+    refuseLinks(from);
+    refuseLinks(to);
+    return FileDriverDecorator::moveFile(from, to);
+}
+
+bool LinkFreeDriver::moveFolder(const path& from, const path& to)
+{
+    refuseLinks(from);
+    refuseLinks(to);
+    return FileDriverDecorator::moveFolder(from, to);
+}
+
+} // namespace diskfiledao
+} // namespace qx

@@ -1,0 +1,67 @@
+#pragma once
+// A driver decorator for the backup device, whose folders anybody who holds
+// the device may have changed: nothing is listed, read or written through a
+// symbolic link below its roots (the mirror and revisions folders).
+//
+// Before an operation on a path below one of the roots, every element from
+// the root down to the path, the path itself included, is examined with
+// lstat (the root itself is not): a link among them refuses the operation
+// with qx::tools::FileException "A symbolic link lies on the way on the
+// backup device" (code 5) before anything happens; so does a ".." element,
+// which could lead out of the root. Elements that do not exist end the
+// examination (what is created there is a real folder or file). Paths that
+// are not below a root pass unchanged (the computer's side of a copy).
+//
+// Examined: the destinations of writes (directCopy, streams, attributes,
+// createEmptyFile, createFolder, removeFile, removeFolder, both ends of
+// moveFile and moveFolder), the folder of listDirectory and the file of
+// newInputStream. find, getFileAttributes, isDirectory, isEmpty, digests
+// and the other questions pass unexamined: they change nothing and the DAO
+// makes items only from listings.
+//
+// A link swapped in between the examination and the operation is not
+// caught; the guard is against a device prepared beforehand.
+//
+// Same threading as the wrapped driver; no state besides the roots.
+
+#include "filedao/FileDriverDecorator.h"
+
+#include <list>
+
+namespace qx {
+namespace diskfiledao {
+
+class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
+  public:
+    LinkFreeDriver(std::shared_ptr<qx::drivers::IFileDriver> wrapped, std::list<path> roots);
+    ~LinkFreeDriver() override;
+
+    // Throws as described above; nothing when the path is fine.
+    void refuseLinks(const path& file) const;
+
+    void directCopy(const path& source, const path& destination) override;
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+    std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
+                                                            bool verify) override;
+    void readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream) override;
+    void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) override;
+    qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                  const qx::drivers::FileAttributes& attributes) override;
+    std::list<path> listDirectory(const path& folder) const override;
+    void preCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                           const path& destination) override;
+    void postCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                            const path& destination) override;
+    bool removeFile(const path& file) override;
+    bool removeFolder(const path& folder) override;
+    void createEmptyFile(const path& file) override;
+    void createFolder(const path& folder) override;
+    bool moveFile(const path& from, const path& to) override;
+    bool moveFolder(const path& from, const path& to) override;
+
+  private:
+    std::list<path> m_roots;
+};
+
+} // namespace diskfiledao
+} // namespace qx
