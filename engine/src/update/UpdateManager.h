@@ -36,7 +36,9 @@
 // installation run on the caller's thread (the GUI's); checkUpdateEvent
 // runs on the action queue's worker, and in FORCEUPDATE starts the download
 // from there. The fields they share are guarded by one mutex, held briefly
-// and never while an event or action is pushed.
+// and never while an event or action is pushed. The manager must outlive the
+// checks and downloads it queued: its owner ends the action queue's worker
+// before it lets the manager go.
 
 #include "actions/ActionQueue.h"
 #include "events/EventQueue.h"
