@@ -210,6 +210,21 @@ TEST(UpdateLaunch, AProgramThatCannotRunIsReportedAsSuch)
     EXPECT_FALSE(m.manager.launchApplication((root / "download").wstring(), {}, L"App.app"));
 }
 
+TEST(UpdateInstall, SizesAndTheBundleToInstall)
+{
+    ScratchFolder root;
+    const fs::path bundle = makeBundle(root / "data", "12345");
+    writeFile(bundle / "Contents/Resources/blob", std::string(1000, 'b'));
+    fs::create_symlink("/bin/sh", bundle / "Contents/Resources/shell");
+    const auto script = static_cast<std::int32_t>(std::string(kRecorder).size());
+    EXPECT_EQ(qx::update::folderSize((bundle / "Contents/Resources/blob").wstring()), 1000);
+    EXPECT_EQ(qx::update::folderSize(bundle.wstring()), script + 5 + 1000) << "a link is not followed";
+    EXPECT_EQ(qx::update::folderSize((root / "gone").wstring()), 0);
+
+    EXPECT_TRUE(Manager(root / "data").manager.isUpdateAvailableForInstall());
+    EXPECT_FALSE(Manager(root / "elsewhere").manager.isUpdateAvailableForInstall());
+}
+
 // --- Installing --------------------------------------------------------------
 
 TEST(UpdateInstall, AWritableInstallIsSwappedAndRelaunched)

@@ -1,6 +1,7 @@
 #include "platform/linux/LinuxLauncher.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <chrono>
 #include <spawn.h>
@@ -82,6 +83,12 @@ int LinuxLauncher::startDetached(const std::string& program, const std::vector<s
             }
             ::_exit(e == 0 ? 0 : 1);
         }
+        // The program starts with no signal blocked and SIGPIPE at its
+        // default, whatever the engine's threads had set.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
         int e = 0;
         if (::setsid() < 0 || (*folder != '\0' && ::chdir(folder) != 0)) {
             e = errno;
