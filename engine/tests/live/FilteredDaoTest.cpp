@@ -66,6 +66,32 @@ struct Tree : Profile {
     }
 };
 
+// The computer's DAO with a walk that cannot step over a subtree: the view
+// then follows it item by item, testing each, and must yield the same.
+class StepByStepHost : public qx::diskfiledao::HostFileDao {
+  public:
+    explicit StepByStepHost(std::shared_ptr<const qx::options::SyncRule> rule)
+        : HostFileDao(L"HPFS", std::move(rule), false, false)
+    {
+    }
+    qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const override
+    {
+        struct Walk : qx::dao::IDaoIterator {
+            std::shared_ptr<qx::dao::IDaoIterator> inner;
+            Item operator*() const override { return **inner; }
+            IDaoIterator& operator++() override
+            {
+                ++*inner;
+                return *this;
+            }
+            bool operator==(const IDaoIterator& other) const override { return *inner == other; }
+        };
+        auto walk = std::make_shared<Walk>();
+        walk->inner = HostFileDao::newIterator(roots).get();
+        return qx::dao::DaoIterator(walk);
+    }
+};
+
 TEST(FilteredDaoTest, ViewsOfTheComputerAndTheMirrorYieldTheFolderOnly)
 {
     struct Case {
@@ -86,10 +112,12 @@ TEST(FilteredDaoTest, ViewsOfTheComputerAndTheMirrorYieldTheFolderOnly)
     };
     Tree tree;
     tree.backUp();
+    const auto stepByStep = std::make_shared<StepByStepHost>(tree.rule);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.folder) + (c.recursive ? " recursive" : ""));
         EXPECT_EQ(c.expected, tree.walk(tree.host, c.folder, c.recursive));
         EXPECT_EQ(c.expected, tree.walk(tree.snap, c.folder, c.recursive));
+        EXPECT_EQ(c.expected, tree.walk(stepByStep, c.folder, c.recursive));
     }
 }
 
@@ -113,17 +141,23 @@ TEST(FilteredDaoTest, NewChildFolderOfANonRecursiveViewComesWithItsSubtree)
     writeFile(tree.home + "/a/n/x/y", "y");
     writeFile(tree.home + "/a/n/z", "z");
     writeFile(tree.home + "/a/g", "g");
-    makeFolders(tree.home + "/a/b/m"); // new in a child that was not new: not the view's
+    // New below a child that is not new: found while the walk reads the
+    // child again, so it is new too.
+    makeFolders(tree.home + "/a/b/m/deep");
 
     auto view = std::make_shared<FilteredDao>(tree.host, tree.home + "/a", false);
-    EXPECT_EQ("a,a/b,a/f1,a/g,a/n,a/n/x,a/n/x/y,a/n/z", tree.relative(*view, tree.host));
+    const char* const expected = "a,a/b,a/b/m,a/b/m/deep,a/f1,a/g,a/n,a/n/x,a/n/x/y,a/n/z";
+    EXPECT_EQ(expected, tree.relative(*view, tree.host));
     std::string found;
     for (const Item& i : view->getNewItems())
         found += i->getUri().substr(tree.home.size() + 1) + ";";
-    EXPECT_EQ("a/g;a/n;a/b/m;a/n/x;", found);
-    // A second walk of the same view finds nothing new, and still yields the new folder's content.
-    EXPECT_EQ("a,a/b,a/f1,a/g,a/n,a/n/x,a/n/x/y,a/n/z", tree.relative(*view, tree.host));
-    EXPECT_EQ(4u, view->getNewItems().size());
+    // A new folder's own content is read for the first time: not new, but below a new item.
+    EXPECT_EQ("a/g;a/n;a/b/m;", found);
+    // Walking the view again finds nothing new and yields the same.
+    EXPECT_EQ(expected, tree.relative(*view, tree.host));
+    EXPECT_EQ(3u, view->getNewItems().size());
+    // A fresh view no longer sees them as new: the folder's direct children only.
+    EXPECT_EQ("a,a/b,a/f1,a/g,a/n", tree.walk(tree.host, "a", false));
 }
 
 TEST(FilteredDaoTest, RemovedOnTheComputerGoneFromItsViewKeptInTheMirrorsByText)
