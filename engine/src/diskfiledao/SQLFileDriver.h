@@ -82,7 +82,7 @@ class database;
 class SQLFileDriver : public qx::filedao::AbstractFileDriver {
   public:
     // The mark of catalogues this build created (PRAGMA user_version).
-    static const int kOwnMark = 0x71784231;
+    static constexpr int kOwnMark = 0x71784231;
 
     SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher);
     ~SQLFileDriver() override;

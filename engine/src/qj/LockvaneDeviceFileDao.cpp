@@ -35,7 +35,7 @@ LockvaneDeviceFileDao::LockvaneDeviceFileDao(const path& root, const path& revis
                                              std::shared_ptr<const qx::options::SyncRule> rule,
                                              std::shared_ptr<qx::dao::ICypher> cypher,
                                              unsigned long revisionsToKeep)
-    : VersionnedDeviceFileDao(root, revisionsRoot, id, std::move(rule), false, std::move(cypher), revisionsToKeep)
+    : VersionnedDeviceFileDao(root, revisionsRoot, id, std::move(rule), true, std::move(cypher), revisionsToKeep)
 {
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The vault: the backup-side DAO of the vault edition, a revision-less
-// VersionnedDeviceFileDao (no revisions kept, no digest of stored bytes)
+// VersionnedDeviceFileDao (no revisions kept). With a cypher its stored
+// bytes are digested as they are written, so that a verifying conveyor can
+// check them (an enciphered store has no other digest to compare)
 // whose store is, with a cypher, the catalogue and its numbered contents
 // (CatalogDecorator installs the operator; LockvaneDaoFactory builds both).
 //
