@@ -28,6 +28,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -135,7 +136,8 @@ boost::filesystem::path parentOf(const boost::filesystem::path& p)
 // inside or outside a transaction of the manager.
 class Savepoint {
   public:
-    explicit Savepoint(sqlite::database& db) : m_db(db), m_open(false)
+    Savepoint(sqlite::database& db, std::function<void()> onRollback)
+        : m_db(db), m_open(false), m_onRollback(std::move(onRollback))
     {
         const int rc = m_db.execute("SAVEPOINT catalogueStep");
         if (rc != SQLITE_OK)
@@ -147,6 +149,8 @@ class Savepoint {
         if (m_open) {
             m_db.execute("ROLLBACK TO catalogueStep");
             m_db.execute("RELEASE catalogueStep");
+            // Ids found or made inside it may be gone (no hook tells).
+            m_onRollback();
         }
     }
     void release()
@@ -160,12 +164,13 @@ class Savepoint {
   private:
     sqlite::database& m_db;
     bool m_open;
+    std::function<void()> m_onRollback;
 };
 
 } // namespace
 
 SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher)
-    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_own(false)
+    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_own(false), m_staleIds(false)
 {
     QX_LOG_FUNCTION(log);
     boost::system::error_code ec;
@@ -198,7 +203,7 @@ SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::sh
         checkKey();
         upgrade();
     }
-    m_db->set_rollback_handler([this] { forgetIds(); });
+    m_db->set_rollback_handler([this] { m_staleIds = true; });
     if (m_db->execute("CREATE INDEX IF NOT EXISTS uriIndex ON file(uri)") != SQLITE_OK)
         throw std::runtime_error("Can't add index uriIndex on file:uri column");
     log << "catalogue open, own: " << (m_own ? 1 : 0);
@@ -291,11 +296,17 @@ void SQLFileDriver::upgrade()
 
 void SQLFileDriver::forgetIds() const
 {
-    // Called by SQLite inside a rollback, with the connection's mutex held
-    // by the same thread (the recursive lock lets it in).
     Lock lock(m_mutex);
     m_fileIds.clear();
     m_folderIds.clear();
+}
+
+void SQLFileDriver::dropStaleIds() const
+{
+    if (m_staleIds.exchange(false)) {
+        m_fileIds.clear();
+        m_folderIds.clear();
+    }
 }
 
 void SQLFileDriver::forgetBelow(const path& folder) const
@@ -379,6 +390,7 @@ long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path
 long long SQLFileDriver::getFolderId(const path& folder) const
 {
     Lock lock(m_mutex);
+    dropStaleIds();
     const auto known = m_folderIds.find(folder);
     if (known != m_folderIds.end())
         return known->second;
@@ -391,6 +403,7 @@ long long SQLFileDriver::getFolderId(const path& folder) const
 long long SQLFileDriver::getFileId(const path& file) const
 {
     Lock lock(m_mutex);
+    dropStaleIds();
     const auto known = m_fileIds.find(file);
     if (known != m_fileIds.end())
         return known->second;
@@ -652,7 +665,7 @@ bool SQLFileDriver::removeFolder(const path& folder)
     try {
         if (getFolderId(folder) <= 0)
             return false;
-        Savepoint step(*m_db);
+        Savepoint step(*m_db, [this] { forgetIds(); });
         if (!removeFolderRows(folder)) {
             forgetIds();
             return false;
@@ -744,7 +757,7 @@ bool SQLFileDriver::moveFolder(const path& from, const path& to)
             return false;
         if (DevicePaths::isUnder(to, from) && from.string() != to.string())
             return false;
-        Savepoint step(*m_db);
+        Savepoint step(*m_db, [this] { forgetIds(); });
         if (!moveFolderRows(from, to)) {
             forgetIds();
             return false;

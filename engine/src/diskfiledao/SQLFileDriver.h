@@ -33,7 +33,8 @@
 //   std::runtime_error "Can't connect to SQL Database", "Can't create DB
 //   tables", "Can't add column <c> to file table", "Can't add index
 //   uriIndex on file:uri column".
-// - busy time-out 3000 ms; a rollback of the connection empties the id maps.
+// - busy time-out 3000 ms; a rollback of the connection empties the id maps
+//   (before their next use).
 //
 // Failures (a failure is never an answer):
 // - every failing statement throws qx::tools::FileException with the code
@@ -64,6 +65,7 @@
 
 #include "filedao/AbstractFileDriver.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -143,6 +145,8 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     void checkKey();
     void upgrade();
     void forgetIds() const;
+    // Empties the maps when a rollback marked them stale. Requires m_mutex.
+    void dropStaleIds() const;
     void forgetBelow(const path& folder) const;
     long long insertFolder(const path& folder);
     std::list<path> listLocked(const path& folder) const;
@@ -157,6 +161,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     std::shared_ptr<sqlite::database> m_db;
     bool m_own;
     mutable std::recursive_mutex m_mutex;
+    // Set by SQLite's rollback hook, which must not wait for m_mutex (the
+    // hook runs inside SQLite, perhaps on the transaction manager's thread,
+    // while another holds m_mutex and waits for SQLite).
+    mutable std::atomic<bool> m_staleIds;
     mutable std::map<path, long long> m_fileIds;
     mutable std::map<path, long long> m_folderIds;
 };
