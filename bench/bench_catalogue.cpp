@@ -24,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,6 +35,8 @@ typedef boost::filesystem::path P;
 const long kBatch = 1000;
 
 std::string g_dir;
+// CPU seconds of the last sqlite3 run (user and system).
+double g_peerCpu = 0;
 long g_names = 0;
 std::vector<P> g_files;
 std::shared_ptr<qx::dao::ICypher> g_cypher;
@@ -69,7 +72,10 @@ void sqlite3(const std::string& database, const std::string& script)
         ::_exit(127);
     }
     int st = 0;
-    ::waitpid(pid, &st, 0);
+    struct rusage usage = {};
+    ::wait4(pid, &st, 0, &usage);
+    g_peerCpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
         std::fprintf(stderr, "sqlite3 failed\n");
 }
@@ -192,6 +198,21 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
+double selfCpu()
+{
+    struct rusage usage = {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The engine's CPU seconds for f.
+double engineCpu(const std::function<void()>& f)
+{
+    const double before = selfCpu();
+    f();
+    return selfCpu() - before;
+}
+
 void BM_EngineInsert(benchmark::State& s)
 {
     for (auto _ : s) {
@@ -234,18 +255,27 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     // Interleaved, best of three each, so that a busy moment hurts all alike.
+    // Wall time, and CPU time (which a busy machine disturbs less).
     double insert = 1e9, peerIns = 1e9, lookup = 1e9, peerLook = 1e9;
+    double insertCpu = 1e9, peerInsCpu = 1e9, lookupCpu = 1e9, peerLookCpu = 1e9;
     for (int i = 0; i < 3; ++i) {
         removeDatabase(engineFile());
         removeDatabase(peerFile());
-        insert = std::min(insert, seconds(engineInsert));
+        double cpu = 0;
+        insert = std::min(insert, seconds([&] { cpu = engineCpu(engineInsert); }));
+        insertCpu = std::min(insertCpu, cpu);
         peerIns = std::min(peerIns, seconds(peerInsert));
-        lookup = std::min(lookup, seconds(engineLookup));
+        peerInsCpu = std::min(peerInsCpu, g_peerCpu);
+        lookup = std::min(lookup, seconds([&] { cpu = engineCpu(engineLookup); }));
+        lookupCpu = std::min(lookupCpu, cpu);
         peerLook = std::min(peerLook, seconds(peerLookup));
+        peerLookCpu = std::min(peerLookCpu, g_peerCpu);
     }
     std::printf("rows: %ld in transactions of %ld, in %s\n", g_names, kBatch, g_dir.c_str());
     std::printf("ratio insert: engine / sqlite3 = %.2f   (below 1: the engine is faster)\n", insert / peerIns);
     std::printf("ratio lookup, cold id maps: engine / sqlite3 = %.2f\n", lookup / peerLook);
+    std::printf("ratio insert, CPU time: engine / sqlite3 = %.2f\n", insertCpu / peerInsCpu);
+    std::printf("ratio lookup, cold id maps, CPU time: engine / sqlite3 = %.2f\n", lookupCpu / peerLookCpu);
     removeDatabase(engineFile());
     removeDatabase(peerFile());
     for (const char* script : {"/insert.sql", "/lookup.sql"})

@@ -213,6 +213,7 @@ SQLFileDriver::~SQLFileDriver()
 {
     try {
         Lock lock(m_mutex);
+        m_lookups.clear();
         m_db->set_rollback_handler(sqlite::database::rollback_handler());
         m_db->disconnect();
     } catch (...) {
@@ -377,14 +378,31 @@ long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path
         throw std::invalid_argument("Catalogue: unknown table");
     Lock lock(m_mutex);
     const std::string key = crypt(utf8Of(localPath));
-    const std::string sql = "SELECT id FROM " + table + " WHERE uri =:uri;";
     return guarded("lookup", [&] {
-        query q(*m_db, sql.c_str());
+        query& q = lookupOf(table);
+        // Reset on every path: a statement left in its rows keeps a lock.
+        struct Reset {
+            query& q;
+            ~Reset()
+            {
+                q.reset();
+                q.clear_bindings();
+            }
+        } reset{q};
         bindBlob(q, ":uri", key);
-        for (query::iterator it = q.begin(); it != q.end(); ++it)
-            return (*it).get<long long>(0);
-        return -1LL;
+        query::iterator it = q.begin();
+        return it == q.end() ? -1LL : (*it).get<long long>(0);
     });
+}
+
+query& SQLFileDriver::lookupOf(const std::string& table) const
+{
+    std::unique_ptr<query>& kept = m_lookups[table];
+    if (!kept) {
+        const std::string sql = "SELECT id FROM " + table + " WHERE uri =:uri;";
+        kept.reset(new query(*m_db, sql.c_str()));
+    }
+    return *kept;
 }
 
 long long SQLFileDriver::getFolderId(const path& folder) const

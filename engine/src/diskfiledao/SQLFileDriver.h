@@ -79,7 +79,8 @@ class ICypher;
 namespace diskfiledao {
 namespace sqlite {
 class database;
-}
+class query;
+} // namespace sqlite
 
 class SQLFileDriver : public qx::filedao::AbstractFileDriver {
   public:
@@ -154,6 +155,9 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     bool moveFolderRows(const path& from, const path& to);
     bool taken(const path& from, const path& to) const;
     void checkPresent() const;
+    // The prepared lookup of a table by uri, kept for the driver's life
+    // (reset after every use, so it holds no lock between uses).
+    sqlite::query& lookupOf(const std::string& table) const;
 
     const path m_databasePath;
     const path m_root;
@@ -167,6 +171,7 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     mutable std::atomic<bool> m_staleIds;
     mutable std::map<path, long long> m_fileIds;
     mutable std::map<path, long long> m_folderIds;
+    mutable std::map<std::string, std::unique_ptr<sqlite::query>> m_lookups;
 };
 
 } // namespace diskfiledao
