@@ -132,6 +132,16 @@ boost::filesystem::path parentOf(const boost::filesystem::path& p)
     return parent.empty() ? boost::filesystem::path("/") : parent;
 }
 
+// Resets a kept statement on every path: one left in its rows holds a lock.
+struct ResetAfterUse {
+    sqlite::statement& st;
+    ~ResetAfterUse()
+    {
+        st.reset();
+        st.clear_bindings();
+    }
+};
+
 // A savepoint around an operation of several statements: all or nothing,
 // inside or outside a transaction of the manager.
 class Savepoint {
@@ -312,7 +322,7 @@ void SQLFileDriver::dropStaleIds() const
 
 void SQLFileDriver::forgetBelow(const path& folder) const
 {
-    const auto below = [&folder](const path& p) { return DevicePaths::isUnder(p, folder); };
+    const auto below = [&folder](const std::string& p) { return DevicePaths::isUnder(path(p), folder); };
     for (auto it = m_fileIds.begin(); it != m_fileIds.end();)
         it = below(it->first) ? m_fileIds.erase(it) : std::next(it);
     for (auto it = m_folderIds.begin(); it != m_folderIds.end();)
@@ -323,11 +333,16 @@ std::string SQLFileDriver::crypt(const std::string& text) const
 {
     if (!m_cypher)
         return text;
+    // A row is looked up, then written, by the same path: encipher it once.
+    Lock lock(m_mutex);
+    if (m_lastCrypted.first == text && !m_lastCrypted.second.empty())
+        return m_lastCrypted.second;
     std::string stored;
     auto sink = std::make_shared<qx::dao::MemoryOutputStream>(stored);
     auto stream = qx::dao::CypheredStreamFactory::newCypheredOutputStream(m_cypher, sink, text.size());
     if (!text.empty())
         stream->write(text.data(), static_cast<int>(text.size()));
+    m_lastCrypted = std::make_pair(text, stored);
     return stored;
 }
 
@@ -380,15 +395,7 @@ long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path
     const std::string key = crypt(utf8Of(localPath));
     return guarded("lookup", [&] {
         query& q = lookupOf(table);
-        // Reset on every path: a statement left in its rows keeps a lock.
-        struct Reset {
-            query& q;
-            ~Reset()
-            {
-                q.reset();
-                q.clear_bindings();
-            }
-        } reset{q};
+        ResetAfterUse reset{q};
         bindBlob(q, ":uri", key);
         query::iterator it = q.begin();
         return it == q.end() ? -1LL : (*it).get<long long>(0);
@@ -397,11 +404,14 @@ long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path
 
 query& SQLFileDriver::lookupOf(const std::string& table) const
 {
-    std::unique_ptr<query>& kept = m_lookups[table];
-    if (!kept) {
-        const std::string sql = "SELECT id FROM " + table + " WHERE uri =:uri;";
+    return prepared("SELECT id FROM " + table + " WHERE uri =:uri;");
+}
+
+query& SQLFileDriver::prepared(const std::string& sql) const
+{
+    std::unique_ptr<query>& kept = m_lookups[sql];
+    if (!kept)
         kept.reset(new query(*m_db, sql.c_str()));
-    }
     return *kept;
 }
 
@@ -409,12 +419,12 @@ long long SQLFileDriver::getFolderId(const path& folder) const
 {
     Lock lock(m_mutex);
     dropStaleIds();
-    const auto known = m_folderIds.find(folder);
+    const auto known = m_folderIds.find(folder.string());
     if (known != m_folderIds.end())
         return known->second;
     const long long id = getItemIdIntoTable("folder", makeLocalPath(folder));
     if (id > 0)
-        m_folderIds[folder] = id;
+        m_folderIds[folder.string()] = id;
     return id;
 }
 
@@ -422,12 +432,12 @@ long long SQLFileDriver::getFileId(const path& file) const
 {
     Lock lock(m_mutex);
     dropStaleIds();
-    const auto known = m_fileIds.find(file);
+    const auto known = m_fileIds.find(file.string());
     if (known != m_fileIds.end())
         return known->second;
     const long long id = getItemIdIntoTable("file", makeLocalPath(file));
     if (id > 0)
-        m_fileIds[file] = id;
+        m_fileIds[file.string()] = id;
     return id;
 }
 
@@ -569,7 +579,7 @@ long long SQLFileDriver::insertFolder(const path& folder)
         bindInt(cmd, ":parentId", parentId);
         run(cmd, "folder");
         const long long id = m_db->last_insert_rowid();
-        m_folderIds[folder] = id;
+        m_folderIds[folder.string()] = id;
         return id;
     });
 }
@@ -616,13 +626,15 @@ void SQLFileDriver::createEmptyFile(const path& file)
         boost::date_time::c_local_adjustor<boost::posix_time::ptime>::utc_to_local(nowUtc);
     const std::string utc = boost::posix_time::to_iso_string(nowUtc);
     const std::string local = boost::posix_time::to_iso_string(nowLocal);
-    const std::string name = crypt(nameOf(file));
+    // The path first: it was just enciphered for the lookup.
     const std::string uri = crypt(utf8Of(makeLocalPath(file)));
+    const std::string name = crypt(nameOf(file));
     const std::string md5 = qx::tools::Md5::compute(std::string());
     guarded("file", [&] {
-        command cmd(*m_db, "INSERT INTO file (name, uri, dateModifUtc, dateModifLocale, fileSize, parentFolderId, "
-                           "dateCreationUtc, dateAccessUtc, md5 ) VALUES (:name, :uri, :dateModifUtc, "
-                           ":dateModifLocale, '0', :parentFolderId, :dateCreation, :dateAccess, :md5 );");
+        query& cmd = prepared("INSERT INTO file (name, uri, dateModifUtc, dateModifLocale, fileSize, parentFolderId, "
+                              "dateCreationUtc, dateAccessUtc, md5 ) VALUES (:name, :uri, :dateModifUtc, "
+                              ":dateModifLocale, '0', :parentFolderId, :dateCreation, :dateAccess, :md5 );");
+        ResetAfterUse reset{cmd};
         bindBlob(cmd, ":name", name);
         bindBlob(cmd, ":uri", uri);
         bindText(cmd, ":dateModifUtc", utc);
@@ -631,8 +643,10 @@ void SQLFileDriver::createEmptyFile(const path& file)
         bindText(cmd, ":dateCreation", utc);
         bindText(cmd, ":dateAccess", utc);
         bindText(cmd, ":md5", md5);
-        run(cmd, "file");
-        m_fileIds[file] = m_db->last_insert_rowid();
+        const int rc = cmd.step();
+        if (rc != SQLITE_DONE)
+            raise("file", rc);
+        m_fileIds[file.string()] = m_db->last_insert_rowid();
     });
 }
 
@@ -647,7 +661,7 @@ bool SQLFileDriver::removeFile(const path& file)
         guarded("remove", [&] {
             command cmd(*m_db, "DELETE FROM file WHERE id=:id;");
             bindInt(cmd, ":id", id);
-            m_fileIds.erase(file);
+            m_fileIds.erase(file.string());
             run(cmd, "remove");
         });
         return getFileId(file) <= 0;
@@ -670,7 +684,7 @@ bool SQLFileDriver::removeFolderRows(const path& folder)
     guarded("remove", [&] {
         command cmd(*m_db, "DELETE FROM folder WHERE id=:id;");
         bindInt(cmd, ":id", id);
-        m_folderIds.erase(folder);
+        m_folderIds.erase(folder.string());
         run(cmd, "remove");
     });
     return getFolderId(folder) <= 0;
@@ -726,7 +740,7 @@ bool SQLFileDriver::moveFile(const path& from, const path& to)
             bindInt(cmd, ":parentId", parentId);
             bindBlob(cmd, ":uri", uri);
             bindInt(cmd, ":fileId", id);
-            m_fileIds.erase(from);
+            m_fileIds.erase(from.string());
             run(cmd, "move");
         });
         return getFileId(to) > 0;
@@ -750,7 +764,7 @@ bool SQLFileDriver::moveFolderRows(const path& from, const path& to)
         bindInt(cmd, ":parentId", parentId);
         bindBlob(cmd, ":uri", uri);
         bindInt(cmd, ":folderId", id);
-        m_folderIds.erase(from);
+        m_folderIds.erase(from.string());
         run(cmd, "move");
     });
     for (const path& entry : entries) {

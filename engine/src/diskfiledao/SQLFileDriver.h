@@ -70,6 +70,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 namespace qx {
 namespace dao {
@@ -158,6 +159,7 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // The prepared lookup of a table by uri, kept for the driver's life
     // (reset after every use, so it holds no lock between uses).
     sqlite::query& lookupOf(const std::string& table) const;
+    sqlite::query& prepared(const std::string& sql) const;
 
     const path m_databasePath;
     const path m_root;
@@ -169,9 +171,12 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // hook runs inside SQLite, perhaps on the transaction manager's thread,
     // while another holds m_mutex and waits for SQLite).
     mutable std::atomic<bool> m_staleIds;
-    mutable std::map<path, long long> m_fileIds;
-    mutable std::map<path, long long> m_folderIds;
+    // Keyed by the full path's text (hashing a text is much cheaper than
+    // ordering paths element by element).
+    mutable std::unordered_map<std::string, long long> m_fileIds;
+    mutable std::unordered_map<std::string, long long> m_folderIds;
     mutable std::map<std::string, std::unique_ptr<sqlite::query>> m_lookups;
+    mutable std::pair<std::string, std::string> m_lastCrypted;
 };
 
 } // namespace diskfiledao
