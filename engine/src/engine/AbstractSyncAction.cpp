@@ -55,8 +55,12 @@ bool AbstractSyncAction::isDeviceGone() const
     if (!device || device->getRootPath().empty())
         return false;
     boost::system::error_code error;
-    const bool there = boost::filesystem::exists(device->getRootPath(), error);
-    return !there && !error;
+    if (boost::filesystem::exists(device->getRootPath(), error))
+        return false;
+    // Not there at all; any other failure (a busy device, no access) is not
+    // taken for a vanished device.
+    return !error || error == boost::system::errc::no_such_file_or_directory ||
+           error == boost::system::errc::not_a_directory;
 }
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include "engine/AbstractSyncAction.h"
 #include "engine/BasicSyncEngine.h"
 #include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
 #include "tools/SerializableException.h"
 #include "tools/Strings.h"
 
@@ -28,7 +29,13 @@ SafeSyncAction::~SafeSyncAction() = default;
 
 void SafeSyncAction::execute()
 {
+    const auto syncAction = std::dynamic_pointer_cast<AbstractSyncAction>(action);
     try {
+        // A device that went away leaves its mount point behind: writing
+        // there would put the backup on the computer's own disk.
+        if (syncAction && syncAction->isDeviceGone())
+            throw qx::tools::FileException("The backup device is not there any more", L"", L"",
+                                           ErrorCodes::kNoDevice);
         action->execute();
     } catch (const qx::tools::SerializableException& e) {
         const int code = e.getErrorCode();
@@ -37,7 +44,6 @@ void SafeSyncAction::execute()
                                                     : AbstractSyncItemEvent::ERROR);
         if (code == ErrorCodes::kInterrupted)
             return;
-        const auto syncAction = std::dynamic_pointer_cast<AbstractSyncAction>(action);
         if (code == ErrorCodes::kNoSpace || code == ErrorCodes::kReadOnly ||
             (syncAction && syncAction->isDeviceGone())) {
             cancelRun();

@@ -10,6 +10,9 @@
 //   code ends here and the run goes on.
 // - a thread interruption: "INTERRUPTED", then it goes on.
 // - any other standard exception: "ERROR", then it goes on.
+// Before the action runs, a mirror whose device has vanished (its root is
+// not there any more) fails the item with FileException code 6 and ends the
+// run as above, so nothing is written below the device's empty mount point.
 // The item named is the computer's item of the entry, else the mirror's,
 // else the device's. Runs on the worker.
 

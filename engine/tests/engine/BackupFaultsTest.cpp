@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/mount.h>
 
 using namespace qxtest;
@@ -27,8 +29,8 @@ std::string outcomeOf(const Texts& texts)
     std::string out;
     for (const std::string& t : texts) {
         const std::string::size_type space = t.find(' ');
-        if (space == std::string::npos || t.compare(space + 1, 6, "/home/") == 0 || t.compare(0, 8, "sync_end") == 0 ||
-            t.compare(0, 9, "exception") == 0)
+        if ((space != std::string::npos && t.compare(space + 1, 6, "/home/") == 0) ||
+            t.compare(0, 8, "sync_end") == 0 || t.compare(0, 9, "exception") == 0)
             out += (out.empty() ? "" : ";") + t;
     }
     return out;
@@ -107,21 +109,22 @@ TEST(BackupFaults, ADeviceThatGoesAwayEndsTheRunAtOnce)
     for (const char* name : {"a", "b", "c", "d"})
         makeFile(profile.home + "/" + name, name);
     QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
+        // The mount point holds nothing of its own, as a device's does.
+        boost::filesystem::remove_all(profile.files);
+        boost::filesystem::remove_all(profile.revisions);
         mountTmpfs(profile.p, "size=1m");
+        profile.build();
+        std::string umountResult = "not umounted";
         Runner runner(profile.root);
         runner.recorder->onEvent = [&](const std::string& text) {
             if (text == "BACKEDUP /home/a")
-                ::umount2(profile.p.c_str(), MNT_DETACH);
+                umountResult = ::umount2(profile.p.c_str(), MNT_DETACH) == 0 ? "umounted" : std::strerror(errno);
         };
         if (!runner.run(profile.daos()))
             return std::string("no end");
-        std::string out = outcomeOf(runner.recorder->texts());
-        // The device's error, whatever its number.
-        const std::string::size_type e = out.find("exception ");
-        if (e != std::string::npos)
-            out = out.substr(0, e + 10) + "N" + out.substr(out.find(';', e));
-        return out;
+        // Nothing was written below the mount point left behind.
+        return outcomeOf(runner.recorder->texts()) + "|" + names(profile.p) + "|" + umountResult;
     });
-    EXPECT_EQ("BACKINGUP /home/a;BACKEDUP /home/a;BACKINGUP /home/b;ERROR /home/b;exception N;sync_end INTERRUPTED",
+    EXPECT_EQ("BACKINGUP /home/a;BACKEDUP /home/a;ERROR /home/b;exception 6;sync_end INTERRUPTED||umounted",
               r.text);
 }

@@ -49,8 +49,8 @@ Texts under(const Texts& texts)
     Texts out;
     for (const std::string& t : texts) {
         const std::string::size_type space = t.find(' ');
-        if (space == std::string::npos || t.compare(0, 8, "sync_end") == 0 || t.compare(0, 9, "exception") == 0 ||
-            t.compare(space + 1, 5, "/home") == 0)
+        if (t.compare(0, 8, "sync_end") == 0 || t.compare(0, 9, "exception") == 0 ||
+            (space != std::string::npos && t.compare(space + 1, 5, "/home") == 0))
             out.push_back(t);
     }
     return out;
@@ -116,8 +116,8 @@ TEST(BackupRun, CopiesATreeThenFindsNothingToDoThenKeepsARevision)
 
     ASSERT_TRUE(runner.run(profile.daos()));
     const std::string e = "/home/\xC3\x89t\xC3\xA9";
-    Texts golden;
-    for (const std::string& item : {std::string("/home"), std::string("/home/a.txt"), std::string("/home/big.bin"),
+    Texts golden = {"NOP /home"}; // the mirror makes the rule's target folders
+    for (const std::string& item : {std::string("/home/a.txt"), std::string("/home/big.bin"),
                                     std::string("/home/e"), std::string("/home/e/f"), e, e + "/r\xC3\xA9sum\xC3\xA9.txt",
                                     std::string("/home/\xC3\xB1.txt")}) {
         golden.push_back("BACKINGUP " + item);
@@ -196,7 +196,7 @@ TEST(BackupRun, AFilterValueThatCannotBeReadIsAnErrorForEveryNewFile)
     makeFile(profile.home + "/b.txt", "beta");
     Runner runner(profile.root);
     ASSERT_TRUE(runner.run(profile.daos()));
-    EXPECT_EQ((Texts{"BACKINGUP /home", "BACKEDUP /home", "ERROR /home/a.txt", "ERROR /home/b.txt",
+    EXPECT_EQ((Texts{"NOP /home", "ERROR /home/a.txt", "ERROR /home/b.txt",
                      "sync_end COMPLETE"}),
               under(runner.recorder->texts()));
     EXPECT_FALSE(exists(profile.mirrorOf("a.txt")));
@@ -253,7 +253,7 @@ TEST(BackupRun, AStopEndsALargeCopyWithinABlockAndTheDaosWorkOn)
     };
     runner.queue->push(run);
     ASSERT_TRUE(runner.recorder->waitForEnd());
-    EXPECT_EQ((Texts{"BACKINGUP /home", "BACKEDUP /home", "BACKINGUP /home/big.bin", "INTERRUPTED /home/big.bin",
+    EXPECT_EQ((Texts{"NOP /home", "BACKINGUP /home/big.bin", "INTERRUPTED /home/big.bin",
                      "sync_end INTERRUPTED"}),
               under(runner.recorder->texts()));
     EXPECT_LE(readsAfterStop.load(), 1);

@@ -114,9 +114,9 @@ TEST(Engine, ReportsEveryItemBetweenBeginAndEndAndCountsEveryTriple)
     EXPECT_EQ((Texts{"presync_begin", "presync_end", "sync_begin", "BACKEDUP a", "BACKEDUP c", "BACKEDUP d",
                      "sync_end COMPLETE"}),
               r.run());
-    // The merge counts its passes (1 + 4), then the triples from 1 again.
+    // The merge counts its passes (1 + 5), then the triples from 1 again.
     EXPECT_EQ((Texts{"presync_info 1", "presync_info 2", "presync_info 3", "presync_info 4", "presync_info 5",
-                     "presync_info 1", "presync_info 2", "presync_info 3", "presync_info 4"}),
+                     "presync_info 6", "presync_info 1", "presync_info 2", "presync_info 3", "presync_info 4"}),
               r.runner.recorder->infos());
 }
 
