@@ -373,3 +373,22 @@ TEST(Engine, ACompositeRunsItsEnginesInOrderAndReportsAStop)
     EXPECT_THROW(failing.execute(), std::runtime_error);
     EXPECT_TRUE(third.engine->getActions().empty());
 }
+
+TEST(Engine, AStopRemovesOnlyTheActionsOfItsOwnKind)
+{
+    const auto events = std::make_shared<qx::events::EventQueue>();
+    const auto queue = std::make_shared<qx::actions::ActionQueue>();
+    const auto factory = std::make_shared<qx::sync::SyncEventFactory>();
+    const auto host = std::make_shared<ListDao>(L"H", Ids{});
+    const auto engine = std::make_shared<TransactedSyncEngine>(events, queue, DaoTriple(host, host, host),
+                                                               std::make_shared<ListActionFactory>(factory), factory, 1);
+    const auto other = qx::test::action([] {});
+    queue->push(std::make_shared<qx::engine::SafeSyncAction>(events, factory, queue, qx::test::action([] {})));
+    queue->push(other);
+    queue->push(std::make_shared<qx::actions::TransactionBeginAction>());
+    queue->push(std::make_shared<qx::actions::TransactionFinalEndAction>());
+    engine->stop();
+    EXPECT_EQ(other, queue->pop());
+    EXPECT_TRUE(qx::actions::ActionIs<qx::actions::TransactionFinalEndAction>()(queue->pop()));
+    EXPECT_FALSE(queue->canBePopped());
+}

@@ -16,6 +16,7 @@
 #include "engine/SyncEndEvent.h"
 #include "engine/SyncItemEvent.h"
 #include "engine/TransactedSyncEngine.h"
+#include "engine/ListDao.h"
 #include "engine/RunSupport.h"
 #include "filedao/File.h"
 #include "sync/SyncAction100.h"
@@ -194,4 +195,21 @@ TEST(SyncItems, AnActionsLaterEventsReplaceItsOwnLastOne)
     for (const auto& e : events->pop(10))
         seen += Recorder().describe(*e) + ";";
     EXPECT_EQ("BACKEDUP a;BACKINGUP b;presync_begin;BACKEDUP b;", seen);
+}
+
+// The three-way actions that no factory makes: same age, nothing but "NOP"
+// under the device's id.
+TEST(SyncItems, AThreeWayActionOverItemsOfTheSameAgeOnlyReportsNop)
+{
+    const auto h = std::make_shared<ListDao>(L"H", std::vector<std::string>{"x"}),
+               s = std::make_shared<ListDao>(L"S", std::vector<std::string>{"x"}),
+               d = std::make_shared<ListDao>(L"D", std::vector<std::string>{"x"});
+    const auto events = std::make_shared<qx::events::EventQueue>();
+    const auto f = std::make_shared<qx::sync::SyncEventFactory>();
+    qx::sync::SyncAction111 action(events, f, ItemTriple(*h->begin(), *s->begin(), *d->begin()),
+                                   qx::engine::DaoTriple(h, s, d), false, 0);
+    action.execute();
+    const auto all = events->pop(10);
+    ASSERT_EQ(1u, all.size());
+    EXPECT_NE(std::string::npos, xmlOf(*all.front()).find("<id>D:x</id><status>NOP</status>"));
 }
