@@ -102,7 +102,7 @@ class WrongDigestDriver : public qx::filedao::FileDriverDecorator {
 
 } // namespace
 
-TEST(BackupRun, CopiesATreeThenFindsNothingToDoThenKeepsARevision)
+TEST(BackupRun, SlowCopiesATreeThenFindsNothingToDoThenKeepsARevision)
 {
     TestProfile profile;
     const std::string h = profile.home;
@@ -233,7 +233,7 @@ TEST(BackupRun, PollingDuringACopyDoesNotWaitForIt)
 
 // A stop during a large copy ends it within a block; the DAOs then serve
 // browsing and the next run as usual.
-TEST(BackupRun, AStopEndsALargeCopyWithinABlockAndTheDaosWorkOn)
+TEST(BackupRun, SlowStopEndsALargeCopyWithinABlockAndTheDaosWorkOn)
 {
     TestProfile profile;
     makeLargeFile(profile.home + "/big.bin", off_t(256) << 20);

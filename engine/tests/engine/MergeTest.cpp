@@ -124,7 +124,7 @@ TEST(Merge, RandomStoresGiveTheDesignedEntriesAndProgress)
         Ids sides[3];
         const int universe = 1 + static_cast<int>(random() % 40);
         for (int i = 0; i < universe; ++i) {
-            char id[8];
+            char id[16];
             std::snprintf(id, sizeof id, "/%03d/", i);
             for (Ids& side : sides)
                 if (random() % 3 == 0)
