@@ -319,6 +319,7 @@ int main(int argc, char** argv)
     std::printf("ratio first backup of %s, verified: engine / (cp -a; sha256sum both) = %.2f   (below 1: the "
                 "engine is faster)\n",
                 g_source.c_str(), engine / peer);
+    std::fflush(stdout);
 
     makeSmallFiles(smallFiles);
     backup(g_small, g_smallProfile, true);
@@ -331,6 +332,7 @@ int main(int argc, char** argv)
     std::printf("ratio second run, nothing to do, %ld files: engine / rsync -a = %.2f   (below 1: the engine is "
                 "faster)\n",
                 smallFiles, second / rsync);
+    std::fflush(stdout);
     run({"rm", "-rf", P(g_small).parent_path().string()});
 
     double one = 1e9, two = 1e9;
