@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace qxtest;
 using qx::engine::DaoTriple;
 using qx::engine::TransactedSyncEngine;
@@ -233,6 +236,10 @@ TEST(Engine, AListenerAddedWhileTheEndWaitsIsTold)
         EXPECT_TRUE(adder.join());
     };
     r.run();
+    // The end event reaches the queue before later listeners are told, so
+    // the run can be seen over while the worker is still telling them.
+    for (int i = 0; i < 10000 && told->load() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(1, told->load());
 }
 
