@@ -77,6 +77,7 @@ class OnlineActionsTest : public ::testing::Test {
         installation.pointAt(service.baseUrl());
         accounts.addAccount("alice@example.com", "s3cret", "C1", "S1", "u/a+t=");
         storage.setSpace("1024", "2048");
+        client = newClient();
     }
 
     std::shared_ptr<OrbeliAccount> newClient() const
@@ -111,7 +112,7 @@ class OnlineActionsTest : public ::testing::Test {
     AccountServiceFake accounts{service, OnlineTestInstallation::kWebKey, OnlineTestInstallation::kPartnerId};
     StorageServiceFake storage{service, OnlineTestInstallation::kStorageKey, "S1"};
     std::shared_ptr<EventQueue> queue = std::make_shared<EventQueue>();
-    std::shared_ptr<OrbeliAccount> client = newClient();
+    std::shared_ptr<OrbeliAccount> client; // made once the addresses point at the service
 };
 
 std::string credentialEnd(const std::string& word)
@@ -301,10 +302,11 @@ TEST_F(AccountCreationTest, Success)
     EXPECT_EQ(accounts.userParameters("C1001"), "productId:3;productPID:0x5678;productVID:0x1234");
 
     // Every option sent; a device without vendor id leaves that pair out.
-    EXPECT_EQ(create("erin@example.com", "", "0x5678", true, "IC7", "FR").substr(0, 120),
-              "method,partnerId,login,password,productId,optinOrbeli,optinPartner,itemCode,country,language,data,"
-              "scred\n" +
-                  std::string(kCreationBegin) + "\n<event type=\"create_online_account_end_event\"><s");
+    const std::string everything = "method,partnerId,login,password,productId,optinOrbeli,optinPartner,itemCode,"
+                                   "country,language,data,scred\n" +
+                                   std::string(kCreationBegin) +
+                                   "\n<event type=\"create_online_account_end_event\"><status>SUCCESS</status>";
+    EXPECT_EQ(create("erin@example.com", "", "0x5678", true, "IC7", "FR").substr(0, everything.size()), everything);
     EXPECT_EQ(accounts.userParameters("C1002"), "productId:3;productPID:0x5678");
     EXPECT_EQ(accounts.badSignatures(), 0);
 }
@@ -312,17 +314,18 @@ TEST_F(AccountCreationTest, Success)
 TEST_F(AccountCreationTest, Failures)
 {
     const std::string end = "<event type=\"create_online_account_end_event\"><status>FAILED</status>";
-    // The account exists already: the service's code and label.
+    // The account exists already: the service's code and label (the line
+    // feed written as XML writes it).
     EXPECT_EQ(create("alice@example.com", "0x1234", "0x5678"),
               std::string("method,partnerId,login,password,productId,language,data,scred\n") + kCreationBegin +
-                  "\n" + end + "<errorCode>4</errorCode><errorMessage>createAccount\ncode: 4</errorMessage></event>");
+                  "\n" + end + "<errorCode>4</errorCode><errorMessage>createAccount&#x0A;code: 4</errorMessage></event>");
 
     // Created, but the user parameters are refused: FAILED, and no account.
     accounts.answerNext(HttpResponse::ok("<result><customerId>C9</customerId><storageId>S9</storageId></result>"));
     accounts.answerNext(serviceError("INTERNAL_ERROR"));
     EXPECT_EQ(create("frank@example.com", "0x1", "0x2"),
               std::string("method,partnerId,login,password,productId,language,data,scred\n") + kCreationBegin +
-                  "\n" + end + "<errorCode>3</errorCode><errorMessage>logout\ncode: 3</errorMessage></event>");
+                  "\n" + end + "<errorCode>3</errorCode><errorMessage>logout&#x0A;code: 3</errorMessage></event>");
 
     // A broken answer: -1 and the transport's text.
     HttpResponse broken = HttpResponse::ok("<result/>");
@@ -359,7 +362,7 @@ TEST_F(OnlineActionsTest, ClientFieldsReadWhileLoggingIn)
         }
     });
     for (int i = 0; i < 20; ++i)
-        client->logIn("alice@example.com", "s3cret", "");
+        EXPECT_EQ(outcomeOf([&] { client->logIn("alice@example.com", "s3cret", ""); }), "ok");
     done = true;
     reader.join();
     EXPECT_EQ(client->getUat(), "u/a+t=");
