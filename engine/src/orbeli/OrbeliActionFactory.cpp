@@ -2,12 +2,16 @@
 
 #include "actions/ActionQueue.h"
 #include "dbg/Log.h"
+#include "diskfiledao/HostFileDao.h"
+#include "diskfiledao/NullFileDao.h"
+#include "engine/SyncItem.h"
 #include "events/EventQueue.h"
 #include "orbeli/BrivekFileDao.h"
 #include "orbeli/BrivekFileDriver.h"
 #include "orbeli/CreateOrbeliAccountAction.h"
 #include "orbeli/GetOrbeliOnlineAccountSpaceAction.h"
 #include "orbeli/OrbeliAccount.h"
+#include "orbeli/OrbeliBackupAction.h"
 #include "orbeli/OrbeliLoginAction.h"
 #include "orbeli/OrbeliUrlsAction.h"
 #include "orbeli/OrbeliUtils.h"
@@ -153,8 +157,53 @@ OrbeliActionFactory::newOnlineBackupAction(const std::wstring& rootPath, std::sh
                                            const std::list<path>& nonTargetablePaths)
 {
     dbg::Log log("newOnlineBackupAction");
-    logInAgain();
-    throw std::logic_error("Online backups are not available");
+    const Session session = logInAgain();
+    // The local driver computes each file's MD5: the upload sends it, and
+    // an unchanged file is known by it.
+    auto host = std::make_shared<diskfiledao::HostFileDao>(dao::DaoId(ONLINE_DAO_HOST_ID), rule, true, false);
+    host->setNonTargetablePaths(nonTargetablePaths);
+    std::shared_ptr<BrivekFileDao> online = newOnlineDao(rootPath, rule, session);
+    auto device = std::make_shared<diskfiledao::NullFileDao>(path(), dao::DaoId(ONLINE_DAO_DEVICE_ID), rule);
+    const engine::DaoTriple daos(host, online, device);
+    auto action = std::make_shared<OrbeliBackupAction>(eventQueue_, onlineActionQueue_, daos, online, false);
+    listenToSyncEnd(*action);
+    std::lock_guard<std::mutex> lock(mutex_);
+    hostDao_ = host;
+    onlineDao_ = online;
+    deviceDao_ = device;
+    return action;
+}
+
+std::shared_ptr<online::IOnlineBackupAction>
+OrbeliActionFactory::newVaultOnlineBackupAction(const std::wstring& rootPath, std::shared_ptr<dao::IDao> hostDao,
+                                                std::shared_ptr<const options::SyncRule> rule)
+{
+    dbg::Log log("newVaultOnlineBackupAction");
+    if (!hostDao)
+        throw std::invalid_argument("newVaultOnlineBackupAction needs the vault's DAO");
+    const Session session = logInAgain();
+    std::shared_ptr<BrivekFileDao> online = getOnlineDao();
+    // A DAO whose transfers were stopped can upload nothing more.
+    if (!online || online->getDriver()->isStopped())
+        online = newOnlineDao(rootPath, rule, session);
+    auto device = std::make_shared<diskfiledao::NullFileDao>(path(), dao::DaoId(ONLINE_DAO_DEVICE_ID), rule);
+    const engine::DaoTriple daos(hostDao, online, device);
+    auto action = std::make_shared<OrbeliBackupAction>(eventQueue_, onlineActionQueue_, daos, online, true);
+    listenToSyncEnd(*action);
+    std::lock_guard<std::mutex> lock(mutex_);
+    hostDao_ = hostDao;
+    onlineDao_ = online;
+    deviceDao_ = device;
+    return action;
+}
+
+void OrbeliActionFactory::listenToSyncEnd(OrbeliBackupAction& action)
+{
+    const std::weak_ptr<OrbeliActionFactory> factory = weak_from_this();
+    action.addSyncEndListener([factory] {
+        if (const std::shared_ptr<OrbeliActionFactory> alive = factory.lock())
+            alive->syncEndCallBack();
+    });
 }
 
 void OrbeliActionFactory::syncEndCallBack()
@@ -174,6 +223,18 @@ std::shared_ptr<BrivekFileDao> OrbeliActionFactory::getOnlineDao() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     return onlineDao_;
+}
+
+std::shared_ptr<dao::IDao> OrbeliActionFactory::getHostDao() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return hostDao_;
+}
+
+std::shared_ptr<dao::IDao> OrbeliActionFactory::getDeviceDao() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return deviceDao_;
 }
 
 } // namespace orbeli

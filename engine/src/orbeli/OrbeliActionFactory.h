@@ -7,7 +7,8 @@
 // sync item of an online backup.
 //
 // Nothing is sent when the factory is made, nor by the operations that need
-// no login. newFileDriver, getDao and newOnlineBackupAction first:
+// no login. newFileDriver, getDao, newOnlineBackupAction and
+// newVaultOnlineBackupAction first:
 // 1. need a login action (std::logic_error "No onlineLoginAction available,
 //    call newOnlineLoginAction() before", nothing sent);
 // 2. run it on the caller's thread (a refused login leaves with the login
@@ -18,9 +19,16 @@
 // A failure leaves the factory's fields as they were: they are replaced
 // once everything of an operation is built.
 //
-// Online backups need the backup engine's run, which this factory does not
-// reach yet: newOnlineBackupAction throws std::logic_error "Online backups
-// are not available" after the common steps.
+// Every backup action built here runs, when its end is reported, a refresh
+// of the account's space on the online queue ("online_space"). That
+// callable holds the factory weakly: a factory that the application has
+// replaced and released is not kept alive by a running backup, and its
+// backup's end queues no refresh.
+//
+// A vault backup uses the online DAO the factory holds (from getDao or an
+// earlier backup) unless none is held or its transfers were stopped (its
+// storage client then refuses every transfer for good); it makes a new one
+// otherwise.
 //
 // Threads: any. The fields (login action, DAOs) are guarded by the
 // factory's mutex, held only to read or replace them, never during a
@@ -37,6 +45,9 @@ namespace qx {
 namespace actions {
 class ActionQueue;
 }
+namespace dao {
+class IDao;
+}
 namespace events {
 class EventQueue;
 }
@@ -45,6 +56,7 @@ namespace orbeli {
 
 class BrivekFileDao;
 class OrbeliAccount;
+class OrbeliBackupAction;
 class OrbeliLoginAction;
 
 class OrbeliActionFactory : public online::IOnlineActionFactory,
@@ -81,6 +93,12 @@ class OrbeliActionFactory : public online::IOnlineActionFactory,
     std::shared_ptr<filedao::IFileDao> getDao(const std::wstring& name,
                                               std::shared_ptr<const options::SyncRule> rule) override;
 
+    // The backup of a vault: the vault's store takes the host role (no
+    // computer DAO, no paths set); the end event is "online_vault_end".
+    std::shared_ptr<online::IOnlineBackupAction>
+    newVaultOnlineBackupAction(const std::wstring& rootPath, std::shared_ptr<dao::IDao> hostDao,
+                               std::shared_ptr<const options::SyncRule> rule);
+
     // Pushes a new account-space action on the online queue.
     void syncEndCallBack();
 
@@ -88,6 +106,8 @@ class OrbeliActionFactory : public online::IOnlineActionFactory,
     // The fields as they are now (empty until set).
     std::shared_ptr<OrbeliLoginAction> getCurrentLoginAction() const;
     std::shared_ptr<BrivekFileDao> getOnlineDao() const;
+    std::shared_ptr<dao::IDao> getHostDao() const;
+    std::shared_ptr<dao::IDao> getDeviceDao() const;
 
   private:
     struct Session {
@@ -101,6 +121,7 @@ class OrbeliActionFactory : public online::IOnlineActionFactory,
     std::shared_ptr<BrivekFileDao> newOnlineDao(const std::wstring& rootPath,
                                                 std::shared_ptr<const options::SyncRule> rule,
                                                 const Session& session) const;
+    void listenToSyncEnd(OrbeliBackupAction& action);
 
     const std::shared_ptr<events::EventQueue> eventQueue_;
     const std::shared_ptr<actions::ActionQueue> onlineActionQueue_;
@@ -110,6 +131,8 @@ class OrbeliActionFactory : public online::IOnlineActionFactory,
     mutable std::mutex mutex_; // the fields below
     std::shared_ptr<OrbeliLoginAction> loginAction_;
     std::shared_ptr<BrivekFileDao> onlineDao_;
+    std::shared_ptr<dao::IDao> hostDao_;
+    std::shared_ptr<dao::IDao> deviceDao_;
 };
 
 } // namespace orbeli
