@@ -356,9 +356,11 @@ TEST_F(OnlineActionsTest, ClientFieldsReadWhileLoggingIn)
     std::thread reader([&] {
         while (!done) {
             const std::string uat = client->getUat();
-            const std::string ids = client->getCustomerId() + client->getStorageId();
+            const std::string customer = client->getCustomerId();
+            const std::string storage = client->getStorageId();
             EXPECT_TRUE(uat.empty() || uat == "u/a+t=");
-            EXPECT_TRUE(ids.empty() || ids == "C1S1");
+            EXPECT_TRUE(customer.empty() || customer == "C1");
+            EXPECT_TRUE(storage.empty() || storage == "S1");
         }
     });
     for (int i = 0; i < 20; ++i)
