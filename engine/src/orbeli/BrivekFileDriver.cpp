@@ -218,6 +218,11 @@ void BrivekFileDriver::stop()
     client_->stop();
 }
 
+bool BrivekFileDriver::isStopped() const
+{
+    return client_->isStopped();
+}
+
 drivers::FileAttributes BrivekFileDriver::getFileAttributes(const path& file) const
 {
     Lock lock(mutex_);

@@ -117,6 +117,9 @@ class BrivekFileDriver : public filedao::AbstractFileDriver {
     virtual void emptyResource();
 
     const std::string& getResourceId() const { return resourceId_; }
+    // Whether stop() was called: the client then refuses every transfer
+    // for good. No lock; any thread.
+    bool isStopped() const;
 
   private:
     typedef std::lock_guard<std::recursive_mutex> Lock;

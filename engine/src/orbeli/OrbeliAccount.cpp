@@ -47,6 +47,23 @@ std::string masked(const std::string& address)
            (end == std::string::npos ? std::string() : address.substr(end));
 }
 
+// Wipes a text that held a secret (the password, or an address carrying it)
+// when it goes out of scope.
+class Scrubbed {
+  public:
+    explicit Scrubbed(std::string& text) : text_(text) {}
+    ~Scrubbed()
+    {
+        if (!text_.empty())
+            OPENSSL_cleanse(&text_[0], text_.size());
+    }
+    Scrubbed(const Scrubbed&) = delete;
+    Scrubbed& operator=(const Scrubbed&) = delete;
+
+  private:
+    std::string& text_;
+};
+
 const TiXmlElement* root(const TiXmlDocument& document, const char* name)
 {
     const TiXmlElement* element = document.RootElement();
@@ -68,6 +85,24 @@ OrbeliAccount::~OrbeliAccount()
 {
     if (!password_.empty())
         OPENSSL_cleanse(&password_[0], password_.size());
+}
+
+std::string OrbeliAccount::getUat() const
+{
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    return uat_;
+}
+
+std::string OrbeliAccount::getStorageId() const
+{
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    return storageId_;
+}
+
+std::string OrbeliAccount::getCustomerId() const
+{
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    return customerId_;
 }
 
 void OrbeliAccount::setTimeoutsForTesting(long connectSeconds, long totalSeconds)
@@ -122,10 +157,13 @@ std::string OrbeliAccount::address(const std::string& method, const Parameters& 
         signing["data"] = data;
         url += "&data=" + tools::percentEncode(data) + "&scred=" + calculateScred(signing);
     }
+    for (auto& pair : signing)
+        if (!pair.second.empty())
+            OPENSSL_cleanse(&pair.second[0], pair.second.size());
     return url;
 }
 
-std::string OrbeliAccount::performRequest(const std::string& address)
+std::string OrbeliAccount::performRequest(const std::string& address, long& status)
 {
     dbg::Log log("performRequest");
     log << "request = " << masked(address);
@@ -138,7 +176,7 @@ std::string OrbeliAccount::performRequest(const std::string& address)
     std::string answer;
     const CURLcode code = handle_.performGet(address, answer);
     log << "code = " << static_cast<int>(code);
-    lastStatus_ = handle_.httpStatus();
+    status = handle_.httpStatus();
     if (code == CURLE_OK)
         return answer;
     const std::string error = handle_.errorText(code);
@@ -162,15 +200,16 @@ void OrbeliAccount::parseError(const std::string& answer, const std::string& lab
     }
 }
 
-void OrbeliAccount::failOnHttpStatus(const std::string& label) const
+void OrbeliAccount::failOnHttpStatus(long status, const std::string& label)
 {
     // An error page (a proxy's 502, a redirect) is not a confirmation.
-    if (lastStatus_ < 200 || lastStatus_ > 299)
+    if (status < 200 || status > 299)
         throw OnlineBackupException(label, OnlineBackupException::kOther);
 }
 
 void OrbeliAccount::forgetCredentials()
 {
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
     storageId_.clear();
     customerId_.clear();
     login_.clear();
@@ -178,6 +217,21 @@ void OrbeliAccount::forgetCredentials()
         OPENSSL_cleanse(&password_[0], password_.size());
     password_.clear();
     country_.clear();
+}
+
+void OrbeliAccount::storeCredentials(const std::string& login, const std::string& password,
+                                     const std::string& country)
+{
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    login_ = login;
+    if (!password_.empty())
+        OPENSSL_cleanse(&password_[0], password_.size());
+    // Assigned into a cleared buffer with room enough, so no reallocation
+    // leaves a copy behind.
+    password_.clear();
+    password_.reserve(password.size());
+    password_.assign(password);
+    country_ = country;
 }
 
 void OrbeliAccount::parseLoginResponse(const std::string& answer, const std::string& label)
@@ -190,9 +244,13 @@ void OrbeliAccount::parseLoginResponse(const std::string& answer, const std::str
         forgetCredentials();
         throw OnlineBackupException(label, OnlineBackupException::kOther);
     }
-    customerId_ = TiXmlTools::GetElementSimpleElementValue(result, "customerId", std::string(), true);
-    storageId_ = TiXmlTools::GetElementSimpleElementValue(result, "storageId", std::string(), true);
-    uat_ = TiXmlTools::GetElementSimpleElementValue(result, "uat", std::string(), true);
+    const std::string customerId = TiXmlTools::GetElementSimpleElementValue(result, "customerId", std::string(), true);
+    const std::string storageId = TiXmlTools::GetElementSimpleElementValue(result, "storageId", std::string(), true);
+    const std::string uat = TiXmlTools::GetElementSimpleElementValue(result, "uat", std::string(), true);
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    customerId_ = customerId;
+    storageId_ = storageId;
+    uat_ = uat;
 }
 
 void OrbeliAccount::parseCreateAccountResponse(const std::string& answer, const std::string& label)
@@ -205,8 +263,11 @@ void OrbeliAccount::parseCreateAccountResponse(const std::string& answer, const 
         forgetCredentials();
         throw OnlineBackupException(label, OnlineBackupException::kOther);
     }
-    customerId_ = TiXmlTools::GetElementSimpleElementValue(result, "customerId", std::string(), true);
-    storageId_ = TiXmlTools::GetElementSimpleElementValue(result, "storageId", std::string(), true);
+    const std::string customerId = TiXmlTools::GetElementSimpleElementValue(result, "customerId", std::string(), true);
+    const std::string storageId = TiXmlTools::GetElementSimpleElementValue(result, "storageId", std::string(), true);
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    customerId_ = customerId;
+    storageId_ = storageId;
 }
 
 void OrbeliAccount::parseParameterList(const std::string& answer, const std::string& label, ParameterMap& into)
@@ -226,37 +287,54 @@ OrbeliAccount::ParameterMap OrbeliAccount::parsegetParametersResponse(const std:
                                                                       const std::string& label)
 {
     parseError(answer, label);
-    parseParameterList(answer, label, parameters_);
-    return parameters_;
+    ParameterMap parameters;
+    parseParameterList(answer, label, parameters);
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    parameters_ = parameters;
+    return parameters;
 }
 
 OrbeliAccount::ParameterMap OrbeliAccount::parseGetUserParametersResponse(const std::string& answer,
                                                                           const std::string& label)
 {
     parseError(answer, label);
-    parseParameterList(answer, label, userParameters_);
-    return userParameters_;
+    ParameterMap parameters;
+    parseParameterList(answer, label, parameters);
+    std::lock_guard<std::mutex> lock(fieldsMutex_);
+    userParameters_ = parameters;
+    return parameters;
 }
 
 bool OrbeliAccount::logIn(const std::string& login, const std::string& password, const std::string& country)
 {
-    // Copies first: autoLogin hands in the stored fields themselves.
-    const std::string loginCopy = login, passwordCopy = password, countryCopy = country;
-    login_ = loginCopy;
-    password_ = passwordCopy;
-    country_ = countryCopy;
-    Parameters parameters = {parameter("partnerId", partnerId_), parameter("login", login_),
-                             parameter("password", password_)};
-    if (!country_.empty())
-        parameters.push_back(parameter("country", country_));
-    const std::string answer = performRequest(address("login", parameters, true));
+    storeCredentials(login, password, country);
+    Parameters parameters;
+    parameters.reserve(4); // no reallocation leaves a copy of the password behind
+    parameters.push_back(parameter("partnerId", partnerId_));
+    parameters.push_back(parameter("login", login));
+    parameters.push_back(parameter("password", password));
+    if (!country.empty())
+        parameters.push_back(parameter("country", country));
+    Scrubbed rawPassword(parameters[2].value), wirePassword(parameters[2].wire);
+    std::string url = address("login", parameters, true);
+    Scrubbed scrubbedUrl(url);
+    long status = 0;
+    const std::string answer = performRequest(url, status);
     parseLoginResponse(answer, "createAccount");
     return true;
 }
 
 bool OrbeliAccount::autoLogin()
 {
-    return logIn(login_, password_, std::string());
+    std::string login, password;
+    Scrubbed scrubbedPassword(password);
+    {
+        std::lock_guard<std::mutex> lock(fieldsMutex_);
+        login = login_;
+        password.reserve(password_.size());
+        password.assign(password_);
+    }
+    return logIn(login, password, std::string());
 }
 
 bool OrbeliAccount::createAccount(const std::string& login, const std::string& password,
@@ -264,23 +342,29 @@ bool OrbeliAccount::createAccount(const std::string& login, const std::string& p
                                   const std::wstring& language, const std::string& itemCode,
                                   const std::string& country)
 {
-    login_ = login;
-    password_ = password;
-    country_ = country;
-    Parameters parameters = {parameter("partnerId", partnerId_), parameter("login", login_),
-                             parameter("password", password_), parameter("productId", productId)};
+    storeCredentials(login, password, country);
+    Parameters parameters;
+    parameters.reserve(9); // no reallocation leaves a copy of the password behind
+    parameters.push_back(parameter("partnerId", partnerId_));
+    parameters.push_back(parameter("login", login));
+    parameters.push_back(parameter("password", password));
+    parameters.push_back(parameter("productId", productId));
     if (optinOrbeli)
         parameters.push_back(parameter("optinOrbeli", "true"));
     if (optinPartner)
         parameters.push_back(parameter("optinPartner", "true"));
     if (!itemCode.empty())
         parameters.push_back(parameter("itemCode", itemCode));
-    if (!country_.empty())
-        parameters.push_back(parameter("country", country_));
+    if (!country.empty())
+        parameters.push_back(parameter("country", country));
     const std::string locale = languageParameter(language);
     if (!locale.empty())
         parameters.push_back(parameter("language", locale));
-    const std::string answer = performRequest(address("createAccount", parameters, true));
+    Scrubbed rawPassword(parameters[2].value), wirePassword(parameters[2].wire);
+    std::string url = address("createAccount", parameters, true);
+    Scrubbed scrubbedUrl(url);
+    long status = 0;
+    const std::string answer = performRequest(url, status);
     parseCreateAccountResponse(answer, "createAccount");
     return true;
 }
@@ -290,7 +374,8 @@ std::string OrbeliAccount::getCountriesList4SLA()
     Parameters parameters;
     if (!partnerId_.empty())
         parameters.push_back(parameter("partnerId", partnerId_));
-    const std::string answer = performRequest(address("getSlas", parameters, false));
+    long status = 0;
+    const std::string answer = performRequest(address("getSlas", parameters, false), status);
     parseError(answer, "createAccount");
     TiXmlDocument document;
     document.Parse(answer.c_str());
@@ -304,14 +389,16 @@ OrbeliAccount::ParameterMap OrbeliAccount::getParameters(const std::wstring& lan
     const std::string locale = languageParameter(language);
     if (!locale.empty())
         parameters.push_back(parameter("language", locale));
-    return parsegetParametersResponse(performRequest(address("getParameters", parameters, false)),
+    long status = 0;
+    return parsegetParametersResponse(performRequest(address("getParameters", parameters, false), status),
                                       "getParameters");
 }
 
 OrbeliAccount::ParameterMap OrbeliAccount::getUserParameters()
 {
-    const Parameters parameters = {parameter("partnerId", partnerId_), parameter("customerId", customerId_)};
-    return parseGetUserParametersResponse(performRequest(address("getUserParameters", parameters, true)),
+    const Parameters parameters = {parameter("partnerId", partnerId_), parameter("customerId", getCustomerId())};
+    long status = 0;
+    return parseGetUserParametersResponse(performRequest(address("getUserParameters", parameters, true), status),
                                           "getUserParameters");
 }
 
@@ -333,22 +420,24 @@ bool OrbeliAccount::setUserParameters(const ParameterMap& map, const std::wstrin
         text.value += pair.first + pair.second;
         text.wire += pair.first + tools::percentEncode(pair.second, tools::PercentKeep::Alphanumeric);
     }
-    Parameters parameters = {parameter("partnerId", partnerId_), parameter("customerId", customerId_), text};
+    Parameters parameters = {parameter("partnerId", partnerId_), parameter("customerId", getCustomerId()), text};
     const std::string locale = languageParameter(language);
     if (!locale.empty())
         parameters.push_back(parameter("language", locale));
-    const std::string answer = performRequest(address("setUserParameters", parameters, true));
+    long status = 0;
+    const std::string answer = performRequest(address("setUserParameters", parameters, true), status);
     parseError(answer, "logout");
-    failOnHttpStatus("logout");
+    failOnHttpStatus(status, "logout");
     return true;
 }
 
 bool OrbeliAccount::logOut()
 {
-    const Parameters parameters = {parameter("partnerId", partnerId_), parameter("customerId", customerId_)};
-    const std::string answer = performRequest(address("logout", parameters, true));
+    const Parameters parameters = {parameter("partnerId", partnerId_), parameter("customerId", getCustomerId())};
+    long status = 0;
+    const std::string answer = performRequest(address("logout", parameters, true), status);
     parseError(answer, "logout");
-    failOnHttpStatus("logout");
+    failOnHttpStatus(status, "logout");
     return true;
 }
 

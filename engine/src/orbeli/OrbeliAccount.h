@@ -34,16 +34,21 @@
 //
 // Secrets: the password is masked in the traced request line; keys, signed
 // texts and the uat are never traced. The password is kept (for autoLogin)
-// until the client goes, and wiped then.
+// until the client goes, and wiped then, as is every copy the client makes
+// of it (the request's address included).
 //
-// Threads: requests of all clients of the process run one at a time under
-// one process-wide mutex (a request waits for the one in progress, at most
-// its 30 s time-out). A client's own fields are written without a lock: one
-// thread uses a client at a time.
+// Threads: any thread may use a client, also several at once (the online
+// factory shares one client among its actions). Requests of all clients of
+// the process run one at a time under one process-wide mutex (a request
+// waits for the one in progress, at most its 30 s time-out). The stored
+// ids, uat, credentials and parameter maps sit under the client's own
+// mutex, held only to read or write them, never during a request: the
+// getters answer copies, and a request reads what it sends when it starts.
 
 #include "orbeli/ServiceHandle.h"
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -63,9 +68,9 @@ class OrbeliAccount {
     OrbeliAccount& operator=(const OrbeliAccount&) = delete;
 
     const std::string& getPartnerId() const { return partnerId_; }
-    const std::string& getUat() const { return uat_; }
-    const std::string& getStorageId() const { return storageId_; }
-    const std::string& getCustomerId() const { return customerId_; }
+    std::string getUat() const;
+    std::string getStorageId() const;
+    std::string getCustomerId() const;
 
     // Login, password and country are stored first (also when the request
     // then fails); "country" is sent only when not empty.
@@ -96,21 +101,24 @@ class OrbeliAccount {
 
     static Parameter parameter(const std::string& name, const std::string& value);
     std::string address(const std::string& method, const Parameters& parameters, bool sign);
-    std::string performRequest(const std::string& address);
+    // The answer's body; `status` receives the HTTP status of this answer.
+    std::string performRequest(const std::string& address, long& status);
     std::string calculateScred(const ParameterMap& map);
     std::string hmacsha1_64(const std::string& text);
     void parseError(const std::string& answer, const std::string& label);
-    void failOnHttpStatus(const std::string& label) const;
+    static void failOnHttpStatus(long status, const std::string& label);
     void parseLoginResponse(const std::string& answer, const std::string& label);
     void parseCreateAccountResponse(const std::string& answer, const std::string& label);
     ParameterMap parsegetParametersResponse(const std::string& answer, const std::string& label);
     ParameterMap parseGetUserParametersResponse(const std::string& answer, const std::string& label);
     static void parseParameterList(const std::string& answer, const std::string& label, ParameterMap& into);
     void forgetCredentials();
+    void storeCredentials(const std::string& login, const std::string& password, const std::string& country);
     static std::string languageParameter(const std::wstring& language);
 
-    std::string partnerId_;
-    std::string serviceUrl_;
+    const std::string partnerId_;
+    const std::string serviceUrl_;
+    mutable std::mutex fieldsMutex_; // the fields below, up to the handle
     std::string uat_;
     std::string storageId_;
     std::string customerId_;
@@ -119,8 +127,7 @@ class OrbeliAccount {
     std::string country_;
     ParameterMap parameters_;
     ParameterMap userParameters_;
-    ServiceHandle handle_;
-    long lastStatus_ = 0;
+    ServiceHandle handle_; // used under the process-wide request mutex
 };
 
 } // namespace orbeli

@@ -1,17 +1,21 @@
 #pragma once
-// What the online tests share: the outcome of a call as one text, and the
-// clients made the way the application makes them.
+// What the online tests share: the outcome of a call as one text, events as
+// XML text, and the percent-decoding of an address's values.
 
+#include "events/EventQueue.h"
+#include "events/IEvent.h"
 #include "online/OnlineBackupException.h"
 #include "orbeli/BrivekRawDriverException.h"
 #include "tools/FileException.h"
 #include "tools/SerializableException.h"
 
 #include <boost/lexical_cast.hpp>
+#include <tinyxml.h>
 
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace test {
@@ -48,6 +52,65 @@ inline std::string outcomeOf(const std::function<void()>& step)
     } catch (const std::logic_error& e) {
         return std::string("logic: ") + e.what();
     }
+}
+
+// The event as one line of XML: <event type="...">...</event>.
+inline std::string xmlOf(const events::IEvent& event)
+{
+    TiXmlElement element("event");
+    event.save(element);
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    element.Accept(&printer);
+    return printer.Str();
+}
+
+// Every event held by the queue, oldest first, as XML (the queue is emptied).
+inline std::vector<std::string> drained(events::EventQueue& queue)
+{
+    std::vector<std::string> texts;
+    while (const events::EventQueue::EventPtr event = queue.pop())
+        texts.push_back(xmlOf(*event));
+    return texts;
+}
+
+// The type words of the events held by the queue, oldest first (emptied).
+inline std::vector<std::string> typesOf(events::EventQueue& queue)
+{
+    std::vector<std::string> types;
+    while (const events::EventQueue::EventPtr event = queue.pop())
+        types.push_back(event->getType());
+    return types;
+}
+
+// "%2F" and the like back to their bytes; "+" stays "+".
+inline std::string percentDecoded(const std::string& text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// The decoded value of the first "name=" pair of an address (after "?" or
+// "&"), or "" when absent.
+inline std::string addressValue(const std::string& address, const std::string& name)
+{
+    for (std::size_t at = address.find(name + "="); at != std::string::npos;
+         at = address.find(name + "=", at + 1)) {
+        if (at == 0 || (address[at - 1] != '&' && address[at - 1] != '?'))
+            continue;
+        const std::size_t start = at + name.size() + 1;
+        const std::size_t end = address.find('&', start);
+        return percentDecoded(address.substr(start, end == std::string::npos ? std::string::npos : end - start));
+    }
+    return std::string();
 }
 
 } // namespace test
