@@ -1,0 +1,97 @@
+#include "app/BackupDaoFactory.h"
+
+#include "app/PasswordManager.h"
+#include "coreres/CoreRes.h"
+#include "dao/Cypher.h"
+#include "dao/IDao.h"
+#include "diskfiledao/HostFileDao.h"
+#include "diskfiledao/NullFileDao.h"
+#include "diskfiledao/VersionnedDeviceFileDao.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+#include "encrypt/IChunkCryptoAlgorithm.h"
+#include "options/Engine.h"
+#include "options/Options.h"
+#include "options/SyncRule.h"
+#include "tools/Strings.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <stdexcept>
+
+namespace qx {
+namespace app {
+
+namespace {
+
+std::shared_ptr<dao::ICypher> masterKeyCypher(const PasswordManager& manager)
+{
+    const PasswordManager::CipherPtr cipher = manager.createMasterKeyCipher(
+        [](const std::string& key) { return std::make_shared<encrypt::AES128CryptoAlgorithm>(key); });
+    typedef void (encrypt::IChunkCryptoAlgorithm::*InPlace)(unsigned char*, unsigned long);
+    const InPlace crypt = &encrypt::IChunkCryptoAlgorithm::crypt;
+    const InPlace decrypt = &encrypt::IChunkCryptoAlgorithm::decrypt;
+    using namespace boost::placeholders;
+    // The bound functions keep the cipher alive.
+    return std::make_shared<dao::Cypher>(boost::bind(crypt, cipher, _1, _2), boost::bind(decrypt, cipher, _1, _2),
+                                         cipher->getChunkSize());
+}
+
+std::list<boost::filesystem::path> toPaths(const std::list<std::wstring>& paths)
+{
+    std::list<boost::filesystem::path> result;
+    for (const std::wstring& p : paths)
+        result.push_back(tools::narrowPath(p));
+    return result;
+}
+
+} // namespace
+
+BackupDaoFactory::~BackupDaoFactory() = default;
+
+std::list<std::shared_ptr<dao::IDao>>
+BackupDaoFactory::createDao(const options::Options& options, const std::wstring& backupPath,
+                            const std::wstring& snapshotPath, const std::wstring& revisionsPath,
+                            const std::list<std::wstring>& excludedPaths, const std::wstring& profilePath,
+                            const std::shared_ptr<PasswordManager>& passwordManager, bool fileVerification,
+                            const std::wstring&) const
+{
+    std::shared_ptr<dao::ICypher> cypher;
+    if (passwordManager)
+        cypher = masterKeyCypher(*passwordManager);
+
+    const std::shared_ptr<const options::SyncRule> rule = options.getSyncRule(options::FILE, options::LOCAL);
+    if (!rule)
+        throw std::invalid_argument("The profile has no local file rule");
+    const std::list<boost::filesystem::path> excluded = toPaths(excludedPaths);
+
+    auto host = std::make_shared<diskfiledao::HostFileDao>(dao::DaoId(L"HPFS"), rule, false, false);
+    host->setNonTargetablePaths(excluded);
+
+    auto device =
+        std::make_shared<diskfiledao::NullFileDao>(tools::narrowPath(backupPath), dao::DaoId(L"DPFS"), rule);
+    device->setNonTargetablePaths(excluded);
+
+    auto mirror = std::make_shared<diskfiledao::VersionnedDeviceFileDao>(
+        tools::narrowPath(snapshotPath), tools::narrowPath(revisionsPath), dao::DaoId(L"SPFS"), rule,
+        fileVerification, cypher, options.getEngine()->getNbRevisionToKeep());
+    std::shared_ptr<dao::IDao> snapshot = mirror;
+    if (cypher)
+        snapshot = catalogueSnapshot(mirror, cypher, profilePath);
+    if (auto fileDao = std::dynamic_pointer_cast<filedao::IFileDao>(snapshot))
+        fileDao->setNonTargetablePaths(excluded);
+
+    return {host, device, snapshot};
+}
+
+std::shared_ptr<dao::IDao>
+BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>&,
+                                    const std::shared_ptr<dao::ICypher>&, const std::wstring&)
+{
+    // Without the catalogue an enciphered profile's names would be stored in
+    // a layout that the catalogue could not read later: refuse rather than
+    // write such a backup.
+    throw std::runtime_error("Enciphered backups are not available in this build");
+}
+
+} // namespace app
+} // namespace qx
