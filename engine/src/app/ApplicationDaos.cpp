@@ -64,9 +64,14 @@ Application::DaoMap Application::buildDaoSet(const Profile& profile, const std::
         throw std::logic_error("The profile is enciphered and was not opened with its password");
     const std::shared_ptr<options::Options> options = profile.getConfig();
     const std::wstring folder = store->getProfilePath(name);
+    const auto asPath = [](const std::wstring& p) { return boost::filesystem::path(tools::narrowPath(p)); };
+    std::list<boost::filesystem::path> excluded;
+    for (const std::wstring& p : excludedPathsFor(name))
+        excluded.push_back(asPath(p));
     const std::list<std::shared_ptr<dao::IDao>> built = newDaoFactory()->createDao(
-        *options, below(folder, localized(L"APP_BACKUP_PATH")), below(folder, localized(L"APP_SNAPSHOT_PATH")),
-        below(folder, localized(L"APP_REVISIONS_PATH")), excludedPathsFor(name), folder, manager,
+        *options, asPath(below(folder, localized(L"APP_BACKUP_PATH"))),
+        asPath(below(folder, localized(L"APP_SNAPSHOT_PATH"))),
+        asPath(below(folder, localized(L"APP_REVISIONS_PATH"))), excluded, asPath(folder), manager,
         options->getEngine()->getFileVerification(), name);
     DaoMap daos;
     for (const std::shared_ptr<dao::IDao>& dao : built) {

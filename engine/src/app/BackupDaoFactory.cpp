@@ -36,24 +36,15 @@ std::shared_ptr<dao::ICypher> masterKeyCypher(const PasswordManager& manager)
                                          cipher->getChunkSize());
 }
 
-std::list<boost::filesystem::path> toPaths(const std::list<std::wstring>& paths)
-{
-    std::list<boost::filesystem::path> result;
-    for (const std::wstring& p : paths)
-        result.push_back(tools::narrowPath(p));
-    return result;
-}
-
 } // namespace
 
 BackupDaoFactory::~BackupDaoFactory() = default;
 
 std::list<std::shared_ptr<dao::IDao>>
-BackupDaoFactory::createDao(const options::Options& options, const std::wstring& backupPath,
-                            const std::wstring& snapshotPath, const std::wstring& revisionsPath,
-                            const std::list<std::wstring>& excludedPaths, const std::wstring& profilePath,
-                            const std::shared_ptr<PasswordManager>& passwordManager, bool fileVerification,
-                            const std::wstring&) const
+BackupDaoFactory::createDao(const options::Options& options, const path& backupFolder, const path& snapshotFolder,
+                            const path& revisionsFolder, const std::list<path>& excludedPaths,
+                            const path& profileFolder, std::shared_ptr<PasswordManager> passwordManager,
+                            bool fileVerification, const std::wstring&) const
 {
     std::shared_ptr<dao::ICypher> cypher;
     if (passwordManager)
@@ -62,21 +53,21 @@ BackupDaoFactory::createDao(const options::Options& options, const std::wstring&
     const std::shared_ptr<const options::SyncRule> rule = options.getSyncRule(options::FILE, options::LOCAL);
     if (!rule)
         throw std::invalid_argument("The profile has no local file rule");
-    const std::list<boost::filesystem::path> excluded = toPaths(excludedPaths);
+    const std::list<path>& excluded = excludedPaths;
 
     auto host = std::make_shared<diskfiledao::HostFileDao>(dao::DaoId(L"HPFS"), rule, false, false);
     host->setNonTargetablePaths(excluded);
 
     auto device =
-        std::make_shared<diskfiledao::NullFileDao>(tools::narrowPath(backupPath), dao::DaoId(L"DPFS"), rule);
+        std::make_shared<diskfiledao::NullFileDao>(backupFolder, dao::DaoId(L"DPFS"), rule);
     device->setNonTargetablePaths(excluded);
 
     auto mirror = std::make_shared<diskfiledao::VersionnedDeviceFileDao>(
-        tools::narrowPath(snapshotPath), tools::narrowPath(revisionsPath), dao::DaoId(L"SPFS"), rule,
+        snapshotFolder, revisionsFolder, dao::DaoId(L"SPFS"), rule,
         fileVerification, cypher, options.getEngine()->getNbRevisionToKeep());
     std::shared_ptr<dao::IDao> snapshot = mirror;
     if (cypher)
-        snapshot = catalogueSnapshot(mirror, cypher, profilePath);
+        snapshot = catalogueSnapshot(mirror, cypher, profileFolder);
     if (auto fileDao = std::dynamic_pointer_cast<filedao::IFileDao>(snapshot))
         fileDao->setNonTargetablePaths(excluded);
 
@@ -85,7 +76,7 @@ BackupDaoFactory::createDao(const options::Options& options, const std::wstring&
 
 std::shared_ptr<dao::IDao>
 BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>&,
-                                    const std::shared_ptr<dao::ICypher>&, const std::wstring&)
+                                    const std::shared_ptr<dao::ICypher>&, const path&)
 {
     // Without the catalogue an enciphered profile's names would be stored in
     // a layout that the catalogue could not read later: refuse rather than

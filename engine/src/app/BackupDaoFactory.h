@@ -37,16 +37,16 @@ class BackupDaoFactory : public IDaoFactory {
     ~BackupDaoFactory() override;
 
     std::list<std::shared_ptr<dao::IDao>>
-    createDao(const options::Options& options, const std::wstring& backupPath, const std::wstring& snapshotPath,
-              const std::wstring& revisionsPath, const std::list<std::wstring>& excludedPaths,
-              const std::wstring& profilePath, const std::shared_ptr<PasswordManager>& passwordManager,
-              bool fileVerification, const std::wstring& profileName) const override;
+    createDao(const options::Options& options, const path& backupFolder, const path& snapshotFolder,
+              const path& revisionsFolder, const std::list<path>& excludedPaths, const path& profileFolder,
+              std::shared_ptr<PasswordManager> passwordManager, bool fileVerification,
+              const std::wstring& profileName) const override;
 
     // The enciphered snapshot's entry: the mirror behind its catalogue in the
     // profile folder.
     static std::shared_ptr<dao::IDao>
     catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>& snapshot,
-                      const std::shared_ptr<dao::ICypher>& cypher, const std::wstring& profilePath);
+                      const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder);
 };
 
 } // namespace app

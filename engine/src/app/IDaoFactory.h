@@ -1,13 +1,11 @@
 #pragma once
-// Builds the DAO set of one profile: the computer ("HPFS"), the device side
-// ("DPFS") and the snapshot ("SPFS"), in that order. BackupDaoFactory serves
-// the backup editions; the vault editions have their own.
-//
-// The arguments, in order: the profile's options; its backup, snapshot and
-// revisions folders; the paths no DAO may target; the profile folder; its
-// password manager (empty for a profile without password); whether copies
-// are verified; the profile's name. An implementation builds every DAO
-// before answering, so an exception leaves nothing half made behind.
+// Builds the DAO set of the current profile: the computer side, the device
+// side and the snapshot (backup side), in that order. The application
+// chooses the factory (the vault's when the setting IS_VAULT is "true") and
+// registers every DAO of the list it gets. A factory keeps no state and
+// runs on the thread that creates the profile's DAOs.
+
+#include <boost/filesystem/path.hpp>
 
 #include <list>
 #include <memory>
@@ -27,13 +25,16 @@ class PasswordManager;
 
 class IDaoFactory {
   public:
+    typedef boost::filesystem::path path;
+
     virtual ~IDaoFactory() = default;
 
-    virtual std::list<std::shared_ptr<dao::IDao>>
-    createDao(const options::Options& options, const std::wstring& backupPath, const std::wstring& snapshotPath,
-              const std::wstring& revisionsPath, const std::list<std::wstring>& excludedPaths,
-              const std::wstring& profilePath, const std::shared_ptr<PasswordManager>& passwordManager,
-              bool fileVerification, const std::wstring& profileName) const = 0;
+    // passwordManager may be empty (a profile without a master key).
+    virtual std::list<std::shared_ptr<qx::dao::IDao>>
+    createDao(const qx::options::Options& options, const path& backupFolder, const path& snapshotFolder,
+              const path& revisionsFolder, const std::list<path>& excludedPaths, const path& profileFolder,
+              std::shared_ptr<PasswordManager> passwordManager, bool fileVerification,
+              const std::wstring& profileName) const = 0;
 };
 
 } // namespace app
