@@ -42,7 +42,7 @@ TEST(ConfigurationTable, CountsAndKeys)
         EXPECT_EQ(++seen[key], 1) << key << " twice";
         generic += ConfigurationTable::entry(i).generic ? 1 : 0;
     }
-    EXPECT_EQ(generic, 25u);
+    EXPECT_EQ(generic, 26u);
     EXPECT_EQ(ConfigurationTable::size() - generic, 467u);
 }
 
@@ -105,6 +105,7 @@ TEST(ConfigurationTable, ExactValues)
     } cases[] = {
         {L"PLATFORM", L"MAC"},
         {L"PASSWORD_KEY_ITERATIONS", L"600000"},
+        {L"UPDATE_SERVICE_HOST", L"updates.morvane.example"},
         {L"ONLINE_ACCOUNT_KEY_MATERIAL", L"487137765762326d507a2e4b64355467615873334ee925253837"},
         {L"CONNECTION_PROBE_ADDRESS", L"1.1.1.1"},
         {L"ALIAS_LIST", L"MANAGER DESKTOP BACKUP"},

@@ -287,14 +287,14 @@ TEST_F(CoreResTest, UnknownValueAndDefaultKeys)
 
     // With only the tag set at load the map holds the table and BRANDING.
     CoreRes::KeyMap keys = CoreRes::createDefaultKeys();
-    EXPECT_EQ(keys.size(), 493u);
+    EXPECT_EQ(keys.size(), 494u);
     EXPECT_EQ(keys[L"BRANDING"], L"MORVANEONLINE");
     EXPECT_EQ(keys[L"PLATFORM"], L"MAC");
 
     tag(L"PLATFORM", L"LINUX");
     tag(L"QXT_NEW", L"v");
     keys = CoreRes::createDefaultKeys();
-    EXPECT_EQ(keys.size(), 494u);
+    EXPECT_EQ(keys.size(), 495u);
     EXPECT_EQ(keys[L"PLATFORM"], L"LINUX");
 }
 

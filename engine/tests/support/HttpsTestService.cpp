@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 
 namespace qx {
@@ -121,12 +122,41 @@ bool readChunked(SSL* ssl, std::string& buffer, std::string& body)
     }
 }
 
+std::string chunkedBody(const std::string& body)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", body.size());
+    return (body.empty() ? std::string() : size + body + "\r\n") + "0\r\n\r\n";
+}
+
+// A generated body: byte i is 'a' + (i % 251) % 26, sent in blocks of whole
+// periods (a short write shifts the next block to go on where it stopped).
+bool writeGenerated(SSL* ssl, std::uint64_t count)
+{
+    std::string block(64 * 251, '\0');
+    for (std::size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<char>('a' + i % 251 % 26);
+    while (count > 0) {
+        const std::size_t n = count < block.size() ? static_cast<std::size_t>(count) : block.size();
+        const int written = SSL_write(ssl, block.data(), static_cast<int>(n));
+        if (written <= 0)
+            return false;
+        count -= static_cast<std::uint64_t>(written);
+        std::rotate(block.begin(), block.begin() + written % 251, block.end());
+    }
+    return true;
+}
+
 std::string responseHead(const HttpResponse& response)
 {
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " + reason(response.status) + "\r\n";
     for (const auto& h : response.headers)
         head += h.first + ": " + h.second + "\r\n";
-    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    if (response.chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head += "Content-Length: " +
+                std::to_string(response.generatedBytes ? response.generatedBytes : response.body.size()) + "\r\n";
     if (response.close)
         head += "Connection: close\r\n";
     return head + "\r\n";
@@ -381,7 +411,13 @@ void HttpsTestService::serve(int fd, int number)
 
             switch (response.fault) {
             case HttpResponse::Fault::None:
-                open = writeAll(ssl, responseHead(response) + response.body) && !response.close;
+                if (response.chunked)
+                    open = writeAll(ssl, responseHead(response) + chunkedBody(response.body));
+                else if (response.generatedBytes)
+                    open = writeAll(ssl, responseHead(response)) && writeGenerated(ssl, response.generatedBytes);
+                else
+                    open = writeAll(ssl, responseHead(response) + response.body);
+                open = open && !response.close;
                 break;
             case HttpResponse::Fault::Stall:
                 while (waitUnlessStopping(60000)) {

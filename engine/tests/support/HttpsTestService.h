@@ -27,7 +27,8 @@
 // - faults chosen by the handler's response: a stall (no answer until the
 //   service stops), a trickle (the body a byte at a time), a truncated
 //   body, a connection closed without answer; HTML error pages and
-//   redirects are plain responses. refusedPort() gives a port where the
+//   redirects are plain responses; a body without a length (chunked) or
+//   generated while it is sent (generatedBytes). refusedPort() gives a port where the
 //   connection is refused.
 //
 // Threads: handlers run on the connection threads, possibly at once; the
@@ -39,6 +40,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -86,6 +88,10 @@ struct HttpResponse {
     Fault fault = Fault::None;
     int trickleMilliseconds = 50;
     bool close = false; // "Connection: close" and close after answering
+    bool chunked = false; // no length: the body in chunked encoding
+    // A body of this many bytes (a repeating pattern) made while it is sent,
+    // in place of `body`, for answers too large to hold.
+    std::uint64_t generatedBytes = 0;
 
     static HttpResponse ok(const std::string& body, const std::string& contentType = "text/xml");
     static HttpResponse withStatus(int status, const std::string& body, const std::string& contentType = "text/html");
