@@ -5,6 +5,7 @@
 // deletion; a load on the worker while this thread changes the profile.
 
 #include "app/Application.h"
+#include "app/EventsObserver.h"
 
 #include "actions/ActionQueue.h"
 #include "actions/IAction.h"
@@ -13,6 +14,7 @@
 #include "app/ProfileInfo.h"
 #include "coreres/CoreRes.h"
 #include "dao/IDao.h"
+#include "events/BasicEvent.h"
 #include "events/EventQueue.h"
 #include "events/IEvent.h"
 #include "options/Engine.h"
@@ -600,4 +602,14 @@ TEST_F(AppFixture, ALoadRacesUpdatesLogOffsAndReaders)
     EXPECT_EQ(app().getProfile().getProfileName(), name);
     EXPECT_TRUE(app().getDao(L"SPFS"));
     pending();
+}
+
+TEST(EventsObserver, CallsBackForItsTypeOnly)
+{
+    int calls = 0;
+    qx::events::EventQueue queue;
+    queue.addObserver(std::make_shared<qx::app::EventsObserver>("sync_end", [&] { ++calls; }));
+    for (const char* type : {"sync_end", "sync_end_", "sync_en", "presync_begin", "sync_end"})
+        queue.push(std::make_shared<qx::events::BasicEvent>(type));
+    EXPECT_EQ(calls, 2);
 }
