@@ -38,12 +38,6 @@ namespace {
 boost::mutex s_instanceMutex; // guards s_instance
 std::unique_ptr<Application> s_instance;
 
-// What getInstance may construct: the constructor is not public.
-class ConstructibleApplication : public Application {
-  public:
-    ConstructibleApplication() = default;
-};
-
 bool isVault()
 {
     return coreres::CoreRes::translate(L"IS_VAULT") == L"true";
@@ -57,7 +51,7 @@ Application& Application::getInstance()
 {
     boost::mutex::scoped_lock lock(s_instanceMutex);
     if (!s_instance)
-        s_instance.reset(new ConstructibleApplication());
+        s_instance.reset(new Application());
     return *s_instance;
 }
 
@@ -74,8 +68,10 @@ void Application::dispose()
         boost::mutex::scoped_lock lock(s_instanceMutex);
         gone.swap(s_instance);
     }
-    // Destroyed outside the lock: its workers may still ask for the instance
+    // Shut down outside the lock: its workers may still ask for the instance
     // (asInstance) while they finish.
+    if (gone)
+        gone->shutdown();
     gone.reset();
 }
 
@@ -143,7 +139,15 @@ Application::Application()
 
 Application::~Application()
 {
+    shutdown();
+    drivers::TransactionManager::getInstance()->closeAll();
+}
+
+void Application::shutdown()
+{
     QX_LOG_FUNCTION(log);
+    if (workersFinished_)
+        return;
     try {
         Application::stop();
     } catch (const std::exception& e) {
@@ -151,7 +155,6 @@ Application::~Application()
     }
     systemEventsListener_.reset();
     finishWorkers();
-    drivers::TransactionManager::getInstance()->closeAll();
 }
 
 void Application::finishWorkers()

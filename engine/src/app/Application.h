@@ -248,10 +248,12 @@ class Application : public application::AbstractApplication {
     virtual void setBackupRunning(bool running) { backupRunning_ = running; }
     bool isLiveSyncRunning() const;
 
-  protected:
-    Application();
-
   private:
+    Application();
+    // The first steps of the destruction (stop, the listener, the workers
+    // drained and joined), run by dispose before the object is destroyed so
+    // that no worker calls the object while its destructors run.
+    void shutdown();
     // The DAO set of the profile (folder from the store), built whole.
     DaoMap buildDaoSet(const Profile& profile, const std::wstring& name) const;
     // The manual backup's engine over the DAOs of the map.

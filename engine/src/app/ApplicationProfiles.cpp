@@ -300,8 +300,10 @@ void Application::setProfile(const Profile& profile)
     replaced.clear();
     oldEngine.reset();
 
-    log << "Application::setProfile getDataPath():<" << getDataPath() << ">  getProfilePath():<"
-        << getProfilePath(name) << ">";
+    // Asked before the trace line: the line holds the trace's lock.
+    const std::wstring dataPath = getDataPath();
+    const std::wstring profilePath = getProfilePath(name);
+    log << "Application::setProfile getDataPath():<" << dataPath << ">  getProfilePath():<" << profilePath << ">";
 
     const ApplicationCapabilities capabilities = getCapabilities();
     if (capabilities.supportOnline) {

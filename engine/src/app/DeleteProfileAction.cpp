@@ -31,8 +31,9 @@ void DeleteProfileAction::execute()
         // keys from under the engine, which goes on using them.
         if (m_isOpen && m_isOpen(m_name))
             throw std::runtime_error("The profile is open");
-        log << "remove profile " << tools::narrow(m_name) << " in folder "
-            << tools::narrow(m_profileDao->getProfilePath(m_name));
+        // Asked before the trace line: the line holds the trace's lock.
+        const std::wstring folder = m_profileDao->getProfilePath(m_name);
+        log << "remove profile " << tools::narrow(m_name) << " in folder " << tools::narrow(folder);
         m_profileDao->remove(m_name);
         notifyObservers(std::make_shared<DeleteProfileEndEvent>(m_name));
     } catch (const std::exception& e) {
