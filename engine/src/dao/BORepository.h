@@ -9,7 +9,8 @@
 //   with addNode(childId, child, id) and answer the child ids) and answers
 //   them sorted in location order (boSortFunctor), whatever order the store
 //   listed them in. An unknown id answers an empty list and reads nothing.
-// - updateChildren(id) reads them again.
+// - updateChildren(id) reads them again; updateChildrenListingUnanswered
+//   also names the cached children the reading no longer answered.
 // - A DAO whose readChildren(id) could not read the whole folder (a listing
 //   that failed or was cut short) calls keepChildrenUnread(id) from inside
 //   it: the children it answered are linked, but the folder stays unread,
@@ -70,23 +71,18 @@ public:
         return children;
     }
 
-    virtual void updateChildren(const std::string& id) const
+    virtual void updateChildren(const std::string& id) const { reread(id, nullptr); }
+
+    // As updateChildren, and answers the ids of the children cached under
+    // this node as their parent that a complete reading did not answer: items
+    // the store no longer lists, or ones the DAO cached by another way (the
+    // folders that lead to a target). Reading never drops them, so the caller
+    // decides. Empty after a partial reading, which proves nothing.
+    virtual std::list<std::string> updateChildrenListingUnanswered(const std::string& id) const
     {
-        const Node node = m_tree.getNode(id);
-        if (!node.item)
-            return;
-        m_keepUnread.erase(id);
-        const std::list<std::string> ids = node.item->getDao().readChildren(id);
-        const bool partial = m_keepUnread.erase(id) != 0;
-        if (ids.size() != m_tree.getChildren(id).size())
-            for (const std::string& childId : ids)
-                m_tree.linkChild(id, childId);
-        // Read the node again: reading may have replaced its item.
-        Node loaded = m_tree.getNode(id);
-        if (!loaded.item)
-            return;
-        loaded.childrenLoaded = !partial;
-        m_tree.updateNode(id, loaded);
+        std::list<std::string> unanswered;
+        reread(id, &unanswered);
+        return unanswered;
     }
 
     // See the contract above; only meaningful inside readChildren(id).
@@ -103,6 +99,35 @@ public:
     virtual void clear() { m_tree.clear(); }
 
 private:
+    void reread(const std::string& id, std::list<std::string>* unanswered) const
+    {
+        const Node node = m_tree.getNode(id);
+        if (!node.item)
+            return;
+        m_keepUnread.erase(id);
+        const std::list<std::string> ids = node.item->getDao().readChildren(id);
+        const bool partial = m_keepUnread.erase(id) != 0;
+        if (ids.size() != m_tree.getChildren(id).size())
+            for (const std::string& childId : ids)
+                m_tree.linkChild(id, childId);
+        // Read the node again: reading may have replaced its item.
+        Node loaded = m_tree.getNode(id);
+        if (!loaded.item)
+            return;
+        loaded.childrenLoaded = !partial;
+        m_tree.updateNode(id, loaded);
+        if (!unanswered || partial)
+            return;
+        const std::set<std::string> answered(ids.begin(), ids.end());
+        for (const Node& child : m_tree.getChildren(id)) {
+            if (!child.item)
+                continue;
+            const std::string childId = child.item->getId();
+            if (!answered.count(childId) && m_tree.getParentNodeId(childId) == id)
+                unanswered->push_back(childId);
+        }
+    }
+
     mutable qx::tools::Tree<std::string, Node> m_tree;
     mutable std::set<std::string> m_keepUnread;
 };

@@ -114,11 +114,7 @@ std::string BrivekRawDriver::performRequest(const std::string& url) const
 {
     dbg::Log log("performRequest");
     log << "request = " << url;
-    CURL* curl = handle->get();
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, s_lowSpeedTime ? s_lowSpeedTime.load() : kLowSpeedTime);
+    applyTimeouts();
     std::string answer;
     const CURLcode code = handle->performGet(url, answer);
     log << "code = " << static_cast<int>(code);
@@ -127,13 +123,27 @@ std::string BrivekRawDriver::performRequest(const std::string& url) const
         return answer;
     const std::string error = handle->errorText(code);
     if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_SEND_ERROR) {
-        log << "errorBuffer = " << error;
-        throw tools::SerializableException(error, 65);
-    }
+        code == CURLE_SEND_ERROR)
+        unreachable(error);
     const std::string message = "<" + url + "> CURL says : " + error;
     log << "error = " << message;
     throw std::runtime_error(message);
+}
+
+void BrivekRawDriver::applyTimeouts() const
+{
+    CURL* curl = handle->get();
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, s_lowSpeedTime ? s_lowSpeedTime.load() : kLowSpeedTime);
+}
+
+void BrivekRawDriver::unreachable(const std::string& error) const
+{
+    dbg::Log log("BrivekRawDriver");
+    log << "errorBuffer = " << error;
+    throw tools::SerializableException(error, 65);
 }
 
 void BrivekRawDriver::parseError(const TiXmlDocument& answer, const std::string& method) const

@@ -40,9 +40,60 @@
 // "/" or NUL, or (in the tree) is not valid UTF-8 are skipped and traced;
 // a skipped folder is skipped with everything in it.
 //
-// Threads: one request at a time per client (the handle, signer and error
-// buffer are shared by all its operations); the owner calls it from one
-// thread. Only `stopped` is shared across threads, under `mutex`.
+// File transfers (putFile, putEmptyFile, getFile) stream the body both
+// ways: libcurl asks the input stream for one buffer at a time and hands
+// every received buffer to the output stream; only an upload's short XML
+// answer is held in memory. Sizes are 64-bit. An upload is an HTTPS PUT of
+// "<service>/storageServlet?method=putFile|putTopFile&...", its body
+// announced with its exact length and a "Content-MD5" header carrying the
+// hexadecimal digest (the header, the upload mode and the callbacks are
+// cleared again once the upload is over, whatever its outcome). A download
+// is a GET of "<service>/storage.do?method=getFile&...".
+// Errors of the transfers:
+// - a stop (before or during the transfer): tools::FileException "stopped
+//   operation", code 4. The stop flag is tested before a transfer, for
+//   every buffer, and about once a second while the transfer waits
+//   (connecting, or a service that has gone silent), so a stop ends a
+//   transfer within about a second. Nothing clears the flag: a stopped
+//   client refuses every later transfer (its requests still work);
+// - an upload refused for lack of space ("NotEnoughSpace", or
+//   "StorageException" whose message holds "Not Enough Space"):
+//   tools::FileException "Failed to move file: disk full", code 28;
+//   another "StorageError": BrivekRawDriverException "<word> <answer>";
+//   an answer that is neither (an error page too): std::runtime_error
+//   "<word> expected response : <answer>";
+// - an upload whose answer names an MD5 other than the one sent (letter
+//   case aside): dao::ConveyorCheckException, after the entry the service
+//   made is deleted (so no bad copy is left under the name);
+// - an input stream that fails while it is read: that exception, once
+//   libcurl has returned; a stream that ends before the announced size, or
+//   holds more: tools::FileException "The source changed size while it was
+//   copied" (code 5);
+// - a download answered with an HTTP status outside 2xx: nothing reaches
+//   the output stream; BrivekRawDriverException "getFile <Message>" for a
+//   "StorageError" page, else "getFile HTTP status <status>";
+// - a download whose bytes do not have the expected MD5 (when one is
+//   given): dao::ConveyorCheckException;
+// - the output stream throws tools::FileException: "stopped operation",
+//   code 35 (what was written stays written); any other exception of the
+//   stream: that exception, once libcurl has returned;
+// - the service out of reach: tools::SerializableException code 65; any
+//   other libcurl failure (a stall beyond the low-speed limit included):
+//   std::runtime_error "<word> CURL says : <text>" ("<getFile> CURL say :
+//   <text>" for a download).
+//
+// Network timing log: with the environment variable "ORBELI_NETWORK_LOG"
+// set to a non-empty value when the client is made, every upload appends a
+// head block to "orbeliNetworkLog.txt" in the private temporary folder, and
+// a successful one a timing block. The file is opened for appending only,
+// without following a link, created 0600; any failure of the log is
+// ignored.
+//
+// Threads: one request or transfer at a time per client (the handle,
+// signer and error buffer are shared by all its operations); the owner
+// calls it from one thread. Only `stopped` is shared across threads, under
+// `mutex`: stop() and isStopped() may be called from any thread at any
+// time, a transfer's callbacks included.
 
 #include "orbeli/FileInfo.h"
 #include "orbeli/RemoteRepository.h"
@@ -61,6 +112,11 @@ class TiXmlDocument;
 class TiXmlElement;
 
 namespace qx {
+namespace dao {
+class IInputStream;
+class IOutputStream;
+} // namespace dao
+
 namespace orbeli {
 
 class BrivekOat;
@@ -104,6 +160,35 @@ class BrivekRawDriver {
     void deleteFile(const std::string& fileid) const;
     void deleteFolder(const std::string& folderid) const;
 
+    // --- File transfers ----------------------------------------------------
+    // Sends fileSize bytes read from the input as the file fileName of the
+    // folder parentId (top false) or of the resource parentId (top true),
+    // replacing a file of that name; fileMd5 is the content's MD5 as
+    // hexadecimal digits. The new file's entry.
+    FileInfoPtr putFile(std::shared_ptr<dao::IInputStream> input, const std::wstring& fileName,
+                        std::uint64_t fileSize, const std::string& fileMd5, const std::string& parentId, bool top);
+    // The same for a local file (its size and MD5 taken first);
+    // std::invalid_argument "BrivekRawDriver::putFile : the file doesn't
+    // exist = <path>" when it does not exist.
+    FileInfoPtr putFile(const std::wstring& path, const std::wstring& fileName, const std::string& parentId,
+                        bool top);
+    FileInfoPtr putEmptyFile(const std::wstring& fileName, const std::string& parentId, bool top);
+    // Writes the content of the file into the output. With expectedMd5 not
+    // empty, the received bytes must have that MD5.
+    void getFile(const std::string& fileid, std::shared_ptr<dao::IOutputStream> output,
+                 const std::string& expectedMd5 = std::string());
+    // Asks the running and every later transfer to stop; no other lock.
+    void stop();
+    bool isStopped() const;
+
+    // libcurl's read callback of an upload and write callback of a download;
+    // the context is the transfer's own (see the .cpp).
+    static size_t read_callback(char* buffer, size_t size, size_t count, void* context);
+    static size_t download_callback(char* buffer, size_t size, size_t count, void* context);
+    // The two blocks of the network timing log.
+    void logCurlInfoHead(const std::string& fileName, const std::string& fileSizeText) const;
+    void logCurlInfo() const;
+
     // A service date such as 2010-05-12T14:30:00+02:00, in UTC.
     static boost::posix_time::ptime parseDate(const std::string& text);
 
@@ -111,7 +196,15 @@ class BrivekRawDriver {
     // on; 0 restores it. For tests.
     static void setLowSpeedTimeForTesting(long seconds);
 
+    // The state of one transfer that its callbacks share (opaque).
+    struct Transfer;
+
   private:
+    struct UploadContext;
+    struct DownloadContext;
+    class TransferSettings;
+    friend class TransferSettings;
+
     struct Parameter {
         std::string name;
         std::string value; // raw: what is signed
@@ -126,6 +219,10 @@ class BrivekRawDriver {
     void call(const std::string& method, const Parameters& parameters, const char* rec,
               TiXmlDocument& answer) const;
     std::string performRequest(const std::string& url) const;
+    // The connect time-out and the low-speed limit of every request and transfer.
+    void applyTimeouts() const;
+    [[noreturn]] void stoppedOperation(int code) const;
+    [[noreturn]] void unreachable(const std::string& error) const;
     void parseError(const TiXmlDocument& answer, const std::string& method) const;
     [[noreturn]] void invalid(const std::string& message) const;
     FileInfoPtr parseXmlFileInfo(const TiXmlElement* element) const;

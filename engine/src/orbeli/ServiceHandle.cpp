@@ -55,6 +55,12 @@ CURLcode ServiceHandle::performGet(const std::string& url, std::string& body)
     return curl_easy_perform(handle_);
 }
 
+CURLcode ServiceHandle::perform()
+{
+    errorBuffer_[0] = 0;
+    return curl_easy_perform(handle_);
+}
+
 long ServiceHandle::httpStatus() const
 {
     long status = 0;

@@ -34,6 +34,10 @@ class ServiceHandle {
     // (emptied first); libcurl's result.
     CURLcode performGet(const std::string& url, std::string& body);
 
+    // A transfer set up by the owner (method, callbacks, address), with
+    // the error text cleared first; libcurl's result.
+    CURLcode perform();
+
     // The HTTP status of the last transfer (0 when nothing was answered).
     long httpStatus() const;
     // libcurl's description of the last failure: its error buffer, or the

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <stdexcept>
 
 using qx::filedao::Folder;
@@ -155,6 +156,35 @@ TEST_F(BORepositoryTest, ChildrenCachedBeforeTheirFolderAreLinkedWhenItIsRead)
     EXPECT_EQ(ids(repo.getChildren("/A/")), "/A-B/ /A/Z.TXT/ ");
     repo.removeNode("/A/");
     EXPECT_FALSE(repo.getNode("/A/Z.TXT/"));
+}
+
+TEST_F(BORepositoryTest, ReadingAgainNamesTheChildrenNoLongerListedWithoutDroppingThem)
+{
+    // Sorted, so the answer's order does not count.
+    const auto sorted = [](const std::list<std::string>& list) {
+        std::string out;
+        for (const std::string& id : std::set<std::string>(list.begin(), list.end()))
+            out += id + " ";
+        return out;
+    };
+    // Cached before its folder, then linked under it by the folder's reading:
+    // its own parent is not the folder.
+    repo.addNode("/A/LINKED/", folderItem("/A/LINKED/"), "/NOT-YET/");
+    dao.addFolderEntry("/A/", "/A/LINKED/", true);
+    repo.getChildren("");
+    repo.getChildren("/A/");
+    EXPECT_EQ("", sorted(repo.updateChildrenListingUnanswered("/A/"))) << "everything cached is listed";
+
+    dao.removeFolderEntry("/A/", "/A/Z.TXT/");
+    dao.removeFolderEntry("/A/", "/A/B/");
+    dao.removeFolderEntry("/A/", "/A/LINKED/");
+    EXPECT_EQ("/A/B/ /A/Z.TXT/ ", sorted(repo.updateChildrenListingUnanswered("/A/")));
+    EXPECT_TRUE(repo.getNode("/A/Z.TXT/")) << "naming drops nothing";
+    EXPECT_EQ(ids(repo.getChildren("/A/")), "/A-B/ /A/B/ /A/LINKED/ /A/Z.TXT/ ");
+
+    // A listing cut short proves nothing about what it did not list.
+    dao.readPartially("/A/", true);
+    EXPECT_EQ("", sorted(repo.updateChildrenListingUnanswered("/A/")));
 }
 
 TEST(TreeTest, LinkChildNamesTheMissingNode)

@@ -1,5 +1,6 @@
 #include "support/HttpsTestService.h"
 
+#include "dao/EvpDigest.h"
 #include "tools/Strings.h"
 
 #include <openssl/err.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -67,16 +69,21 @@ bool readMore(SSL* ssl, std::string& buffer)
     return true;
 }
 
-bool writeAll(SSL* ssl, const std::string& data)
+bool writeAll(SSL* ssl, const char* data, std::size_t size)
 {
     std::size_t done = 0;
-    while (done < data.size()) {
-        const int n = SSL_write(ssl, data.data() + done, static_cast<int>(data.size() - done));
+    while (done < size) {
+        const int n = SSL_write(ssl, data + done, static_cast<int>(size - done));
         if (n <= 0)
             return false;
         done += static_cast<std::size_t>(n);
     }
     return true;
+}
+
+bool writeAll(SSL* ssl, const std::string& data)
+{
+    return writeAll(ssl, data.data(), data.size());
 }
 
 // The exact bytes of `count` from the buffer, reading more as needed.
@@ -87,6 +94,58 @@ bool take(SSL* ssl, std::string& buffer, std::size_t count, std::string& out)
             return false;
     out.append(buffer, 0, count);
     buffer.erase(0, count);
+    return true;
+}
+
+// Where a request's body goes as it arrives: its length, its digest, and
+// the bytes themselves as long as the service keeps them.
+class BodySink {
+  public:
+    BodySink(HttpRequest& request, std::size_t keepLimit)
+        : request_(request), keepLimit_(keepLimit), digest_(dao::EvpDigest::md5())
+    {
+    }
+    void add(const char* data, std::size_t size)
+    {
+        request_.bodyLength += size;
+        digest_.update(data, size);
+        static const char zeros[4096] = {};
+        for (std::size_t at = 0; request_.bodyZeros && at < size; at += sizeof zeros)
+            request_.bodyZeros = std::memcmp(data + at, zeros, std::min(sizeof zeros, size - at)) == 0;
+        if (!request_.bodyKept)
+            return;
+        if (request_.body.size() + size > keepLimit_) {
+            request_.bodyKept = false;
+            std::string().swap(request_.body);
+            return;
+        }
+        request_.body.append(data, size);
+    }
+    void finish() { request_.bodyMd5 = digest_.finish(); }
+
+  private:
+    HttpRequest& request_;
+    std::size_t keepLimit_;
+    dao::EvpDigest digest_;
+};
+
+// `count` bytes of body, first from the buffer, then straight from the
+// connection.
+bool takeBody(SSL* ssl, std::string& buffer, std::uint64_t count, BodySink& sink)
+{
+    const std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer.size()));
+    sink.add(buffer.data(), first);
+    buffer.erase(0, first);
+    count -= first;
+    std::vector<char> chunk(65536);
+    while (count > 0) {
+        const int wanted = static_cast<int>(std::min<std::uint64_t>(count, chunk.size()));
+        const int n = SSL_read(ssl, chunk.data(), wanted);
+        if (n <= 0)
+            return false;
+        sink.add(chunk.data(), static_cast<std::size_t>(n));
+        count -= static_cast<std::uint64_t>(n);
+    }
     return true;
 }
 
@@ -101,7 +160,7 @@ bool takeLine(SSL* ssl, std::string& buffer, std::string& line)
     return true;
 }
 
-bool readChunked(SSL* ssl, std::string& buffer, std::string& body)
+bool readChunked(SSL* ssl, std::string& buffer, BodySink& body)
 {
     for (;;) {
         std::string line;
@@ -117,7 +176,7 @@ bool readChunked(SSL* ssl, std::string& buffer, std::string& body)
             return true;
         }
         std::string crlf;
-        if (!take(ssl, buffer, size, body) || !take(ssl, buffer, 2, crlf))
+        if (!takeBody(ssl, buffer, size, body) || !take(ssl, buffer, 2, crlf))
             return false;
     }
 }
@@ -156,7 +215,10 @@ std::string responseHead(const HttpResponse& response)
         head += "Transfer-Encoding: chunked\r\n";
     else
         head += "Content-Length: " +
-                std::to_string(response.generatedBytes ? response.generatedBytes : response.body.size()) + "\r\n";
+                std::to_string(response.fill              ? response.streamLength
+                               : response.generatedBytes ? response.generatedBytes
+                                                         : response.body.size()) +
+                "\r\n";
     if (response.close)
         head += "Connection: close\r\n";
     return head + "\r\n";
@@ -385,12 +447,14 @@ void HttpsTestService::serve(int fd, int number)
             // The body.
             if (lower(request.header("expect")) == "100-continue")
                 open = writeAll(ssl, "HTTP/1.1 100 Continue\r\n\r\n");
+            BodySink sink(request, keepLimit_);
             if (open && lower(request.header("transfer-encoding")) == "chunked")
-                open = readChunked(ssl, buffer, request.body);
+                open = readChunked(ssl, buffer, sink);
             else if (open && !request.header("content-length").empty())
-                open = take(ssl, buffer, std::stoul(request.header("content-length")), request.body);
+                open = takeBody(ssl, buffer, std::stoull(request.header("content-length")), sink);
             if (!open)
                 break;
+            sink.finish();
 
             HttpHandler handler;
             {
@@ -411,12 +475,23 @@ void HttpsTestService::serve(int fd, int number)
 
             switch (response.fault) {
             case HttpResponse::Fault::None:
-                if (response.chunked)
+                if (response.fill) {
+                    open = writeAll(ssl, responseHead(response));
+                    std::vector<char> piece(65536);
+                    for (std::uint64_t at = 0; open && at < response.streamLength;) {
+                        const std::size_t n =
+                            static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), response.streamLength - at));
+                        response.fill(at, piece.data(), n);
+                        open = writeAll(ssl, piece.data(), n) && !stopping_;
+                        at += n;
+                    }
+                } else if (response.chunked) {
                     open = writeAll(ssl, responseHead(response) + chunkedBody(response.body));
-                else if (response.generatedBytes)
+                } else if (response.generatedBytes) {
                     open = writeAll(ssl, responseHead(response)) && writeGenerated(ssl, response.generatedBytes);
-                else
+                } else {
                     open = writeAll(ssl, responseHead(response) + response.body);
+                }
                 open = open && !response.close;
                 break;
             case HttpResponse::Fault::Stall:

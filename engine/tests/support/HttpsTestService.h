@@ -22,6 +22,9 @@
 //   body is read), request bodies by Content-Length or chunked;
 // - handlers registered per path (the target before "?"); a path without a
 //   handler is answered 404;
+// - request bodies of any length: each is digested (MD5) as it arrives and
+//   kept only up to keepBodiesUpTo() bytes, so an upload of many GiB needs
+//   no memory; answers may stream a body of any length from a function;
 // - a request log: every request whose head was read, in arrival order,
 //   logged before its handler runs;
 // - faults chosen by the handler's response: a stall (no answer until the
@@ -63,7 +66,11 @@ struct HttpRequest {
     // The query's pairs in order, percent-decoded ("+" stays "+").
     std::vector<std::pair<std::string, std::string>> parameters;
     std::map<std::string, std::string> headers; // names in lower case
-    std::string body;
+    std::string body;   // empty when longer than the service keeps
+    bool bodyKept = true;
+    std::uint64_t bodyLength = 0;
+    std::string bodyMd5;    // lower-case hexadecimal
+    bool bodyZeros = true;  // every byte 0 (so an empty body too)
     int connection = 0; // 1 for the first connection of the service, ...
 
     // The first value of the name, or "" when absent.
@@ -88,6 +95,10 @@ struct HttpResponse {
     Fault fault = Fault::None;
     int trickleMilliseconds = 50;
     bool close = false; // "Connection: close" and close after answering
+    // With fill set, the body is streamLength bytes that fill writes, piece
+    // by piece (offset, buffer, count); body is then not sent.
+    std::function<void(std::uint64_t, char*, std::size_t)> fill;
+    std::uint64_t streamLength = 0;
     bool chunked = false; // no length: the body in chunked encoding
     // A body of this many bytes (a repeating pattern) made while it is sent,
     // in place of `body`, for answers too large to hold.
@@ -114,6 +125,9 @@ class HttpsTestService {
 
     // Registers (or replaces) the handler of an exact path.
     void handle(const std::string& path, HttpHandler handler);
+    // Request bodies longer than this are digested, not kept (unlimited by
+    // default).
+    void keepBodiesUpTo(std::size_t bytes) { keepLimit_ = bytes; }
 
     std::vector<HttpRequest> requests() const;
     void clearLog();
@@ -148,6 +162,7 @@ class HttpsTestService {
     std::atomic<int> handshakes_{0};
     std::atomic<int> failedHandshakes_{0};
     std::atomic<int> connections_{0};
+    std::atomic<std::size_t> keepLimit_{static_cast<std::size_t>(-1)};
 
     mutable std::mutex mutex_; // handlers, log, open sockets, threads
     std::condition_variable stopped_;

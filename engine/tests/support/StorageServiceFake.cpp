@@ -1,5 +1,6 @@
 #include "support/StorageServiceFake.h"
 
+#include "dao/EvpDigest.h"
 #include "tools/Hmac.h"
 #include "tools/Md5.h"
 #include "tools/Strings.h"
@@ -7,12 +8,14 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace qx {
 namespace test {
 
 const char* const StorageServiceFake::kPath = "/ws/storage.do";
+static const char* const kUploadPath = "/ws/storageServlet";
 
 namespace {
 
@@ -38,6 +41,7 @@ StorageServiceFake::StorageServiceFake(HttpsTestService& service, const std::str
     : partnerKey_(partnerKey), accountId_(accountId)
 {
     service.handle(kPath, [this](const HttpRequest& request) { return answer(request); });
+    service.handle(kUploadPath, [this](const HttpRequest& request) { return upload(request); });
 }
 
 std::string StorageServiceFake::oat(const HttpRequest& request, const std::string& key)
@@ -90,7 +94,46 @@ std::string StorageServiceFake::addFile(const std::string& parentId, const std::
     const std::string id = add(Node::File, parentId, name);
     nodes_[id].md5 = tools::Md5::compute(content);
     nodes_[id].size = content.size();
+    nodes_[id].content = content;
     return id;
+}
+
+std::string StorageServiceFake::addZeroFile(const std::string& parentId, const std::string& name, std::uint64_t size)
+{
+    dao::EvpDigest digest = dao::EvpDigest::md5();
+    const std::string zeros(1 << 20, '\0');
+    for (std::uint64_t done = 0; done < size;) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(zeros.size(), size - done));
+        digest.update(zeros.data(), n);
+        done += n;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    const std::string id = add(Node::File, parentId, name);
+    nodes_[id].md5 = digest.finish();
+    nodes_[id].size = size;
+    nodes_[id].stored = Node::Zeros;
+    return id;
+}
+
+std::string StorageServiceFake::contentOf(const std::string& id) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Node* node = find(id);
+    return node ? node->content : std::string();
+}
+
+std::uint64_t StorageServiceFake::sizeOf(const std::string& id) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Node* node = find(id);
+    return node ? node->size : 0;
+}
+
+std::string StorageServiceFake::md5Of(const std::string& id) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    const Node* node = find(id);
+    return node ? node->md5 : std::string();
 }
 
 void StorageServiceFake::setSpace(const std::string& used, const std::string& maximum)
@@ -110,6 +153,28 @@ void StorageServiceFake::answerNext(const HttpResponse& response)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     next_.push_back(response);
+}
+
+void StorageServiceFake::answerNextOf(const std::string& method, const HttpResponse& response)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    nextOf_[method].push_back(response);
+}
+
+bool StorageServiceFake::chosen(const HttpRequest& request, HttpResponse& response)
+{
+    std::vector<HttpResponse>* queue = &next_;
+    if (queue->empty()) {
+        const auto found = nextOf_.find(request.parameter("method"));
+        if (found == nextOf_.end())
+            return false;
+        queue = &found->second;
+    }
+    if (queue->empty())
+        return false;
+    response = queue->front();
+    queue->erase(queue->begin());
+    return true;
 }
 
 int StorageServiceFake::badSignatures() const
@@ -182,21 +247,33 @@ void StorageServiceFake::erase(const std::string& id)
 HttpResponse StorageServiceFake::answer(const HttpRequest& request)
 {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!next_.empty()) {
-        HttpResponse response = next_.front();
-        next_.erase(next_.begin());
+    HttpResponse response;
+    if (chosen(request, response))
         return response;
-    }
     if (request.parameter("accountid") != accountId_)
         return storageError("AccountNotFound", "no such account");
     if (request.parameter("oat") != oat(request, partnerKey_)) {
         ++badSignatures_;
         return storageError("AccessDenied", "bad signature", 403);
     }
+    const std::string method = request.parameter("method");
+    if (method == "getFile") {
+        const auto found = nodes_.find(request.parameter("fileid"));
+        if (found == nodes_.end() || found->second.kind != Node::File)
+            return storageError("StorageException", "no such item " + request.parameter("fileid"), 404);
+        const Node& file = found->second;
+        if (file.stored == Node::Gone)
+            return storageError("StorageException", "content not kept by the test service", 500);
+        HttpResponse response = HttpResponse::ok(file.content, "application/octet-stream");
+        if (file.stored == Node::Zeros) {
+            response.streamLength = file.size;
+            response.fill = [](std::uint64_t, char* buffer, std::size_t count) { std::memset(buffer, 0, count); };
+        }
+        return response;
+    }
     if (request.parameter("format") != "xml")
         return storageError("StorageException", "unknown format");
 
-    const std::string method = request.parameter("method");
     // The entry an id names, when it is of the kind the request needs.
     auto entry = [&](const std::string& name, Node::Kind kind) -> Node* {
         const auto found = nodes_.find(request.parameter(name));
@@ -330,6 +407,64 @@ HttpResponse StorageServiceFake::answer(const HttpRequest& request)
     if (method == "deleteFolder")
         return deleted("folderid", Node::Folder);
     return storageError("StorageException", "unknown method " + method);
+}
+
+HttpResponse StorageServiceFake::upload(const HttpRequest& request)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    HttpResponse response;
+    if (chosen(request, response))
+        return response;
+    if (request.method != "PUT")
+        return storageError("StorageException", "uploads are PUT requests", 405);
+    if (request.parameter("accountid") != accountId_)
+        return storageError("AccountNotFound", "no such account");
+    if (request.parameter("oat") != oat(request, partnerKey_)) {
+        ++badSignatures_;
+        return storageError("AccessDenied", "bad signature", 403);
+    }
+    if (request.parameter("format") != "xml" || request.parameter("force") != "true")
+        return storageError("StorageException", "unknown format");
+    const std::string method = request.parameter("method");
+    const bool top = method == "putTopFile";
+    if (!top && method != "putFile")
+        return storageError("StorageException", "unknown method " + method);
+    const char* const parentName = top ? "resourceid" : "folderid";
+    const auto parent = nodes_.find(request.parameter(parentName));
+    if (parent == nodes_.end() || parent->second.kind != (top ? Node::Resource : Node::Folder))
+        return storageError("StorageException", "no such item " + request.parameter(parentName));
+    if (request.parameter("filesize") != std::to_string(request.bodyLength))
+        return storageError("StorageException", "size differs: announced " + request.parameter("filesize") +
+                                                    ", received " + std::to_string(request.bodyLength));
+    std::string announced = request.parameter("filemd5");
+    std::string header = request.header("content-md5");
+    for (std::string* text : {&announced, &header})
+        std::transform(text->begin(), text->end(), text->begin(),
+                       [](char c) { return c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c; });
+    if (announced != request.bodyMd5 || header != request.bodyMd5)
+        return storageError("StorageException", "md5 differs: announced " + announced + ", header " + header +
+                                                    ", received " + request.bodyMd5);
+    const std::string name = request.parameter("filename");
+    std::string id;
+    for (const std::string& c : parent->second.children)
+        if (nodes_.at(c).kind == Node::File && nodes_.at(c).name == name)
+            id = c;
+    if (id.empty())
+        id = add(Node::File, parent->first, name);
+    Node& file = nodes_.at(id);
+    file.date = date_;
+    file.size = request.bodyLength;
+    file.md5 = request.bodyMd5;
+    file.content = request.body;
+    file.stored = request.bodyKept ? Node::Kept : request.bodyZeros ? Node::Zeros : Node::Gone;
+    TiXmlElement info("FileInfo");
+    info.SetAttribute("Id", id);
+    info.SetAttribute("Name", name);
+    info.SetAttribute("Date", file.date);
+    info.SetAttribute("Size", std::to_string(file.size));
+    info.SetAttribute("Md5", file.md5);
+    info.SetAttribute("Shared", "false");
+    return HttpResponse::ok(xml(info));
 }
 
 } // namespace test

@@ -4,6 +4,7 @@
 #include "filedao/File.h"
 #include "filedao/Folder.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace qx {
@@ -40,6 +41,19 @@ void StubFileDao::failReading(const std::string& folderId, bool fail)
 void StubFileDao::answerUnknownChild(const std::string& folderId, const std::string& childId)
 {
     m_unknownChildren[folderId] = childId;
+}
+
+void StubFileDao::removeFolderEntry(const std::string& folderId, const std::string& childId)
+{
+    std::vector<Entry>& entries = m_folders[folderId];
+    entries.erase(std::remove_if(entries.begin(), entries.end(),
+                                 [&](const Entry& e) { return e.id == childId; }),
+                  entries.end());
+}
+
+void StubFileDao::readPartially(const std::string& folderId, bool partial)
+{
+    m_partial[folderId] = partial;
 }
 
 void StubFileDao::addRoot()
@@ -90,6 +104,9 @@ std::list<std::string> StubFileDao::readChildren(const std::string& id) const
     const auto unknown = m_unknownChildren.find(id);
     if (unknown != m_unknownChildren.end())
         ids.push_back(unknown->second);
+    const auto partial = m_partial.find(id);
+    if (partial != m_partial.end() && partial->second)
+        m_repository.keepChildrenUnread(id);
     return ids;
 }
 

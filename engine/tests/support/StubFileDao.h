@@ -35,6 +35,10 @@ public:
     void failReading(const std::string& folderId, bool fail);
     // readChildren of this folder also answers an id that it does not add.
     void answerUnknownChild(const std::string& folderId, const std::string& childId);
+    // The entry leaves the folder's listing (the cache keeps what it has).
+    void removeFolderEntry(const std::string& folderId, const std::string& childId);
+    // readChildren of this folder tells the cache that its listing was cut short.
+    void readPartially(const std::string& folderId, bool partial);
 
     qx::dao::BORepository<qx::filedao::IFileDao>& repository() { return m_repository; }
     // Caches the root (id "") so folders can be read through the repository.
@@ -93,6 +97,7 @@ private:
     std::map<std::string, Attributes> m_files;
     std::map<std::string, bool> m_failing;
     std::map<std::string, std::string> m_unknownChildren;
+    std::map<std::string, bool> m_partial;
     mutable qx::dao::BORepository<qx::filedao::IFileDao> m_repository;
 };
 

@@ -9,6 +9,7 @@
 #include "tools/Strings.h"
 #include "tools/SystemTools.h"
 
+#include <cerrno>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,6 +60,10 @@ public:
     {
         status = 0;
         return 0;
+    }
+    int startDetached(const std::string&, const std::vector<std::string>&, const std::string&) override
+    {
+        return ENOSYS;
     }
     bool openWithDesktop(const std::string& path) override
     {

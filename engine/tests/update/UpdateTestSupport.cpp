@@ -132,6 +132,12 @@ bool QueueWatcher::waitFor(const std::string& type, std::chrono::seconds bound)
                              [&] { return std::find(types_.begin(), types_.end(), type) != types_.end(); });
 }
 
+void QueueWatcher::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    types_.clear();
+}
+
 std::string makeZip(const std::vector<ZipEntry>& entries, bool compress)
 {
     const fs::path path = fs::temp_directory_path() / fs::unique_path("qxzip-%%%%-%%%%.zip");

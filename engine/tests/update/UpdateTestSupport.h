@@ -55,6 +55,8 @@ class QueueWatcher : public qx::events::IObserver<qx::events::EventQueueMsg> {
   public:
     void notify(std::shared_ptr<qx::events::EventQueueMsg> message) override;
     bool waitFor(const std::string& type, std::chrono::seconds bound = std::chrono::seconds(20));
+    // Forgets the events seen so far.
+    void clear();
 
   private:
     std::mutex mutex_;

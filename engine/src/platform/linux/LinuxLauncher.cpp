@@ -1,6 +1,8 @@
 #include "platform/linux/LinuxLauncher.h"
 
 #include <cerrno>
+#include <csignal>
+#include <fcntl.h>
 #include <chrono>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -44,6 +46,74 @@ int LinuxLauncher::run(const std::string& program, const std::vector<std::string
             return errno;
     }
     exitStatus = statusOf(status);
+    return 0;
+}
+
+int LinuxLauncher::startDetached(const std::string& program, const std::vector<std::string>& args,
+                                 const std::string& workingFolder)
+{
+    // Everything the children need is made before fork: between fork and
+    // exec only async-signal-safe calls are made.
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const char* const path = program.c_str();
+    const char* const folder = workingFolder.c_str();
+
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return errno;
+    const pid_t middle = ::fork();
+    if (middle < 0) {
+        const int e = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return e;
+    }
+    if (middle == 0) {
+        ::close(report[0]);
+        const pid_t child = ::fork();
+        if (child != 0) {
+            int e = 0;
+            if (child < 0) {
+                e = errno;
+                (void)!::write(report[1], &e, sizeof e);
+            }
+            ::_exit(e == 0 ? 0 : 1);
+        }
+        // The program starts with no signal blocked and SIGPIPE at its
+        // default, whatever the engine's threads had set.
+        sigset_t none;
+        ::sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        ::signal(SIGPIPE, SIG_DFL);
+        int e = 0;
+        if (::setsid() < 0 || (*folder != '\0' && ::chdir(folder) != 0)) {
+            e = errno;
+        } else {
+            ::execve(path, argv.data(), environ);
+            e = errno;
+        }
+        (void)!::write(report[1], &e, sizeof e);
+        ::_exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The write end closes at exec (success: nothing read) or when the
+    // grandchild exits after writing its errno.
+    int e = 0;
+    ssize_t n;
+    while ((n = ::read(report[0], &e, sizeof e)) < 0 && errno == EINTR) {
+    }
+    ::close(report[0]);
+    if (n == static_cast<ssize_t>(sizeof e))
+        return e != 0 ? e : EIO;
+    if (n != 0)
+        return EIO;
     return 0;
 }
 

@@ -272,7 +272,29 @@ std::string XdgLoginItems::programFor(const std::string& path)
     struct stat st;
     if (endsWith(bundle, ".app") && ::stat(bundle.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
         std::string name = baseName(bundle);
-        return bundle + "/Contents/MacOS/" + name.substr(0, name.size() - 4);
+        const std::string folder = bundle + "/Contents/MacOS/";
+        const std::string named = folder + name.substr(0, name.size() - 4);
+        if (::lstat(named.c_str(), &st) == 0)
+            return named;
+        // A bundle installed under another name (the companion manager)
+        // keeps its program's own name: the one program in the folder.
+        std::string only;
+        if (DIR* dir = ::opendir(folder.c_str())) {
+            int count = 0;
+            while (struct dirent* e = ::readdir(dir)) {
+                const std::string n = e->d_name;
+                if (n == "." || n == "..")
+                    continue;
+                if (::lstat((folder + n).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+                    only = folder + n;
+                    ++count;
+                }
+            }
+            ::closedir(dir);
+            if (count == 1)
+                return only;
+        }
+        return named;
     }
     return path;
 }

@@ -23,7 +23,8 @@ class XdgLoginItems : public LoginItems {
     // The folder of the entries (not created).
     static std::string autostartFolder();
     // The program a login item starts: the executable inside a bundle
-    // (<Name>.app/Contents/MacOS/<Name>), else the path itself.
+    // (<Name>.app/Contents/MacOS/<Name>, or the only program there when a
+    // bundle was installed under another name), else the path itself.
     static std::string programFor(const std::string& path);
 
   private:
