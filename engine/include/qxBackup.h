@@ -3,12 +3,30 @@
  *
  * Every function declared here is a plain C function (unmangled name). Text
  * crosses as zero-terminated wide strings of 32-bit characters; a returned
- * string belongs to the engine and stays valid until the same function is
- * called again.
+ * string belongs to the engine and is never freed by the caller. An answer
+ * built at run time stays valid until the same function is called again
+ * (qxBackup_IncludeTargetUri and qxBackup_ExcludeTargetUri share one); an
+ * answer that is a channel's error text stays valid until the next function
+ * of that channel stores, extends or clears the error. A bool argument is
+ * read from its lowest byte. A text argument may be null only where its
+ * comment says so.
+ *
+ * Three families drive the engine: qxBackup_ (the backup engine) and
+ * qxBackupDesktop_ (the desktop editions' additions) share the backup error
+ * channel; qxAPP_ (the application services) has the application channel.
+ * While an error is pending on a channel, most functions of that channel
+ * refuse: they do nothing and return the pending error document
+ *   <?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
+ *   <error code="1" criticity="FATAL">message</error>
+ * (a backup-channel function first appends " from <its name>" to it). The
+ * functions that work whatever is pending say so below. Answers are XML
+ * documents unless stated otherwise. Nothing is locked: the caller calls the
+ * functions of a channel from one thread at a time.
  */
 #ifndef QXBACKUP_H
 #define QXBACKUP_H
 
+#include <stdbool.h>
 #include <stddef.h>
 #include <wchar.h>
 
@@ -96,5 +114,220 @@ QX_EXPORT int LIAECopyLoginItems(const wchar_t** items);
 QX_EXPORT int LIAEAddRefAtEnd(const wchar_t* path, int hidden);
 QX_EXPORT int LIAEAddURLAtEnd(const wchar_t* fileUrl, int hidden);
 QX_EXPORT int LIAERemove(int position);
+
+/* ---- Error channels ----------------------------------------------------
+ * Work whatever is pending. qxBackup_GetLastError with a non-null context
+ * and a pending error first appends the context to the stored document;
+ * without a pending error it returns the empty text and stores nothing. */
+QX_EXPORT const wchar_t* qxBackup_GetLastError(const wchar_t* context);
+QX_EXPORT int qxBackup_IsErrorSet(void);
+QX_EXPORT const wchar_t* qxBackup_ClearLastError(void);
+QX_EXPORT const wchar_t* qxAPP_GetLastError(void);
+QX_EXPORT int qxAPP_IsErrorSet(void);
+QX_EXPORT const wchar_t* qxAPP_ClearLastError(void);
+
+/* ---- Backup engine life cycle, status and events -----------------------
+ * Order: qxBackup_Setup (or qxBackupDesktop_Setup), qxBackup_Start, then
+ * qxBackup_GetEvents until "engine_started"; at the end qxBackup_Stop and
+ * qxBackup_TearDown. Setup ("1" or "2"), Start, Stop, TearDown and
+ * IsLiveBackupSupported work whatever is pending (Start empties the error
+ * first); IsLaunchedFromDriveRoot never touches the channel. Start accepts
+ * null texts (taken as empty) and answers "Please wait 'engine_started'
+ * event". GetEvents removes at most maxEvents events, oldest first, and
+ * answers them in one <events> document. A callback set with
+ * qxBackup_SetEventCallBack receives each event as an <event> document on
+ * the engine thread that pushed it, under the event queue's lock: it must
+ * return quickly and must not call back into the engine's event functions;
+ * the text is valid only during the call. */
+QX_EXPORT const wchar_t* qxBackup_Setup(const wchar_t* onlineProvider);
+QX_EXPORT const wchar_t* qxBackup_Start(const wchar_t* dataPath, const wchar_t* branding,
+                                        const wchar_t* productId, const wchar_t* productVersion);
+QX_EXPORT const wchar_t* qxBackup_Stop(void);
+QX_EXPORT const wchar_t* qxBackup_TearDown(void);
+QX_EXPORT const wchar_t* qxBackup_SetPath(const wchar_t* dataPath);
+QX_EXPORT const wchar_t* qxBackup_GetEngineStatus(void);
+QX_EXPORT const wchar_t* qxBackup_IsBackupRunning(void);
+QX_EXPORT const wchar_t* qxBackup_IsLiveBackupSupported(void);
+QX_EXPORT const wchar_t* qxBackup_EngineCapabilities(void);
+QX_EXPORT const wchar_t* qxBackup_IsLaunchedFromDriveRoot(void);
+QX_EXPORT const wchar_t* qxBackup_GetEvents(unsigned int maxEvents);
+QX_EXPORT const wchar_t* qxBackup_SetEventCallBack(EventCallBackFn callback, void* userData);
+
+/* ---- Profiles ------------------------------------------------------------
+ * ReadProfile takes null or "" for the current profile; CreateProfile takes a
+ * null hint and answers "SUCCESS", "EXISTING", "DISK_FULL" or "FAILED";
+ * SetCurrentProfile and DeleteProfile queue their work (events follow).
+ * IsConfigFound (null: the data path) works whatever is pending and answers
+ * "true", "false" or the empty text. */
+QX_EXPORT const wchar_t* qxBackup_ListProfiles(void);
+QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool allProfiles);
+QX_EXPORT const wchar_t* qxBackup_ReadProfile(const wchar_t* profileName);
+QX_EXPORT const wchar_t* qxBackup_CreateProfile(const wchar_t* profileName, const wchar_t* password,
+                                                const wchar_t* passwordHint);
+QX_EXPORT const wchar_t* qxBackup_UpdateCurrentProfile(const wchar_t* profileXml);
+QX_EXPORT const wchar_t* qxBackup_UpdateUnloadedProfile(const wchar_t* profileName, const wchar_t* profileXml);
+QX_EXPORT const wchar_t* qxBackup_SetCurrentProfile(const wchar_t* profileName, const wchar_t* password);
+QX_EXPORT const wchar_t* qxBackup_DeleteProfile(const wchar_t* profileName);
+QX_EXPORT const wchar_t* qxBackup_LogOffCurrentProfile(void);
+QX_EXPORT const wchar_t* qxBackup_ChangeCurrentProfilePassword(const wchar_t* newPassword,
+                                                               const wchar_t* newPasswordHint);
+QX_EXPORT const wchar_t* qxBackup_SetDefaultProfile(const wchar_t* profileName);
+QX_EXPORT const wchar_t* qxBackup_IsConfigFound(const wchar_t* dataFolder);
+
+/* ---- Targets and inclusion ----------------------------------------------
+ * The first five work on the caller's <targets> document (and <uris> list).
+ * The three Options functions change the rules of the current profile in
+ * memory (ruleType "MAILER" or file, location "ONLINE" or local); they work
+ * whatever is pending, store an error only when they fail and never empty
+ * one (qxBackup_OptionsIsTargetIncluded then answers 0). */
+QX_EXPORT const wchar_t* qxBackup_IncludeTargetUri(const wchar_t* targetsXml, const wchar_t* uri);
+QX_EXPORT const wchar_t* qxBackup_ExcludeTargetUri(const wchar_t* targetsXml, const wchar_t* uri);
+QX_EXPORT const wchar_t* qxBackup_IsUriIncluded(const wchar_t* targetsXml, const wchar_t* uri);
+QX_EXPORT const wchar_t* qxBackup_HasChildrenUriIncluded(const wchar_t* targetsXml, const wchar_t* uri);
+QX_EXPORT const wchar_t* qxBackup_GetUriInclusionState(const wchar_t* targetsXml, const wchar_t* urisXml);
+QX_EXPORT void qxBackup_OptionsAddTarget(const wchar_t* ruleType, const wchar_t* location, const wchar_t* uri,
+                                         bool include);
+QX_EXPORT void qxBackup_OptionsClearTargets(const wchar_t* ruleType, const wchar_t* location);
+QX_EXPORT int qxBackup_OptionsIsTargetIncluded(const wchar_t* ruleType, const wchar_t* location,
+                                               const wchar_t* uri);
+
+/* ---- Items and data-access objects --------------------------------------
+ * Items cross by full id: "<DAO id>:<item id>". The five DAO-root getters
+ * and GetParentPath work whatever is pending. ReadChildren, ReadItems with
+ * a batch size and DeleteItem queue their work (events follow). RenameItem
+ * and GetDeviceUriFromItem answer a single element without declaration. */
+QX_EXPORT const wchar_t* qxBackup_GetHostFileSystemDaoRoot(void);
+QX_EXPORT const wchar_t* qxBackup_GetDeviceFileSystemDaoRoot(void);
+QX_EXPORT const wchar_t* qxBackup_GetLocalHostFileSystemDaoRoot(void);
+QX_EXPORT const wchar_t* qxBackup_GetOnlineFileSystemDaoRoot(void);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetLocalHostFileSystemDaoRoot(void);
+QX_EXPORT const wchar_t* qxBackup_GetChildren(const wchar_t* parentFullId, unsigned long itemsPerEvent);
+QX_EXPORT const wchar_t* qxBackup_ReadChildren(const wchar_t* parentFullId, unsigned long itemsPerEvent);
+QX_EXPORT const wchar_t* qxBackup_ReadItems(const wchar_t* childrenXml, unsigned long batchSize);
+QX_EXPORT const wchar_t* qxBackup_RenameItem(const wchar_t* fullId, const wchar_t* newName);
+QX_EXPORT const wchar_t* qxBackup_MoveItems(const wchar_t* itemsXml, const wchar_t* destinationFullId);
+QX_EXPORT const wchar_t* qxBackup_CopyItems(const wchar_t* itemsXml, const wchar_t* destinationFullId);
+QX_EXPORT const wchar_t* qxBackup_DeleteItem(const wchar_t* fullId);
+QX_EXPORT const wchar_t* qxBackup_GetDeviceUriFromItem(const wchar_t* fullId, const wchar_t* daoId);
+QX_EXPORT const wchar_t* qxBackup_RefreshLocalDao(const wchar_t* daoId);
+QX_EXPORT const wchar_t* qxBackup_GetParentPath(const wchar_t* path);
+
+/* ---- Backups, restores, size estimates and dropped items ----------------
+ * Each queues its work and answers the empty text (events follow), except
+ * StartRestoreFromIdList with wait set, which returns when the restore has
+ * ended. Job words: "sync", "live", "online", and "onlineVault" for
+ * starting only. */
+QX_EXPORT const wchar_t* qxBackup_StartSync(const wchar_t* job);
+QX_EXPORT const wchar_t* qxBackup_StopSync(const wchar_t* job);
+QX_EXPORT const wchar_t* qxBackup_StartRestore(const wchar_t* snapshotFullId, const wchar_t* destination);
+QX_EXPORT const wchar_t* qxBackup_StartRestoreFromIdList(const wchar_t* targetsXml, const wchar_t* daoId,
+                                                         const wchar_t* destination, bool wait);
+QX_EXPORT const wchar_t* qxBackup_StopRestore(void);
+QX_EXPORT const wchar_t* qxBackup_StartSizeEstimator(const wchar_t* syncRulesXml, bool online);
+QX_EXPORT const wchar_t* qxBackup_StopSizeEstimator(void);
+QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderFullId, const wchar_t* droppedXml);
+QX_EXPORT const wchar_t* qxBackup_SecureStopDroppedItems(void);
+QX_EXPORT const wchar_t* qxBackup_uploadDroppedItems(const wchar_t* onlineFolder, const wchar_t* droppedXml);
+QX_EXPORT const wchar_t* qxBackup_stopUploadDroppedItems(void);
+
+/* ---- Desktop profiles -----------------------------------------------------
+ * qxBackupDesktop_Setup replaces qxBackup_Setup in the desktop editions
+ * (before qxBackup_Start) and answers as qxBackup_Setup with "2".
+ * ScanDevices takes "" for every drive; the scan is queued. */
+QX_EXPORT const wchar_t* qxBackupDesktop_Setup(void);
+QX_EXPORT const wchar_t* qxBackupDesktop_ListProfiles(void);
+QX_EXPORT const wchar_t* qxBackupDesktop_SetDefaultProfile(const wchar_t* profileName);
+QX_EXPORT const wchar_t* qxBackupDesktop_MoveCurrentProfile(const wchar_t* destination);
+QX_EXPORT const wchar_t* qxBackupDesktop_ScanDevices(const wchar_t* folder);
+
+/* ---- Online account and service links -----------------------------------
+ * CreateAccount takes null itemCode, language and country; SetCredential a
+ * null country; SetInfo null texts (its country comes first). Account
+ * creation and SendHttpRequest are queued; the others wait for the service
+ * on the caller's thread. */
+QX_EXPORT const wchar_t* qxBackup_OnlineSetProvider(const wchar_t* provider);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetAccountSpace(void);
+QX_EXPORT const wchar_t* qxBackup_OnlineCreateAccount(const wchar_t* login, const wchar_t* password,
+                                                      const wchar_t* itemCode, const wchar_t* language,
+                                                      const wchar_t* country, bool optInService,
+                                                      bool optInPartner);
+QX_EXPORT const wchar_t* qxBackup_OnlineSetCredential(const wchar_t* login, const wchar_t* password,
+                                                      const wchar_t* country);
+QX_EXPORT const wchar_t* qxBackup_OnlineSetInfo(const wchar_t* country, const wchar_t* login,
+                                                const wchar_t* password);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetLoginLink(void);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetMyAccountLink(void);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetSearchLink(bool relogin);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetPurchaseLink(bool relogin);
+QX_EXPORT const wchar_t* qxBackup_OnlineGetSLACountryList(void);
+QX_EXPORT const wchar_t* qxBackup_SendHttpRequest(const wchar_t* address);
+
+/* ---- Drives, files and system information -------------------------------
+ * GetLocalDrives, RefreshLocalDrives, RescanPluggedDevices, LoadFileUtf8
+ * and FileExists work whatever is pending (and empty it on success).
+ * GetDeviceCapacity takes null for the data path's volume; sizes are whole
+ * mebibytes. FileExists answers "true" or "false". ThreadCopyFile copies on
+ * a thread of its own; its failures arrive as "exception" events. */
+QX_EXPORT const wchar_t* qxBackup_GetLocalDrives(void);
+QX_EXPORT const wchar_t* qxBackup_RefreshLocalDrives(void);
+QX_EXPORT const wchar_t* qxBackup_RescanPluggedDevices(void);
+QX_EXPORT const wchar_t* qxBackup_GetDeviceCapacity(const wchar_t* path);
+QX_EXPORT const wchar_t* qxBackup_GetUserAppDataPath(void);
+QX_EXPORT const wchar_t* qxBackup_GetLogonUserName(void);
+QX_EXPORT const wchar_t* qxBackup_GetComputerName(void);
+QX_EXPORT const wchar_t* qxBackup_LoadFileUtf8(const wchar_t* path);
+QX_EXPORT const wchar_t* qxBackup_SaveFileUtf8(const wchar_t* path, const wchar_t* text);
+QX_EXPORT const wchar_t* qxBackup_AppendFileUtf8(const wchar_t* path, const wchar_t* text);
+QX_EXPORT const wchar_t* qxBackup_FileExists(const wchar_t* path);
+QX_EXPORT const wchar_t* qxBackup_CopyFile(const wchar_t* source, const wchar_t* destination);
+QX_EXPORT const wchar_t* qxBackup_ThreadCopyFile(const wchar_t* source, const wchar_t* destination);
+QX_EXPORT const wchar_t* qxBackup_DeleteFileOrFolder(const wchar_t* path);
+QX_EXPORT const wchar_t* qxBackup_CreateFolder(const wchar_t* path);
+
+/* ---- Application services: set-up, texts, language, proxy ---------------
+ * Order: meta tags, qxAPP_Setup, qxAPP_SetEventCallBack, qxAPP_Start, the
+ * proxy; texts, language and application information at any time;
+ * qxAPP_TearDown last, after the backup engine is torn down. qxAPP_Setup and
+ * qxAPP_Translate work whatever is pending (and empty it on success);
+ * qxAPP_TearDown empties it on success. The application callback follows
+ * the rules of the backup callback. qxAPP_GetAppInfo and
+ * qxAPP_GetProxySetting answer a single element without declaration;
+ * qxAPP_SetProxySetting takes null host, user and password as empty. */
+QX_EXPORT const wchar_t* qxAPP_Setup(const wchar_t* dataPath, const wchar_t* applicationName, int argc, char** argv,
+                                     const wchar_t* branding);
+QX_EXPORT const wchar_t* qxAPP_Start(const wchar_t* installPath, const wchar_t* branding, const wchar_t* productId,
+                                     const wchar_t* productVersion);
+QX_EXPORT const wchar_t* qxAPP_TearDown(void);
+QX_EXPORT const wchar_t* qxAPP_SetEventCallBack(EventCallBackFn callback, void* userData);
+QX_EXPORT const wchar_t* qxAPP_SetMetaTag(const wchar_t* tag, const wchar_t* value);
+QX_EXPORT const wchar_t* qxAPP_Translate(const wchar_t* key);
+QX_EXPORT const wchar_t* qxAPP_SetLanguage(const wchar_t* language);
+QX_EXPORT const wchar_t* qxAPP_GetAppInfo(const wchar_t* applicationName);
+QX_EXPORT const wchar_t* qxAPP_GetProxySetting(bool system);
+QX_EXPORT const wchar_t* qxAPP_SetProxySetting(bool system, const wchar_t* host, int port, const wchar_t* user,
+                                               const wchar_t* password);
+
+/* ---- Application services: tasks ----------------------------------------
+ * Update, download, installer and device scan are queued; their results are
+ * application events. CheckForUpdate's two unsigned longs are unused (0);
+ * mode is "FIRSTINSTALL", "NEXTLAUNCH", "MANUALUPDATE", "FORCEUPDATE" or
+ * "MANAGER". IsManagerInstalled and IsProcessRunning answer a single element
+ * without declaration. The two login-item functions answer true on success,
+ * false on any failure, and never look at or touch the channel. */
+QX_EXPORT const wchar_t* qxAPP_CheckForUpdate(const wchar_t* product, const wchar_t* version, const wchar_t* vid,
+                                              const wchar_t* pid, unsigned long unused1, unsigned long unused2,
+                                              const wchar_t* language, const wchar_t* updateFolder,
+                                              const wchar_t* mode, bool launchedByManager);
+QX_EXPORT const wchar_t* qxAPP_StartUpdateDownload(const wchar_t* destinationFolder);
+QX_EXPORT const wchar_t* qxAPP_StopDownload(void);
+QX_EXPORT const wchar_t* qxAPP_LaunchUpdate(const wchar_t* installedPath, const wchar_t* newApplicationPath,
+                                            int deleteDownload);
+QX_EXPORT const wchar_t* qxAPP_XstallSoftware(const wchar_t* applicationAlias, bool install);
+QX_EXPORT const wchar_t* qxAPP_IsManagerInstalled(void);
+QX_EXPORT const wchar_t* qxAPP_IsProcessRunning(const wchar_t* processName);
+QX_EXPORT bool qxAPP_CreateDesktopLoginItem(const wchar_t* applicationPath);
+QX_EXPORT bool qxAPP_RemoveDesktopLoginItem(const wchar_t* applicationPath);
+QX_EXPORT const wchar_t* qxAPP_StartButtonListener(const wchar_t* deviceSerial);
+QX_EXPORT const wchar_t* qxAPP_ScanDevices(void);
 
 #endif /* QXBACKUP_H */

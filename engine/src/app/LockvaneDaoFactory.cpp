@@ -1,0 +1,94 @@
+#include "app/LockvaneDaoFactory.h"
+
+#include "app/DaoRoots.h"
+#include "app/PasswordManager.h"
+#include "coreres/CoreRes.h"
+#include "dao/Cypher.h"
+#include "dbg/Log.h"
+#include "diskfiledao/NullFileDao.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "drivers/IFileDriver.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+#include "filedao/CatalogDecorator.h"
+#include "filedao/IFileOperator.h"
+#include "options/Options.h"
+#include "options/SyncRule.h"
+#include "qj/LockvaneDeviceFileDao.h"
+#include "tools/FileException.h"
+
+#include <stdexcept>
+
+namespace qx {
+namespace app {
+
+namespace {
+
+std::shared_ptr<qx::dao::ICypher> cypherOf(const PasswordManager& passwords)
+{
+    const PasswordManager::CipherPtr cipher = passwords.createMasterKeyCipher(
+        [](const std::string& key) -> PasswordManager::CipherPtr {
+            return std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
+        });
+    return std::make_shared<qx::dao::Cypher>([cipher](unsigned char* p, unsigned long n) { cipher->crypt(p, n); },
+                                             [cipher](unsigned char* p, unsigned long n) { cipher->decrypt(p, n); },
+                                             cipher->getChunkSize());
+}
+
+} // namespace
+
+std::list<std::shared_ptr<qx::dao::IDao>>
+LockvaneDaoFactory::createDao(const qx::options::Options& options, const path& backupFolder,
+                              const path& snapshotFolder, const path&, const std::list<path>& excludedPaths,
+                              const path& profileFolder, std::shared_ptr<PasswordManager> passwordManager, bool,
+                              const std::wstring& profileName) const
+{
+    QX_LOG_FUNCTION(log);
+    const std::shared_ptr<qx::dao::ICypher> cypher = passwordManager ? cypherOf(*passwordManager) : nullptr;
+    const std::shared_ptr<const qx::options::SyncRule> rule =
+        options.getSyncRule(qx::options::SyncRuleType::FILE, qx::options::SyncRuleLocation::LOCAL);
+
+    auto host = std::make_shared<qx::diskfiledao::NullFileDao>(backupFolder, DaoRoots::getHostFileSystemDaoRoot(),
+                                                               rule);
+    host->setNonTargetablePaths(excludedPaths);
+    auto device = std::make_shared<qx::diskfiledao::NullFileDao>(
+        backupFolder, DaoRoots::getDeviceFileSystemDaoRoot(), rule);
+    device->setNonTargetablePaths(excludedPaths);
+
+    std::shared_ptr<qx::filedao::IFileDao> snapshot = std::make_shared<qx::qj::LockvaneDeviceFileDao>(
+        snapshotFolder, path(), DaoRoots::getSnapshotFileSystemDaoRoot(), rule, cypher, 0);
+    if (cypher) {
+        const path catalogue =
+            profileFolder / qx::coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH");
+        auto catalogueDriver = std::make_shared<qx::diskfiledao::SQLFileDriver>(catalogue, profileFolder, cypher);
+        const auto physical = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(snapshot->getOperator()->getDriver());
+        if (!physical)
+            throw std::logic_error("The vault's store has no file driver");
+        snapshot = std::make_shared<qx::filedao::CatalogDecorator>(
+            snapshot, physical, catalogueDriver,
+            profileFolder / qx::coreres::CoreRes::getLocalizedPath(L"APP_SNAPSHOT_PATH"), profileFolder / ".tmp");
+    }
+    createVaultFolder(snapshot, snapshotFolder, profileName);
+    snapshot->setNonTargetablePaths(excludedPaths);
+    return {host, device, snapshot};
+}
+
+void LockvaneDaoFactory::createVaultFolder(std::shared_ptr<qx::filedao::IFileDao> dao, const path& snapshotFolder,
+                                           const std::wstring& profileName) const
+{
+    QX_LOG_FUNCTION(log);
+    const path folder = snapshotFolder / profileName;
+    try {
+        dao->makeBoFromFolder(folder, dao->getItem(std::string()));
+        const auto op = std::dynamic_pointer_cast<qx::filedao::IFileOperator>(dao->getOperator());
+        if (!op)
+            throw std::logic_error("The vault has no file operator");
+        op->createFolder(path(), folder);
+    } catch (const std::exception& e) {
+        // It exists already when the profile is opened again.
+        const auto* file = dynamic_cast<const qx::tools::FileException*>(&e);
+        log << "vault folder not made: code " << (file ? file->getErrorCode() : -1);
+    }
+}
+
+} // namespace app
+} // namespace qx

@@ -1,0 +1,864 @@
+#include "diskfiledao/SQLFileDriver.h"
+
+#include "dao/CypheredStreamFactory.h"
+#include "dao/ICypher.h"
+#include "dao/IInputStream.h"
+#include "dao/IOutputStream.h"
+#include "dao/MemoryInputStream.h"
+#include "dao/MemoryOutputStream.h"
+#include "dbg/Log.h"
+#include "diskfiledao/DevicePaths.h"
+#include "diskfiledao/SQLTransaction.h"
+#include "diskfiledao/sqlite/command.h"
+#include "diskfiledao/sqlite/database.h"
+#include "diskfiledao/sqlite/database_error.h"
+#include "diskfiledao/sqlite/query.h"
+#include "drivers/DriverCapabilities.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/FileSystemTools.h"
+#include "tools/Md5.h"
+#include "tools/PathTools.h"
+#include "tools/Strings.h"
+#include "tools/TimeTools.h"
+
+#include <boost/date_time/c_local_time_adjustor.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
+#include <boost/filesystem/operations.hpp>
+
+#include <sqlite3.h>
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace qx {
+namespace diskfiledao {
+
+using qx::drivers::FileAttributes;
+using qx::platform::ErrorCodes;
+using sqlite::command;
+using sqlite::query;
+
+namespace {
+
+const int kBusyTimeoutMs = 3000;
+
+[[noreturn]] void raise(const std::string& what, int rc)
+{
+    const int code = rc == SQLITE_FULL ? ErrorCodes::kNoSpace
+                     : rc == SQLITE_READONLY ? ErrorCodes::kReadOnly
+                                             : ErrorCodes::kIo;
+    throw qx::tools::FileException("Catalogue: " + what + ": " + sqlite3_errstr(rc), std::wstring(),
+                                   std::wstring(), code);
+}
+
+// Runs f; a database_error of the layer becomes the engine's FileException.
+template <class F> auto guarded(const char* what, F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const sqlite::database_error& e) {
+        raise(what, e.code());
+    }
+}
+
+void run(command& cmd, const char* what)
+{
+    const int rc = cmd.execute();
+    if (rc != SQLITE_OK)
+        raise(what, rc);
+}
+
+void bindBlob(sqlite::statement& st, const char* name, const std::string& bytes)
+{
+    const int rc = st.bind(name, bytes.data(), static_cast<int>(bytes.size()), true);
+    if (rc != SQLITE_OK)
+        raise("bind", rc);
+}
+
+void bindText(sqlite::statement& st, const char* name, const std::string& text)
+{
+    const int rc = st.bind(name, text.c_str(), true);
+    if (rc != SQLITE_OK)
+        raise("bind", rc);
+}
+
+void bindInt(sqlite::statement& st, const char* name, long long value)
+{
+    const int rc = st.bind(name, value);
+    if (rc != SQLITE_OK)
+        raise("bind", rc);
+}
+
+std::string isoOf(long seconds)
+{
+    return boost::posix_time::to_iso_string(boost::posix_time::from_time_t(seconds));
+}
+
+long secondsOf(const std::string& iso)
+{
+    if (iso.empty())
+        return 0;
+    return static_cast<long>(qx::tools::to_time_t(iso));
+}
+
+std::string blobOf(const query::rows& row, int column)
+{
+    const void* data = row.get(column, static_cast<const void*>(nullptr));
+    const int size = row.column_bytes(column);
+    return data ? std::string(static_cast<const char*>(data), size) : std::string();
+}
+
+std::string textOf(const query::rows& row, int column)
+{
+    // BLOB or TEXT alike: the bytes as stored.
+    return blobOf(row, column);
+}
+
+std::string utf8Of(const boost::filesystem::path& p)
+{
+    return p.string();
+}
+
+std::string nameOf(const boost::filesystem::path& p)
+{
+    return p == "/" ? std::string("/") : p.filename().string();
+}
+
+boost::filesystem::path parentOf(const boost::filesystem::path& p)
+{
+    const boost::filesystem::path parent = p.parent_path();
+    return parent.empty() ? boost::filesystem::path("/") : parent;
+}
+
+// Resets a kept statement on every path: one left in its rows holds a lock.
+struct ResetAfterUse {
+    sqlite::statement& st;
+    ~ResetAfterUse()
+    {
+        st.reset();
+        st.clear_bindings();
+    }
+};
+
+// A savepoint around an operation of several statements: all or nothing,
+// inside or outside a transaction of the manager.
+class Savepoint {
+  public:
+    Savepoint(sqlite::database& db, std::function<void()> onRollback)
+        : m_db(db), m_open(false), m_onRollback(std::move(onRollback))
+    {
+        const int rc = m_db.execute("SAVEPOINT catalogueStep");
+        if (rc != SQLITE_OK)
+            raise("savepoint", rc);
+        m_open = true;
+    }
+    ~Savepoint()
+    {
+        if (m_open) {
+            m_db.execute("ROLLBACK TO catalogueStep");
+            m_db.execute("RELEASE catalogueStep");
+            // Ids found or made inside it may be gone (no hook tells).
+            m_onRollback();
+        }
+    }
+    void release()
+    {
+        const int rc = m_db.execute("RELEASE catalogueStep");
+        if (rc != SQLITE_OK)
+            raise("release", rc);
+        m_open = false;
+    }
+
+  private:
+    sqlite::database& m_db;
+    bool m_open;
+    std::function<void()> m_onRollback;
+};
+
+} // namespace
+
+SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher)
+    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_own(false), m_staleIds(false)
+{
+    QX_LOG_FUNCTION(log);
+    boost::system::error_code ec;
+    const bool existed = boost::filesystem::exists(m_databasePath, ec);
+    if (!existed && m_databasePath.has_parent_path())
+        qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_databasePath.parent_path().string()));
+    m_db = std::make_shared<sqlite::database>();
+    if (m_db->connect(m_databasePath.string().c_str()) != SQLITE_OK)
+        throw std::runtime_error("Can't connect to SQL Database");
+    m_db->set_busy_timeout(kBusyTimeoutMs);
+
+    bool fresh = !existed;
+    if (existed) {
+        // A file that holds no table yet (made, then cut off before its
+        // tables) is made like a new one.
+        query tables(*m_db);
+        if (tables.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='folder';") !=
+            SQLITE_OK)
+            throw std::runtime_error("Can't connect to SQL Database");
+        try {
+            query::iterator it = tables.begin();
+            fresh = it != tables.end() && (*it).get<long long>(0) == 0;
+        } catch (const sqlite::database_error&) {
+            throw std::runtime_error("Can't connect to SQL Database");
+        }
+    }
+    if (fresh) {
+        createSchema();
+    } else {
+        checkKey();
+        upgrade();
+    }
+    m_db->set_rollback_handler([this] { m_staleIds = true; });
+    if (m_db->execute("CREATE INDEX IF NOT EXISTS uriIndex ON file(uri)") != SQLITE_OK)
+        throw std::runtime_error("Can't add index uriIndex on file:uri column");
+    log << "catalogue open, own: " << (m_own ? 1 : 0);
+}
+
+SQLFileDriver::~SQLFileDriver()
+{
+    try {
+        Lock lock(m_mutex);
+        m_lookups.clear();
+        m_db->set_rollback_handler(sqlite::database::rollback_handler());
+        m_db->disconnect();
+    } catch (...) {
+    }
+}
+
+void SQLFileDriver::createSchema()
+{
+    Lock lock(m_mutex);
+    if (m_db->execute("BEGIN IMMEDIATE") != SQLITE_OK)
+        throw std::runtime_error("Can't create DB tables");
+    const bool made =
+        m_db->execute("CREATE TABLE IF NOT EXISTS folder (id INTEGER NOT NULL PRIMARY KEY, name BLOB NOT NULL, "
+                      "uri BLOB NOT NULL, parentId INTEGER);") == SQLITE_OK &&
+        m_db->execute("CREATE TABLE IF NOT EXISTS file (id INTEGER NOT NULL PRIMARY KEY, name BLOB NOT NULL, "
+                      "uri BLOB NOT NULL, dateModifUtc BLOB, dateModifLocale BLOB, fileSize INTEGER, "
+                      "parentFolderId INTEGER NOT NULL, dateCreationUtc BLOB, dateAccessUtc BLOB, md5 BLOB);") ==
+            SQLITE_OK &&
+        m_db->executef("PRAGMA user_version = %d;", kOwnMark) == SQLITE_OK;
+    if (!made) {
+        m_db->execute("ROLLBACK");
+        throw std::runtime_error("Can't create DB tables");
+    }
+    try {
+        insertFolder("/");
+    } catch (const std::exception&) {
+        m_db->execute("ROLLBACK");
+        throw std::runtime_error("Can't create DB tables");
+    }
+    if (m_db->execute("COMMIT") != SQLITE_OK) {
+        m_db->execute("ROLLBACK");
+        throw std::runtime_error("Can't create DB tables");
+    }
+    m_own = true;
+}
+
+void SQLFileDriver::checkKey()
+{
+    // Before anything is written: a catalogue enciphered under another key
+    // would otherwise receive rows that nobody can read together.
+    bool good = false;
+    try {
+        query first(*m_db, "SELECT uri FROM folder ORDER BY id LIMIT 1;");
+        for (query::iterator it = first.begin(); it != first.end(); ++it) {
+            good = decrypt(blobOf(*it, 0)) == "/";
+            break;
+        }
+    } catch (const std::exception&) {
+        good = false;
+    }
+    if (!good)
+        throw std::runtime_error("The catalogue was written with another key");
+    try {
+        query version(*m_db, "PRAGMA user_version;");
+        for (query::iterator it = version.begin(); it != version.end(); ++it) {
+            m_own = (*it).get<long long>(0) == kOwnMark;
+            break;
+        }
+    } catch (const std::exception&) {
+        m_own = false;
+    }
+}
+
+void SQLFileDriver::upgrade()
+{
+    const auto hasColumn = [this](const char* sql) {
+        query probe(*m_db);
+        return probe.prepare(sql) == SQLITE_OK;
+    };
+    if (!hasColumn("SELECT dateCreationUtc from file LIMIT 1")) {
+        if (m_db->execute("ALTER TABLE file ADD COLUMN dateCreationUtc") != SQLITE_OK)
+            throw std::runtime_error("Can't add column dateCreationUtc to file table");
+        if (m_db->execute("ALTER TABLE file ADD COLUMN dateAccessUtc") != SQLITE_OK)
+            throw std::runtime_error("Can't add column dateAccessUtc to file table");
+    }
+    if (!hasColumn("SELECT md5 from file LIMIT 1")) {
+        if (m_db->execute("ALTER TABLE file ADD COLUMN md5") != SQLITE_OK)
+            throw std::runtime_error("Can't add column md5 to file table");
+    }
+}
+
+void SQLFileDriver::forgetIds() const
+{
+    Lock lock(m_mutex);
+    m_fileIds.clear();
+    m_folderIds.clear();
+}
+
+void SQLFileDriver::dropStaleIds() const
+{
+    if (m_staleIds.exchange(false)) {
+        m_fileIds.clear();
+        m_folderIds.clear();
+    }
+}
+
+void SQLFileDriver::forgetBelow(const path& folder) const
+{
+    const auto below = [&folder](const std::string& p) { return DevicePaths::isUnder(path(p), folder); };
+    for (auto it = m_fileIds.begin(); it != m_fileIds.end();)
+        it = below(it->first) ? m_fileIds.erase(it) : std::next(it);
+    for (auto it = m_folderIds.begin(); it != m_folderIds.end();)
+        it = below(it->first) ? m_folderIds.erase(it) : std::next(it);
+}
+
+std::string SQLFileDriver::crypt(const std::string& text) const
+{
+    if (!m_cypher)
+        return text;
+    // A row is looked up, then written, by the same path: encipher it once.
+    Lock lock(m_mutex);
+    if (m_lastCrypted.first == text && !m_lastCrypted.second.empty())
+        return m_lastCrypted.second;
+    std::string stored;
+    auto sink = std::make_shared<qx::dao::MemoryOutputStream>(stored);
+    auto stream = qx::dao::CypheredStreamFactory::newCypheredOutputStream(m_cypher, sink, text.size());
+    if (!text.empty())
+        stream->write(text.data(), static_cast<int>(text.size()));
+    m_lastCrypted = std::make_pair(text, stored);
+    return stored;
+}
+
+std::string SQLFileDriver::decrypt(const std::string& stored) const
+{
+    if (!m_cypher)
+        return stored;
+    auto source = std::make_shared<qx::dao::MemoryInputStream>(stored);
+    auto stream = qx::dao::CypheredStreamFactory::newCypheredInputStream(m_cypher, source);
+    const unsigned long size = stream->getSize();
+    std::string text(size, '\0');
+    unsigned long at = 0;
+    while (at < size) {
+        const int n = stream->read(&text[at], static_cast<int>(size - at));
+        if (n <= 0)
+            throw std::runtime_error("Catalogue: a stored name is cut short");
+        at += static_cast<unsigned long>(n);
+    }
+    return text;
+}
+
+SQLFileDriver::path SQLFileDriver::makeLocalPath(const path& fullPath) const
+{
+    if (m_root.empty())
+        return fullPath;
+    if (fullPath.empty())
+        return path("/");
+    // By whole components: <root>2/x is not below <root>.
+    if (DevicePaths::isUnder(fullPath, m_root))
+        return DevicePaths::below(fullPath, m_root);
+    return fullPath;
+}
+
+SQLFileDriver::path SQLFileDriver::makeGlobalPath(const path& localPath) const
+{
+    if (m_root.empty() || localPath.empty())
+        return localPath;
+    const std::string local = localPath.string();
+    if (local == "/")
+        return m_root;
+    return path(qx::tools::narrow(
+        qx::tools::PathTools::concatenatePath(qx::tools::widen(m_root.string()), qx::tools::widen(local))));
+}
+
+long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path& localPath) const
+{
+    if (table != "file" && table != "folder")
+        throw std::invalid_argument("Catalogue: unknown table");
+    Lock lock(m_mutex);
+    const std::string key = crypt(utf8Of(localPath));
+    return guarded("lookup", [&] {
+        query& q = lookupOf(table);
+        ResetAfterUse reset{q};
+        bindBlob(q, ":uri", key);
+        query::iterator it = q.begin();
+        return it == q.end() ? -1LL : (*it).get<long long>(0);
+    });
+}
+
+query& SQLFileDriver::lookupOf(const std::string& table) const
+{
+    return prepared("SELECT id FROM " + table + " WHERE uri =:uri;");
+}
+
+query& SQLFileDriver::prepared(const std::string& sql) const
+{
+    std::unique_ptr<query>& kept = m_lookups[sql];
+    if (!kept)
+        kept.reset(new query(*m_db, sql.c_str()));
+    return *kept;
+}
+
+long long SQLFileDriver::getFolderId(const path& folder) const
+{
+    Lock lock(m_mutex);
+    dropStaleIds();
+    const auto known = m_folderIds.find(folder.string());
+    if (known != m_folderIds.end())
+        return known->second;
+    const long long id = getItemIdIntoTable("folder", makeLocalPath(folder));
+    if (id > 0)
+        m_folderIds[folder.string()] = id;
+    return id;
+}
+
+long long SQLFileDriver::getFileId(const path& file) const
+{
+    Lock lock(m_mutex);
+    dropStaleIds();
+    const auto known = m_fileIds.find(file.string());
+    if (known != m_fileIds.end())
+        return known->second;
+    const long long id = getItemIdIntoTable("file", makeLocalPath(file));
+    if (id > 0)
+        m_fileIds[file.string()] = id;
+    return id;
+}
+
+std::shared_ptr<qx::drivers::DriverCapabilities> SQLFileDriver::getCapabilities() const
+{
+    return std::make_shared<qx::drivers::DriverCapabilities>(false, false, false, true);
+}
+
+bool SQLFileDriver::find(const path& file) const
+{
+    Lock lock(m_mutex);
+    return getFileId(file) > 0 || getFolderId(file) > 0;
+}
+
+bool SQLFileDriver::isPathTargetable(const path& file) const
+{
+    return find(file);
+}
+
+bool SQLFileDriver::isPathEquivalent(const path& first, const path& second) const
+{
+    return first.string() == second.string();
+}
+
+bool SQLFileDriver::isDirectory(const path& file) const
+{
+    Lock lock(m_mutex);
+    if (getFolderId(file) > 0)
+        return true;
+    if (getFileId(file) > 0)
+        return false;
+    throw std::invalid_argument("Path doesn't exist");
+}
+
+std::list<qx::tools::FileSystemTools::LogicalDrive> SQLFileDriver::getLogicalDrives() const
+{
+    qx::tools::FileSystemTools::LogicalDrive drive;
+    drive.path = L"/";
+    drive.name = L"SQL";
+    drive.description = L"SQL Manager";
+    drive.fileSystem = L"FATSQL";
+    drive.driveType = qx::tools::Drive::UNKNOWN;
+    drive.isSystemDisk = false;
+    return {drive};
+}
+
+void SQLFileDriver::stop() {}
+
+void SQLFileDriver::preCopyAttributes(const FileAttributes&, const path&, const path&) {}
+
+void SQLFileDriver::postCopyAttributes(const FileAttributes&, const path& source, const path& destination)
+{
+    setFileAttributes(destination, getFileAttributes(source));
+}
+
+std::shared_ptr<qx::drivers::ITransaction> SQLFileDriver::makeTransaction() const
+{
+    return std::make_shared<SQLTransaction>(m_db);
+}
+
+FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
+{
+    Lock lock(m_mutex);
+    return guarded("attributes", [&] {
+        query q(*m_db, "SELECT dateModifUtc, fileSize, id, dateCreationUtc, dateAccessUtc, md5  FROM file "
+                       "WHERE id =:id;");
+        bindInt(q, ":id", id);
+        query::iterator it = q.begin();
+        if (it == q.end())
+            throw std::invalid_argument("Path doesn't exist");
+        const query::rows row = *it;
+        FileAttributes attributes;
+        try {
+            attributes.lastWriteTime = secondsOf(textOf(row, 0));
+            attributes.creationTime = secondsOf(textOf(row, 3));
+            attributes.lastAccessTime = secondsOf(textOf(row, 4));
+        } catch (const std::exception&) {
+            throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
+                                           std::wstring(), ErrorCodes::kIo);
+        }
+        attributes.size = static_cast<std::uint64_t>(row.get<long long>(1));
+        attributes.catalogID = std::to_string(row.get<long long>(2));
+        attributes.md5 = textOf(row, 5);
+        return attributes;
+    });
+}
+
+FileAttributes SQLFileDriver::getFileAttributes(const path& file) const
+{
+    Lock lock(m_mutex);
+    const long long id = getFileId(file);
+    if (id <= 0)
+        throw std::invalid_argument("Path doesn't exist");
+    return getFileAttributesById(id);
+}
+
+FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttributes& given)
+{
+    Lock lock(m_mutex);
+    const long long id = getFileId(file);
+    if (id <= 0)
+        throw std::invalid_argument("Path doesn't exist");
+    const std::string modif = isoOf(given.lastWriteTime);
+    const std::string creation = isoOf(given.creationTime);
+    const std::string access = isoOf(given.lastAccessTime);
+    guarded("attributes", [&] {
+        command cmd(*m_db, "UPDATE file SET dateModifUtc=:modif, fileSize=:size, dateCreationUtc=:dateCreation, "
+                           "dateAccessUtc=:dateAccess, md5=:md5 WHERE id=:fileId;");
+        bindText(cmd, ":modif", modif);
+        bindInt(cmd, ":size", static_cast<long long>(given.size));
+        bindText(cmd, ":dateCreation", creation);
+        bindText(cmd, ":dateAccess", access);
+        bindText(cmd, ":md5", given.md5);
+        bindInt(cmd, ":fileId", id);
+        run(cmd, "attributes");
+    });
+    return given;
+}
+
+void SQLFileDriver::clearMd5(long long id)
+{
+    Lock lock(m_mutex);
+    guarded("md5", [&] {
+        command cmd(*m_db, "UPDATE file SET md5='' WHERE id=:fileId;");
+        bindInt(cmd, ":fileId", id);
+        run(cmd, "md5");
+    });
+}
+
+long long SQLFileDriver::insertFolder(const path& folder)
+{
+    const long long parentId = folder == "/" ? -1 : getFolderId(parentOf(folder));
+    const std::string name = crypt(nameOf(folder));
+    const std::string uri = crypt(utf8Of(makeLocalPath(folder)));
+    return guarded("folder", [&] {
+        command cmd(*m_db, "INSERT INTO folder (name, uri, parentId) VALUES (:name, :uri, :parentId);");
+        bindBlob(cmd, ":name", name);
+        bindBlob(cmd, ":uri", uri);
+        bindInt(cmd, ":parentId", parentId);
+        run(cmd, "folder");
+        const long long id = m_db->last_insert_rowid();
+        m_folderIds[folder.string()] = id;
+        return id;
+    });
+}
+
+void SQLFileDriver::createFolder(const path& folder)
+{
+    if (folder.empty())
+        throw std::invalid_argument("Empty path");
+    Lock lock(m_mutex);
+    if (getFolderId(folder) > 0)
+        return;
+    if (getFileId(folder) > 0)
+        throw qx::tools::FileException("Catalogue: a file has that path", std::wstring(), std::wstring(),
+                                       ErrorCodes::kExists);
+    if (folder != "/") {
+        const path parent = parentOf(folder);
+        if (getFolderId(parent) <= 0 &&
+            !qx::tools::FileSystemTools::isRootPath(qx::tools::widen(parent.string()))) {
+            createFolder(parent);
+            if (getFolderId(parent) <= 0)
+                throw std::invalid_argument("Parent path doesn't exist");
+        }
+    }
+    insertFolder(folder);
+}
+
+void SQLFileDriver::createEmptyFile(const path& file)
+{
+    Lock lock(m_mutex);
+    // One row per path: what has a row is never reset behind its content.
+    if (find(file))
+        throw qx::tools::FileException("Catalogue: the path has a row already", std::wstring(), std::wstring(),
+                                       ErrorCodes::kExists);
+    const path parent = parentOf(file);
+    long long parentId = getFolderId(parent);
+    if (parentId <= 0) {
+        createFolder(parent);
+        parentId = getFolderId(parent);
+        if (parentId <= 0)
+            throw std::invalid_argument("Parent path doesn't exist");
+    }
+    const boost::posix_time::ptime nowUtc = boost::posix_time::second_clock::universal_time();
+    const boost::posix_time::ptime nowLocal =
+        boost::date_time::c_local_adjustor<boost::posix_time::ptime>::utc_to_local(nowUtc);
+    const std::string utc = boost::posix_time::to_iso_string(nowUtc);
+    const std::string local = boost::posix_time::to_iso_string(nowLocal);
+    // The path first: it was just enciphered for the lookup.
+    const std::string uri = crypt(utf8Of(makeLocalPath(file)));
+    const std::string name = crypt(nameOf(file));
+    const std::string md5 = qx::tools::Md5::compute(std::string());
+    guarded("file", [&] {
+        query& cmd = prepared("INSERT INTO file (name, uri, dateModifUtc, dateModifLocale, fileSize, parentFolderId, "
+                              "dateCreationUtc, dateAccessUtc, md5 ) VALUES (:name, :uri, :dateModifUtc, "
+                              ":dateModifLocale, '0', :parentFolderId, :dateCreation, :dateAccess, :md5 );");
+        ResetAfterUse reset{cmd};
+        bindBlob(cmd, ":name", name);
+        bindBlob(cmd, ":uri", uri);
+        bindText(cmd, ":dateModifUtc", utc);
+        bindText(cmd, ":dateModifLocale", local);
+        bindInt(cmd, ":parentFolderId", parentId);
+        bindText(cmd, ":dateCreation", utc);
+        bindText(cmd, ":dateAccess", utc);
+        bindText(cmd, ":md5", md5);
+        const int rc = cmd.step();
+        if (rc != SQLITE_DONE)
+            raise("file", rc);
+        m_fileIds[file.string()] = m_db->last_insert_rowid();
+    });
+}
+
+bool SQLFileDriver::removeFile(const path& file)
+{
+    QX_LOG_FUNCTION(log);
+    Lock lock(m_mutex);
+    try {
+        const long long id = getFileId(file);
+        if (id <= 0)
+            return false;
+        guarded("remove", [&] {
+            command cmd(*m_db, "DELETE FROM file WHERE id=:id;");
+            bindInt(cmd, ":id", id);
+            m_fileIds.erase(file.string());
+            run(cmd, "remove");
+        });
+        return getFileId(file) <= 0;
+    } catch (const qx::tools::FileException& e) {
+        log << "row not removed: code " << e.getErrorCode();
+        return false;
+    }
+}
+
+bool SQLFileDriver::removeFolderRows(const path& folder)
+{
+    const long long id = getFolderId(folder);
+    if (id <= 0)
+        return false;
+    for (const path& entry : listLocked(folder)) {
+        const bool removed = getFolderId(entry) > 0 ? removeFolderRows(entry) : removeFile(entry);
+        if (!removed)
+            return false;
+    }
+    guarded("remove", [&] {
+        command cmd(*m_db, "DELETE FROM folder WHERE id=:id;");
+        bindInt(cmd, ":id", id);
+        m_folderIds.erase(folder.string());
+        run(cmd, "remove");
+    });
+    return getFolderId(folder) <= 0;
+}
+
+bool SQLFileDriver::removeFolder(const path& folder)
+{
+    QX_LOG_FUNCTION(log);
+    Lock lock(m_mutex);
+    try {
+        if (getFolderId(folder) <= 0)
+            return false;
+        Savepoint step(*m_db, [this] { forgetIds(); });
+        if (!removeFolderRows(folder)) {
+            forgetIds();
+            return false;
+        }
+        step.release();
+        return true;
+    } catch (const qx::tools::FileException& e) {
+        forgetIds();
+        log << "rows not removed: code " << e.getErrorCode();
+        return false;
+    }
+}
+
+bool SQLFileDriver::taken(const path& from, const path& to) const
+{
+    return from.string() != to.string() && find(to);
+}
+
+bool SQLFileDriver::moveFile(const path& from, const path& to)
+{
+    QX_LOG_FUNCTION(log);
+    Lock lock(m_mutex);
+    const long long id = getFileId(from);
+    if (id <= 0)
+        throw std::invalid_argument("Source file doesn't exist");
+    try {
+        if (taken(from, to))
+            return false;
+        const path parent = parentOf(to);
+        long long parentId = getFolderId(parent);
+        if (parentId <= 0) {
+            createFolder(parent);
+            parentId = getFolderId(parent);
+            if (parentId <= 0)
+                throw std::invalid_argument("Target folder doesn't exist");
+        }
+        const std::string uri = crypt(utf8Of(makeLocalPath(to)));
+        guarded("move", [&] {
+            command cmd(*m_db, "UPDATE file SET parentFolderId=:parentId , uri=:uri WHERE id=:fileId;");
+            bindInt(cmd, ":parentId", parentId);
+            bindBlob(cmd, ":uri", uri);
+            bindInt(cmd, ":fileId", id);
+            m_fileIds.erase(from.string());
+            run(cmd, "move");
+        });
+        return getFileId(to) > 0;
+    } catch (const qx::tools::FileException& e) {
+        forgetIds();
+        log << "row not moved: code " << e.getErrorCode();
+        return false;
+    }
+}
+
+bool SQLFileDriver::moveFolderRows(const path& from, const path& to)
+{
+    const long long id = getFolderId(from);
+    const std::list<path> entries = listLocked(from);
+    const long long parentId = getFolderId(parentOf(to));
+    if (parentId <= 0)
+        throw std::invalid_argument("Target folder doesn't exist");
+    const std::string uri = crypt(utf8Of(makeLocalPath(to)));
+    guarded("move", [&] {
+        command cmd(*m_db, "UPDATE folder SET parentId=:parentId, uri=:uri WHERE id=:folderId;");
+        bindInt(cmd, ":parentId", parentId);
+        bindBlob(cmd, ":uri", uri);
+        bindInt(cmd, ":folderId", id);
+        m_folderIds.erase(from.string());
+        run(cmd, "move");
+    });
+    for (const path& entry : entries) {
+        const path target = to / entry.filename();
+        const bool moved = getFolderId(entry) > 0 ? moveFolderRows(entry, target) : moveFile(entry, target);
+        if (!moved)
+            return false;
+    }
+    return getFolderId(to) > 0;
+}
+
+bool SQLFileDriver::moveFolder(const path& from, const path& to)
+{
+    QX_LOG_FUNCTION(log);
+    Lock lock(m_mutex);
+    if (getFolderId(from) <= 0)
+        throw std::invalid_argument("Source folder doesn't exist");
+    if (getFolderId(parentOf(to)) <= 0)
+        throw std::invalid_argument("Target folder doesn't exist");
+    try {
+        if (taken(from, to))
+            return false;
+        if (DevicePaths::isUnder(to, from) && from.string() != to.string())
+            return false;
+        Savepoint step(*m_db, [this] { forgetIds(); });
+        if (!moveFolderRows(from, to)) {
+            forgetIds();
+            return false;
+        }
+        step.release();
+        forgetBelow(from);
+        return true;
+    } catch (const qx::tools::FileException& e) {
+        forgetIds();
+        log << "rows not moved: code " << e.getErrorCode();
+        return false;
+    }
+}
+
+void SQLFileDriver::checkPresent() const
+{
+    boost::system::error_code ec;
+    if (!boost::filesystem::exists(m_databasePath, ec))
+        throw qx::tools::FileException("Catalogue: the catalogue file is gone", std::wstring(), std::wstring(),
+                                       ErrorCodes::kIo);
+}
+
+std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) const
+{
+    const long long id = getFolderId(folder);
+    std::list<path> entries;
+    guarded("list", [&] {
+        for (const char* sql :
+             {"SELECT uri FROM file WHERE parentFolderId =:id;", "SELECT uri FROM folder WHERE parentId =:id;"}) {
+            query q(*m_db, sql);
+            bindInt(q, ":id", id);
+            for (query::iterator it = q.begin(); it != q.end(); ++it)
+                entries.push_back(makeGlobalPath(path(decrypt(blobOf(*it, 0)))));
+        }
+    });
+    return entries;
+}
+
+std::list<SQLFileDriver::path> SQLFileDriver::listDirectory(const path& folder) const
+{
+    Lock lock(m_mutex);
+    if (getFolderId(folder) <= 0) {
+        if (getFileId(folder) > 0)
+            return std::list<path>();
+        throw std::invalid_argument("Path doesn't exist");
+    }
+    checkPresent();
+    return listLocked(folder);
+}
+
+bool SQLFileDriver::isEmpty(const path& file) const
+{
+    Lock lock(m_mutex);
+    const long long id = getFolderId(file);
+    if (id <= 0)
+        return true;
+    checkPresent();
+    return guarded("count", [&] {
+        for (const char* sql : {"SELECT Count(*) AS NbFiles FROM file WHERE parentFolderId = :id;",
+                                "SELECT Count(*) AS NbFolders FROM folder WHERE parentId =:id;"}) {
+            query q(*m_db, sql);
+            bindInt(q, ":id", id);
+            query::iterator it = q.begin();
+            if (it != q.end() && (*it).get<long long>(0) > 0)
+                return false;
+        }
+        return true;
+    });
+}
+
+} // namespace diskfiledao
+} // namespace qx

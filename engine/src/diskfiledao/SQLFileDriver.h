@@ -1,0 +1,183 @@
+#pragma once
+// The catalogue of an enciphered backup: a file driver whose files and
+// folders exist only as rows of an SQLite file ("database.db" in the
+// profile's folder), every name and path stored enciphered. The contents of
+// the files lie elsewhere, in numbered files (CatalogFileOperator).
+//
+// Stored data (read and written by other builds; keep it exact):
+//   folder(id INTEGER NOT NULL PRIMARY KEY, name BLOB NOT NULL,
+//          uri BLOB NOT NULL, parentId INTEGER)
+//   file(id INTEGER NOT NULL PRIMARY KEY, name BLOB NOT NULL, uri BLOB NOT NULL,
+//        dateModifUtc BLOB, dateModifLocale BLOB, fileSize INTEGER,
+//        parentFolderId INTEGER NOT NULL, dateCreationUtc BLOB,
+//        dateAccessUtc BLOB, md5 BLOB)
+//   index uriIndex on file(uri)
+// A name or path is its UTF-8 text written through the enciphered stream
+// format (CypheredStreamFactory) into a BLOB; deterministic, so rows are
+// found by enciphering the path looked for. Without a cypher the text
+// itself. Times are YYYYMMDDTHHMMSS texts (UTC; dateModifLocale local), md5
+// 32 lower-case hexadecimal digits or empty. The file row id names the
+// stored content. The catalogue root (a full path, the profile's folder)
+// is cut off paths by whole components: <root>/FILES/a is "/FILES/a", the
+// root itself "/"; another path is kept as it is. The root row ("/", parent
+// -1) is the first row of a new catalogue.
+//
+// Opening:
+// - a missing file is made (its folders first) with the tables, the root
+//   row and the index, in one transaction, and marked as written by this
+//   build (PRAGMA user_version = kOwnMark, which other readers ignore);
+// - an existing file is first checked: its first folder row must decipher
+//   to "/", else std::runtime_error "The catalogue was written with another
+//   key" and nothing was written; then the columns dateCreationUtc,
+//   dateAccessUtc and md5 are added when missing; then the index. Errors:
+//   std::runtime_error "Can't connect to SQL Database", "Can't create DB
+//   tables", "Can't add column <c> to file table", "Can't add index
+//   uriIndex on file:uri column".
+// - busy time-out 3000 ms; a rollback of the connection empties the id maps
+//   (before their next use).
+//
+// Failures (a failure is never an answer):
+// - every failing statement throws qx::tools::FileException with the code
+//   28 for SQLITE_FULL, 30 for SQLITE_READONLY, else 5, and no path (the
+//   paths are what the catalogue hides); lookups (find, isDirectory,
+//   getFolderId, getFileId), attribute reads and writes, listings and
+//   isEmpty never answer "none" for a failure. listDirectory and isEmpty
+//   also throw (code 5) when the catalogue file is gone from the medium.
+// - removeFile, removeFolder, moveFile and moveFolder answer false when a
+//   statement fails (traced), as for a refusal; a move whose target is
+//   taken answers false and changes nothing; a folder move or removal is
+//   all or nothing (a savepoint).
+// - missing rows: std::invalid_argument "Path doesn't exist", "Empty path",
+//   "Parent path doesn't exist", "Source file doesn't exist", "Source folder
+//   doesn't exist", "Target folder doesn't exist".
+// - createEmptyFile on a path that has a row: FileException code 17, nothing
+//   changes.
+// - content operations (streams, direct copy) are refused by
+//   AbstractFileDriver.
+//
+// Traces hold no name, path or stored BLOB, only ids and codes.
+//
+// Threads: one mutex around the connection and the id maps, so the
+// transaction manager's thread and the DAO's thread may meet here; callers
+// still serialise their work (the DAO's lock). Transactions (SQLTransaction)
+// share the connection; the driver's destruction closes it and any
+// transaction left then ends with nothing to do.
+
+#include "filedao/AbstractFileDriver.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+namespace qx {
+namespace dao {
+class ICypher;
+}
+
+namespace diskfiledao {
+namespace sqlite {
+class database;
+class query;
+} // namespace sqlite
+
+class SQLFileDriver : public qx::filedao::AbstractFileDriver {
+  public:
+    // The mark of catalogues this build created (PRAGMA user_version).
+    static constexpr int kOwnMark = 0x71784231;
+
+    SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher);
+    ~SQLFileDriver() override;
+
+    // IDriver
+    std::shared_ptr<qx::drivers::DriverCapabilities> getCapabilities() const override;
+    bool find(const path& file) const override;
+    void stop() override;
+
+    // IFileDriver
+    qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                  const qx::drivers::FileAttributes& attributes) override;
+    std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
+    bool isDirectory(const path& file) const override;
+    std::list<path> listDirectory(const path& folder) const override;
+    bool isEmpty(const path& file) const override;
+    bool isPathEquivalent(const path& first, const path& second) const override;
+    bool isPathTargetable(const path& file) const override;
+    void preCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                           const path& destination) override;
+    void postCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
+                            const path& destination) override;
+    bool removeFile(const path& file) override;
+    bool removeFolder(const path& folder) override;
+    void createEmptyFile(const path& file) override;
+    void createFolder(const path& folder) override;
+    bool moveFile(const path& from, const path& to) override;
+    bool moveFolder(const path& from, const path& to) override;
+    std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
+
+    // The stored form of a name or path, and back.
+    virtual std::string crypt(const std::string& text) const;
+    virtual std::string decrypt(const std::string& stored) const;
+
+    // Row ids: -1 when there is no row (a failure throws).
+    long long getFolderId(const path& folder) const;
+    long long getFileId(const path& file) const;
+    long long getItemIdIntoTable(const std::string& table, const path& localPath) const;
+    path makeLocalPath(const path& fullPath) const;
+    path makeGlobalPath(const path& localPath) const;
+
+    // The attributes of the file row with this id (std::invalid_argument
+    // "Path doesn't exist" when there is none); its md5 cleared when asked.
+    qx::drivers::FileAttributes getFileAttributesById(long long id) const;
+    void clearMd5(long long id);
+    // Whether this build created the catalogue (so its MD5s are its own).
+    bool isOwnCatalogue() const { return m_own; }
+
+    const path& getDatabasePath() const { return m_databasePath; }
+    const path& getRoot() const { return m_root; }
+    std::shared_ptr<sqlite::database> getConnection() const { return m_db; }
+
+  private:
+    typedef std::lock_guard<std::recursive_mutex> Lock;
+
+    void createSchema();
+    void checkKey();
+    void upgrade();
+    void forgetIds() const;
+    // Empties the maps when a rollback marked them stale. Requires m_mutex.
+    void dropStaleIds() const;
+    void forgetBelow(const path& folder) const;
+    long long insertFolder(const path& folder);
+    std::list<path> listLocked(const path& folder) const;
+    bool removeFolderRows(const path& folder);
+    bool moveFolderRows(const path& from, const path& to);
+    bool taken(const path& from, const path& to) const;
+    void checkPresent() const;
+    // The prepared lookup of a table by uri, kept for the driver's life
+    // (reset after every use, so it holds no lock between uses).
+    sqlite::query& lookupOf(const std::string& table) const;
+    sqlite::query& prepared(const std::string& sql) const;
+
+    const path m_databasePath;
+    const path m_root;
+    const std::shared_ptr<qx::dao::ICypher> m_cypher;
+    std::shared_ptr<sqlite::database> m_db;
+    bool m_own;
+    mutable std::recursive_mutex m_mutex;
+    // Set by SQLite's rollback hook, which must not wait for m_mutex (the
+    // hook runs inside SQLite, perhaps on the transaction manager's thread,
+    // while another holds m_mutex and waits for SQLite).
+    mutable std::atomic<bool> m_staleIds;
+    // Keyed by the full path's text (hashing a text is much cheaper than
+    // ordering paths element by element).
+    mutable std::unordered_map<std::string, long long> m_fileIds;
+    mutable std::unordered_map<std::string, long long> m_folderIds;
+    mutable std::map<std::string, std::unique_ptr<sqlite::query>> m_lookups;
+    mutable std::pair<std::string, std::string> m_lastCrypted;
+};
+
+} // namespace diskfiledao
+} // namespace qx

@@ -1,0 +1,78 @@
+#include "diskfiledao/SQLTransaction.h"
+
+#include "dbg/Log.h"
+#include "diskfiledao/sqlite/database.h"
+#include "diskfiledao/sqlite/database_error.h"
+#include "diskfiledao/sqlite/transaction.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+
+#include <sqlite3.h>
+
+namespace qx {
+namespace diskfiledao {
+
+using qx::platform::ErrorCodes;
+
+namespace {
+
+[[noreturn]] void raise(const char* what, int rc)
+{
+    const int code = rc == SQLITE_FULL ? ErrorCodes::kNoSpace
+                     : rc == SQLITE_READONLY ? ErrorCodes::kReadOnly
+                                             : ErrorCodes::kIo;
+    throw qx::tools::FileException(std::string(what) + ": " + sqlite3_errstr(rc), std::wstring(), std::wstring(),
+                                   code);
+}
+
+} // namespace
+
+SQLTransaction::SQLTransaction(std::shared_ptr<sqlite::database> connection) : m_db(std::move(connection)) {}
+
+SQLTransaction::~SQLTransaction()
+{
+    if (!m_transaction)
+        return;
+    const int rc = m_transaction->rollback();
+    if (rc != SQLITE_OK) {
+        qx::dbg::Log log("SQLTransaction::~SQLTransaction");
+        log << "rollback failed: code " << rc;
+    }
+    m_transaction.reset();
+}
+
+void SQLTransaction::begin()
+{
+    if (m_transaction)
+        return;
+    try {
+        m_transaction.reset(new sqlite::transaction(*m_db, false, true));
+    } catch (const sqlite::database_error& e) {
+        raise("The catalogue's transaction could not begin", e.code());
+    }
+}
+
+void SQLTransaction::commit()
+{
+    if (!m_transaction)
+        return;
+    const int rc = m_transaction->commit();
+    if (!m_transaction->is_open())
+        m_transaction.reset();
+    if (rc != SQLITE_OK)
+        raise("The catalogue's transaction could not be committed", rc);
+}
+
+void SQLTransaction::rollback()
+{
+    if (!m_transaction)
+        return;
+    const int rc = m_transaction->rollback();
+    if (!m_transaction->is_open())
+        m_transaction.reset();
+    if (rc != SQLITE_OK)
+        raise("The catalogue's transaction could not be rolled back", rc);
+}
+
+} // namespace diskfiledao
+} // namespace qx

@@ -1,0 +1,116 @@
+#include "filedao/CatalogContentDriver.h"
+
+#include "dao/IInputStream.h"
+#include "dbg/Log.h"
+#include "diskfiledao/DevicePaths.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "filedao/CatalogFileOperator.h"
+#include "platform/ErrorCodes.h"
+#include "tools/DigestContext.h"
+#include "tools/FileException.h"
+
+#include <openssl/evp.h>
+
+#include <stdexcept>
+
+namespace qx {
+namespace filedao {
+
+using qx::platform::ErrorCodes;
+
+namespace {
+
+class CheckedInputStream : public qx::dao::IInputStream {
+  public:
+    CheckedInputStream(std::shared_ptr<qx::dao::IInputStream> source, std::uint64_t size, std::string md5,
+                       long long id, std::shared_ptr<qx::diskfiledao::SQLFileDriver> catalogue)
+        : m_source(std::move(source)), m_size(size), m_md5(std::move(md5)), m_id(id),
+          m_catalogue(std::move(catalogue)), m_read(0), m_checked(m_md5.empty()), m_digest(EVP_md5())
+    {
+    }
+
+    int read(char* buffer, int count) override
+    {
+        const int n = m_source->read(buffer, count);
+        if (n > 0) {
+            m_read += static_cast<std::uint64_t>(n);
+            if (!m_checked)
+                m_digest.update(buffer, static_cast<std::size_t>(n));
+        }
+        if (!m_checked && (m_read >= m_size || n <= 0))
+            check();
+        return n;
+    }
+
+    unsigned long getSize() const override { return m_source->getSize(); }
+
+  private:
+    void check()
+    {
+        m_checked = true;
+        if (m_read != m_size)
+            return; // the enciphered stream reports a short content itself
+        unsigned char out[EVP_MAX_MD_SIZE];
+        const unsigned int length = m_digest.finish(out);
+        if (qx::tools::DigestContext::toHex(out, length) == m_md5)
+            return;
+        if (m_catalogue->isOwnCatalogue())
+            throw qx::tools::FileException("The stored content does not match its MD5", std::wstring(),
+                                           std::wstring(), ErrorCodes::kIo);
+        qx::dbg::Log log("CheckedInputStream::check");
+        log << "MD5 of catalogue id " << m_id << " differs; cleared";
+        try {
+            m_catalogue->clearMd5(m_id);
+        } catch (const std::exception& e) {
+            log << "not cleared: " << e.what();
+        }
+    }
+
+    std::shared_ptr<qx::dao::IInputStream> m_source;
+    const std::uint64_t m_size;
+    const std::string m_md5;
+    const long long m_id;
+    const std::shared_ptr<qx::diskfiledao::SQLFileDriver> m_catalogue;
+    std::uint64_t m_read;
+    bool m_checked;
+    qx::tools::DigestContext m_digest;
+};
+
+} // namespace
+
+CatalogContentDriver::CatalogContentDriver(std::shared_ptr<qx::drivers::IFileDriver> physical,
+                                           std::shared_ptr<qx::diskfiledao::SQLFileDriver> catalogue,
+                                           const path& root)
+    : FileDriverDecorator(std::move(physical)), m_catalogue(std::move(catalogue)), m_root(root)
+{
+}
+
+CatalogContentDriver::~CatalogContentDriver() = default;
+
+std::shared_ptr<qx::dao::IInputStream> CatalogContentDriver::newInputStream(const path& file)
+{
+    std::shared_ptr<qx::dao::IInputStream> stream = getWrappedDriver()->newInputStream(file);
+    if (!m_catalogue || !qx::diskfiledao::DevicePaths::isUnder(file, m_root))
+        return stream;
+    long long id = 0;
+    try {
+        id = CatalogFileOperator::getCatalogIDFromPhysicalPath(file);
+    } catch (const std::exception&) {
+        return stream; // not a numbered content
+    }
+    if (CatalogFileOperator::getPhysicalPathFromCatalogID(m_root, static_cast<unsigned int>(id)) != file)
+        return stream;
+    qx::drivers::FileAttributes row;
+    try {
+        row = m_catalogue->getFileAttributesById(id);
+    } catch (const std::invalid_argument&) {
+        return stream; // an orphan content: no row speaks for it
+    }
+    if (stream->getSize() != row.size)
+        throw qx::tools::FileException("The stored content does not have its catalogued length", std::wstring(),
+                                       std::wstring(), ErrorCodes::kIo);
+    return std::make_shared<CheckedInputStream>(stream, row.size, row.md5, id, m_catalogue);
+}
+
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,44 @@
+#pragma once
+// The driver through which the contents of a catalogue are read and
+// written: the physical driver (enciphering decorator over the device),
+// with every content read checked against its catalogue row.
+//
+// newInputStream(p), for a numbered content path p of the catalogue (see
+// CatalogFileOperator): the deciphered length must be the row's fileSize
+// (else FileException code 5 at once); when the row has an MD5, the bytes
+// read are digested and, at the read that delivers the last byte (before
+// handing it out), compared with it. A mismatch is FileException code 5
+// "The stored content does not match its MD5" on a catalogue this build
+// created (its rows' MD5s are right); on an older catalogue, whose writers
+// stored wrong MD5s in several paths, it is traced and the row's MD5
+// cleared, so that it is computed again. A path that is no numbered
+// content of a row, and every other operation, go to the physical driver
+// unchanged.
+//
+// Traces hold catalogue ids and codes only. Threads: those of the physical
+// driver and the catalogue (used under the owning DAO's lock).
+
+#include "filedao/FileDriverDecorator.h"
+
+namespace qx {
+namespace diskfiledao {
+class SQLFileDriver;
+}
+
+namespace filedao {
+
+class CatalogContentDriver : public FileDriverDecorator {
+  public:
+    CatalogContentDriver(std::shared_ptr<qx::drivers::IFileDriver> physical,
+                         std::shared_ptr<qx::diskfiledao::SQLFileDriver> catalogue, const path& root);
+    ~CatalogContentDriver() override;
+
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+
+  private:
+    std::shared_ptr<qx::diskfiledao::SQLFileDriver> m_catalogue;
+    path m_root;
+};
+
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,394 @@
+#include "filedao/CatalogFileOperator.h"
+
+#include "dao/Conveyor.h"
+#include "dbg/Log.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "drivers/IFileDriver.h"
+#include "filedao/CatalogContentDriver.h"
+#include "filedao/PartialFileName.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/FileSystemTools.h"
+#include "tools/Strings.h"
+
+#include <boost/filesystem/operations.hpp>
+#include <boost/thread/exceptions.hpp>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace qx {
+namespace filedao {
+
+using qx::drivers::FileAttributes;
+using qx::platform::ErrorCodes;
+using qx::tools::FileException;
+
+namespace {
+
+std::shared_ptr<IFileOperator> sourceOperatorOf(const std::shared_ptr<qx::dao::Conveyor>& conveyor)
+{
+    std::shared_ptr<IFileOperator> source =
+        conveyor ? std::dynamic_pointer_cast<IFileOperator>(conveyor->getSourceDriver()) : nullptr;
+    if (!source)
+        throw std::invalid_argument("CatalogFileOperator needs a conveyor whose source is a file operator");
+    return source;
+}
+
+bool isDecimal(const std::string& text)
+{
+    if (text.empty() || text.size() > 9)
+        return false;
+    for (char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// A stop on request or an interrupted worker is never tried again.
+bool isStop(const std::exception& e)
+{
+    const auto* file = dynamic_cast<const FileException*>(&e);
+    return file && file->getErrorCode() == ErrorCodes::kInterrupted;
+}
+
+int codeOf(const std::exception& e)
+{
+    const auto* file = dynamic_cast<const FileException*>(&e);
+    return file ? file->getErrorCode() : -1;
+}
+
+// A private temporary file that is removed when the guard goes.
+class TemporaryCopy {
+  public:
+    TemporaryCopy()
+        : m_path(boost::filesystem::path(qx::tools::FileSystemTools::getTempPath()) /
+                 boost::filesystem::unique_path("qxcat-%%%%-%%%%-%%%%-%%%%"))
+    {
+    }
+    ~TemporaryCopy()
+    {
+        boost::system::error_code ec;
+        boost::filesystem::remove(m_path, ec);
+        if (ec) {
+            qx::dbg::Log log("TemporaryCopy::~TemporaryCopy");
+            log << "temporary copy not removed: " << ec.value();
+        }
+    }
+    const boost::filesystem::path& path() const { return m_path; }
+
+  private:
+    boost::filesystem::path m_path;
+};
+
+} // namespace
+
+CatalogFileOperator::CatalogFileOperator(std::shared_ptr<qx::drivers::IFileDriver> physicalDriver,
+                                         std::shared_ptr<qx::drivers::IFileDriver> catalogueDriver,
+                                         const path& root, const path& temporaryFolder)
+    : m_physical(std::move(physicalDriver)), m_catalogue(std::move(catalogueDriver)), m_root(root),
+      m_temporaryFolder(temporaryFolder)
+{
+    if (!m_physical || !m_catalogue)
+        throw std::invalid_argument("CatalogFileOperator needs a physical and a catalogue driver");
+    m_content = std::make_shared<CatalogContentDriver>(
+        m_physical, std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue), m_root);
+    boost::system::error_code ec;
+    if (!m_root.empty() && !boost::filesystem::exists(m_root, ec))
+        qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_root.string()));
+}
+
+CatalogFileOperator::~CatalogFileOperator() = default;
+
+std::shared_ptr<qx::drivers::IDriver> CatalogFileOperator::getDriver() const
+{
+    return m_content;
+}
+
+CatalogFileOperator::path CatalogFileOperator::getPhysicalPathFromCatalogID(const path& root, unsigned int id)
+{
+    char folder[16];
+    std::snprintf(folder, sizeof folder, "%08u", id / kIdsPerFolder);
+    return root / folder / std::to_string(id % kIdsPerFolder);
+}
+
+unsigned int CatalogFileOperator::getCatalogIDFromPhysicalPath(const path& file)
+{
+    const std::string name = file.filename().string();
+    const std::string folder = file.parent_path().filename().string();
+    if (!isDecimal(name) || !isDecimal(folder))
+        throw std::invalid_argument("Not a numbered content path");
+    return static_cast<unsigned int>(std::stoul(folder)) * kIdsPerFolder +
+           static_cast<unsigned int>(std::stoul(name));
+}
+
+CatalogFileOperator::path CatalogFileOperator::getPhysicalPathFromCatalogID(unsigned int id) const
+{
+    return getPhysicalPathFromCatalogID(m_root, id);
+}
+
+unsigned int CatalogFileOperator::catalogIdOf(const path& file) const
+{
+    const std::string id = m_catalogue->getFileAttributes(file).catalogID;
+    if (!isDecimal(id))
+        throw FileException("Catalogue: a row has no usable id", std::wstring(), std::wstring(), ErrorCodes::kIo);
+    return static_cast<unsigned int>(std::stoul(id));
+}
+
+CatalogFileOperator::path CatalogFileOperator::getPhysicalPathFromLogicalPath(const path& file) const
+{
+    if (m_catalogue->isDirectory(file))
+        return file;
+    return getPhysicalPathFromCatalogID(catalogIdOf(file));
+}
+
+CatalogFileOperator::path CatalogFileOperator::prepareStoredPath(unsigned int id)
+{
+    const path stored = getPhysicalPathFromCatalogID(id);
+    if (!m_physical->find(stored.parent_path()))
+        m_physical->createFolder(stored.parent_path());
+    // No row speaks for what lies there (a batch rolled back after its
+    // content was written, and SQLite gave the id out again).
+    if (m_physical->find(stored) && !m_physical->removeFile(stored))
+        throw FileException("An orphan content could not be removed", std::wstring(), std::wstring(),
+                            ErrorCodes::kIo);
+    return stored;
+}
+
+void CatalogFileOperator::removeQuietly(const path& stored)
+{
+    if (stored.empty())
+        return;
+    try {
+        if (m_physical->find(stored))
+            m_physical->removeFile(stored);
+    } catch (const std::exception& e) {
+        qx::dbg::Log log("CatalogFileOperator::removeQuietly");
+        log << "content not removed: code " << codeOf(e);
+    }
+}
+
+void CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
+                                                 const std::shared_ptr<IFileOperator>& sourceOperator,
+                                                 const path& source, const path& stored)
+{
+    // On the computer, in the private temporary folder: a plain copy of the
+    // source never reaches the device.
+    TemporaryCopy temporary;
+    qx::tools::FileSystemTools::copy_file(qx::tools::widen(sourceOperator->getRealUri(source).string()),
+                                          qx::tools::widen(temporary.path().string()));
+    conveyor->convey(temporary.path(), stored);
+}
+
+void CatalogFileOperator::writeRowFromSource(const path& destination, const FileAttributes& source,
+                                             const path& stored, bool keepMd5)
+{
+    FileAttributes row = m_catalogue->getFileAttributes(destination);
+    row.externUri = stored;
+    row.size = source.size;
+    row.lastWriteTime = source.lastWriteTime;
+    row.lastAccessTime = source.lastAccessTime;
+    row.creationTime = source.creationTime;
+    // Without the source's own MD5 the row's is cleared, so that it is
+    // computed again from the stored content.
+    row.md5 = keepMd5 ? source.md5 : std::string();
+    m_catalogue->setFileAttributes(destination, row);
+}
+
+void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                                     const path& destination)
+{
+    QX_LOG_FUNCTION(log);
+    const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    m_catalogue->createEmptyFile(destination);
+    path stored;
+    try {
+        const unsigned int id = catalogIdOf(destination);
+        log << "catalogue id " << id;
+        stored = prepareStoredPath(id);
+        try {
+            const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+            conveyor->convey(sourceOperator->getRealUri(source), stored);
+            writeRowFromSource(destination, attributes, stored, true);
+        } catch (const std::exception& e) {
+            if (isStop(e))
+                throw;
+            log << "second attempt after code " << codeOf(e);
+            removeQuietly(stored);
+            conveyThroughTemporary(conveyor, sourceOperator, source, stored);
+            writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored, false);
+        }
+    } catch (...) {
+        removeQuietly(stored);
+        try {
+            m_catalogue->removeFile(destination);
+        } catch (const std::exception& e) {
+            log << "row not removed: code " << codeOf(e);
+        }
+        throw;
+    }
+}
+
+void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
+                                     std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                                     const path& destination)
+{
+    QX_LOG_FUNCTION(log);
+    const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    const unsigned int id = catalogIdOf(destination);
+    log << "catalogue id " << id;
+    const path stored = getPhysicalPathFromCatalogID(id);
+    path partial;
+    for (int attempt = 0; attempt < 8 && partial.empty(); ++attempt) {
+        const path candidate = PartialFileName::make(stored);
+        if (!m_physical->find(candidate))
+            partial = candidate;
+    }
+    if (partial.empty())
+        throw FileException("No free temporary name beside the content", std::wstring(), std::wstring(),
+                            ErrorCodes::kExists);
+    try {
+        try {
+            conveyor->convey(sourceOperator->getRealUri(source), partial);
+        } catch (const std::exception& e) {
+            if (isStop(e))
+                throw;
+            log << "second attempt after code " << codeOf(e);
+            removeQuietly(partial);
+            conveyThroughTemporary(conveyor, sourceOperator, source, partial);
+        }
+        const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+        if (!m_physical->moveFile(partial, stored))
+            throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),
+                                ErrorCodes::kIo);
+        writeRowFromSource(destination, attributes, stored, false);
+    } catch (...) {
+        removeQuietly(partial);
+        throw;
+    }
+}
+
+void CatalogFileOperator::copyFile(const path& from, const path& to)
+{
+    QX_LOG_FUNCTION(log);
+    const FileAttributes source = m_catalogue->getFileAttributes(from);
+    const path sourceStored = getPhysicalPathFromCatalogID(catalogIdOf(from));
+    m_catalogue->createEmptyFile(to);
+    path stored;
+    try {
+        stored = prepareStoredPath(catalogIdOf(to));
+        // The enciphered bytes as they are: same key, same content.
+        m_physical->directCopy(sourceStored, stored);
+        writeRowFromSource(to, source, stored, true);
+    } catch (...) {
+        removeQuietly(stored);
+        try {
+            m_catalogue->removeFile(to);
+        } catch (const std::exception& e) {
+            log << "row not removed: code " << codeOf(e);
+        }
+        throw;
+    }
+}
+
+FileAttributes CatalogFileOperator::getFileAttributes(const path& file) const
+{
+    return m_catalogue->getFileAttributes(file);
+}
+
+FileAttributes CatalogFileOperator::setFileAttributes(const path& file, const FileAttributes& attributes)
+{
+    return m_catalogue->setFileAttributes(file, attributes);
+}
+
+void CatalogFileOperator::createFolder(const path&, const path& destination)
+{
+    m_catalogue->createFolder(destination);
+}
+
+bool CatalogFileOperator::removeFile(const path& file)
+{
+    QX_LOG_FUNCTION(log);
+    const path stored = getPhysicalPathFromCatalogID(catalogIdOf(file));
+    // The row goes only with its content: a row without content would be a
+    // file that cannot be restored.
+    if (m_physical->find(stored) && !m_physical->removeFile(stored)) {
+        log << "content not removed";
+        return false;
+    }
+    return m_catalogue->removeFile(file);
+}
+
+bool CatalogFileOperator::removeTree(const path& folder)
+{
+    for (const path& entry : m_catalogue->listDirectory(folder)) {
+        const bool removed = m_catalogue->isDirectory(entry) ? removeTree(entry) : removeFile(entry);
+        if (!removed)
+            return false;
+    }
+    return true;
+}
+
+bool CatalogFileOperator::removeFolder(const path& folder)
+{
+    if (!m_catalogue->find(folder))
+        return false;
+    if (!removeTree(folder))
+        return false;
+    return m_catalogue->removeFolder(folder);
+}
+
+bool CatalogFileOperator::moveFile(const path& from, const path& to)
+{
+    return m_catalogue->moveFile(from, to);
+}
+
+bool CatalogFileOperator::moveFolder(const path& from, const path& to)
+{
+    return m_catalogue->moveFolder(from, to);
+}
+
+std::list<CatalogFileOperator::path> CatalogFileOperator::listDirectory(const path& folder) const
+{
+    if (folder.empty())
+        return std::list<path>();
+    return m_catalogue->listDirectory(folder);
+}
+
+bool CatalogFileOperator::isEmpty(const path& file) const
+{
+    return m_catalogue->isEmpty(file);
+}
+
+bool CatalogFileOperator::isDirectory(const path& file) const
+{
+    return m_catalogue->isDirectory(file);
+}
+
+bool CatalogFileOperator::find(const path& file) const
+{
+    return m_catalogue->find(file);
+}
+
+CatalogFileOperator::path CatalogFileOperator::getRealUri(const path& file) const
+{
+    return getPhysicalPathFromLogicalPath(file);
+}
+
+bool CatalogFileOperator::isPathTargetable(const path& file) const
+{
+    return m_catalogue->isPathTargetable(file);
+}
+
+bool CatalogFileOperator::isPathEquivalent(const path& first, const path& second) const
+{
+    return m_catalogue->isPathEquivalent(first, second);
+}
+
+std::list<qx::tools::FileSystemTools::LogicalDrive> CatalogFileOperator::getLogicalDrives() const
+{
+    return m_physical->getLogicalDrives();
+}
+
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,131 @@
+#pragma once
+// The file operator of an enciphered backup: names, folders and attributes
+// live in the catalogue (diskfiledao::SQLFileDriver); the content of the
+// file whose catalogue id is n lies, enciphered by the physical driver, at
+//     root / (n / 500 in 8 decimal digits) / (n % 500 in decimal)
+// (stored data: id 1 at root/00000000/1, id 1234 at root/00000002/234), so
+// nothing on the device bears a name.
+//
+// Promises:
+// - getDriver() is the physical driver wrapped in CatalogContentDriver:
+//   contents read back are checked against their rows (length, MD5).
+// - createFile: the row is made first (a path that has a row is refused,
+//   code 17), then the content conveyed to its numbered path (an orphan
+//   left there by a rolled-back batch, whose ids SQLite hands out again, is
+//   replaced: no row speaks for it), then the row takes the source's size,
+//   times and MD5. An ordinary failure of the copy is tried a second time
+//   through a temporary copy of the source in the private temporary folder
+//   (FileSystemTools::getTempPath, a unique name, removed on every path;
+//   never on the device); the row's MD5 is then cleared, so that it is
+//   computed again from what was stored. A stop (code 4) or a thread
+//   interruption is not tried again. On any failure, the interruption of
+//   the verification pause included, the row and the content are removed
+//   and the error goes on.
+// - updateFile: the new content is written beside the numbered file under a
+//   temporary name (PartialFileName), verified, and renamed over it only
+//   once complete; the row then takes the source's size and times and its
+//   MD5 is cleared (the new content came without one). An ordinary failure
+//   is tried a second time as for createFile; a failure leaves the old
+//   content and row as they were and no temporary behind.
+// - copyFile (both paths of this catalogue): a new row, the enciphered
+//   bytes copied as they are to its numbered path, the source row's size,
+//   times and MD5. Failures are thrown, leaving neither row nor content.
+// - removeFile removes the content, and only when it is gone the row (the
+//   answer is the catalogue's). removeFolder removes each file beneath it so
+//   (content, then row), then the folder rows; it stops with false at the
+//   first file that cannot be removed, so every row left keeps its content.
+// - moveFile / moveFolder: the catalogue's (rows keep their ids, no content
+//   moves); a taken target answers false.
+// - listDirectory of the empty path is empty; getRealUri is
+//   getPhysicalPathFromLogicalPath: a folder's own path, a file's numbered
+//   path.
+// - The temporary-folder argument is not used for copies any more (it lay
+//   on the device, so plain contents would have reached it); the decorator
+//   empties what an older build left there.
+// Errors of the catalogue and of the physical driver pass through.
+// Requires a conveyor whose source is a file operator for createFile and
+// updateFile (std::invalid_argument otherwise).
+//
+// Traces hold catalogue ids and codes only. No lock: the DAO that owns the
+// operator serialises the calls.
+
+#include "filedao/IFileOperator.h"
+
+namespace qx {
+namespace drivers {
+class IFileDriver;
+}
+namespace diskfiledao {
+class SQLFileDriver;
+}
+
+namespace filedao {
+
+class CatalogContentDriver;
+
+class CatalogFileOperator : public IFileOperator {
+  public:
+    static const unsigned int kIdsPerFolder = 500;
+
+    CatalogFileOperator(std::shared_ptr<qx::drivers::IFileDriver> physicalDriver,
+                        std::shared_ptr<qx::drivers::IFileDriver> catalogueDriver, const path& root,
+                        const path& temporaryFolder);
+    ~CatalogFileOperator() override;
+
+    std::shared_ptr<qx::drivers::IDriver> getDriver() const override;
+    qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    qx::drivers::FileAttributes setFileAttributes(const path& file,
+                                                  const qx::drivers::FileAttributes& attributes) override;
+    void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
+                    const path& destination) override;
+    void createFolder(const path& source, const path& destination) override;
+    bool removeFile(const path& file) override;
+    bool removeFolder(const path& folder) override;
+    void updateFile(std::shared_ptr<File> from, std::shared_ptr<File> to, std::shared_ptr<qx::dao::Conveyor> conveyor,
+                    const path& source, const path& destination) override;
+    bool moveFile(const path& from, const path& to) override;
+    bool moveFolder(const path& from, const path& to) override;
+    void copyFile(const path& from, const path& to) override;
+    std::list<path> listDirectory(const path& folder) const override;
+    bool isEmpty(const path& file) const override;
+    bool isDirectory(const path& file) const override;
+    bool find(const path& file) const override;
+    path getRealUri(const path& file) const override;
+    bool isPathTargetable(const path& file) const override;
+    bool isPathEquivalent(const path& first, const path& second) const override;
+    std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
+
+    virtual path getPhysicalPathFromCatalogID(unsigned int id) const;
+    virtual path getPhysicalPathFromLogicalPath(const path& file) const;
+
+    static path getPhysicalPathFromCatalogID(const path& root, unsigned int id);
+    // std::invalid_argument for a path that is no numbered content.
+    static unsigned int getCatalogIDFromPhysicalPath(const path& file);
+
+    const std::shared_ptr<qx::drivers::IFileDriver>& getCatalogueDriver() const { return m_catalogue; }
+    const std::shared_ptr<qx::drivers::IFileDriver>& getPhysicalDriver() const { return m_physical; }
+    const path& getRoot() const { return m_root; }
+
+  private:
+    unsigned int catalogIdOf(const path& file) const;
+    // The numbered path of a new row, its folder made and any orphan gone.
+    path prepareStoredPath(unsigned int id);
+    // Copies the source into a new private temporary file, conveys that to
+    // `stored`, and removes the temporary on every path.
+    void conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
+                                const std::shared_ptr<IFileOperator>& sourceOperator, const path& source,
+                                const path& stored);
+    void writeRowFromSource(const path& destination, const qx::drivers::FileAttributes& source,
+                            const path& stored, bool keepMd5);
+    void removeQuietly(const path& stored);
+    bool removeTree(const path& folder);
+
+    std::shared_ptr<qx::drivers::IFileDriver> m_physical;
+    std::shared_ptr<qx::drivers::IFileDriver> m_catalogue;
+    std::shared_ptr<CatalogContentDriver> m_content;
+    path m_root;
+    path m_temporaryFolder;
+};
+
+} // namespace filedao
+} // namespace qx

@@ -1,0 +1,333 @@
+// The catalogue of enciphered backups on real SQLite files: its stored
+// form, its rows, its refusals, and failures that never pass for answers.
+
+#include "diskfiledao/SQLFileDriver.h"
+#include "diskfiledao/SQLTransaction.h"
+#include "diskfiledao/sqlite/command.h"
+#include "diskfiledao/sqlite/database.h"
+#include "diskfiledao/sqlite/query.h"
+#include "drivers/ITransaction.h"
+#include "support/Sandbox.h"
+#include "support/TestDrivers.h"
+#include "tools/FileException.h"
+#include "tools/Md5.h"
+
+#include <boost/filesystem.hpp>
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+using qx::diskfiledao::SQLFileDriver;
+using qx::tools::FileException;
+using namespace qx::diskfiledao::sqlite;
+using namespace qxtest;
+typedef boost::filesystem::path path;
+
+namespace {
+
+const std::string kKey = "0123456789abcdef";
+
+long long count(const std::string& file, const std::string& sql)
+{
+    database db(file.c_str());
+    query q(db, sql.c_str());
+    query::iterator it = q.begin();
+    return it == q.end() ? -1 : (*it).get<long long>(0);
+}
+
+std::string message(const std::function<void()>& step)
+{
+    try {
+        step();
+        return "ok";
+    } catch (const FileException& e) {
+        return std::to_string(e.getErrorCode());
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+struct Catalogue {
+    Catalogue() : root(t.path()), file(t / "P/database.db") { open(); }
+    void open() { driver = std::make_shared<SQLFileDriver>(path(file), path(root), aesCypher(kKey)); }
+    path at(const std::string& local) const { return path(root) / local; }
+
+    TempDir t;
+    std::string root, file;
+    std::shared_ptr<SQLFileDriver> driver;
+};
+
+} // namespace
+
+TEST(SQLFileDriver, ANewCatalogueHoldsOnlyItsRootRowAndIsMarked)
+{
+    Catalogue c;
+    EXPECT_TRUE(c.driver->isOwnCatalogue());
+    EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM folder;"));
+    EXPECT_EQ(-1, count(c.file, "SELECT parentId FROM folder;"));
+    EXPECT_EQ(0, count(c.file, "SELECT count(*) FROM file;"));
+    EXPECT_EQ(SQLFileDriver::kOwnMark, count(c.file, "PRAGMA user_version;"));
+    EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM sqlite_master WHERE name='uriIndex';"));
+    c.driver.reset();
+    c.open();
+    EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM folder;"));
+    EXPECT_TRUE(c.driver->find(path("/")));
+}
+
+TEST(SQLFileDriver, NamesAreStoredEncipheredAndFoundAgain)
+{
+    Catalogue c;
+    // Deterministic: the same name gives the same BLOB, (n / 16 + 2) * 16 long.
+    EXPECT_EQ(c.driver->crypt("Report.txt"), c.driver->crypt("Report.txt"));
+    EXPECT_EQ(32u, c.driver->crypt("Report.txt").size());
+    EXPECT_EQ("Report.txt", c.driver->decrypt(c.driver->crypt("Report.txt")));
+
+    c.driver->createFolder(c.at("A/B"));
+    EXPECT_TRUE(c.driver->isDirectory(c.at("A")));
+    EXPECT_TRUE(c.driver->isDirectory(c.at("A/B")));
+    c.driver->createFolder(c.at("A/B"));
+    EXPECT_EQ(3, count(c.file, "SELECT count(*) FROM folder;"));
+
+    c.driver->createEmptyFile(c.at("X/Y/f.txt"));
+    EXPECT_FALSE(c.driver->isDirectory(c.at("X/Y/f.txt")));
+    const qx::drivers::FileAttributes a = c.driver->getFileAttributes(c.at("X/Y/f.txt"));
+    EXPECT_EQ(0u, a.size);
+    EXPECT_EQ(qx::tools::Md5::compute(std::string()), a.md5);
+    EXPECT_LE(std::labs(a.lastWriteTime - std::time(nullptr)), 5);
+    EXPECT_EQ(a.lastWriteTime, a.creationTime);
+    EXPECT_EQ(std::list<path>{c.at("X/Y/f.txt")}, c.driver->listDirectory(c.at("X/Y")));
+
+    // A new driver, cold id maps, finds the same rows.
+    c.driver.reset();
+    c.open();
+    EXPECT_EQ(std::list<path>{c.at("X/Y/f.txt")}, c.driver->listDirectory(c.at("X/Y")));
+    EXPECT_EQ(std::list<path>{}, c.driver->listDirectory(c.at("X/Y/f.txt")));
+}
+
+TEST(SQLFileDriver, TheFileAndItsJournalHoldNoName)
+{
+    Catalogue c;
+    const std::string secret = "ConfidentialPlans";
+    auto transaction = c.driver->makeTransaction();
+    transaction->begin();
+    c.driver->createFolder(c.at("FILES/" + secret + "Folder"));
+    for (int i = 0; i < 200; ++i)
+        c.driver->createEmptyFile(c.at("FILES/" + secret + "Folder/" + secret + std::to_string(i) + ".txt"));
+    const std::string journal = c.file + "-journal";
+    const std::string inTransaction = readFile(c.file) + (exists(journal) ? readFile(journal) : "");
+    transaction->commit();
+    const std::string committed = readFile(c.file);
+    for (const std::string& bytes : {inTransaction, committed}) {
+        EXPECT_EQ(std::string::npos, bytes.find(secret));
+        EXPECT_EQ(std::string::npos, bytes.find("FILES"));
+    }
+}
+
+TEST(SQLFileDriver, AnotherKeyIsRefusedBeforeAnythingIsWritten)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("FILES/a.txt"));
+    c.driver.reset();
+    const std::string before = readFile(c.file);
+    try {
+        SQLFileDriver other{path(c.file), path(c.root), aesCypher("fedcba9876543210")};
+        FAIL() << "a catalogue of another key must be refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ("The catalogue was written with another key", e.what());
+    }
+    EXPECT_EQ(before, readFile(c.file));
+    EXPECT_FALSE(exists(c.file + "-journal"));
+}
+
+TEST(SQLFileDriver, AnOldCatalogueIsUpgraded)
+{
+    // The first schema: no creation, access or md5 columns; rows written as
+    // an older build wrote them (the names enciphered the same way).
+    TempDir t;
+    const std::string file = t / "database.db";
+    const auto crypt = [&](const std::string& text) {
+        TempDir scratch;
+        SQLFileDriver helper(path(scratch / "h.db"), path(), aesCypher(kKey));
+        return helper.crypt(text);
+    };
+    {
+        database db(file.c_str());
+        ASSERT_EQ(0, db.execute("CREATE TABLE folder (id INTEGER NOT NULL PRIMARY KEY, name BLOB NOT NULL, uri "
+                                "BLOB NOT NULL, parentId INTEGER);"
+                                "CREATE TABLE file (id INTEGER NOT NULL PRIMARY KEY, name BLOB NOT NULL, uri BLOB "
+                                "NOT NULL, dateModifUtc BLOB, dateModifLocale BLOB, fileSize INTEGER, "
+                                "parentFolderId INTEGER NOT NULL);"));
+        const std::string rows[][3] = {{"folder", "/", "/"}, {"folder", "FILES", "/FILES"}};
+        for (const auto& row : rows) {
+            command insert(db, "INSERT INTO folder (name, uri, parentId) VALUES (:n, :u, :p);");
+            const std::string n = crypt(row[1]), u = crypt(row[2]);
+            insert.bind(":n", static_cast<const void*>(n.data()), static_cast<int>(n.size()), false);
+            insert.bind(":u", static_cast<const void*>(u.data()), static_cast<int>(u.size()), false);
+            insert.bind(":p", row[1] == "/" ? -1LL : 1LL);
+            ASSERT_EQ(0, insert.execute());
+        }
+        command insert(db, "INSERT INTO file (name, uri, dateModifUtc, dateModifLocale, fileSize, parentFolderId) "
+                           "VALUES (:n, :u, '20240131T235959', '20240201T005959', 12, 2);");
+        const std::string n = crypt("old.txt"), u = crypt("/FILES/old.txt");
+        insert.bind(":n", static_cast<const void*>(n.data()), static_cast<int>(n.size()), false);
+        insert.bind(":u", static_cast<const void*>(u.data()), static_cast<int>(u.size()), false);
+        ASSERT_EQ(0, insert.execute());
+    }
+    SQLFileDriver driver(path(file), t.path(), aesCypher(kKey));
+    EXPECT_FALSE(driver.isOwnCatalogue());
+    EXPECT_EQ(1, count(file, "SELECT count(*) FROM pragma_table_info('file') WHERE name='md5';"));
+    EXPECT_EQ(1, count(file, "SELECT count(*) FROM pragma_table_info('file') WHERE name='dateAccessUtc';"));
+    const qx::drivers::FileAttributes a = driver.getFileAttributes(path(t.path()) / "FILES/old.txt");
+    EXPECT_EQ(12u, a.size);
+    EXPECT_EQ(1706745599, a.lastWriteTime);
+    EXPECT_EQ(0, a.creationTime);
+    EXPECT_EQ(0, a.lastAccessTime);
+    EXPECT_EQ("", a.md5);
+    EXPECT_EQ("1", a.catalogID);
+}
+
+TEST(SQLFileDriver, MissingRowsAndTakenPathsAreRefused)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("A/f"));
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        std::string expected;
+    } cases[] = {
+        {"attributes of a folder", [&] { c.driver->getFileAttributes(c.at("A")); }, "Path doesn't exist"},
+        {"kind of nothing", [&] { c.driver->isDirectory(c.at("none")); }, "Path doesn't exist"},
+        {"listing of nothing", [&] { c.driver->listDirectory(c.at("none")); }, "Path doesn't exist"},
+        {"empty folder path", [&] { c.driver->createFolder(path()); }, "Empty path"},
+        {"second row for a path", [&] { c.driver->createEmptyFile(c.at("A/f")); }, "17"},
+        {"file over a folder", [&] { c.driver->createEmptyFile(c.at("A")); }, "17"},
+        {"move of nothing", [&] { c.driver->moveFile(c.at("none"), c.at("B")); }, "Source file doesn't exist"},
+        {"folder move without parent", [&] { c.driver->moveFolder(c.at("A"), c.at("no/B")); },
+         "Target folder doesn't exist"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.expected, message(k.step)) << k.what;
+    EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM file;"));
+}
+
+TEST(SQLFileDriver, MovesKeepRowIdsAndNeverReplace)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("A/f"));
+    c.driver->createEmptyFile(c.at("A/S/g"));
+    c.driver->createEmptyFile(c.at("C/taken"));
+    const long long folderId = c.driver->getFolderId(c.at("A"));
+    const long long fileId = c.driver->getFileId(c.at("A/f"));
+    const long long deepId = c.driver->getFileId(c.at("A/S/g"));
+
+    EXPECT_FALSE(c.driver->moveFile(c.at("A/f"), c.at("C/taken")));
+    EXPECT_FALSE(c.driver->moveFolder(c.at("A"), c.at("C")));
+    EXPECT_EQ(fileId, c.driver->getFileId(c.at("A/f")));
+
+    ASSERT_TRUE(c.driver->moveFolder(c.at("A"), c.at("B")));
+    c.driver.reset();
+    c.open();
+    EXPECT_EQ(-1, c.driver->getFolderId(c.at("A")));
+    EXPECT_EQ(folderId, c.driver->getFolderId(c.at("B")));
+    EXPECT_EQ(fileId, c.driver->getFileId(c.at("B/f")));
+    EXPECT_EQ(deepId, c.driver->getFileId(c.at("B/S/g")));
+    EXPECT_EQ((std::list<path>{c.at("B/f"), c.at("B/S")}), c.driver->listDirectory(c.at("B")));
+
+    // A rename changes the path, not the name column; a missing target
+    // folder is made.
+    const long long before = count(c.file, "SELECT length(name) FROM file WHERE id=" + std::to_string(fileId));
+    ASSERT_TRUE(c.driver->moveFile(c.at("B/f"), c.at("D/a-much-longer-name-than-before")));
+    EXPECT_EQ(before, count(c.file, "SELECT length(name) FROM file WHERE id=" + std::to_string(fileId)));
+    EXPECT_EQ(fileId, c.driver->getFileId(c.at("D/a-much-longer-name-than-before")));
+
+    EXPECT_TRUE(c.driver->removeFolder(c.at("B")));
+    EXPECT_FALSE(c.driver->find(c.at("B/S/g")));
+    EXPECT_FALSE(c.driver->removeFolder(c.at("B")));
+    EXPECT_FALSE(c.driver->removeFile(c.at("B/S/g")));
+}
+
+TEST(SQLFileDriver, ARolledBackTransactionLeavesNoStaleId)
+{
+    Catalogue c;
+    auto transaction = c.driver->makeTransaction();
+    transaction->begin();
+    c.driver->createFolder(c.at("gone"));
+    EXPECT_GT(c.driver->getFolderId(c.at("gone")), 0);
+    transaction->rollback();
+    EXPECT_EQ(-1, c.driver->getFolderId(c.at("gone")));
+    EXPECT_FALSE(c.driver->find(c.at("gone")));
+}
+
+TEST(SQLFileDriver, ACommitWaitsForAnotherConnectionsLock)
+{
+    Catalogue c;
+    auto transaction = c.driver->makeTransaction();
+    transaction->begin();
+    c.driver->createFolder(c.at("A"));
+
+    // A reader in the middle of its rows holds the lock the commit needs.
+    database other(c.file.c_str());
+    auto reading = std::make_shared<query>(other, "SELECT id FROM folder;");
+    ASSERT_TRUE(reading->begin() != reading->end());
+    std::thread release([reading] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        reading->finish();
+    });
+    EXPECT_EQ("ok", message([&] { transaction->commit(); }));
+    release.join();
+    EXPECT_EQ(2, count(c.file, "SELECT count(*) FROM folder;"));
+
+    // Held for good: the commit fails with an error, and the batch can
+    // still be rolled back.
+    c.driver->getConnection()->set_busy_timeout(50);
+    transaction = c.driver->makeTransaction();
+    transaction->begin();
+    c.driver->createFolder(c.at("B"));
+    query holding(other, "SELECT id FROM folder;");
+    ASSERT_TRUE(holding.begin() != holding.end());
+    EXPECT_EQ("5", message([&] { transaction->commit(); }));
+    holding.finish();
+    EXPECT_EQ("ok", message([&] { transaction->rollback(); }));
+    EXPECT_FALSE(c.driver->find(c.at("B")));
+    EXPECT_EQ(2, count(c.file, "SELECT count(*) FROM folder;"));
+}
+
+TEST(SQLFileDriver, AVanishedCatalogueNeverListsAsEmpty)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("A/f"));
+    boost::filesystem::remove(c.file);
+    EXPECT_EQ("5", message([&] { c.driver->listDirectory(c.at("A")); }));
+    EXPECT_EQ("5", message([&] { c.driver->isEmpty(c.at("A")); }));
+}
+
+TEST(SQLFileDriverFaults, AFullOrReadOnlyDeviceRaisesItsCode)
+{
+    QX_RUN_IN_CHILD(r, kPrivateMounts, [] {
+        TempDir t;
+        mountTmpfs(t.path(), "size=256k");
+        const path file = path(t.path()) / "database.db";
+        std::string out;
+        {
+            SQLFileDriver driver(file, path(t.path()), aesCypher(kKey));
+            std::string full = "none";
+            for (int i = 0; i < 2000 && full == "none"; ++i) {
+                const std::string step = message(
+                    [&] { driver.createEmptyFile(path(t.path()) / ("F/" + std::string(200, 'n') + std::to_string(i))); });
+                if (step != "ok")
+                    full = step;
+            }
+            out += full;
+        }
+        remountReadOnly(t.path());
+        SQLFileDriver driver(file, path(t.path()), aesCypher(kKey));
+        out += "," + message([&] { driver.createEmptyFile(path(t.path()) / "G/g"); });
+        out += "," + message([&] { driver.createFolder(path(t.path()) / "H"); });
+        return out;
+    });
+    EXPECT_EQ("28,30,30", r.text);
+}

@@ -1,0 +1,525 @@
+// The vault: its DAO set, its ids, and files added, listed, moved, read
+// back and deleted through the enciphered catalogue, with faults made for
+// real (full volume, forced second attempt, killed writer).
+// ctest-label: integration
+
+#include "app/LockvaneDaoFactory.h"
+#include "app/PasswordManager.h"
+#include "dao/Conveyor.h"
+#include "dao/IInputStream.h"
+#include "diskfiledao/DeviceTestTools.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "diskfiledao/sqlite/database.h"
+#include "diskfiledao/sqlite/query.h"
+#include "drivers/IFileDriver.h"
+#include "drivers/TransactionManager.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+#include "filedao/CatalogDecorator.h"
+#include "filedao/CatalogFileOperator.h"
+#include "filedao/Folder.h"
+#include "options/Options.h"
+#include "qj/DummyMd5Consumer.h"
+#include "qj/LockvaneDeviceFileDao.h"
+#include "qj/LockvaneHostFileDao.h"
+#include "support/Sandbox.h"
+#include "support/ScopedMetaTag.h"
+#include "support/TestDrivers.h"
+#include "support/TraceCapture.h"
+#include "tools/FileException.h"
+#include "tools/FileSystemTools.h"
+#include "tools/Md5.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/thread/exceptions.hpp>
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qxtest;
+using qx::diskfiledao::SQLFileDriver;
+using qx::filedao::CatalogFileOperator;
+using qx::qj::LockvaneDeviceFileDao;
+using qx::qj::LockvaneHostFileDao;
+using qx::tools::FileException;
+namespace fs = boost::filesystem;
+typedef fs::path path;
+
+namespace {
+
+const std::string kKey = "0123456789abcdef";
+
+std::string outcomeOf(const std::function<void()>& step)
+{
+    try {
+        step();
+        return "ok";
+    } catch (const FileException& e) {
+        return std::to_string(e.getErrorCode()) + "|" + e.what();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
+// A conveyor that fails its first `failures` copies as asked.
+class FailingConveyor : public qx::dao::Conveyor {
+  public:
+    FailingConveyor(std::shared_ptr<qx::dao::IOperator> source, std::shared_ptr<qx::dao::IOperator> destination,
+                    int failures, std::function<void()> failure)
+        : Conveyor(source, destination, true), m_failures(failures), m_failure(failure)
+    {
+    }
+    void convey(const path& source, const path& destination) const override
+    {
+        if (m_calls++ < m_failures)
+            m_failure();
+        Conveyor::convey(source, destination);
+    }
+
+  private:
+    int m_failures;
+    std::function<void()> m_failure;
+    mutable int m_calls = 0;
+};
+
+// Every file below the folder, relative, sorted.
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> all;
+    if (!fs::exists(folder))
+        return all;
+    for (fs::recursive_directory_iterator it(folder), end; it != end; ++it)
+        if (fs::is_regular_file(it->symlink_status()))
+            all.push_back(it->path().string().substr(folder.size() + 1));
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+long long count(const std::string& file, const std::string& sql)
+{
+    qx::diskfiledao::sqlite::database db(file.c_str());
+    qx::diskfiledao::sqlite::query q(db, sql.c_str());
+    auto it = q.begin();
+    return it == q.end() ? -1 : (*it).get<long long>(0);
+}
+
+struct Vault {
+    explicit Vault(const std::string& base = "") : t(), root(base.empty() ? t.path() : base)
+    {
+        p = root + "/P";
+        files = p + "/FILES";
+        drop = root + "/drop";
+        fs::create_directories(drop);
+        open();
+    }
+
+    void open(const std::string& key = kKey)
+    {
+        vault.reset();
+        raw.reset();
+        catalogue.reset();
+        const auto cypher = aesCypher(key);
+        raw = std::make_shared<LockvaneDeviceFileDao>(path(files), path(), L"SPFS", nullptr, cypher, 0);
+        catalogue = std::make_shared<SQLFileDriver>(path(p) / "database.db", path(p), cypher);
+        const auto physical = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(raw->getOperator()->getDriver());
+        vault = std::make_shared<qx::filedao::CatalogDecorator>(raw, physical, catalogue, path(files),
+                                                                 path(p) / ".tmp");
+        qx::app::LockvaneDaoFactory().createVaultFolder(vault, path(files), L"MyVault");
+    }
+
+    std::shared_ptr<CatalogFileOperator> op() const
+    {
+        return std::dynamic_pointer_cast<CatalogFileOperator>(raw->getOperator());
+    }
+
+    // The dropped-files DAO for one file of the drop folder, into a folder of the vault.
+    Item dropped(const std::string& name, const std::string& folderId)
+    {
+        host = std::make_shared<LockvaneHostFileDao>(path(drop), L"HPFS", folderId, ruleIncluding({drop + "/" + name}),
+                                                     true, nullptr);
+        return walkTo(*host, drop + "/" + name);
+    }
+
+    std::shared_ptr<qx::dao::Conveyor> conveyor() const
+    {
+        return std::make_shared<qx::dao::Conveyor>(host->getOperator(), raw->getOperator(), true);
+    }
+
+    Item folder(const std::string& id)
+    {
+        vault->getChildren("");
+        if (id != "/MYVAULT/")
+            vault->getChildren("/MYVAULT/");
+        return vault->getItem(id);
+    }
+
+    Item add(const std::string& name, const std::string& bytes, const std::string& folderId = "/MYVAULT/",
+             std::shared_ptr<qx::dao::Conveyor> through = nullptr)
+    {
+        writeFile(drop + "/" + name, bytes);
+        setMtime(drop + "/" + name, 1700000000);
+        const Item source = dropped(name, folderId);
+        folder(folderId);
+        return vault->createItem(source, through ? through : conveyor());
+    }
+
+    void update(const Item& target, const std::string& name, const std::string& bytes,
+                std::shared_ptr<qx::dao::Conveyor> through = nullptr)
+    {
+        writeFile(drop + "/" + name, bytes);
+        setMtime(drop + "/" + name, 1700000100);
+        const Item source = dropped(name, "/MYVAULT/");
+        vault->updateItem(source, target, through ? through : conveyor());
+    }
+
+    std::string read(const Item& item) const
+    {
+        const auto input = raw->getOperator()->getDriver()->newInputStream(raw->getRealUri(item));
+        std::string all;
+        char buffer[4096];
+        for (int n; (n = input->read(buffer, sizeof buffer)) > 0;)
+            all.append(buffer, n);
+        return all;
+    }
+
+    std::vector<std::string> childNames(const std::string& id)
+    {
+        std::vector<std::string> names;
+        for (const Item& child : vault->getChildren(id))
+            names.push_back(path(child->getUri()).filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TempDir t;
+    std::string root, p, files, drop;
+    std::shared_ptr<LockvaneDeviceFileDao> raw;
+    std::shared_ptr<SQLFileDriver> catalogue;
+    std::shared_ptr<qx::filedao::CatalogDecorator> vault;
+    std::shared_ptr<LockvaneHostFileDao> host;
+};
+
+} // namespace
+
+TEST(Vault, ContentsAreNumberedFiles)
+{
+    const path root("/v/FILES");
+    EXPECT_EQ(path("/v/FILES/00000000/1"), CatalogFileOperator::getPhysicalPathFromCatalogID(root, 1));
+    EXPECT_EQ(path("/v/FILES/00000000/499"), CatalogFileOperator::getPhysicalPathFromCatalogID(root, 499));
+    EXPECT_EQ(path("/v/FILES/00000001/0"), CatalogFileOperator::getPhysicalPathFromCatalogID(root, 500));
+    EXPECT_EQ(path("/v/FILES/00000002/0"), CatalogFileOperator::getPhysicalPathFromCatalogID(root, 1000));
+    EXPECT_EQ(1234u, CatalogFileOperator::getCatalogIDFromPhysicalPath(path("/v/FILES/00000002/234")));
+    EXPECT_THROW(CatalogFileOperator::getCatalogIDFromPhysicalPath(path("/v/FILES/a/1")), std::invalid_argument);
+}
+
+TEST(Vault, IdsAreCutFromTheRootByComponents)
+{
+    TempDir t;
+    for (const std::string& rootName : {std::string("FILES"), std::string("Fich\xc3\xa9")}) {
+        const std::string root = t.path() + "/" + rootName;
+        LockvaneDeviceFileDao dao(path(root), path(), L"SPFS", nullptr, nullptr, 0);
+        EXPECT_EQ("/MYFILES/REPORT.TXT/", dao.getIdFromFullPath(path(root + "/MyFiles/Report.txt")));
+        EXPECT_EQ("/MYFILES/\xc3\xa9T\xc3\xa9/", dao.getIdFromFullPath(path(root + "/MyFiles/\xc3\xa9t\xc3\xa9")));
+        EXPECT_EQ("/", dao.getIdFromFullPath(path(root)));
+        EXPECT_THROW(dao.getIdFromFullPath(path(root + "2/MyFiles")), std::invalid_argument);
+        EXPECT_THROW(dao.getIdFromFullPath(path("/elsewhere/MyFiles")), std::invalid_argument);
+        EXPECT_EQ("/MYFILES/", dao.computeParentId("/MYFILES/REPORT.TXT/"));
+        EXPECT_EQ("", dao.computeParentId("/MYFILES/"));
+        EXPECT_EQ("", dao.computeParentId("/"));
+    }
+    const std::string drop = t.path() + "/Drop";
+    fs::create_directories(drop);
+    LockvaneHostFileDao host(path(drop + "/"), L"HPFS", "/MYFILES/", ruleIncluding({drop + "/a.txt"}), true, nullptr);
+    EXPECT_EQ("/MYFILES/A.TXT/", host.getIdFromFullPath(path(drop + "/a.txt")));
+    EXPECT_EQ("/MYFILES/", host.getIdFromFullPath(path(drop)));
+    EXPECT_THROW(host.getIdFromFullPath(path(drop + "2/a.txt")), std::invalid_argument);
+    EXPECT_TRUE(std::dynamic_pointer_cast<qx::filedao::Folder>(host.getItem("/MYFILES/")));
+
+    DummyMd5Consumer sink;
+    EXPECT_EQ(0, sink.write(nullptr, 0));
+    EXPECT_EQ(5, sink.write("abcde", 5));
+    EXPECT_EQ("", sink.getLastStreamMD5());
+}
+
+TEST(Vault, TheFactoryBuildsThreeDaosAndANewCatalogue)
+{
+    qx::test::ScopedMetaTag iterations(L"PASSWORD_KEY_ITERATIONS", L"1000");
+    TempDir t;
+    const path profile = path(t.path()) / "Vault1";
+    qx::options::Options options(std::make_shared<qx::options::EmptyTargetfactory>(), nullptr, nullptr, "");
+    const auto aes = [](const std::string& key) -> qx::app::PasswordManager::CipherPtr {
+        return std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
+    };
+    auto passwords = std::make_shared<qx::app::PasswordManager>(
+        L"secret", qx::app::PasswordManager::generateMasterKey(), aes);
+    {
+        const auto daos = qx::app::LockvaneDaoFactory().createDao(options, profile / "FILES", profile / "FILES",
+                                                                  profile / ".FILES", {}, profile, passwords, true,
+                                                                  L"Vault1");
+        ASSERT_EQ(3u, daos.size());
+        std::vector<std::string> ids;
+        for (const auto& dao : daos)
+            ids.push_back(qx::tools::narrow(dao->getRootId().getId()));
+        EXPECT_EQ((std::vector<std::string>{"HPFS", "DPFS", "SPFS"}), ids);
+        const auto decorator = std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(daos.back());
+        ASSERT_TRUE(decorator);
+        const auto catalogue = std::dynamic_pointer_cast<SQLFileDriver>(decorator->getCatalogDriver());
+        EXPECT_EQ(std::list<path>{profile / "FILES"}, catalogue->listDirectory(profile));
+        EXPECT_EQ(std::list<path>{profile / "FILES/Vault1"}, catalogue->listDirectory(profile / "FILES"));
+    }
+    EXPECT_EQ(3, count((profile / "database.db").string(), "SELECT count(*) FROM folder;"));
+    // Opened again: nothing added.
+    qx::app::LockvaneDaoFactory().createDao(options, profile / "FILES", profile / "FILES", profile / ".FILES", {},
+                                            profile, passwords, true, L"Vault1");
+    EXPECT_EQ(3, count((profile / "database.db").string(), "SELECT count(*) FROM folder;"));
+
+    // Without a password manager: a plain vault folder, no catalogue.
+    const path plain = path(t.path()) / "Plain";
+    const auto daos = qx::app::LockvaneDaoFactory().createDao(options, plain / "FILES", plain / "FILES",
+                                                              plain / ".FILES", {}, plain, nullptr, true, L"Plain");
+    EXPECT_TRUE(std::dynamic_pointer_cast<LockvaneDeviceFileDao>(daos.back()));
+    EXPECT_FALSE(fs::exists(plain / "database.db"));
+}
+
+TEST(Vault, FilesAreAddedListedMovedRenamedReadAndDeleted)
+{
+    Vault v;
+    const std::string a = "first content\n", b(70000, 'b');
+    ASSERT_TRUE(v.add("Secret-a.txt", a));
+    ASSERT_TRUE(v.add("Secret-b.txt", b));
+    EXPECT_EQ((std::vector<std::string>{"Secret-a.txt", "Secret-b.txt"}), v.childNames("/MYVAULT/"));
+
+    // Nothing on the device bears a name.
+    for (const std::string& stored : filesBelow(v.p))
+        EXPECT_EQ(std::string::npos, stored.find("Secret")) << stored;
+    EXPECT_EQ((std::vector<std::string>{"FILES/00000000/1", "FILES/00000000/2", "database.db"}), filesBelow(v.p));
+
+    // A new DAO set reads the same back, byte for byte.
+    v.open();
+    const Item itemA = v.folder("/MYVAULT/SECRET-A.TXT/");
+    ASSERT_TRUE(itemA);
+    EXPECT_EQ(a, v.read(itemA));
+    EXPECT_EQ(b, v.read(v.folder("/MYVAULT/SECRET-B.TXT/")));
+    const auto fileA = std::dynamic_pointer_cast<qx::filedao::File>(itemA);
+    EXPECT_EQ(a.size(), fileA->getSize());
+    EXPECT_EQ(qx::tools::Md5::compute(a), fileA->getMd5());
+
+    // Rename and move keep the catalogue id, so no content moves.
+    const std::string id = v.catalogue->getFileAttributes(fileA->getFullPath()).catalogID;
+    const Item renamed = v.vault->renameItem(itemA, L"Secret-c.txt");
+    ASSERT_TRUE(renamed);
+    auto sub = v.raw->createFolder(path(), path(v.files) / "MyVault/Sub", v.folder("/MYVAULT/"));
+    ASSERT_TRUE(sub);
+    const Item moved = v.vault->moveItem(sub, renamed);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ("/MYVAULT/SUB/SECRET-C.TXT/", moved->getId());
+    v.open();
+    const Item again = v.folder("/MYVAULT/SUB/");
+    ASSERT_TRUE(again);
+    EXPECT_EQ((std::vector<std::string>{"Secret-c.txt"}), v.childNames("/MYVAULT/SUB/"));
+    const Item c = v.vault->getItem("/MYVAULT/SUB/SECRET-C.TXT/");
+    EXPECT_EQ(id, v.catalogue->getFileAttributes(std::dynamic_pointer_cast<qx::filedao::File>(c)->getFullPath()).catalogID);
+    EXPECT_EQ(a, v.read(c));
+
+    // Deleting the folder takes its numbered files with it.
+    v.vault->deleteItem(again);
+    EXPECT_FALSE(v.vault->getItem("/MYVAULT/SUB/"));
+    EXPECT_EQ((std::vector<std::string>{"FILES/00000000/2", "database.db"}), filesBelow(v.p));
+    EXPECT_EQ(1, count(v.p + "/database.db", "SELECT count(*) FROM file;"));
+}
+
+TEST(Vault, ACopyHasItsOwnIdAndTheSameBytes)
+{
+    Vault v;
+    ASSERT_TRUE(v.add("a.txt", "to be copied"));
+    const path from = path(v.files) / "MyVault/a.txt", to = path(v.files) / "MyVault/copy.txt";
+    v.op()->copyFile(from, to);
+    const auto rowFrom = v.catalogue->getFileAttributes(from), rowTo = v.catalogue->getFileAttributes(to);
+    EXPECT_NE(rowFrom.catalogID, rowTo.catalogID);
+    EXPECT_EQ(rowFrom.md5, rowTo.md5);
+    EXPECT_EQ(rowFrom.size, rowTo.size);
+    EXPECT_EQ(readFile(v.op()->getRealUri(from).string()), readFile(v.op()->getRealUri(to).string()));
+    // A copy onto a path that has a row is refused, and leaves it as it was.
+    EXPECT_EQ("17", outcomeOf([&] { v.op()->copyFile(from, to); }).substr(0, 2));
+    EXPECT_EQ(2, count(v.p + "/database.db", "SELECT count(*) FROM file;"));
+}
+
+TEST(Vault, ASwappedOrCutContentIsAnError)
+{
+    Vault v;
+    ASSERT_TRUE(v.add("a.txt", "AAAAAAAAAA"));
+    ASSERT_TRUE(v.add("b.txt", "BBBBBBBBBB"));
+    ASSERT_TRUE(v.add("c.txt", "a longer content"));
+    const std::string one = v.files + "/00000000/1", two = v.files + "/00000000/2", three = v.files + "/00000000/3";
+    const std::string first = readFile(one);
+    writeFile(one, readFile(two));
+    writeFile(two, first);
+    v.open();
+    EXPECT_EQ("5|The stored content does not match its MD5",
+              outcomeOf([&] { v.read(v.folder("/MYVAULT/A.TXT/")); }));
+    writeFile(three, first);
+    EXPECT_EQ("5|The stored content does not have its catalogued length",
+              outcomeOf([&] { v.read(v.folder("/MYVAULT/C.TXT/")); }));
+
+    // In a catalogue of an older build a mismatch only clears the MD5,
+    // which the vault then computes again.
+    v.vault.reset();
+    v.raw.reset();
+    v.catalogue.reset();
+    ASSERT_EQ(0, qx::diskfiledao::sqlite::database((v.p + "/database.db").c_str()).execute("PRAGMA user_version = 0;"));
+    v.open();
+    EXPECT_EQ("BBBBBBBBBB", v.read(v.folder("/MYVAULT/A.TXT/")));
+    EXPECT_EQ("", v.catalogue->getFileAttributes(path(v.files) / "MyVault/a.txt").md5);
+    v.open();
+    const auto a = std::dynamic_pointer_cast<qx::filedao::File>(v.folder("/MYVAULT/A.TXT/"));
+    EXPECT_EQ(10u, a->getSize());
+    EXPECT_EQ(qx::tools::Md5::compute("BBBBBBBBBB"), a->getMd5());
+    EXPECT_EQ(qx::tools::Md5::compute("BBBBBBBBBB"), v.catalogue->getFileAttributes(a->getFullPath()).md5);
+}
+
+TEST(Vault, AnUpdateReplacesTheContentAndClearsTheMd5)
+{
+    Vault v;
+    const Item a = v.add("a.txt", "old");
+    v.update(a, "a.txt", "the new content");
+    EXPECT_EQ("", v.catalogue->getFileAttributes(path(v.files) / "MyVault/a.txt").md5);
+    v.open();
+    const auto file = std::dynamic_pointer_cast<qx::filedao::File>(v.folder("/MYVAULT/A.TXT/"));
+    EXPECT_EQ("the new content", v.read(file));
+    EXPECT_EQ(15u, file->getSize());
+    EXPECT_EQ(qx::tools::Md5::compute("the new content"), file->getMd5());
+    EXPECT_EQ((std::vector<std::string>{"FILES/00000000/1", "database.db"}), filesBelow(v.p));
+}
+
+TEST(Vault, AForcedSecondAttemptLeavesNoOtherFile)
+{
+    Vault v;
+    const std::string temp = qx::tools::narrow(qx::tools::FileSystemTools::getTempPath());
+    const auto before = filesBelow(temp);
+    fs::create_directories(v.p + "/.tmp");
+    writeFile(v.p + "/.tmp/20200101T000000", "a plain copy an older build left");
+    v.open();
+    EXPECT_TRUE(filesBelow(v.p + "/.tmp").empty());
+
+    const auto fail = [] { throw FileException("refused once", std::wstring(), std::wstring(), 5); };
+    writeFile(v.drop + "/a.txt", "second attempt");
+    v.dropped("a.txt", "/MYVAULT/");
+    const Item a = v.add("a.txt", "second attempt", "/MYVAULT/",
+                         std::make_shared<FailingConveyor>(v.host->getOperator(), v.raw->getOperator(), 1, fail));
+    ASSERT_TRUE(a);
+    v.update(a, "a.txt", "updated twice", std::make_shared<FailingConveyor>(v.host->getOperator(), v.raw->getOperator(), 1, fail));
+    v.open();
+    EXPECT_EQ("updated twice", v.read(v.folder("/MYVAULT/A.TXT/")));
+    EXPECT_EQ((std::vector<std::string>{"FILES/00000000/1", "database.db"}), filesBelow(v.p));
+    EXPECT_EQ(before, filesBelow(temp));
+}
+
+TEST(Vault, AFailedOrInterruptedAddLeavesNoRowAndNoContent)
+{
+    Vault v;
+    const std::vector<std::function<void()>> failures = {
+        [] { throw FileException("stopped", std::wstring(), std::wstring(), 4); },
+        [] { throw FileException("broken", std::wstring(), std::wstring(), 5); },
+        [] { throw boost::thread_interrupted(); },
+    };
+    for (const auto& failure : failures) {
+        writeFile(v.drop + "/a.txt", "never stored");
+        v.dropped("a.txt", "/MYVAULT/");
+        // Two failures: the second attempt fails too.
+        const auto through = std::make_shared<FailingConveyor>(v.host->getOperator(), v.raw->getOperator(), 2, failure);
+        EXPECT_ANY_THROW(v.add("a.txt", "never stored", "/MYVAULT/", through));
+        EXPECT_EQ(0, count(v.p + "/database.db", "SELECT count(*) FROM file;"));
+        EXPECT_EQ((std::vector<std::string>{"database.db"}), filesBelow(v.p));
+        EXPECT_FALSE(v.vault->getItem("/MYVAULT/A.TXT/"));
+    }
+}
+
+TEST(Vault, TracesHoldNoName)
+{
+    qx::test::TraceCapture trace;
+    {
+        Vault v;
+        const Item a = v.add("Zebra-secret.txt", "content");
+        v.update(a, "Zebra-secret.txt", "content 2");
+        v.open();
+        v.read(v.folder("/MYVAULT/ZEBRA-SECRET.TXT/"));
+        v.vault->deleteItem(v.folder("/MYVAULT/ZEBRA-SECRET.TXT/"));
+    }
+    std::string all;
+    for (const std::string& cell : trace.cells())
+        all += cell;
+    EXPECT_NE(std::string::npos, all.find("createFile"));
+    EXPECT_EQ(std::string::npos, all.find("ebra-sec"));
+    EXPECT_EQ(std::string::npos, all.find("EBRA-SEC"));
+    EXPECT_EQ(std::string::npos, all.find("MyVault"));
+    EXPECT_EQ(std::string::npos, all.find("MYVAULT"));
+}
+
+TEST(VaultFaults, AFullVolumeDuringAnUpdateKeepsTheOldContent)
+{
+    QX_RUN_IN_CHILD(r, kPrivateMounts, [] {
+        TempDir t;
+        fs::create_directories(t / "P");
+        mountTmpfs(t / "P", "size=512k");
+        Vault v(t.path());
+        const Item a = v.add("a.txt", "the old content");
+        const std::string big(600 << 10, 'N');
+        const std::string out = outcomeOf([&] { v.update(a, "a.txt", big); });
+        fs::remove(v.drop + "/a.txt");
+        v.open();
+        return out.substr(0, 2) + ";" + v.read(v.folder("/MYVAULT/A.TXT/")) + ";" +
+               std::to_string(filesBelow(v.p).size());
+    });
+    EXPECT_EQ("28;the old content;2", r.text);
+}
+
+TEST(VaultFaults, AWriterKilledMidBatchLeavesAWholeCatalogue)
+{
+    TempDir t;
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0) {
+        try {
+        Vault v(t.path());
+        auto* manager = qx::drivers::TransactionManager::getInstance();
+        manager->begin();
+        for (int i = 0; i < 20; ++i)
+            v.add("kept" + std::to_string(i), "kept content " + std::to_string(i));
+        manager->commit();
+        manager->begin();
+        for (int i = 0; i < 20; ++i)
+            v.add("lost" + std::to_string(i), "lost content " + std::to_string(i));
+        ::kill(::getpid(), SIGKILL);
+        } catch (...) {
+        }
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    const std::string catalogue = t.path() + "/P/database.db";
+    {
+        qx::diskfiledao::sqlite::database db(catalogue.c_str());
+        qx::diskfiledao::sqlite::query check(db, "PRAGMA integrity_check;");
+        EXPECT_EQ("ok", (*check.begin()).get<std::string>(0));
+    }
+    Vault v(t.path());
+    EXPECT_EQ(20, count(catalogue, "SELECT count(*) FROM file;"));
+    const auto names = v.childNames("/MYVAULT/");
+    ASSERT_EQ(20u, names.size());
+    for (const std::string& name : names) {
+        EXPECT_EQ(0u, name.find("kept"));
+        EXPECT_EQ("kept content " + name.substr(4), v.read(v.vault->getItem("/MYVAULT/KEPT" + name.substr(4) + "/")));
+    }
+    // The killed batch's contents lie where new rows get their ids again:
+    // a new file replaces such an orphan.
+    ASSERT_TRUE(v.add("after.txt", "after the crash"));
+    v.open();
+    EXPECT_EQ("after the crash", v.read(v.folder("/MYVAULT/AFTER.TXT/")));
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The program's side of the engine's application services (the qxAPP_
+// functions of libqxBackup). One controller per process, created on first
+// use and kept until the process ends.
+//
+// translate() is the one path of every visible text: the key goes to the
+// engine's text service and comes back with white space trimmed at both
+// ends; an empty key answers the empty text without asking the engine. A key
+// that has no text answers the engine's marker text.
+//
+// Threads: translate() may be called from any thread; the controller's mutex
+// serialises its calls into the engine, whose application functions are
+// not guarded.
+
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+
+#include <mutex>
+
+namespace qx {
+namespace core {
+
+class AppActionController : public QObject {
+    Q_OBJECT
+
+  public:
+    static QSharedPointer<AppActionController> getInstance();
+
+    static QString translate(const QString& key);
+
+  private:
+    AppActionController() = default;
+
+    // A standard mutex, so that the thread sanitizer sees what it orders.
+    static std::mutex s_mutex;
+};
+
+} // namespace core
+} // namespace qx

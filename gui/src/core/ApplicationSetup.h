@@ -1,0 +1,23 @@
+#pragma once
+// What the program does to its application object before any window exists,
+// shared by the program and its screenshot tool (and, for the resources, the
+// test programs).
+//
+// The compiled-in resource bundles: "common" (images shared by every
+// edition, among them the file-family icons under :/res/images/),
+// "styleSheets_Vault" (style sheets) and "lockVane" (the images of the Lock
+// Vane product line). They live in the program's static library, so they are
+// registered explicitly, in this order.
+
+class QApplication;
+
+namespace qx {
+namespace core {
+
+void registerResources();
+
+// The program's name and version, the resources, the common style sheet.
+void setUpApplication(QApplication& application);
+
+} // namespace core
+} // namespace qx

@@ -1,0 +1,83 @@
+// The one path of visible texts: keys to the engine's text service, answers
+// trimmed, nothing asked for an empty key, calls serialised.
+#include "support/QxTest.h"
+
+#include "core/AppActionController.h"
+#include "fakeengine/FakeEngine.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using qx::core::AppActionController;
+
+class AppActionControllerTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { qx::fake::reset(); }
+
+    void oneControllerPerProcess();
+    void anEmptyKeyAsksNothing();
+    void answersAreTrimmed();
+    void keysCrossAsWideText();
+    void callsFromSeveralThreadsKeepTheirAnswers();
+};
+
+void AppActionControllerTest::oneControllerPerProcess()
+{
+    const QSharedPointer<AppActionController> first = AppActionController::getInstance();
+    QVERIFY(!first.isNull());
+    QCOMPARE(AppActionController::getInstance().data(), first.data());
+}
+
+void AppActionControllerTest::anEmptyKeyAsksNothing()
+{
+    QCOMPARE(AppActionController::translate(QString()), QString());
+    QCOMPARE(AppActionController::translate(""), QString());
+    QVERIFY(qx::fake::calls().empty());
+}
+
+void AppActionControllerTest::answersAreTrimmed()
+{
+    qx::fake::setAnswer("qxAPP_Translate", qx::fake::Answer(L" \t Backup  now \n"));
+    QCOMPARE(AppActionController::translate("QT_KEY"), QString("Backup  now"));
+    // A key without text answers the engine's marker, unchanged.
+    qx::fake::setAnswer("qxAPP_Translate", qx::fake::Answer(L"@@__UNKNOWN__@@"));
+    QCOMPARE(AppActionController::translate("NO_KEY"), QString("@@__UNKNOWN__@@"));
+}
+
+void AppActionControllerTest::keysCrossAsWideText()
+{
+    const QString key = QString::fromUtf8("CLÉ_日本_😀");
+    QCOMPARE(AppActionController::translate(key), "T(" + key + ")");
+    const std::vector<qx::fake::Call> asked = qx::fake::calls("qxAPP_Translate");
+    QCOMPARE(int(asked.size()), 1);
+    QVERIFY(asked[0].args.at(0) == key.toStdWString());
+}
+
+void AppActionControllerTest::callsFromSeveralThreadsKeepTheirAnswers()
+{
+    // The engine keeps one answer buffer per function: without the
+    // controller's lock, one thread's answer would be overwritten by
+    // another's before it is copied.
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t, &wrong] {
+            for (int i = 0; i < 300; ++i) {
+                const QString key = QString("KEY_%1_%2_%3").arg(t).arg(i).arg(QString(200, QChar('x' + t)));
+                if (AppActionController::translate(key) != "T(" + key + ")")
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    QCOMPARE(wrong.load(), 0);
+}
+
+QX_TEST_CLASS(AppActionControllerTest)
+#include "AppActionControllerTest.moc"

@@ -1,0 +1,123 @@
+// Photographs the program's windows, one PNG each, over the fake engine.
+//
+//   qxScreenshots <folder>           shows each registered window on the
+//                                    display (scripts/screenshots runs it
+//                                    under a virtual X server) and saves
+//                                    <folder>/<name>.png from the screen
+//   qxScreenshots --verify <folder>  checks each registered window's file:
+//                                    it exists, has the window's size and is
+//                                    not one colour (run offscreen)
+//
+// A window joins by one line in kWindows: its name and the function that
+// builds it, ready to show.
+
+#include "core/ApplicationSetup.h"
+#include "view/PlaceholderWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+struct Screen {
+    const char* name;
+    QWidget* (*build)();
+};
+
+const Screen kWindows[] = {
+    {"placeholder", [] { return static_cast<QWidget*>(new qx::view::PlaceholderWindow); }},
+};
+
+bool isOneColour(const QImage& image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first)
+                return false;
+        }
+    }
+    return true;
+}
+
+int photograph(const QString& folder)
+{
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "screenshots: cannot make %s\n", qPrintable(folder));
+        return 1;
+    }
+    int failures = 0;
+    for (const Screen& screen : kWindows) {
+        std::unique_ptr<QWidget> window(screen.build());
+        window->move(0, 0);
+        window->show();
+        // Bounded: Qt gives up after its default timeout.
+        if (!QTest::qWaitForWindowExposed(window.get())) {
+            std::fprintf(stderr, "screenshots: %s was never shown\n", screen.name);
+            ++failures;
+            continue;
+        }
+        QTest::qWait(200); // let the window paint once it is mapped
+        const QPixmap shot = window->windowHandle()->screen()->grabWindow(window->winId());
+        const QString file = folder + "/" + screen.name + ".png";
+        if (shot.isNull() || !shot.save(file, "PNG")) {
+            std::fprintf(stderr, "screenshots: cannot save %s\n", qPrintable(file));
+            ++failures;
+            continue;
+        }
+        std::printf("%s\n", qPrintable(file));
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int verify(const QString& folder)
+{
+    int failures = 0;
+    for (const Screen& screen : kWindows) {
+        std::unique_ptr<QWidget> window(screen.build());
+        window->show();
+        const QSize size = window->size();
+        const QString file = folder + "/" + screen.name + ".png";
+        const QImage image(file);
+        if (image.isNull()) {
+            std::fprintf(stderr, "verify: %s is missing or not an image\n", qPrintable(file));
+            ++failures;
+        } else if (image.size() != size) {
+            std::fprintf(stderr, "verify: %s is %dx%d, the window %dx%d\n", qPrintable(file), image.width(),
+                         image.height(), size.width(), size.height());
+            ++failures;
+        } else if (isOneColour(image)) {
+            std::fprintf(stderr, "verify: %s is one colour\n", qPrintable(file));
+            ++failures;
+        } else {
+            std::printf("verified %s (%dx%d)\n", qPrintable(file), size.width(), size.height());
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const bool verifying = argc == 3 && QByteArray(argv[1]) == "--verify";
+    if (!verifying && argc != 2) {
+        std::fprintf(stderr, "usage: %s [--verify] <folder>\n", argv[0]);
+        return 2;
+    }
+    if (verifying)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    qx::core::setUpApplication(application);
+    const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
+    return verifying ? verify(folder) : photograph(folder);
+}
