@@ -4,6 +4,7 @@
 
 #include "app/BackupDaoFactory.h"
 #include "app/IProfileDao.h"
+#include "app/LockvaneDaoFactory.h"
 #include "app/PathProvider.h"
 #include "app/ProfileDao.h"
 #include "app/ProfileInfo.h"
@@ -50,7 +51,7 @@ std::shared_ptr<IProfileDao> Application::requireStore() const
 std::shared_ptr<IDaoFactory> Application::newDaoFactory() const
 {
     if (coreres::CoreRes::translate(L"IS_VAULT") == L"true")
-        throw std::logic_error("The vault's DAOs are not available in this build");
+        return std::make_shared<LockvaneDaoFactory>();
     return std::make_shared<BackupDaoFactory>();
 }
 

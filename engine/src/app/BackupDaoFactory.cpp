@@ -6,6 +6,10 @@
 #include "dao/IDao.h"
 #include "diskfiledao/HostFileDao.h"
 #include "diskfiledao/NullFileDao.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "drivers/IFileDriver.h"
+#include "filedao/CatalogDecorator.h"
+#include "filedao/IFileOperator.h"
 #include "diskfiledao/VersionnedDeviceFileDao.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "encrypt/IChunkCryptoAlgorithm.h"
@@ -75,13 +79,17 @@ BackupDaoFactory::createDao(const options::Options& options, const path& backupF
 }
 
 std::shared_ptr<dao::IDao>
-BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>&,
-                                    const std::shared_ptr<dao::ICypher>&, const path&)
+BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>& snapshot,
+                                    const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder)
 {
-    // Without the catalogue an enciphered profile's names would be stored in
-    // a layout that the catalogue could not read later: refuse rather than
-    // write such a backup.
-    throw std::runtime_error("Enciphered backups are not available in this build");
+    auto catalogue = std::make_shared<diskfiledao::SQLFileDriver>(
+        profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH"), profileFolder, cypher);
+    const auto physical = std::dynamic_pointer_cast<drivers::IFileDriver>(snapshot->getOperator()->getDriver());
+    if (!physical)
+        throw std::logic_error("The snapshot has no file driver");
+    return std::make_shared<filedao::CatalogDecorator>(
+        snapshot, physical, catalogue, profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SNAPSHOT_PATH"),
+        profileFolder / ".tmp");
 }
 
 } // namespace app

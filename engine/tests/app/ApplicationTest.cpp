@@ -15,6 +15,7 @@
 #include "coreres/CoreRes.h"
 #include "dao/IDao.h"
 #include "events/BasicEvent.h"
+#include "filedao/CatalogDecorator.h"
 #include "events/EventQueue.h"
 #include "events/IEvent.h"
 #include "options/Engine.h"
@@ -612,4 +613,25 @@ TEST(EventsObserver, CallsBackForItsTypeOnly)
     for (const char* type : {"sync_end", "sync_end_", "sync_en", "presync_begin", "sync_end"})
         queue.push(std::make_shared<qx::events::BasicEvent>(type));
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(AppFixture, AnEncipheredProfileStoresThroughItsCatalogueAndChangesItsPassword)
+{
+    ASSERT_EQ(start(), "engine_starting engine_started");
+    ASSERT_TRUE(app().createProfile(L"Safe", L"secret", L"old hint"));
+    app().setCurrentProfile(L"Safe", L"secret");
+    ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded") << m_last["exception"];
+    EXPECT_TRUE(std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(app().getDao(L"SPFS")));
+    EXPECT_TRUE(qxtest::exists(appPath() + "/Safe/database.db"));
+
+    app().changeCurrentProfilePassword(L"newer", L"new hint");
+    EXPECT_EQ(qx::tools::narrow(app().getProfile(L"Safe").getProfileInfo()->getRecovery()), "new hint");
+    app().logOffCurrentProfile();
+    EXPECT_EQ(pending(), "logoff_begin_event logoff_end_event");
+    app().setCurrentProfile(L"Safe", L"secret");
+    EXPECT_EQ(waitFor("wrong_password"), "wrong_password");
+    app().setCurrentProfile(L"Safe", L"newer");
+    EXPECT_EQ(waitFor("profile_loaded"), "profile_loaded");
+    // The catalogue written under the master key opens again: the key stayed.
+    EXPECT_TRUE(std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(app().getDao(L"SPFS")));
 }
