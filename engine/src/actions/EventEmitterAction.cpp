@@ -22,7 +22,10 @@ void EventEmitterAction::execute()
 {
     QX_LOG_FUNCTION(log);
     const EventPtr event = getEvent();
-    for (const ObserverPtr& observer : m_observers)
+    boost::lock_guard<boost::recursive_mutex> lock(m_observersMutex);
+    // A copy: an observer may change the list while it is told.
+    const std::list<ObserverPtr> observers = m_observers;
+    for (const ObserverPtr& observer : observers)
         observer->notify(event);
 }
 
@@ -36,6 +39,26 @@ void EventEmitterAction::setEvent(EventPtr event)
 {
     boost::lock_guard<boost::mutex> lock(m_mutex);
     m_event = std::move(event);
+}
+
+void EventEmitterAction::addObserver(const ObserverPtr& observer)
+{
+    if (!observer)
+        throw std::invalid_argument("event emitter: an empty observer cannot be notified");
+    boost::lock_guard<boost::recursive_mutex> lock(m_observersMutex);
+    m_observers.push_back(observer);
+}
+
+void EventEmitterAction::removeObserver(const ObserverPtr& observer)
+{
+    boost::lock_guard<boost::recursive_mutex> lock(m_observersMutex);
+    m_observers.remove(observer);
+}
+
+std::list<EventEmitterAction::ObserverPtr> EventEmitterAction::getObservers() const
+{
+    boost::lock_guard<boost::recursive_mutex> lock(m_observersMutex);
+    return m_observers;
 }
 
 } // namespace actions

@@ -10,6 +10,16 @@ bool isBeforeLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusin
     return b->isAfterLocation(a);
 }
 
+bool isSameLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b)
+{
+    return a->isSameLocation(std::move(b));
+}
+
+bool isAfterLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b)
+{
+    return a->isAfterLocation(std::move(b));
+}
+
 bool boSortFunctor(std::shared_ptr<IBusinessObject> a, const std::shared_ptr<IBusinessObject>& b)
 {
     // std::string compares through char_traits<char>, which orders bytes as unsigned.

@@ -38,6 +38,11 @@ public:
 // a's id orders before b's (asks b whether it lies after a).
 bool isBeforeLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b);
 
+// What a's isSameLocation / isAfterLocation answer for b (the merge of a
+// backup run compares through these). a must not be empty.
+bool isSameLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b);
+bool isAfterLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusinessObject> b);
+
 // Sort comparator in location order: a's id orders before b's. Use with a
 // stable sort (std::list::sort, std::stable_sort) so equal ids keep their order.
 bool boSortFunctor(std::shared_ptr<IBusinessObject> a, const std::shared_ptr<IBusinessObject>& b);

@@ -83,6 +83,10 @@ public:
     virtual void interrupt() = 0;
     virtual bool isInterrupted() const = 0;
     virtual void stop() = 0;
+    // Undoes stop() (and only that; interrupt() stays): the DAO and its
+    // driver work normally again. A DAO that a stop leaves stopped for good
+    // overrides it; no lock, any thread.
+    virtual void clearStop() {}
 
     // getItem(id) cast down; empty when missing or of another class.
     template <class T> std::shared_ptr<T> getItemAs(const std::string& id) const

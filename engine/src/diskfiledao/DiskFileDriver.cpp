@@ -131,6 +131,12 @@ void DiskFileDriver::stop()
     m_interrupted = true;
 }
 
+void DiskFileDriver::clearStop()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_interrupted = false;
+}
+
 bool DiskFileDriver::isInterrupted() const
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

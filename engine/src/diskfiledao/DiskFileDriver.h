@@ -14,7 +14,7 @@
 // - directCopy, and every stream, copies regular files only: a pipe, socket
 //   or device node is refused for that item (FileException, code 5).
 // - stop() stops the output stream made last (if it still lives) and marks
-//   the driver interrupted for good: later listings of a folder answer what
+//   the driver interrupted until clearStop(): later listings of a folder answer what
 //   they gathered so far (nothing), the stopped stream refuses every write.
 // - getFileAttributes, setFileAttributes, postCopyAttributes, isEmpty,
 //   isPathEquivalent never throw (see the .cpp for what they answer).
@@ -76,6 +76,7 @@ public:
     void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) override;
     bool find(const path& file) const override;
     void stop() override;
+    void clearStop() override;
     std::string getSHA256(const path& file, bool uncached) const override;
 
     // IFileDriver

@@ -11,7 +11,7 @@
 //   data when the stream can give one.
 // - stop() may be called from any thread while another thread copies: it only
 //   marks the driver interrupted and stops running output streams, which then
-//   refuse further writes.
+//   refuse further writes; clearStop() lets it work again.
 // - getSHA256(path, uncached) answers 64 lower-case hexadecimal digits, read
 //   around the system's file cache when uncached is set, or the empty text
 //   when the driver cannot compute it.
@@ -50,6 +50,11 @@ public:
     virtual void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) = 0;
     virtual bool find(const path& file) const = 0;
     virtual void stop() = 0;
+    // Undoes stop(): the driver lists and writes again (a stream stopped
+    // before stays stopped). A driver that a stop does not leave stopped
+    // needs nothing here; one that stays stopped for good overrides it.
+    // Any thread.
+    virtual void clearStop() {}
     virtual std::string getSHA256(const path& file, bool uncached) const = 0;
 };
 

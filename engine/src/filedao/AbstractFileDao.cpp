@@ -156,6 +156,14 @@ void AbstractFileDao::stop()
             driver->stop();
 }
 
+void AbstractFileDao::clearStop()
+{
+    if (const std::shared_ptr<IFileOperator> op = getFileOperator())
+        if (const std::shared_ptr<qx::drivers::IDriver> driver = op->getDriver())
+            driver->clearStop();
+    m_stopped = false;
+}
+
 // --- Ids -------------------------------------------------------------------
 
 std::string AbstractFileDao::getIdFromFullPath(const path& fullPath) const

@@ -157,10 +157,13 @@ class AbstractFileDao : public IFileDao {
     path getRealUri(item target) const override;
     void interrupt() override;
     bool isInterrupted() const override;
-    // Stops the operator's driver (its running transfer, and for good its
+    // Stops the operator's driver (its running transfer, and until clearStop its
     // listings); also marks the DAO stopped, so that listings read from now
     // on are not taken as complete. No lock.
     void stop() override;
+    // Clears the stopped mark and the driver's stop (a backup run clears
+    // what its own stop set when the run ends). No lock.
+    void clearStop() override;
 
     // --- IFileDao -----------------------------------------------------------
     void setNonTargetablePaths(const std::list<path>& paths) override;

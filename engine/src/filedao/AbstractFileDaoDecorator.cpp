@@ -142,6 +142,11 @@ void AbstractFileDaoDecorator::stop()
     m_decorated->stop();
 }
 
+void AbstractFileDaoDecorator::clearStop()
+{
+    m_decorated->clearStop();
+}
+
 void AbstractFileDaoDecorator::setNonTargetablePaths(const std::list<path>& paths)
 {
     m_decorated->setNonTargetablePaths(paths);

@@ -51,6 +51,7 @@ public:
     void interrupt() override;
     bool isInterrupted() const override;
     void stop() override;
+    void clearStop() override;
 
     // IFileDao
     void setNonTargetablePaths(const std::list<path>& paths) override;

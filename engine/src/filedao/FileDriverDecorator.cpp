@@ -52,6 +52,11 @@ bool FileDriverDecorator::find(const path& file) const
     return m_wrapped->find(file);
 }
 
+void FileDriverDecorator::clearStop()
+{
+    m_wrapped->clearStop();
+}
+
 void FileDriverDecorator::stop()
 {
     m_wrapped->stop();

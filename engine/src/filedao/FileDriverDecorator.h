@@ -30,6 +30,7 @@ public:
     void writeToOutputStream(const path& file, std::shared_ptr<qx::dao::IOutputStream> stream) override;
     bool find(const path& file) const override;
     void stop() override;
+    void clearStop() override;
     std::string getSHA256(const path& file, bool uncached) const override;
 
     // IFileDriver

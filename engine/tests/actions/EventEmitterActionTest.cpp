@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace qx::actions;
 using namespace qx::events;
 
@@ -103,4 +105,58 @@ TEST(EventEmitterAction, AQueuedEmitterDeliversTheEventSetBeforeItRuns)
     auto delivered = events->pop(10);
     ASSERT_EQ(delivered.size(), 1u);
     EXPECT_EQ(delivered.front(), interrupted);
+}
+
+TEST(EventEmitterAction, ObserversAddedOrRemovedWhileItWaitsAreHeeded)
+{
+    std::vector<std::pair<std::string, std::shared_ptr<IEvent>>> log;
+    const auto a = std::make_shared<Recorder>(log, "a"), b = std::make_shared<Recorder>(log, "b"),
+               c = std::make_shared<Recorder>(log, "c");
+    EventEmitterAction emitter({a, b}, std::make_shared<BasicEvent>("sync_end"));
+    emitter.addObserver(c);
+    emitter.removeObserver(a);
+    EXPECT_THROW(emitter.addObserver(nullptr), std::invalid_argument);
+    emitter.execute();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ("b", log[0].first);
+    EXPECT_EQ("c", log[1].first);
+}
+
+// A change from another thread waits until the running delivery has ended;
+// one made by an observer during the delivery applies to the next one.
+TEST(EventEmitterAction, AChangeWaitsForARunningDelivery)
+{
+    qx::test::Gate inDelivery, mayEnd;
+    std::vector<std::pair<std::string, std::shared_ptr<IEvent>>> log;
+    const auto late = std::make_shared<Recorder>(log, "late");
+    struct Blocking : IObserver<IEvent> {
+        std::function<void()> body;
+        void notify(std::shared_ptr<IEvent>) override { body(); }
+    };
+    const auto blocking = std::make_shared<Blocking>();
+    EventEmitterAction emitter({blocking}, std::make_shared<BasicEvent>("sync_end"));
+    const auto self = std::make_shared<Recorder>(log, "self");
+    blocking->body = [&] {
+        emitter.addObserver(self); // same thread: no wait, next delivery only
+        inDelivery.open();
+        mayEnd.wait();
+    };
+    qx::test::BoundedThread worker([&] { emitter.execute(); });
+    ASSERT_TRUE(inDelivery.wait());
+    std::atomic<bool> added(false);
+    qx::test::BoundedThread adder([&] {
+        emitter.addObserver(late);
+        added = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(added.load());
+    mayEnd.open();
+    EXPECT_TRUE(worker.join());
+    EXPECT_TRUE(adder.join());
+    EXPECT_TRUE(log.empty());
+    blocking->body = [] {};
+    emitter.execute();
+    ASSERT_EQ(2u, log.size());
+    EXPECT_EQ("self", log[0].first);
+    EXPECT_EQ("late", log[1].first);
 }

@@ -1,0 +1,51 @@
+#include "app/DaoRegistry.h"
+
+#include <stdexcept>
+
+namespace qx {
+namespace app {
+
+DaoRegistry& DaoRegistry::getInstance()
+{
+    static DaoRegistry instance;
+    return instance;
+}
+
+DaoRegistry::DaoRegistry() = default;
+
+void DaoRegistry::registerDao(std::shared_ptr<qx::dao::IDao> dao)
+{
+    if (!dao)
+        throw std::invalid_argument("DaoRegistry: an empty DAO cannot be registered");
+    const qx::dao::DaoId id = dao->getRootId();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_daos[id] = std::move(dao);
+}
+
+void DaoRegistry::unregisterDao(const qx::dao::DaoId& id)
+{
+    std::shared_ptr<qx::dao::IDao> dropped;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_daos.find(id);
+    if (found != m_daos.end()) {
+        dropped = found->second; // released after the lock, with its items
+        m_daos.erase(found);
+    }
+}
+
+std::shared_ptr<qx::dao::IDao> DaoRegistry::getDao(const qx::dao::DaoId& id) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_daos.find(id);
+    return found == m_daos.end() ? std::shared_ptr<qx::dao::IDao>() : found->second;
+}
+
+void DaoRegistry::clear()
+{
+    std::map<qx::dao::DaoId, std::shared_ptr<qx::dao::IDao>> dropped;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    dropped.swap(m_daos);
+}
+
+} // namespace app
+} // namespace qx

@@ -1,0 +1,35 @@
+#pragma once
+// A new item of the computer, copied into the mirror:
+// - the host DAO describes the item and each filter of its sync rule judges
+//   the description; the first that rejects it gives "FILTERED" and the end;
+// - "BACKINGUP", then the copy (snapshot DAO createItem through a verified
+//   copy), repeated after a digest mismatch ("ERROR_HASH" each) while fewer
+//   than fileVerificationRetries attempts failed (one attempt at least);
+// - "BACKEDUP", or "ERROR_HASH_EXCEEDED" when every attempt failed.
+// Failures: a copy stopped on request (code 4) gives "INTERRUPTED"; another
+// SerializableException gives "ERROR_DISK_FULL" (28) or "ERROR" and a pause
+// of 100 ms, and the run goes on (a full disk does not end it); any other
+// standard exception (a filter whose value cannot be read) gives "ERROR".
+// When the mirror's device has vanished the error goes on instead, so that
+// SafeSyncAction ends the run. A thread interruption goes on untouched.
+// Requires a host item and an empty snapshot slot.
+// Runs on the run's worker.
+
+#include "engine/AbstractSyncAction.h"
+
+namespace qx {
+namespace backup {
+
+class BackupAction10 : public qx::engine::AbstractSyncAction {
+  public:
+    // Throws std::invalid_argument when the entry does not fit.
+    BackupAction10(std::shared_ptr<qx::events::EventQueue> eventQueue,
+                   std::shared_ptr<qx::engine::ISyncEventFactory> eventFactory, const qx::engine::ItemTriple& items,
+                   const qx::engine::DaoTriple& daos, bool fileVerification, std::int32_t fileVerificationRetries);
+    ~BackupAction10() override;
+
+    void execute() override;
+};
+
+} // namespace backup
+} // namespace qx

@@ -1,0 +1,61 @@
+#include "backup/BackupAction11.h"
+
+#include "dao/Conveyor.h"
+#include "dao/ConveyorCheckException.h"
+#include "dao/IOperator.h"
+#include "drivers/IDriver.h"
+#include "tools/Strings.h"
+
+#include <stdexcept>
+
+namespace qx {
+namespace backup {
+
+using qx::engine::AbstractSyncItemEvent;
+
+BackupAction11::BackupAction11(std::shared_ptr<qx::events::EventQueue> queue,
+                               std::shared_ptr<qx::engine::ISyncEventFactory> factory,
+                               const qx::engine::ItemTriple& entry, const qx::engine::DaoTriple& triple, bool verify,
+                               std::int32_t retries)
+    : AbstractSyncAction(std::move(queue), std::move(factory), entry, triple, verify, retries)
+{
+    if (!items.host)
+        throw std::invalid_argument("SyncItem host must not be null");
+    if (!items.snapshot)
+        throw std::invalid_argument("SyncItem snapshot must not be null");
+}
+
+BackupAction11::~BackupAction11() = default;
+
+void BackupAction11::execute()
+{
+    const std::string id = daos.host->getFullId(items.host->getId());
+    const std::string mirrorId = daos.snapshot->getFullId(items.snapshot->getId());
+    const std::string uri = items.host->getUri();
+    const bool exists = daos.host->getOperator()->getDriver()->find(qx::tools::widen(uri));
+    if (!exists || items.host->isSameAge(items.snapshot)) {
+        fireEvent(id, AbstractSyncItemEvent::NOP, uri);
+        return;
+    }
+    fireEvent(id, AbstractSyncItemEvent::UPDATING, uri, mirrorId);
+    const auto conveyor =
+        std::make_shared<qx::dao::Conveyor>(daos.host->getOperator(), daos.snapshot->getOperator(), fileVerification);
+    int failed = 0;
+    for (;;) {
+        try {
+            daos.snapshot->updateItem(items.host, items.snapshot, conveyor);
+            break;
+        } catch (const qx::dao::ConveyorCheckException&) {
+            pushEvent(id, AbstractSyncItemEvent::ERROR_HASH, uri);
+            if (++failed >= fileVerificationRetries)
+                break;
+        }
+    }
+    if (fileVerification && failed > 0 && failed >= fileVerificationRetries)
+        pushEvent(id, AbstractSyncItemEvent::ERROR_HASH_EXCEEDED, uri);
+    else
+        fireEvent(id, AbstractSyncItemEvent::UPDATED, uri, mirrorId);
+}
+
+} // namespace backup
+} // namespace qx

@@ -1,0 +1,27 @@
+#pragma once
+// An item on the computer and in the mirror: "NOP" when the computer's file
+// is gone or both copies have the same age; otherwise "UPDATING", the
+// mirror's update (the mirror keeps the replaced copy as a revision) with
+// the attempts of BackupAction10, then "UPDATED" or "ERROR_HASH_EXCEEDED".
+// UPDATING and UPDATED carry the mirror's id as device id. Other failures
+// go on to SafeSyncAction. Requires a host item and a snapshot item.
+// Runs on the run's worker.
+
+#include "engine/AbstractSyncAction.h"
+
+namespace qx {
+namespace backup {
+
+class BackupAction11 : public qx::engine::AbstractSyncAction {
+  public:
+    // Throws std::invalid_argument when the entry does not fit.
+    BackupAction11(std::shared_ptr<qx::events::EventQueue> eventQueue,
+                   std::shared_ptr<qx::engine::ISyncEventFactory> eventFactory, const qx::engine::ItemTriple& items,
+                   const qx::engine::DaoTriple& daos, bool fileVerification, std::int32_t fileVerificationRetries);
+    ~BackupAction11() override;
+
+    void execute() override;
+};
+
+} // namespace backup
+} // namespace qx

@@ -1,0 +1,22 @@
+#include "engine/AbstractEventsGeneratorEngine.h"
+
+namespace qx {
+namespace engine {
+
+AbstractEventsGeneratorEngine::AbstractEventsGeneratorEngine(std::shared_ptr<qx::events::EventQueue> events,
+                                                             std::shared_ptr<qx::actions::ActionQueue> actions)
+    : AbstractEngine(std::move(events)), actionQueue(std::move(actions))
+{
+}
+
+AbstractEventsGeneratorEngine::~AbstractEventsGeneratorEngine() = default;
+
+void AbstractEventsGeneratorEngine::stop()
+{
+    setStopRequested(true);
+    actionQueue->remove_if(
+        [this](const std::shared_ptr<qx::actions::IAction>& action) { return actionsIsSameType(action); });
+}
+
+} // namespace engine
+} // namespace qx

@@ -1,0 +1,63 @@
+#pragma once
+// The base of the action that handles one merged entry of a run: the entry,
+// the run's DAO triple, where its events go, and how copies are verified.
+//
+// fireEvent makes an item event with the event factory; the action's first
+// event is appended to the event queue, every later one goes through
+// pushAndReplaceLast (it replaces the action's previous event while that one
+// is still last and not fetched). pushEvent always appends (errors).
+//
+// One action object serves one execution, on the run's worker thread.
+
+#include "engine/AbstractSyncItemEvent.h"
+#include "engine/ISyncAction.h"
+#include "engine/ISyncEventFactory.h"
+#include "engine/SyncItem.h"
+#include "events/EventQueue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qx {
+namespace engine {
+
+class AbstractSyncAction : public ISyncAction {
+  public:
+    typedef AbstractSyncItemEvent::Status Status;
+
+    AbstractSyncAction(std::shared_ptr<qx::events::EventQueue> eventQueue,
+                       std::shared_ptr<ISyncEventFactory> eventFactory, const ItemTriple& items,
+                       const DaoTriple& daos, bool fileVerification, std::int32_t fileVerificationRetries);
+    ~AbstractSyncAction() override;
+
+    void execute() override = 0;
+    virtual void fireEvent(const std::string& id, Status status, const std::string& uri);
+    virtual void fireEvent(const std::string& id, Status status, const std::string& uri,
+                           const std::string& deviceId);
+
+    const ItemTriple& getItems() const { return items; }
+    const DaoTriple& getDaos() const { return daos; }
+
+    // Whether the backup's mirror is no longer there (its device vanished):
+    // the root folder of a mirror on a local device is not there any more.
+    // False when it cannot be told (another kind of store, an error).
+    bool isDeviceGone() const;
+
+  protected:
+    void pushEvent(const std::string& id, Status status, const std::string& uri);
+
+    std::shared_ptr<qx::events::EventQueue> eventQueue;
+    std::shared_ptr<ISyncEventFactory> eventFactory;
+    ItemTriple items;
+    DaoTriple daos;
+    bool fileVerification;
+    std::int32_t fileVerificationRetries;
+    bool firstEvent = true;
+
+  private:
+    void queue(const std::shared_ptr<qx::events::IEvent>& event);
+};
+
+} // namespace engine
+} // namespace qx

@@ -1,0 +1,279 @@
+#include "engine/BasicSyncEngine.h"
+
+#include "actions/ActionIs.h"
+#include "dbg/Log.h"
+#include "engine/BasicMergeAlgorithm.h"
+#include "engine/SafeSyncAction.h"
+#include "events/DefaultEventsObserver.h"
+
+#include <boost/thread/lock_guard.hpp>
+#include <boost/thread/thread.hpp>
+
+namespace qx {
+namespace engine {
+
+namespace {
+
+void notifyAll(const BasicSyncEngine::Observers& observers, const std::shared_ptr<qx::events::IEvent>& event)
+{
+    for (const BasicSyncEngine::ObserverPtr& observer : observers)
+        observer->notify(event);
+}
+
+// "presync_begin" when opened, "presync_end" when closed (also when the
+// step throws), to copies of the two lists taken at the opening.
+class PreSyncGuard {
+  public:
+    PreSyncGuard(const BasicSyncEngine::Observers& begin, const BasicSyncEngine::Observers& end,
+                 std::shared_ptr<ISyncEventFactory> factory)
+        : m_end(end), m_factory(std::move(factory))
+    {
+        if (const auto event = m_factory->preSyncBeginEvent())
+            notifyAll(begin, event);
+    }
+    void close()
+    {
+        if (m_closed)
+            return;
+        m_closed = true;
+        if (const auto event = m_factory->preSyncEndEvent())
+            notifyAll(m_end, event);
+    }
+    ~PreSyncGuard()
+    {
+        try {
+            close();
+        } catch (...) {
+            // Leaving by an exception already; the first one is the one told.
+        }
+    }
+
+  private:
+    BasicSyncEngine::Observers m_end;
+    std::shared_ptr<ISyncEventFactory> m_factory;
+    bool m_closed = false;
+};
+
+} // namespace
+
+// Told first by the end emitter: the run is over, before anyone hears so.
+class BasicSyncEngine::RunEndObserver : public qx::events::IObserver<qx::events::IEvent> {
+  public:
+    explicit RunEndObserver(std::weak_ptr<BasicSyncEngine> engine) : m_engine(std::move(engine)) {}
+    void notify(std::shared_ptr<qx::events::IEvent>) override
+    {
+        if (const auto engine = m_engine.lock())
+            engine->onRunEnd();
+    }
+
+  private:
+    std::weak_ptr<BasicSyncEngine> m_engine;
+};
+
+BasicSyncEngine::BasicSyncEngine(std::shared_ptr<qx::events::EventQueue> events,
+                                 std::shared_ptr<qx::actions::ActionQueue> queue, const DaoTriple& triple,
+                                 std::shared_ptr<ISyncActionFactory> factory,
+                                 std::shared_ptr<ISyncEventFactory> eventsFactory)
+    : AbstractSyncEngine(std::move(factory), events, std::move(queue), triple),
+      eventFactory(std::move(eventsFactory))
+{
+    const auto observer = std::make_shared<qx::events::DefaultEventsObserver>(events);
+    preSyncBeginObservers.push_back(observer);
+    preSyncEndObservers.push_back(observer);
+    syncBeginObservers.push_back(observer);
+    addSyncEndListener(observer);
+}
+
+BasicSyncEngine::~BasicSyncEngine() = default;
+
+void BasicSyncEngine::execute()
+{
+    {
+        boost::lock_guard<boost::mutex> lock(m_runMutex);
+        m_runInProgress = true;
+    }
+    // The stop flag is not cleared: a stop that came before the run ends it
+    // at the merge's first pass.
+    try {
+        PreSyncGuard guard(preSyncBeginObservers, preSyncEndObservers, eventFactory);
+        doPreSync();
+        guard.close();
+    } catch (...) {
+        eventFactory->setInterrupted();
+        queueSyncBegin();
+        queueSyncEnd();
+        throw;
+    }
+    if (isStopRequested())
+        eventFactory->setInterrupted();
+    queueSyncBegin();
+    try {
+        doSync();
+    } catch (...) {
+        queueSyncEnd();
+        throw;
+    }
+    queueSyncEnd();
+}
+
+void BasicSyncEngine::queueSyncBegin()
+{
+    if (const auto emitter = eventFactory->syncBeginEventEmitter(syncBeginObservers))
+        actionQueue->push(emitter);
+}
+
+void BasicSyncEngine::queueSyncEnd()
+{
+    std::shared_ptr<qx::actions::EventEmitterAction> emitter;
+    {
+        boost::lock_guard<boost::mutex> lock(m_runMutex);
+        Observers observers = m_syncEndObservers;
+        observers.push_front(std::make_shared<RunEndObserver>(weak_from_this()));
+        // Made under the run mutex: a stop either renews it or came before
+        // and already marked the factory.
+        emitter = eventFactory->syncEndEventEmitter(observers);
+        m_syncEndEmitter = emitter;
+    }
+    if (emitter)
+        actionQueue->push(emitter);
+    else
+        onRunEnd();
+}
+
+void BasicSyncEngine::doPreSync()
+{
+    QX_LOG_FUNCTION(log);
+    actions.clear();
+    BasicMergeAlgorithm<qx::dao::IBusinessObject, qx::dao::IDao> merge(daos, nullptr);
+    mergeCount = 0;
+    try {
+        merge.merge([this] { count(); });
+    } catch (const AbstractEngine::InterruptedException&) {
+        merge.entries.clear();
+    }
+    const std::weak_ptr<BasicSyncEngine> self = weak_from_this();
+    std::uint32_t counter = 0;
+    for (const ItemTriple& triple : merge.entries) {
+        if (isStopRequested())
+            break;
+        if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple))
+            actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
+        ++counter;
+        eventQueue->pushAndReplaceLast(eventFactory->preSyncInfoEvent(counter));
+        boost::this_thread::yield();
+    }
+}
+
+void BasicSyncEngine::doSync()
+{
+    QX_LOG_FUNCTION(log);
+    for (const SyncItemCollection::ActionPtr& action : actions) {
+        if (isStopRequested())
+            break;
+        actionQueue->push(action);
+        boost::this_thread::yield();
+    }
+}
+
+void BasicSyncEngine::count()
+{
+    ++mergeCount;
+    eventQueue->pushAndReplaceLast(eventFactory->preSyncInfoEvent(mergeCount));
+    if (isStopRequested())
+        throw AbstractEngine::InterruptedException();
+}
+
+void BasicSyncEngine::stop()
+{
+    interruptRun();
+    AbstractEventsGeneratorEngine::stop();
+    // Reach the copy in progress, but only of this engine's own run.
+    boost::lock_guard<boost::mutex> lock(m_runMutex);
+    if (m_runInProgress && !m_mirrorStopped && daos.snapshot) {
+        m_mirrorStopped = true;
+        daos.snapshot->stop();
+    }
+}
+
+void BasicSyncEngine::interruptRun()
+{
+    eventFactory->setInterrupted();
+    boost::lock_guard<boost::mutex> lock(m_runMutex);
+    if (m_syncEndEmitter)
+        m_syncEndEmitter->setEvent(eventFactory->syncEndEvent());
+}
+
+void BasicSyncEngine::onRunEnd()
+{
+    boost::lock_guard<boost::mutex> lock(m_runMutex);
+    m_runInProgress = false;
+    if (m_mirrorStopped) {
+        m_mirrorStopped = false;
+        daos.snapshot->clearStop();
+    }
+}
+
+bool BasicSyncEngine::actionsIsSameType(const std::shared_ptr<qx::actions::IAction>& action) const
+{
+    return qx::actions::ActionIs<ISyncAction>()(action);
+}
+
+void BasicSyncEngine::addSyncEndListener(const ObserverPtr& observer)
+{
+    std::shared_ptr<qx::actions::EventEmitterAction> emitter;
+    {
+        boost::lock_guard<boost::mutex> lock(m_runMutex);
+        m_syncEndObservers.push_back(observer);
+        emitter = m_syncEndEmitter;
+    }
+    // Outside the run mutex: this waits for a delivery in progress, whose
+    // first observer takes that mutex.
+    if (emitter)
+        emitter->addObserver(observer);
+}
+
+void BasicSyncEngine::removeSyncEndListener(const ObserverPtr& observer)
+{
+    std::shared_ptr<qx::actions::EventEmitterAction> emitter;
+    {
+        boost::lock_guard<boost::mutex> lock(m_runMutex);
+        m_syncEndObservers.remove(observer);
+        emitter = m_syncEndEmitter;
+    }
+    if (emitter)
+        emitter->removeObserver(observer);
+}
+
+std::shared_ptr<qx::actions::EventEmitterAction> BasicSyncEngine::getSyncEndEmitter() const
+{
+    boost::lock_guard<boost::mutex> lock(m_runMutex);
+    return m_syncEndEmitter;
+}
+
+void BasicSyncEngine::notifyPreSyncBeginObservers(const std::shared_ptr<qx::events::IEvent>& event)
+{
+    notifyAll(preSyncBeginObservers, event);
+}
+
+void BasicSyncEngine::notifyPreSyncEndObservers(const std::shared_ptr<qx::events::IEvent>& event)
+{
+    notifyAll(preSyncEndObservers, event);
+}
+
+void BasicSyncEngine::notifySyncBeginObservers(const std::shared_ptr<qx::events::IEvent>& event)
+{
+    notifyAll(syncBeginObservers, event);
+}
+
+void BasicSyncEngine::notifySyncEndObservers(const std::shared_ptr<qx::events::IEvent>& event)
+{
+    Observers observers;
+    {
+        boost::lock_guard<boost::mutex> lock(m_runMutex);
+        observers = m_syncEndObservers;
+    }
+    notifyAll(observers, event);
+}
+
+} // namespace engine
+} // namespace qx

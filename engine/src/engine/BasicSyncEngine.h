@@ -1,0 +1,123 @@
+#pragma once
+// One backup run over a DAO triple (host = the computer, snapshot = the
+// backup's mirror, device), pushed on an action queue; its execute runs on
+// that queue's worker:
+// 1. pre-sync: "presync_begin"; the merge of the three stores
+//    (BasicMergeAlgorithm) with a "presync_info" count per pass; one action
+//    per merged entry from the action factory, each wrapped in a
+//    SafeSyncAction, with a "presync_info" count per entry; "presync_end".
+// 2. sync: pushes a "sync_begin" emitter, the wrapped actions and a
+//    "sync_end" emitter on the action queue. The actions run afterwards, one
+//    after the other on the same worker; the end emitter runs last.
+// "presync_info" counts replace each other in the event queue.
+//
+// An exception out of the pre-sync step marks the run interrupted, queues
+// the two emitters and goes on to the worker ("exception" event). The end
+// event says "COMPLETE", or "INTERRUPTED" when the run was stopped, when a
+// wrapped action cancelled it (a full or read-only disk, a vanished
+// device) or when a transaction could not be committed (interruptRun).
+//
+// stop (any thread): marks the event factory interrupted, renews the event
+// of the queued end emitter, sets the stop flag and removes the queued sync
+// actions (the action running finishes), and, while this engine's run is in
+// progress (from execute until its end emitter runs), stops the mirror
+// DAO's driver so that a copy in progress ends within a block (code 4,
+// nothing half-written). That driver stop is cleared when the run ends,
+// before "sync_end" is delivered, so browsing, restores and later runs on
+// the same DAOs work; a stop of a finished or never-run engine touches no
+// DAO. A stop that comes before execute is kept: the run then ends as a
+// stop during the merge does ("presync_begin", "presync_end", "sync_begin",
+// "sync_end" "INTERRUPTED", no action). An engine serves one run.
+//
+// Must be owned by a shared pointer (make_shared): the wrapped actions and
+// the run's end reach the engine through a weak handle.
+//
+// Threads and locks: execute and everything it queues run on the worker.
+// The engine's run mutex guards the sync-end listeners, the end emitter and
+// the run's state; it is never held while observers are notified or while
+// waiting for an emitter's delivery. Lock order: run mutex, then a DAO's
+// driver lock (stop), then the emitter's event lock.
+
+#include "actions/EventEmitterAction.h"
+#include "engine/AbstractSyncEngine.h"
+#include "engine/ISyncEventFactory.h"
+#include "engine/SyncItemCollection.h"
+
+#include <boost/thread/mutex.hpp>
+#include <cstdint>
+#include <list>
+#include <memory>
+
+namespace qx {
+namespace engine {
+
+class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_from_this<BasicSyncEngine> {
+  public:
+    typedef ISyncEventFactory::ObserverPtr ObserverPtr;
+    typedef ISyncEventFactory::Observers Observers;
+
+    BasicSyncEngine(std::shared_ptr<qx::events::EventQueue> eventQueue,
+                    std::shared_ptr<qx::actions::ActionQueue> actionQueue, const DaoTriple& daos,
+                    std::shared_ptr<ISyncActionFactory> actionFactory,
+                    std::shared_ptr<ISyncEventFactory> eventFactory);
+    ~BasicSyncEngine() override;
+
+    void execute() override;
+    void stop() override;
+    // True for every ISyncAction.
+    bool actionsIsSameType(const std::shared_ptr<qx::actions::IAction>& action) const override;
+
+    virtual void doPreSync();
+    virtual void doSync();
+    // The merge's progress: counts, reports, and throws InterruptedException
+    // once a stop is requested.
+    virtual void count();
+
+    // Listeners of the run's end; one added while the end emitter waits in
+    // the queue is told too. Any thread.
+    void addSyncEndListener(const ObserverPtr& observer);
+    void removeSyncEndListener(const ObserverPtr& observer);
+
+    void notifyPreSyncBeginObservers(const std::shared_ptr<qx::events::IEvent>& event);
+    void notifyPreSyncEndObservers(const std::shared_ptr<qx::events::IEvent>& event);
+    void notifySyncBeginObservers(const std::shared_ptr<qx::events::IEvent>& event);
+    void notifySyncEndObservers(const std::shared_ptr<qx::events::IEvent>& event);
+
+    // Ends the run "INTERRUPTED" without stopping it: marks the factory and
+    // renews the queued end event. Any thread.
+    void interruptRun();
+
+    const SyncItemCollection& getActions() const { return actions; }
+    std::shared_ptr<qx::actions::EventEmitterAction> getSyncEndEmitter() const;
+    std::shared_ptr<ISyncEventFactory> getEventFactory() const { return eventFactory; }
+
+    // The owner may append its observers of the run's start here before
+    // pushing the engine.
+    Observers preSyncBeginObservers;
+    Observers preSyncEndObservers;
+    Observers syncBeginObservers;
+
+  protected:
+    // Called when the end emitter runs (or at once when there is none).
+    void onRunEnd();
+    // Queues the begin emitter, or the end emitter (stored in
+    // syncEndEmitter under the run mutex, so a stop renews it or finds none).
+    void queueSyncBegin();
+    void queueSyncEnd();
+
+    std::uint32_t mergeCount = 0;
+    SyncItemCollection actions;
+    std::shared_ptr<ISyncEventFactory> eventFactory;
+
+  private:
+    class RunEndObserver;
+
+    mutable boost::mutex m_runMutex;
+    Observers m_syncEndObservers;
+    std::shared_ptr<qx::actions::EventEmitterAction> m_syncEndEmitter;
+    bool m_runInProgress = false;
+    bool m_mirrorStopped = false;
+};
+
+} // namespace engine
+} // namespace qx

@@ -1,0 +1,103 @@
+#include "engine/SafeSyncAction.h"
+
+#include "actions/ActionIs.h"
+#include "dbg/Log.h"
+#include "engine/AbstractSyncAction.h"
+#include "engine/BasicSyncEngine.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
+#include "tools/SerializableException.h"
+#include "tools/Strings.h"
+
+#include <boost/thread/exceptions.hpp>
+
+namespace qx {
+namespace engine {
+
+using qx::platform::ErrorCodes;
+
+SafeSyncAction::SafeSyncAction(std::shared_ptr<qx::events::EventQueue> events,
+                               std::shared_ptr<ISyncEventFactory> factory,
+                               std::shared_ptr<qx::actions::ActionQueue> queue,
+                               std::shared_ptr<qx::actions::IAction> wrapped, std::weak_ptr<BasicSyncEngine> run)
+    : eventQueue(std::move(events)), eventFactory(std::move(factory)), actionQueue(std::move(queue)),
+      action(std::move(wrapped)), engine(std::move(run))
+{
+}
+
+SafeSyncAction::~SafeSyncAction() = default;
+
+void SafeSyncAction::execute()
+{
+    const auto syncAction = std::dynamic_pointer_cast<AbstractSyncAction>(action);
+    try {
+        // A device that went away leaves its mount point behind: writing
+        // there would put the backup on the computer's own disk.
+        if (syncAction && syncAction->isDeviceGone())
+            throw qx::tools::FileException("The backup device is not there any more", L"", L"",
+                                           ErrorCodes::kNoDevice);
+        action->execute();
+    } catch (const qx::tools::SerializableException& e) {
+        const int code = e.getErrorCode();
+        reportItem(code == ErrorCodes::kInterrupted ? AbstractSyncItemEvent::INTERRUPTED
+                   : code == ErrorCodes::kNoSpace   ? AbstractSyncItemEvent::ERROR_DISK_FULL
+                                                    : AbstractSyncItemEvent::ERROR);
+        if (code == ErrorCodes::kInterrupted)
+            return;
+        if (code == ErrorCodes::kNoSpace || code == ErrorCodes::kReadOnly ||
+            (syncAction && syncAction->isDeviceGone())) {
+            cancelRun();
+            throw;
+        }
+    } catch (const boost::thread_interrupted&) {
+        reportItem(AbstractSyncItemEvent::INTERRUPTED);
+        throw;
+    } catch (const std::exception&) {
+        reportItem(AbstractSyncItemEvent::ERROR);
+        throw;
+    }
+}
+
+void SafeSyncAction::cancelRun() const
+{
+    qx::dbg::Log log("execute");
+    log << "Filesystem error. Removing all sync action from queue.";
+    actionQueue->remove_if(qx::actions::ActionIs<ISyncAction>());
+    if (const std::shared_ptr<BasicSyncEngine> run = engine.lock())
+        run->interruptRun();
+    else
+        eventFactory->setInterrupted();
+}
+
+void SafeSyncAction::reportItem(AbstractSyncItemEvent::Status status) const
+{
+    const auto syncAction = std::dynamic_pointer_cast<AbstractSyncAction>(action);
+    if (!syncAction)
+        return;
+    const ItemTriple& items = syncAction->getItems();
+    const DaoTriple& daos = syncAction->getDaos();
+    // The computer's item, else (a mirror-only entry) the mirror's, else the device's.
+    std::shared_ptr<qx::dao::IBusinessObject> item = items.host;
+    std::shared_ptr<qx::dao::IDao> dao = daos.host;
+    if (!item) {
+        item = items.snapshot;
+        dao = daos.snapshot;
+    }
+    if (!item) {
+        item = items.device;
+        dao = daos.device;
+    }
+    if (!item || !dao)
+        return;
+    std::string id;
+    try {
+        id = dao->getFullId(item->getId());
+    } catch (const std::exception&) {
+        // The item left the DAO's cache meanwhile: its id is still known.
+        id = qx::tools::narrow(dao->getRootId().getId()) + ":" + item->getId();
+    }
+    eventQueue->push(eventFactory->syncItemEvent(id, status, item->getUri()), false);
+}
+
+} // namespace engine
+} // namespace qx

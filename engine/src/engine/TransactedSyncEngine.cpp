@@ -1,0 +1,68 @@
+#include "engine/TransactedSyncEngine.h"
+
+#include "actions/ActionIs.h"
+#include "actions/TransactionBeginAction.h"
+#include "actions/TransactionEndAction.h"
+#include "actions/TransactionFinalEndAction.h"
+
+#include <boost/thread/thread.hpp>
+
+namespace qx {
+namespace engine {
+
+TransactedSyncEngine::TransactedSyncEngine(std::shared_ptr<qx::events::EventQueue> events,
+                                           std::shared_ptr<qx::actions::ActionQueue> queue, const DaoTriple& triple,
+                                           std::shared_ptr<ISyncActionFactory> factory,
+                                           std::shared_ptr<ISyncEventFactory> eventsFactory, std::uint32_t size)
+    : BasicSyncEngine(std::move(events), std::move(queue), triple, std::move(factory), std::move(eventsFactory)),
+      transactionSize(size)
+{
+}
+
+TransactedSyncEngine::~TransactedSyncEngine() = default;
+
+void TransactedSyncEngine::doPreSync()
+{
+    BasicSyncEngine::doPreSync();
+    if (transactionSize == 0)
+        return;
+    const std::weak_ptr<BasicSyncEngine> self = weak_from_this();
+    const qx::actions::TransactionEndAction::FailureHandler onFailure = [self] {
+        if (const auto engine = self.lock())
+            engine->interruptRun();
+    };
+    SyncItemCollection grouped;
+    std::int64_t left = 0;
+    bool begun = false;
+    for (const SyncItemCollection::ActionPtr& action : actions) {
+        if (isStopRequested())
+            break;
+        if (--left <= 0) {
+            if (begun)
+                grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure));
+            grouped.add(std::make_shared<qx::actions::TransactionBeginAction>());
+            left = transactionSize;
+            begun = true;
+        }
+        grouped.add(action);
+        boost::this_thread::yield();
+    }
+    grouped.add(std::make_shared<qx::actions::TransactionFinalEndAction>(onFailure));
+    actions = grouped;
+}
+
+void TransactedSyncEngine::stop()
+{
+    BasicSyncEngine::stop();
+    actionQueue->remove_if(
+        [this](const std::shared_ptr<qx::actions::IAction>& action) { return actionsIsTransactionAction(action); });
+}
+
+bool TransactedSyncEngine::actionsIsTransactionAction(const std::shared_ptr<qx::actions::IAction>& action) const
+{
+    return qx::actions::ActionIs<qx::actions::TransactionBeginAction>()(action) ||
+           qx::actions::ActionIs<qx::actions::TransactionEndAction>()(action);
+}
+
+} // namespace engine
+} // namespace qx

@@ -1,0 +1,281 @@
+// ctest-label: integration
+// Backup runs end to end: the computer's folder, the mirror with its
+// revisions, a real worker, the events the host receives.
+#include "engine/RunSupport.h"
+#include "filedao/FileOperator.h"
+#include "filedao/Folder.h"
+#include "options/SmallerThanSizeFilter.h"
+#include "support/BoundedThread.h"
+#include "support/TestDrivers.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fcntl.h>
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace qxtest;
+typedef std::vector<std::string> Texts;
+
+namespace {
+
+const std::time_t kT0 = 1262606709;
+
+void makeFile(const std::string& path, const std::string& bytes, std::time_t modified = kT0)
+{
+    boost::filesystem::create_directories(boost::filesystem::path(path).parent_path());
+    writeFile(path, bytes);
+    boost::filesystem::last_write_time(path, modified);
+}
+
+// A large file that costs little to make: sparse, with data at both ends.
+void makeLargeFile(const std::string& path, off_t size)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(0, ::ftruncate(fd, size));
+    ASSERT_EQ(5, ::pwrite(fd, "begin", 5, 0));
+    ASSERT_EQ(3, ::pwrite(fd, "end", 3, size - 3));
+    ::close(fd);
+    boost::filesystem::last_write_time(path, kT0);
+}
+
+// The events of the items under the profile's folder, the root cut off;
+// the ancestors of the computer's folder are left out.
+Texts under(const Texts& texts)
+{
+    Texts out;
+    for (const std::string& t : texts) {
+        const std::string::size_type space = t.find(' ');
+        if (t.compare(0, 8, "sync_end") == 0 || t.compare(0, 9, "exception") == 0 ||
+            (space != std::string::npos && t.compare(space + 1, 5, "/home") == 0))
+            out.push_back(t);
+    }
+    return out;
+}
+
+// Every entry below the folder with its inode, size, modification and
+// change times: a run that writes nothing leaves it equal.
+std::map<std::string, std::string> stamps(const std::string& folder)
+{
+    std::map<std::string, std::string> out;
+    for (boost::filesystem::recursive_directory_iterator it(folder), end; it != end; ++it) {
+        struct stat st;
+        ::lstat(it->path().c_str(), &st);
+        out[it->path().string()] = std::to_string(st.st_ino) + "/" + std::to_string(st.st_size) + "/" +
+                                   std::to_string(st.st_mtime) + "/" + std::to_string(st.st_ctim.tv_sec) + "." +
+                                   std::to_string(st.st_ctim.tv_nsec);
+    }
+    return out;
+}
+
+int diffTrees(const std::string& a, const std::string& b)
+{
+    return std::system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str());
+}
+
+// Replaces the computer DAO's driver by a decorator of it.
+template <class Decorator> std::shared_ptr<Decorator> hookHost(TestProfile& profile)
+{
+    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.host->getOperator()->getDriver());
+    const auto hooked = std::make_shared<Decorator>(driver);
+    profile.host->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
+    return hooked;
+}
+
+// A source driver whose first digests do not match what was copied.
+class WrongDigestDriver : public qx::filedao::FileDriverDecorator {
+  public:
+    using FileDriverDecorator::FileDriverDecorator;
+    std::string getSHA256(const path& file, bool uncached) const override
+    {
+        if (failures > 0) {
+            --failures;
+            return std::string(64, '0');
+        }
+        return FileDriverDecorator::getSHA256(file, uncached);
+    }
+    mutable int failures = 0;
+};
+
+} // namespace
+
+TEST(BackupRun, SlowCopiesATreeThenFindsNothingToDoThenKeepsARevision)
+{
+    TestProfile profile;
+    const std::string h = profile.home;
+    boost::filesystem::create_directories(h + "/e/f");
+    makeFile(h + "/a.txt", "alpha");
+    makeLargeFile(h + "/big.bin", off_t(1) << 30);
+    makeFile(h + "/\xC3\x89t\xC3\xA9/r\xC3\xA9sum\xC3\xA9.txt", "r\xC3\xA9sum\xC3\xA9");
+    makeFile(h + "/\xC3\xB1.txt", "enye");
+    boost::filesystem::last_write_time(h + "/e/f", kT0);
+    Runner runner(profile.root);
+
+    ASSERT_TRUE(runner.run(profile.daos()));
+    const std::string e = "/home/\xC3\x89t\xC3\xA9";
+    Texts golden = {"NOP /home"}; // the mirror makes the rule's target folders
+    for (const std::string& item : {std::string("/home/a.txt"), std::string("/home/big.bin"),
+                                    std::string("/home/e"), std::string("/home/e/f"), e, e + "/r\xC3\xA9sum\xC3\xA9.txt",
+                                    std::string("/home/\xC3\xB1.txt")}) {
+        golden.push_back("BACKINGUP " + item);
+        golden.push_back("BACKEDUP " + item);
+    }
+    golden.push_back("sync_end COMPLETE");
+    EXPECT_EQ(golden, under(runner.recorder->texts()));
+    EXPECT_EQ(0, diffTrees(h, profile.files + h));
+    EXPECT_EQ(kT0, boost::filesystem::last_write_time(profile.files + h + "/big.bin"));
+    EXPECT_EQ(kT0, boost::filesystem::last_write_time(profile.files + h + "/a.txt"));
+
+    // Nothing changed: only "NOP", nothing written.
+    const auto before = stamps(profile.p);
+    ASSERT_TRUE(runner.run(profile.daos()));
+    for (const std::string& t : runner.recorder->only("")) {
+        if (t.compare(0, 4, "sync") == 0 || t.compare(0, 7, "presync") == 0)
+            continue;
+        EXPECT_EQ(0u, t.find("NOP ")) << t;
+    }
+    EXPECT_EQ(before, stamps(profile.p));
+
+    // An edit: "UPDATED" for that file, with a revision of the old copy.
+    makeFile(h + "/a.txt", "alpha, edited", kT0 + 60);
+    profile.build();
+    ASSERT_TRUE(runner.run(profile.daos()));
+    const Texts items = under(runner.recorder->texts());
+    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), "UPDATING /home/a.txt"));
+    EXPECT_NE(items.end(), std::find(items.begin(), items.end(), "UPDATED /home/a.txt"));
+    EXPECT_EQ("alpha, edited", readFile(profile.mirrorOf("a.txt")));
+    EXPECT_EQ("a.txt." + localStamp(kT0), names(profile.revisionsOf("a.txt")));
+    EXPECT_EQ("alpha", readFile(profile.revisionsOf("a.txt") + "/a.txt." + localStamp(kT0)));
+}
+
+TEST(BackupRun, AFailedVerificationIsTriedAgain)
+{
+    struct Case {
+        int retries;
+        int failures;
+        Texts events;
+        Texts queued;
+    } cases[] = {
+        {3, 2, {"BACKINGUP", "ERROR_HASH", "ERROR_HASH", "BACKEDUP"}, {"BACKINGUP", "ERROR_HASH", "BACKEDUP"}},
+        {0, 1, {"BACKINGUP", "ERROR_HASH", "ERROR_HASH_EXCEEDED"}, {"BACKINGUP", "ERROR_HASH", "ERROR_HASH_EXCEEDED"}},
+        {2, 5, {"BACKINGUP", "ERROR_HASH", "ERROR_HASH", "ERROR_HASH_EXCEEDED"},
+         {"BACKINGUP", "ERROR_HASH", "ERROR_HASH", "ERROR_HASH_EXCEEDED"}},
+    };
+    for (const Case& c : cases) {
+        TestProfile profile;
+        makeFile(profile.home + "/a.txt", "alpha");
+        hookHost<WrongDigestDriver>(profile)->failures = c.failures;
+        Runner runner(profile.root);
+        ASSERT_TRUE(runner.run(profile.daos(), true, c.retries));
+        Texts events, queued;
+        for (const std::string& t : runner.recorder->only(""))
+            if (t.size() > 12 && t.compare(t.size() - 12, 12, " /home/a.txt") == 0)
+                events.push_back(t.substr(0, t.size() - 12));
+        for (const auto& event : runner.events->pop(1000)) {
+            const std::string t = runner.recorder->describe(*event);
+            if (t.size() > 12 && t.compare(t.size() - 12, 12, " /home/a.txt") == 0)
+                queued.push_back(t.substr(0, t.size() - 12));
+        }
+        EXPECT_EQ(c.events, events) << c.retries;
+        EXPECT_EQ(c.queued, queued) << c.retries;
+        const bool copied = c.events.back() == "BACKEDUP";
+        EXPECT_EQ(copied, exists(profile.mirrorOf("a.txt"))) << c.retries;
+    }
+}
+
+TEST(BackupRun, AFilterValueThatCannotBeReadIsAnErrorForEveryNewFile)
+{
+    TestProfile profile;
+    const auto filter = std::make_shared<qx::options::SmallerThanSizeFilter>();
+    filter->setValue(L"abc");
+    profile.rule->addFilter(filter);
+    makeFile(profile.home + "/a.txt", "alpha");
+    makeFile(profile.home + "/b.txt", "beta");
+    Runner runner(profile.root);
+    ASSERT_TRUE(runner.run(profile.daos()));
+    EXPECT_EQ((Texts{"NOP /home", "ERROR /home/a.txt", "ERROR /home/b.txt",
+                     "sync_end COMPLETE"}),
+              under(runner.recorder->texts()));
+    EXPECT_FALSE(exists(profile.mirrorOf("a.txt")));
+}
+
+// The host polls while the worker holds the computer DAO's lock in the
+// middle of a copy: the events it fetches must not wait for that lock.
+TEST(BackupRun, PollingDuringACopyDoesNotWaitForIt)
+{
+    TestProfile profile;
+    makeFile(profile.home + "/a.txt", std::string(3 << 20, 'a'));
+    const auto hooked = hookHost<HookedDriver>(profile);
+    qx::test::Gate held, release;
+    hooked->beforeRead = [&](int n) {
+        if (n == 2) {
+            held.open();
+            release.wait(std::chrono::seconds(60));
+        }
+    };
+    Runner runner(profile.root);
+    runner.queue->push(runner.make(profile.daos()));
+    ASSERT_TRUE(held.wait());
+    std::string fetched;
+    qx::test::BoundedThread poller([&] {
+        for (const auto& event : runner.events->pop(1000))
+            fetched += qx::test::xmlOf(*event);
+    });
+    const bool returned = poller.join(std::chrono::seconds(20));
+    release.open();
+    EXPECT_TRUE(returned);
+    EXPECT_NE(std::string::npos, fetched.find("<status>BACKINGUP</status>"));
+    EXPECT_TRUE(runner.recorder->waitForEnd());
+}
+
+// A stop during a large copy ends it within a block; the DAOs then serve
+// browsing and the next run as usual.
+TEST(BackupRun, SlowStopEndsALargeCopyWithinABlockAndTheDaosWorkOn)
+{
+    TestProfile profile;
+    makeLargeFile(profile.home + "/big.bin", off_t(256) << 20);
+    makeFile(profile.home + "/z.txt", "zed");
+    const auto hooked = hookHost<HookedDriver>(profile);
+    Runner runner(profile.root);
+    const auto run = runner.make(profile.daos());
+    std::atomic<int> readsAfterStop(-1);
+    hooked->beforeRead = [&](int n) {
+        if (readsAfterStop >= 0)
+            ++readsAfterStop;
+        if (n == 3) {
+            qx::test::BoundedThread stopper([&] { run->stop(); });
+            EXPECT_TRUE(stopper.join());
+            readsAfterStop = 0;
+        }
+    };
+    runner.queue->push(run);
+    ASSERT_TRUE(runner.recorder->waitForEnd());
+    EXPECT_EQ((Texts{"NOP /home", "BACKINGUP /home/big.bin", "INTERRUPTED /home/big.bin",
+                     "sync_end INTERRUPTED"}),
+              under(runner.recorder->texts()));
+    EXPECT_LE(readsAfterStop.load(), 1);
+    EXPECT_EQ("", names(profile.files + profile.home));
+
+    // Browsing the mirror sees its folder complete, and the next run on the
+    // same DAOs copies everything.
+    hooked->beforeRead = nullptr;
+    const auto folder = walkItem(*profile.snap, profile.files + profile.home);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(profile.snap->getChildren(folder->getId()).empty());
+    ASSERT_TRUE(runner.run(profile.daos()));
+    const Texts second = under(runner.recorder->texts());
+    EXPECT_NE(second.end(), std::find(second.begin(), second.end(), "BACKEDUP /home/big.bin"));
+    EXPECT_NE(second.end(), std::find(second.begin(), second.end(), "BACKEDUP /home/z.txt"));
+    EXPECT_EQ("sync_end COMPLETE", second.back());
+
+    // A stop of the finished run touches no DAO: a third run copies a new file.
+    run->stop();
+    makeFile(profile.home + "/y.txt", "why");
+    profile.rebuildHost();
+    ASSERT_TRUE(runner.run(profile.daos()));
+    const Texts third = under(runner.recorder->texts());
+    EXPECT_NE(third.end(), std::find(third.begin(), third.end(), "BACKEDUP /home/y.txt"));
+}
