@@ -88,16 +88,26 @@ std::shared_ptr<LoadProfileEvent> LoadProfileAction::load() const
 
 void LoadProfileAction::execute()
 {
+    QX_LOG_FUNCTION(log);
     std::shared_ptr<LoadProfileEvent> event;
     try {
         event = load();
     } catch (const std::exception&) {
         event = std::make_shared<LoadProfileEvent>(m_profile, LoadProfileEvent::LOAD_FAILED);
     }
-    // What an observer throws (making the profile current failed) goes to
-    // the worker, which reports it as an "exception" event: the GUI program
-    // must not wait for an answer that never comes.
-    notifyObservers(event);
+    if (event->getStatus() != LoadProfileEvent::LOADED) {
+        notifyObservers(event);
+        return;
+    }
+    try {
+        notifyObservers(event);
+    } catch (const std::exception& e) {
+        // Making the loaded profile current failed: the observers hear a
+        // failed loading, so the GUI program gets its answer
+        // ("Options_File_Missing"). What they throw now goes to the worker.
+        log << "the loaded profile was not taken: " << e.what();
+        notifyObservers(std::make_shared<LoadProfileEvent>(m_profile, LoadProfileEvent::LOAD_FAILED));
+    }
 }
 
 } // namespace app

@@ -2,8 +2,11 @@
 // Opens a profile on the main worker: reads its file again, checks its
 // version and the password against the stored keys, and tells its observers
 // the outcome (LoadProfileEvent) on the worker's thread. Loading never
-// throws: every failure is an outcome. What an observer throws leaves
-// execute, and the worker reports it as an "exception" event.
+// throws: every failure is an outcome. When an observer throws a standard
+// exception on LOADED (the profile could not be made current), the observers
+// are told again, with LOAD_FAILED; what they throw then, and what they throw
+// on any other outcome, leaves execute, and the worker reports it as an
+// "exception" event.
 //
 // Outcomes, in the order they are decided:
 // - BAD_PROFILE_FILE: the file cannot be opened (it reads as empty), does not

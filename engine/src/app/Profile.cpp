@@ -74,6 +74,17 @@ Profile::Profile(const std::shared_ptr<options::ITargetFactory>& targetFactory,
 
 Profile::~Profile() = default;
 
+Profile Profile::withKeys(const std::shared_ptr<ProfileInfo>& profileInfo,
+                         const std::shared_ptr<PasswordManager>& passwordManager) const
+{
+    if (!profileInfo)
+        throw std::invalid_argument("Profile::withKeys: no profile information");
+    Profile copy(*this);
+    copy.m_profileInfo = profileInfo;
+    copy.m_passwordManager = passwordManager;
+    return copy;
+}
+
 void Profile::load(const TiXmlElement& element)
 {
     load(element, true);

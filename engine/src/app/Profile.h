@@ -90,6 +90,11 @@ class Profile : public options::ISerializable {
     // Rules are compared as printed "syncRule" elements; a profile without
     // such a rule counts as an empty "syncRule" element.
     virtual ProfileDifferences compare(const Profile& other) const;
+    // A copy that shares everything with this profile but the record and
+    // the password manager, which it takes from the arguments (a password
+    // change is prepared on copies and kept only once it was written).
+    Profile withKeys(const std::shared_ptr<ProfileInfo>& profileInfo,
+                     const std::shared_ptr<PasswordManager>& passwordManager) const;
     virtual bool isVersionSupported(std::uint32_t version) const;
 
   private:

@@ -11,19 +11,19 @@ namespace platform {
 
 class ErrorCodes {
 public:
-    static const int kNone = 0;
-    static const int kNoEntry = 2;        // no such file or directory
-    static const int kInterrupted = 4;    // stopped on request
-    static const int kIo = 5;             // input/output error; the default
-    static const int kNoDevice = 6;       // no such device or address
-    static const int kAccess = 13;        // permission denied
-    static const int kExists = 17;        // file exists
-    static const int kCrossDevice = 18;   // cross-device link
-    static const int kNoSpace = 28;       // disk full
-    static const int kReadOnly = 30;      // read-only file system
-    static const int kAgain = 35;         // resource temporarily unavailable
-    static const int kNetUnreachable = 51;
-    static const int kHostUnreachable = 65;
+    static constexpr int kNone = 0;
+    static constexpr int kNoEntry = 2;        // no such file or directory
+    static constexpr int kInterrupted = 4;    // stopped on request
+    static constexpr int kIo = 5;             // input/output error; the default
+    static constexpr int kNoDevice = 6;       // no such device or address
+    static constexpr int kAccess = 13;        // permission denied
+    static constexpr int kExists = 17;        // file exists
+    static constexpr int kCrossDevice = 18;   // cross-device link
+    static constexpr int kNoSpace = 28;       // disk full
+    static constexpr int kReadOnly = 30;      // read-only file system
+    static constexpr int kAgain = 35;         // resource temporarily unavailable
+    static constexpr int kNetUnreachable = 51;
+    static constexpr int kHostUnreachable = 65;
 
     // The engine number for a Linux errno. Values that differ in number
     // (EAGAIN, ENETUNREACH, EHOSTUNREACH) are renumbered; EPERM counts as a

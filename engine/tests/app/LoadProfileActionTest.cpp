@@ -149,13 +149,25 @@ TEST(LoadProfileAction, TheFacadesObserverMakesTheProfileCurrentOrReportsTheStat
     EXPECT_EQ(calls, "loaded Plain;done;error 4;");
 }
 
-TEST(LoadProfileAction, AnObserversFailureReachesTheWorker)
+TEST(LoadProfileAction, AProfileThatCannotBeMadeCurrentIsAFailedLoading)
 {
     StoreFixture f;
     ASSERT_TRUE(f.store().create(L"Plain", nullptr));
     LoadProfileAction action(f.store().read(L"Plain"), W(f / "Plain/qxOptions.xml"), nullptr);
-    action.addObserver(std::make_shared<Thrower>());
-    EXPECT_THROW(action.execute(), std::runtime_error);
+    std::string calls;
+    action.addObserver(std::make_shared<qx::app::LoadProfileObserver>(
+        [&](const Profile&) {
+            calls += "loaded;";
+            throw std::runtime_error("cannot make it current");
+        },
+        [&] { calls += "done;"; }, [&](int status) { calls += "error " + std::to_string(status) + ";"; }));
+    EXPECT_NO_THROW(action.execute());
+    EXPECT_EQ(calls, "loaded;error 1;");
+
+    // What an observer throws on the failed outcome reaches the worker.
+    LoadProfileAction again(f.store().read(L"Plain"), W(f / "Plain/qxOptions.xml"), nullptr);
+    again.addObserver(std::make_shared<Thrower>());
+    EXPECT_THROW(again.execute(), std::runtime_error);
 }
 
 TEST(LoadProfileAction, EventsOfLoadingAndOfTheLastBackupAsXml)

@@ -1,0 +1,294 @@
+#pragma once
+// The engine's application object: the one facade behind the exported
+// qxBackup_ functions. It owns the profile store, the current profile with
+// its DAO set and sync engine, three action queues with their workers (the
+// base's main queue; the network queue for size estimates and HTTP requests;
+// the online queue for the online work and the connection check), the event
+// queue (the base's), the engine's capabilities and the online action
+// factory.
+//
+// Life: getInstance makes the object (workers running, a default profile in
+// memory, no store, not usable); start pushes "engine_starting", makes the
+// application folder and the profile store, the two local DAOs
+// ("LHOSTPFS", "OLHOSTPFS"), queues the connection check on the online queue
+// and the migration of an older layout on the main queue, whose end sends
+// "engine_started" and makes the object usable (sendStartedEvent). stop asks
+// running work to stop and puts a fresh default profile in place; the object
+// can be started again. dispose stops, lets each worker finish what is
+// queued (main, network, online), joins them and destroys the object.
+//
+// Profiles: createProfile, listProfiles and deleteProfile work through the
+// store (a deletion runs on the main worker and ends in "deleteprofile_end"
+// or "deleteprofile_error"; the open profile is never deleted).
+// setCurrentProfile reads the profile and queues its loading; the worker
+// makes it current (setProfile) and pushes "profile_loaded", or pushes the
+// loading error's event ("wrong_password", "engine_need_update",
+// "Options_File_Missing"). setProfile builds the new DAO set and sync engine
+// first and swaps the profile, its name, its DAOs and its engine in together
+// only when every step succeeded (the profile written by the store
+// included): a failure leaves the previous profile, name, data path, DAOs and
+// engine in place and reaches the caller (a load reports
+// "Options_File_Missing"). logOffCurrentProfile empties the DAO pointers
+// (the identifiers stay), drops the engines and rebuilds the local DAOs.
+// A profile whose record says it is enciphered is never made current
+// without its password manager (its backups would be written in the clear).
+//
+// Threads and locks: the exported functions call from one thread (the GUI
+// thread); the main worker runs loads, deletions and the migration, which
+// call back into the object. The current profile, its name, the store, the
+// DAO map, the engines, the capabilities and the online factory are shared by
+// them under one mutex of the object, held only to copy or swap shared
+// pointers: never across a push into the event queue, a wait, a store or
+// disk operation, or a request. Readers get copies (getProfile answers a copy
+// that shares the profile's parts; getDao a shared pointer); a profile held
+// by the object is never changed in place, it is replaced. The flags are
+// atomic. getInstance and dispose guard the instance with a static mutex;
+// dispose must not be called from an engine thread.
+
+#include "app/ApplicationCapabilities.h"
+#include "app/LoadProfileEvent.h"
+#include "app/Profile.h"
+#include "application/AbstractApplication.h"
+#include "dao/DaoId.h"
+#include "encrypt/SecretBytes.h"
+
+#include <boost/thread/mutex.hpp>
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx {
+namespace actions {
+class ActionQueue;
+class ActionThread;
+} // namespace actions
+namespace dao {
+class IDao;
+}
+namespace encrypt {
+class IChunkCryptoAlgorithm;
+}
+namespace engine {
+class IEngine;
+class SizeEstimatorAction;
+} // namespace engine
+namespace live {
+class LiveSyncStarter;
+}
+namespace online {
+class IOnlineActionFactory;
+class IOnlineBackupAction;
+} // namespace online
+namespace options {
+class Options;
+}
+namespace restore {
+namespace basicfs {
+class BasicFsCopyEngine;
+}
+} // namespace restore
+namespace system {
+class SystemEventsListener;
+}
+
+namespace app {
+
+class IDaoFactory;
+class IProfileDao;
+
+class Application : public application::AbstractApplication {
+  public:
+    typedef std::map<dao::DaoId, std::shared_ptr<dao::IDao>> DaoMap;
+
+    // --- The instance.
+    // The process-wide object, made on the first call.
+    static Application& getInstance();
+    static bool asInstance();
+    // Destroys the object when there is one (see the life above).
+    static void dispose();
+
+    // --- Well-known DAO identifiers.
+    static const dao::DaoId& getOnlineDaoRoot();                     // "OSRFS"
+    static const dao::DaoId& getOnlineLocalHostFileSystemDaoRoot();  // "OLHOSTPFS"
+    static const dao::DaoId& getSnapshotFileSystemDaoRoot();         // "SPFS"
+    static const dao::DaoId& getDeviceFileSystemDaoRoot();           // "DPFS"
+    static const dao::DaoId& getHostFileSystemDaoRoot();             // "HPFS"
+    static const dao::DaoId& getLocalHostFileSystemDaoRoot();        // "LHOSTPFS"
+
+    ~Application() override;
+
+    // --- Life cycle.
+    // See above. An exception leaves at the step where it happened (no
+    // "engine_started" follows).
+    void start(const std::wstring& dataPath, const std::wstring& productId,
+               const std::wstring& productVersion) override;
+    void stop() override;
+    void setDataPath(const std::wstring& dataPath) override;
+    // Usable, pushes "engine_started" with the application path. Called by
+    // the migration's end on the main worker.
+    void sendStartedEvent() override;
+    bool isDataPathProvided() const;
+
+    ApplicationCapabilities getCapabilities() const;
+    void setCapabilites(const ApplicationCapabilities& capabilities);
+    // Another provider than the one held is kept, and an online factory that
+    // exists is made again.
+    void setOnlineProvider(online_provider_t provider);
+
+    std::shared_ptr<actions::ActionQueue> getNetActionQueue() const;
+    std::shared_ptr<actions::ActionQueue> getOnlineActionQueue() const;
+
+    // The factory of the online actions: an empty pointer until the online
+    // client provides one.
+    virtual std::shared_ptr<online::IOnlineActionFactory> newOnlineActionFactory() const;
+    // The next profile opening (or checkResetOnlineFactory) makes the online
+    // factory again (after a proxy change).
+    virtual void resetOnlineActionFactory();
+    void checkResetOnlineFactory();
+
+    // --- The DAO set of the current profile.
+    // Builds "HPFS", "DPFS" and "SPFS" of the current profile and puts them
+    // in the map, all or nothing: an exception leaves the map as it was.
+    // std::logic_error when no profile is open.
+    virtual void createDaos();
+    // "LHOSTPFS" or "OLHOSTPFS": the whole computer; "OSRFS": the online
+    // factory's DAO (nothing while there is no factory); any other: nothing.
+    virtual void createLocalDao(const dao::DaoId& daoId);
+    virtual void reloadLocalDao(const dao::DaoId& daoId);
+    // Keeps the DAO under its own identifier, replacing one held there.
+    virtual void addDao(std::shared_ptr<dao::IDao> dao);
+    // The DAO held under the identifier, or an empty pointer (none, or
+    // emptied by a log-off).
+    virtual std::shared_ptr<dao::IDao> getDao(dao::DaoId daoId) const;
+    DaoMap getDaos() const;
+    virtual std::shared_ptr<IProfileDao> getProfileDao() const;
+    // The current profile's folders (std::invalid_argument while no profile
+    // is open, see getProfilePath): "FILES", "FILES", ".FILES".
+    virtual std::wstring getBackupPath() const;
+    virtual std::wstring getSnapshotPath() const;
+    virtual std::wstring getRevisionsPath() const;
+    // The options file of the folder, or of the current profile's folder for
+    // an empty one.
+    virtual std::wstring getXmlOptionsPath(const std::wstring& folder) const;
+    // The application path, then the current profile's backup folder while a
+    // profile is open (every profile's folder lies below the application
+    // path, so the first covers them all while none is).
+    virtual std::list<std::wstring> getExcludedPaths() const;
+
+    // --- Profiles.
+    // True when made; false when the store has it already (untouched).
+    // The store's errors pass through (std::invalid_argument "Bad profile
+    // name", FileException 28, "Failed to save profile"); a hint that cannot
+    // be written throws std::runtime_error "Failed to save profile".
+    virtual bool createProfile(const std::wstring& name, const std::wstring& password,
+                               const std::wstring& recovery);
+    virtual std::vector<std::wstring> listProfiles() const;
+    static std::wstring getDefaultProfileName();
+    static std::wstring getXmlOptionsRelativePath();
+    virtual std::shared_ptr<Profile> newDefaultProfile();
+    // Queues the deletion (see DeleteProfileAction); the open profile, as it
+    // is when the deletion runs, is refused with "deleteprofile_error".
+    virtual void deleteProfile(const std::wstring& name);
+    // New password and hint of the open profile. The change is made on a new
+    // password manager (same master key, a new user key) and a copy of the
+    // record, and they replace the current ones only once the store has
+    // written the profile: on any failure the old password and hint stay in
+    // force. std::logic_error when no profile is open or it has no password;
+    // std::invalid_argument for an empty password; std::runtime_error when
+    // the profile cannot be written.
+    virtual void changeCurrentProfilePassword(const std::wstring& newPassword, const std::wstring& newRecovery);
+    // A new master key from the system's secure random source (the name is
+    // not used: a key must not be derivable from what is known of it).
+    virtual encrypt::SecretBytes generateMasterKey(const std::wstring& name);
+    virtual std::shared_ptr<encrypt::IChunkCryptoAlgorithm> createCryptoAlgorithm(std::string key);
+    // The folder of the named profile, the current one for an empty name:
+    // the application path joined with the name, complete and normalised.
+    // A name the store refuses, or an empty name while no profile is open,
+    // throws std::invalid_argument "Bad profile name".
+    virtual std::wstring getProfilePath(const std::wstring& name) const;
+
+    // --- Opening, loading, logging off.
+    // Reads the profile (the store's errors pass through, nothing queued; a
+    // version mismatch pushes "engine_need_update" instead) and queues its
+    // loading with the password (none when empty).
+    virtual void setCurrentProfile(const std::wstring& name, const std::wstring& password);
+    // "logoff_begin_event", the running work stopped, the DAOs emptied, the
+    // engines dropped, the local DAOs rebuilt, no name, "logoff_end_event".
+    virtual void logOffCurrentProfile();
+    // The stored profile (the default one for an empty name).
+    virtual Profile getProfile(const std::wstring& name) const;
+    // A copy of the current profile (it shares the profile's parts).
+    virtual Profile getProfile() const;
+    std::wstring getCurrentProfileName() const;
+    virtual std::shared_ptr<options::Options> getOptions() const;
+    virtual void updateCurrentProfile(const Profile& profile);
+    // See above. std::runtime_error "call start before" without a store.
+    virtual void setProfile(const Profile& profile);
+    virtual void sendProfileLoadingErrorEvent(const LoadProfileEvent::Status& status);
+    virtual void sendProfileLoadedEvent();
+    // Takes an older installation's options file into the default profile
+    // (a file that cannot be read or parsed is ignored).
+    virtual void migrateProfile(std::wstring optionsPath);
+    void logOffFinished();
+
+    // --- What the profile operations need of the backup runs.
+    // The manual backup's engine over "HPFS", "SPFS" and "DPFS" of the map;
+    // std::logic_error when one of them is missing or empty.
+    virtual void createSyncEngine();
+    virtual void stopManualSync();
+    virtual void stopLiveSync();
+    virtual void stopSizeEstimator();
+    virtual void stopRestore();
+    virtual void stopReadChildren();
+    bool isBackupRunning() const { return backupRunning_; }
+    virtual void setBackupRunning(bool running) { backupRunning_ = running; }
+    bool isLiveSyncRunning() const;
+
+  private:
+    Application();
+    // The first steps of the destruction (stop, the listener, the workers
+    // drained and joined), run by dispose before the object is destroyed so
+    // that no worker calls the object while its destructors run.
+    void shutdown();
+    // The DAO set of the profile (folder from the store), built whole.
+    DaoMap buildDaoSet(const Profile& profile, const std::wstring& name) const;
+    // The manual backup's engine over the DAOs of the map.
+    std::shared_ptr<engine::IEngine> buildSyncEngine(const DaoMap& daos, const options::Options& options);
+    std::shared_ptr<IDaoFactory> newDaoFactory() const;
+    std::list<std::wstring> excludedPathsFor(const std::wstring& name) const;
+    std::wstring profileFolder(const std::wstring& name, const std::wstring& key) const;
+    std::shared_ptr<IProfileDao> requireStore() const;
+    bool isOpenProfile(const std::wstring& name) const;
+    std::shared_ptr<Profile> currentProfilePtr() const;
+    void finishWorkers();
+
+    mutable boost::mutex mutex_; // guards the shared members below (see above)
+    std::wstring currentProfileName_;
+    std::shared_ptr<Profile> currentProfile_;
+    std::shared_ptr<IProfileDao> profileDao_;
+    std::shared_ptr<engine::IEngine> syncEngine_;
+    DaoMap daos_;
+    std::shared_ptr<live::LiveSyncStarter> liveSyncStarter_;
+    std::shared_ptr<actions::ActionQueue> netActionQueue_;
+    std::shared_ptr<actions::ActionThread> netActionThread_;
+    std::shared_ptr<engine::SizeEstimatorAction> sizeEstimatorAction_;
+    std::shared_ptr<restore::basicfs::BasicFsCopyEngine> copyEngine_;
+    std::shared_ptr<actions::ActionQueue> onlineActionQueue_;
+    std::atomic<bool> backupRunning_{false};
+    std::shared_ptr<actions::ActionThread> onlineActionThread_;
+    std::shared_ptr<online::IOnlineActionFactory> onlineFactory_;
+    std::shared_ptr<online::IOnlineBackupAction> onlineBackupAction_;
+    ApplicationCapabilities capabilities_;
+    std::shared_ptr<system::SystemEventsListener> systemEventsListener_;
+    std::shared_ptr<options::Options> vaultOptions_;
+    std::atomic<bool> resetOnlineFactory_{false};
+    bool storeListenerRegistered_ = false; // caller's thread only
+    bool workersFinished_ = false;         // the destructor's thread only
+};
+
+} // namespace app
+} // namespace qx

@@ -1,0 +1,96 @@
+#include "app/BackupDaoFactory.h"
+
+#include "app/PasswordManager.h"
+#include "coreres/CoreRes.h"
+#include "dao/Cypher.h"
+#include "dao/IDao.h"
+#include "diskfiledao/HostFileDao.h"
+#include "diskfiledao/NullFileDao.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "drivers/IFileDriver.h"
+#include "filedao/CatalogDecorator.h"
+#include "filedao/IFileOperator.h"
+#include "diskfiledao/VersionnedDeviceFileDao.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+#include "encrypt/IChunkCryptoAlgorithm.h"
+#include "options/Engine.h"
+#include "options/Options.h"
+#include "options/SyncRule.h"
+#include "tools/Strings.h"
+
+#include <boost/bind/bind.hpp>
+
+#include <stdexcept>
+
+namespace qx {
+namespace app {
+
+namespace {
+
+std::shared_ptr<dao::ICypher> masterKeyCypher(const PasswordManager& manager)
+{
+    const PasswordManager::CipherPtr cipher = manager.createMasterKeyCipher(
+        [](const std::string& key) { return std::make_shared<encrypt::AES128CryptoAlgorithm>(key); });
+    typedef void (encrypt::IChunkCryptoAlgorithm::*InPlace)(unsigned char*, unsigned long);
+    const InPlace crypt = &encrypt::IChunkCryptoAlgorithm::crypt;
+    const InPlace decrypt = &encrypt::IChunkCryptoAlgorithm::decrypt;
+    using namespace boost::placeholders;
+    // The bound functions keep the cipher alive.
+    return std::make_shared<dao::Cypher>(boost::bind(crypt, cipher, _1, _2), boost::bind(decrypt, cipher, _1, _2),
+                                         cipher->getChunkSize());
+}
+
+} // namespace
+
+BackupDaoFactory::~BackupDaoFactory() = default;
+
+std::list<std::shared_ptr<dao::IDao>>
+BackupDaoFactory::createDao(const options::Options& options, const path& backupFolder, const path& snapshotFolder,
+                            const path& revisionsFolder, const std::list<path>& excludedPaths,
+                            const path& profileFolder, std::shared_ptr<PasswordManager> passwordManager,
+                            bool fileVerification, const std::wstring&) const
+{
+    std::shared_ptr<dao::ICypher> cypher;
+    if (passwordManager)
+        cypher = masterKeyCypher(*passwordManager);
+
+    const std::shared_ptr<const options::SyncRule> rule = options.getSyncRule(options::FILE, options::LOCAL);
+    if (!rule)
+        throw std::invalid_argument("The profile has no local file rule");
+    const std::list<path>& excluded = excludedPaths;
+
+    auto host = std::make_shared<diskfiledao::HostFileDao>(dao::DaoId(L"HPFS"), rule, false, false);
+    host->setNonTargetablePaths(excluded);
+
+    auto device =
+        std::make_shared<diskfiledao::NullFileDao>(backupFolder, dao::DaoId(L"DPFS"), rule);
+    device->setNonTargetablePaths(excluded);
+
+    auto mirror = std::make_shared<diskfiledao::VersionnedDeviceFileDao>(
+        snapshotFolder, revisionsFolder, dao::DaoId(L"SPFS"), rule,
+        fileVerification, cypher, options.getEngine()->getNbRevisionToKeep());
+    std::shared_ptr<dao::IDao> snapshot = mirror;
+    if (cypher)
+        snapshot = catalogueSnapshot(mirror, cypher, profileFolder);
+    if (auto fileDao = std::dynamic_pointer_cast<filedao::IFileDao>(snapshot))
+        fileDao->setNonTargetablePaths(excluded);
+
+    return {host, device, snapshot};
+}
+
+std::shared_ptr<dao::IDao>
+BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>& snapshot,
+                                    const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder)
+{
+    auto catalogue = std::make_shared<diskfiledao::SQLFileDriver>(
+        profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH"), profileFolder, cypher);
+    const auto physical = std::dynamic_pointer_cast<drivers::IFileDriver>(snapshot->getOperator()->getDriver());
+    if (!physical)
+        throw std::logic_error("The snapshot has no file driver");
+    return std::make_shared<filedao::CatalogDecorator>(
+        snapshot, physical, catalogue, profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SNAPSHOT_PATH"),
+        profileFolder / ".tmp");
+}
+
+} // namespace app
+} // namespace qx
