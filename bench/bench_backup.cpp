@@ -12,6 +12,7 @@
 // QX_BENCH_BACKUP_DIR: the tmpfs (/dev/shm); QX_BENCH_BACKUP_FILES: the
 // small files (100000); QX_BENCH_MERGE_ITEMS: the merge's smaller side
 // (1000000).
+#include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
 #include "backup/BackupActionFactory.h"
@@ -60,22 +61,7 @@ std::string env(const char* name, const char* fallback)
 
 void run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::dup2(null, 2);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) == 127)
-        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    qx::bench::runPeer(argv, true);
 }
 
 double seconds(const std::function<void()>& f)

@@ -6,6 +6,7 @@
 //   - the enciphered verified copy against the plain one.
 // QX_BENCH_COPY_MIB sets the total size (1024 MiB in 8 files by default);
 // QX_BENCH_COPY_DIR the folder (/tmp by default).
+#include "BenchPeer.h"
 #include "dao/Conveyor.h"
 #include "dao/Cypher.h"
 #include "diskfiledao/DiskFileDriver.h"
@@ -35,21 +36,7 @@ std::shared_ptr<qx::filedao::FileOperator> g_host, g_plain, g_enciphered;
 
 void run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
-        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    qx::bench::runPeer(argv);
 }
 
 void makeFiles()

@@ -12,6 +12,7 @@
 // DAO, for scale (that walk reads nothing from the disk; a view that
 // walked the whole set would also read every folder again).
 // QX_BENCH_FILTERED_DIR sets where the trees go (/tmp by default).
+#include "BenchPeer.h"
 #include "dao/DaoIterator.h"
 #include "diskfiledao/HostFileDao.h"
 #include "diskfiledao/VersionnedDeviceFileDao.h"
@@ -41,17 +42,7 @@ namespace {
 
 void run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
+    qx::bench::runPeer(argv);
 }
 
 void makeFolder(const std::string& path)

@@ -5,6 +5,7 @@
 // product; a second line shows the walk without that rule.
 // QX_BENCH_LIVE_DIRS sets the number of folders (about 100000 by default),
 // QX_BENCH_LIVE_DIR where the tree goes (/tmp by default).
+#include "BenchPeer.h"
 #include "live/FolderDiskWatcher.h"
 #include "platform/Env.h"
 #include "platform/FileSystemEvents.h"
@@ -38,17 +39,7 @@ long g_dirs = 0;
 
 void run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
+    qx::bench::runPeer(argv);
 }
 
 void makeTree(long wanted)

@@ -7,6 +7,7 @@
 // QX_BENCH_READ_FILES sets the number of files (100000 by default);
 // QX_BENCH_READ_DIR the folder (/tmp by default). Both sides run on a warm
 // system cache; making the DAO and dropping the events are not timed.
+#include "BenchPeer.h"
 #include "app/ReadChildrenAction.h"
 #include "dao/DaoIterator.h"
 #include "diskfiledao/DiskFileDriver.h"
@@ -63,21 +64,7 @@ std::shared_ptr<qx::options::SyncRule> g_rule;
 
 void run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
-        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    qx::bench::runPeer(argv);
 }
 
 void makeFolder()

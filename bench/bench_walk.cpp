@@ -10,6 +10,7 @@
 // QX_BENCH_WALK_FILES sets the number of files (100000 by default, in
 // folders of 100 files, 10 such folders per top folder); QX_BENCH_WALK_DIR
 // the folder (/tmp by default).
+#include "BenchPeer.h"
 #include "dao/DaoIterator.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "filedao/AbstractFileDao.h"
@@ -62,21 +63,7 @@ std::shared_ptr<qx::options::SyncRule> g_rule;
 
 void run(const std::vector<std::string>& argv)
 {
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        ::dup2(null, 1);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int st = 0;
-    ::waitpid(pid, &st, 0);
-    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
-        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+    qx::bench::runPeer(argv);
 }
 
 void makeTree()

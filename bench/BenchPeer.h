@@ -1,0 +1,40 @@
+// Starting the peer programs the benchmarks measure against.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qx::bench {
+
+// Runs argv (searched on PATH) and waits for it. Its standard output is
+// thrown away, and its error output too when quietErrors is set (peers such
+// as sha256sum over a large tree talk a lot). A peer that cannot start or
+// fails is said on our error output, so a ratio against a failed peer is
+// not taken at face value.
+inline void runPeer(const std::vector<std::string>& argv, bool quietErrors = false)
+{
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        if (quietErrors)
+            ::dup2(null, 2);
+        ::execvp(args[0], args.data());
+        ::_exit(127);
+    }
+    int st = 0;
+    ::waitpid(pid, &st, 0);
+    if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
+        std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+}
+
+} // namespace qx::bench
