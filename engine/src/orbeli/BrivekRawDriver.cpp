@@ -175,7 +175,7 @@ void BrivekRawDriver::call(const std::string& method, const Parameters& paramete
     }
     url += "&oat=" + oat->compute();
     const std::string answer = performRequest(url);
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     parseError(document, method);
     if (lastStatus < 200 || lastStatus > 299)
         throw BrivekRawDriverException(method + " HTTP status " + std::to_string(lastStatus));

@@ -374,7 +374,7 @@ FileInfoPtr BrivekRawDriver::putFile(std::shared_ptr<dao::IInputStream> input, c
     if (networkLog)
         logCurlInfo();
     TiXmlDocument document;
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     const TiXmlElement* root = document.RootElement();
     if (root && root->ValueStr() == "StorageError") {
         const std::string errorCode = TiXmlTools::GetElementSimpleElementValue(root, "Code", std::string(), true);
@@ -458,7 +458,7 @@ void BrivekRawDriver::getFile(const std::string& fileid, std::shared_ptr<dao::IO
         const long status = context.statusChecked ? context.status : handle->httpStatus();
         if (status < 200 || status > 299) {
             TiXmlDocument page;
-            page.Parse(context.page.c_str());
+            TiXmlTools::parseText(page, context.page);
             const TiXmlElement* root = page.RootElement();
             if (root && root->ValueStr() == "StorageError")
                 throw BrivekRawDriverException(

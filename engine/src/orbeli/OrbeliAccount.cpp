@@ -193,7 +193,7 @@ std::string OrbeliAccount::performRequest(const std::string& address, long& stat
 void OrbeliAccount::parseError(const std::string& answer, const std::string& label)
 {
     TiXmlDocument document;
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     if (const TiXmlElement* error = root(document, "error")) {
         const std::string code = TiXmlTools::GetElementSimpleElementValue(error, "code", std::string(), true);
         throw OnlineBackupException(label, OnlineBackupException::codeOf(code));
@@ -238,7 +238,7 @@ void OrbeliAccount::parseLoginResponse(const std::string& answer, const std::str
 {
     parseError(answer, label);
     TiXmlDocument document;
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     const TiXmlElement* result = root(document, "result");
     if (!result) {
         forgetCredentials();
@@ -257,7 +257,7 @@ void OrbeliAccount::parseCreateAccountResponse(const std::string& answer, const 
 {
     parseError(answer, label);
     TiXmlDocument document;
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     const TiXmlElement* result = root(document, "result");
     if (!result) {
         forgetCredentials();
@@ -274,7 +274,7 @@ void OrbeliAccount::parseParameterList(const std::string& answer, const std::str
 {
     into.clear();
     TiXmlDocument document;
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     const TiXmlElement* result = root(document, "result");
     if (!result)
         throw OnlineBackupException(label, OnlineBackupException::kOther);
@@ -378,7 +378,7 @@ std::string OrbeliAccount::getCountriesList4SLA()
     const std::string answer = performRequest(address("getSlas", parameters, false), status);
     parseError(answer, "createAccount");
     TiXmlDocument document;
-    document.Parse(answer.c_str());
+    TiXmlTools::parseText(document, answer);
     const TiXmlElement* result = root(document, "result");
     return result ? TiXmlTools::parse(result) : std::string();
 }

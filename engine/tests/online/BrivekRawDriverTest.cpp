@@ -13,6 +13,7 @@
 #include "support/ScratchFolder.h"
 #include "support/StorageServiceFake.h"
 #include "support/TraceCapture.h"
+#include "tools/SerializableException.h"
 #include "tools/Strings.h"
 #include "OnlineTestSupport.h"
 
@@ -286,6 +287,21 @@ TEST_F(StorageTest, ContainerInfo)
             result = std::to_string(space.first) + "/" + std::to_string(space.second);
         });
         EXPECT_EQ(outcome == "ok" ? result : outcome, c.outcome);
+    }
+}
+
+TEST_F(StorageTest, AnAnswerNestedTooDeeplyIsRefusedBeforeItIsParsed)
+{
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<ContainerInfo>";
+    std::unique_ptr<BrivekRawDriver> storage = client();
+    fake.answerNext(HttpResponse::ok(deep));
+    try {
+        storage->getContainerInfo();
+        ADD_FAILURE() << "a deep answer was taken";
+    } catch (const qx::tools::SerializableException& e) {
+        EXPECT_NE(std::string(e.what()).find("deeper than"), std::string::npos) << e.what();
     }
 }
 

@@ -14,6 +14,7 @@
 #include "support/Sandbox.h"
 #include "support/ScopedMetaTag.h"
 #include "support/TraceCapture.h"
+#include "tools/SerializableException.h"
 #include "tools/Strings.h"
 #include "OnlineTestSupport.h"
 
@@ -322,6 +323,28 @@ TEST_F(AccountTest, ServiceErrors)
         throw OnlineBackupException("logout", 6);
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "logout\ncode: 6");
+    }
+}
+
+TEST_F(AccountTest, AnAnswerNestedTooDeeplyIsRefusedBeforeItIsParsed)
+{
+    // A hostile or broken service must not take the engine down by the
+    // depth of its answer.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<result>";
+    std::unique_ptr<OrbeliAccount> account = client();
+    for (const auto& call : std::vector<std::function<void()>>{
+             [&] { account->logIn("alice@example.com", "s3cret", ""); },
+             [&] { account->createAccount("x", "y", "3", false, false, L"", "", ""); },
+             [&] { account->logOut(); }}) {
+        fake.answerNext(HttpResponse::ok(deep));
+        try {
+            call();
+            ADD_FAILURE() << "a deep answer was taken";
+        } catch (const qx::tools::SerializableException& e) {
+            EXPECT_NE(std::string(e.what()).find("deeper than"), std::string::npos) << e.what();
+        }
     }
 }
 
