@@ -236,24 +236,16 @@ void OrbeliAccount::storeCredentials(const std::string& login, const std::string
 
 void OrbeliAccount::parseLoginResponse(const std::string& answer, const std::string& label)
 {
-    parseError(answer, label);
-    TiXmlDocument document;
-    TiXmlTools::parseText(document, answer);
-    const TiXmlElement* result = root(document, "result");
-    if (!result) {
-        forgetCredentials();
-        throw OnlineBackupException(label, OnlineBackupException::kOther);
-    }
-    const std::string customerId = TiXmlTools::GetElementSimpleElementValue(result, "customerId", std::string(), true);
-    const std::string storageId = TiXmlTools::GetElementSimpleElementValue(result, "storageId", std::string(), true);
-    const std::string uat = TiXmlTools::GetElementSimpleElementValue(result, "uat", std::string(), true);
-    std::lock_guard<std::mutex> lock(fieldsMutex_);
-    customerId_ = customerId;
-    storageId_ = storageId;
-    uat_ = uat;
+    takeAccountIds(answer, label, true);
 }
 
 void OrbeliAccount::parseCreateAccountResponse(const std::string& answer, const std::string& label)
+{
+    // A creation answers no uat: the one held stays.
+    takeAccountIds(answer, label, false);
+}
+
+void OrbeliAccount::takeAccountIds(const std::string& answer, const std::string& label, bool withUat)
 {
     parseError(answer, label);
     TiXmlDocument document;
@@ -265,9 +257,13 @@ void OrbeliAccount::parseCreateAccountResponse(const std::string& answer, const 
     }
     const std::string customerId = TiXmlTools::GetElementSimpleElementValue(result, "customerId", std::string(), true);
     const std::string storageId = TiXmlTools::GetElementSimpleElementValue(result, "storageId", std::string(), true);
+    const std::string uat =
+        withUat ? TiXmlTools::GetElementSimpleElementValue(result, "uat", std::string(), true) : std::string();
     std::lock_guard<std::mutex> lock(fieldsMutex_);
     customerId_ = customerId;
     storageId_ = storageId;
+    if (withUat)
+        uat_ = uat;
 }
 
 void OrbeliAccount::parseParameterList(const std::string& answer, const std::string& label, ParameterMap& into)

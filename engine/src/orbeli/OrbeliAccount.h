@@ -109,6 +109,9 @@ class OrbeliAccount {
     static void failOnHttpStatus(long status, const std::string& label);
     void parseLoginResponse(const std::string& answer, const std::string& label);
     void parseCreateAccountResponse(const std::string& answer, const std::string& label);
+    // The ids of a login or creation answer (and its uat when asked), taken
+    // under the fields' mutex; no result forgets the credentials.
+    void takeAccountIds(const std::string& answer, const std::string& label, bool withUat);
     ParameterMap parsegetParametersResponse(const std::string& answer, const std::string& label);
     ParameterMap parseGetUserParametersResponse(const std::string& answer, const std::string& label);
     static void parseParameterList(const std::string& answer, const std::string& label, ParameterMap& into);
