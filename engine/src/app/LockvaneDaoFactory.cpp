@@ -1,6 +1,6 @@
 #include "app/LockvaneDaoFactory.h"
 
-#include "app/DaoRoots.h"
+#include "app/Application.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
 #include "dao/Cypher.h"
@@ -47,15 +47,15 @@ LockvaneDaoFactory::createDao(const qx::options::Options& options, const path& b
     const std::shared_ptr<const qx::options::SyncRule> rule =
         options.getSyncRule(qx::options::SyncRuleType::FILE, qx::options::SyncRuleLocation::LOCAL);
 
-    auto host = std::make_shared<qx::diskfiledao::NullFileDao>(backupFolder, DaoRoots::getHostFileSystemDaoRoot(),
+    auto host = std::make_shared<qx::diskfiledao::NullFileDao>(backupFolder, Application::getHostFileSystemDaoRoot(),
                                                                rule);
     host->setNonTargetablePaths(excludedPaths);
     auto device = std::make_shared<qx::diskfiledao::NullFileDao>(
-        backupFolder, DaoRoots::getDeviceFileSystemDaoRoot(), rule);
+        backupFolder, Application::getDeviceFileSystemDaoRoot(), rule);
     device->setNonTargetablePaths(excludedPaths);
 
     std::shared_ptr<qx::filedao::IFileDao> snapshot = std::make_shared<qx::qj::LockvaneDeviceFileDao>(
-        snapshotFolder, path(), DaoRoots::getSnapshotFileSystemDaoRoot(), rule, cypher, 0);
+        snapshotFolder, path(), Application::getSnapshotFileSystemDaoRoot(), rule, cypher, 0);
     if (cypher) {
         const path catalogue =
             profileFolder / qx::coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH");
