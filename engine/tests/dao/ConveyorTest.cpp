@@ -237,8 +237,9 @@ TEST(Conveyor, StopMidCopyEndsWithCodeFourAndLeavesNothingBehind)
             EXPECT_EQ("4|operation stopped", result);
             EXPECT_TRUE(disk->isInterrupted());
             EXPECT_EQ(update ? "dst,src" : "src", listing(t.path()));
-            if (update)
+            if (update) {
                 EXPECT_EQ("the old copy", readFile(t / "dst"));
+            }
         }
     }
 }

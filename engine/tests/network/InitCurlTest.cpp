@@ -273,8 +273,9 @@ TEST(InitCurl, SettingsChangedWhileReadOnOtherThreads)
     });
     for (int i = 0; i < 2000; ++i) {
         const InitCurl::Settings s = curl->getSettings();
-        if (s.proxyOn)
+        if (s.proxyOn) {
             ASSERT_EQ(describe(s), describe(a));
+        }
     }
     writer.join();
 }

@@ -441,7 +441,7 @@ TEST(Options, ADocumentWithTextThatIsNotUnicodeKeepsThePreviousOptions)
     // Stray bytes that the XML parser takes as they are: the load refuses
     // them rather than keep options that could not be saved and read again.
     const char* documents[] = {
-        "<options><engine><uuid>a\xffb</uuid></engine></options>",
+        "<options><engine><uuid>a\xff" "b</uuid></engine></options>",
         "<options><gui language=\"\xff\"/></options>",
         "<options><mainHost><property key=\"k\">\xff</property></mainHost></options>",
         "<options><marketing><blacklist><campaign>\xff</campaign></blacklist></marketing></options>",
