@@ -2,6 +2,7 @@
 
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
+#include "app/DaoRegistry.h"
 #include "app/EngineStartedEvent.h"
 #include "app/EngineStartingEvent.h"
 #include "app/EventsObserver.h"
@@ -24,6 +25,7 @@
 #include "options/Options.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "orbeli/OrbeliActionFactory.h"
 #include "system/SystemEventsListener.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
@@ -140,6 +142,9 @@ Application::Application()
 Application::~Application()
 {
     shutdown();
+    // The DAOs of this object leave the process-wide registry with it.
+    for (const auto& entry : getDaos())
+        DaoRegistry::getInstance().unregisterSame(entry.second);
     drivers::TransactionManager::getInstance()->closeAll();
 }
 
@@ -301,7 +306,9 @@ void Application::setOnlineProvider(online_provider_t provider)
 
 std::shared_ptr<online::IOnlineActionFactory> Application::newOnlineActionFactory() const
 {
-    return std::shared_ptr<online::IOnlineActionFactory>();
+    return std::make_shared<orbeli::OrbeliActionFactory>(getEventQueue(), onlineActionQueue_,
+                                                         tools::narrow(coreres::CoreRes::translate(L"ORBELI_PARTNER_ID")),
+                                                         tools::narrow(getProductId()));
 }
 
 void Application::resetOnlineActionFactory()

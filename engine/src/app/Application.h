@@ -30,6 +30,9 @@
 // engine in place and reaches the caller (a load reports
 // "Options_File_Missing"). logOffCurrentProfile empties the DAO pointers
 // (the identifiers stay), drops the engines and rebuilds the local DAOs.
+// The process-wide DaoRegistry mirrors the map: a DAO is registered when it
+// enters the map and forgotten when it leaves it (log-off, replacement,
+// destruction of the object).
 // A profile whose record says it is enciphered is never made current
 // without its password manager (its backups would be written in the clear).
 //
@@ -142,8 +145,9 @@ class Application : public application::AbstractApplication {
     std::shared_ptr<actions::ActionQueue> getNetActionQueue() const;
     std::shared_ptr<actions::ActionQueue> getOnlineActionQueue() const;
 
-    // The factory of the online actions: an empty pointer until the online
-    // client provides one.
+    // A new factory of the online actions of the storage service, over the
+    // event queue and the online queue, with the product line's partner id
+    // and the product identifier given to start.
     virtual std::shared_ptr<online::IOnlineActionFactory> newOnlineActionFactory() const;
     // The next profile opening (or checkResetOnlineFactory) makes the online
     // factory again (after a proxy change).
@@ -236,9 +240,16 @@ class Application : public application::AbstractApplication {
     void logOffFinished();
 
     // --- What the profile operations need of the backup runs.
-    // The manual backup's engine over "HPFS", "SPFS" and "DPFS" of the map;
-    // std::logic_error when one of them is missing or empty.
+    // The manual backup's engine over "HPFS", "SPFS" and "DPFS" of the map:
+    // one run in transactions of 1000 actions, isBackupRunning true from its
+    // pre-sync begin to its end. std::logic_error when one of the DAOs is
+    // missing or empty. Built, not queued.
     virtual void createSyncEngine();
+    // The engine built last (empty before the first profile and after a
+    // log-off).
+    std::shared_ptr<engine::IEngine> getSyncEngine() const;
+    // Stops live backup, and the manual backup's engine when there is one
+    // (it stays held).
     virtual void stopManualSync();
     virtual void stopLiveSync();
     virtual void stopSizeEstimator();
@@ -259,6 +270,12 @@ class Application : public application::AbstractApplication {
     // The manual backup's engine over the DAOs of the map.
     std::shared_ptr<engine::IEngine> buildSyncEngine(const DaoMap& daos, const options::Options& options);
     std::shared_ptr<IDaoFactory> newDaoFactory() const;
+    // Keeps the process-wide DAO registry in step with the map: `previous`
+    // (leaving the map) is forgotten when it is the one registered, `now`
+    // (entering it) registered. Called under the object's mutex; what the
+    // registry drops goes into `dropped`, released by the caller after it.
+    static void publishDao(const std::shared_ptr<dao::IDao>& previous, const std::shared_ptr<dao::IDao>& now,
+                           std::vector<std::shared_ptr<dao::IDao>>& dropped);
     std::list<std::wstring> excludedPathsFor(const std::wstring& name) const;
     std::wstring profileFolder(const std::wstring& name, const std::wstring& key) const;
     std::shared_ptr<IProfileDao> requireStore() const;

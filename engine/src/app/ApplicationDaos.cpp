@@ -3,6 +3,7 @@
 #include "app/Application.h"
 
 #include "app/BackupDaoFactory.h"
+#include "app/DaoRegistry.h"
 #include "app/IProfileDao.h"
 #include "app/LockvaneDaoFactory.h"
 #include "app/PathProvider.h"
@@ -83,15 +84,29 @@ Application::DaoMap Application::buildDaoSet(const Profile& profile, const std::
     return daos;
 }
 
+void Application::publishDao(const std::shared_ptr<dao::IDao>& previous, const std::shared_ptr<dao::IDao>& now,
+                             std::vector<std::shared_ptr<dao::IDao>>& dropped)
+{
+    DaoRegistry& registry = DaoRegistry::getInstance();
+    if (previous && previous != now)
+        dropped.push_back(registry.unregisterSame(previous));
+    if (now)
+        dropped.push_back(registry.registerDao(now));
+}
+
 void Application::createDaos()
 {
     const std::wstring name = getCurrentProfileName();
     if (name.empty())
         throw std::logic_error("No profile is open");
-    const DaoMap built = buildDaoSet(getProfile(), name);
+    DaoMap built = buildDaoSet(getProfile(), name);
+    std::vector<std::shared_ptr<dao::IDao>> dropped; // released after the lock
     boost::mutex::scoped_lock lock(mutex_);
-    for (const auto& entry : built)
-        daos_[entry.first] = entry.second;
+    for (auto& entry : built) {
+        std::shared_ptr<dao::IDao>& held = daos_[entry.first];
+        publishDao(held, entry.second, dropped);
+        held.swap(entry.second); // the old one goes with `built`, after the lock
+    }
 }
 
 void Application::createLocalDao(const dao::DaoId& daoId)
@@ -117,8 +132,11 @@ void Application::addDao(std::shared_ptr<dao::IDao> dao)
     if (!dao)
         throw std::invalid_argument("Application::addDao: no DAO");
     const dao::DaoId id = dao->getRootId();
+    std::vector<std::shared_ptr<dao::IDao>> dropped; // released after the lock
     boost::mutex::scoped_lock lock(mutex_);
-    daos_[id] = std::move(dao);
+    std::shared_ptr<dao::IDao>& held = daos_[id];
+    publishDao(held, dao, dropped);
+    held.swap(dao);
 }
 
 std::shared_ptr<dao::IDao> Application::getDao(dao::DaoId daoId) const

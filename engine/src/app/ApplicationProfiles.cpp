@@ -260,6 +260,7 @@ void Application::setProfile(const Profile& profile)
     // made and the profile written: a failure leaves the engine as it was.
     const std::wstring oldDataPath = getDataPath();
     DaoMap replaced;
+    std::vector<std::shared_ptr<dao::IDao>> unregistered;
     std::shared_ptr<engine::IEngine> oldEngine;
     try {
         const boost::filesystem::path profilePath = tools::narrowPath(store->getProfilePath(name));
@@ -279,6 +280,7 @@ void Application::setProfile(const Profile& profile)
         if (rebuild) {
             for (auto& entry : daos) {
                 std::shared_ptr<dao::IDao>& held = daos_[entry.first];
+                publishDao(held, entry.second, unregistered);
                 replaced[entry.first] = held;
                 held = entry.second;
             }
@@ -297,6 +299,7 @@ void Application::setProfile(const Profile& profile)
         throw;
     }
     // The replaced DAOs and engine go here, outside the lock.
+    unregistered.clear();
     replaced.clear();
     oldEngine.reset();
 
@@ -343,18 +346,22 @@ void Application::logOffCurrentProfile()
     stopLiveSync();
     stopRestore();
     DaoMap released;
+    std::vector<std::shared_ptr<dao::IDao>> unregistered;
     std::shared_ptr<engine::IEngine> engine;
     std::shared_ptr<live::LiveSyncStarter> starter;
     std::shared_ptr<IProfileDao> store;
     {
         boost::mutex::scoped_lock lock(mutex_);
-        for (auto& entry : daos_)
+        for (auto& entry : daos_) {
+            publishDao(entry.second, nullptr, unregistered);
             released[entry.first].swap(entry.second);
+        }
         engine.swap(syncEngine_);
         starter.swap(liveSyncStarter_);
         currentProfileName_.clear();
         store = profileDao_;
     }
+    unregistered.clear();
     released.clear();
     engine.reset();
     starter.reset();

@@ -5,38 +5,78 @@
 
 #include "actions/ActionIs.h"
 #include "actions/ActionQueue.h"
+#include "app/BackupObserver.h"
 #include "app/ReadChildrenAction.h"
+#include "backup/BackupActionFactory.h"
 #include "dao/IDao.h"
+#include "engine/CompositeSyncEngine.h"
+#include "engine/TransactedSyncEngine.h"
+#include "options/Engine.h"
+#include "options/Options.h"
+#include "sync/SyncEventFactory.h"
 
+#include <cstdint>
 #include <stdexcept>
 
 namespace qx {
 namespace app {
 
-std::shared_ptr<engine::IEngine> Application::buildSyncEngine(const DaoMap& daos, const options::Options&)
+namespace {
+
+// The actions of one manual backup are committed in groups of this many.
+const std::uint32_t kTransactionSize = 1000;
+
+} // namespace
+
+std::shared_ptr<engine::IEngine> Application::buildSyncEngine(const DaoMap& daos, const options::Options& options)
 {
-    for (const dao::DaoId& id :
-         {getHostFileSystemDaoRoot(), getSnapshotFileSystemDaoRoot(), getDeviceFileSystemDaoRoot()}) {
+    const auto held = [&daos](const dao::DaoId& id) {
         const auto found = daos.find(id);
         if (found == daos.end() || !found->second)
             throw std::logic_error("No profile is open");
-    }
-    // The backup run's engine joins here when the engine exists.
-    return std::shared_ptr<engine::IEngine>();
+        return found->second;
+    };
+    const engine::DaoTriple triple(held(getHostFileSystemDaoRoot()), held(getSnapshotFileSystemDaoRoot()),
+                                   held(getDeviceFileSystemDaoRoot()));
+    const std::shared_ptr<const options::Engine> settings = options.getEngine();
+    auto events = std::make_shared<sync::SyncEventFactory>();
+    auto actions = std::make_shared<backup::BackupActionFactory>(
+        events, settings->getFileVerification(), static_cast<std::int32_t>(settings->getFileVerificationRetries()));
+    auto run = std::make_shared<engine::TransactedSyncEngine>(getEventQueue(), getActionQueue(), triple, actions,
+                                                              events, kTransactionSize);
+    // Running from before "presync_begin" reaches the queue, so that whoever
+    // sees that event also sees the flag.
+    run->preSyncBeginObservers.push_front(std::make_shared<BackupObserver>([this] { setBackupRunning(true); }));
+    run->addSyncEndListener(std::make_shared<BackupObserver>([this] { setBackupRunning(false); }));
+    auto composite = std::make_shared<engine::CompositeSyncEngine>();
+    composite->add(run);
+    return composite;
 }
 
 void Application::createSyncEngine()
 {
     const std::shared_ptr<options::Options> options = getOptions();
     std::shared_ptr<engine::IEngine> engine = buildSyncEngine(getDaos(), *options);
-    boost::mutex::scoped_lock lock(mutex_);
-    syncEngine_ = std::move(engine);
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        syncEngine_.swap(engine);
+    }
+    // The previous engine (released, not stopped) goes here, outside the lock.
 }
 
 void Application::stopManualSync()
 {
     if (isLiveSyncRunning())
         stopLiveSync();
+    const std::shared_ptr<engine::IEngine> engine = getSyncEngine();
+    if (engine)
+        engine->stop();
+}
+
+std::shared_ptr<engine::IEngine> Application::getSyncEngine() const
+{
+    boost::mutex::scoped_lock lock(mutex_);
+    return syncEngine_;
 }
 
 void Application::stopLiveSync()

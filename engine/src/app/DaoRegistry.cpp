@@ -13,24 +13,42 @@ DaoRegistry& DaoRegistry::getInstance()
 
 DaoRegistry::DaoRegistry() = default;
 
-void DaoRegistry::registerDao(std::shared_ptr<qx::dao::IDao> dao)
+std::shared_ptr<qx::dao::IDao> DaoRegistry::registerDao(std::shared_ptr<qx::dao::IDao> dao)
 {
     if (!dao)
         throw std::invalid_argument("DaoRegistry: an empty DAO cannot be registered");
     const qx::dao::DaoId id = dao->getRootId();
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_daos[id] = std::move(dao);
+    std::shared_ptr<qx::dao::IDao>& held = m_daos[id];
+    held.swap(dao);
+    return dao; // the replaced one, released by the caller after this lock
 }
 
-void DaoRegistry::unregisterDao(const qx::dao::DaoId& id)
+std::shared_ptr<qx::dao::IDao> DaoRegistry::unregisterDao(const qx::dao::DaoId& id)
 {
     std::shared_ptr<qx::dao::IDao> dropped;
     std::lock_guard<std::mutex> lock(m_mutex);
     const auto found = m_daos.find(id);
     if (found != m_daos.end()) {
-        dropped = found->second; // released after the lock, with its items
+        dropped.swap(found->second); // released after the lock, with its items
         m_daos.erase(found);
     }
+    return dropped;
+}
+
+std::shared_ptr<qx::dao::IDao> DaoRegistry::unregisterSame(const std::shared_ptr<qx::dao::IDao>& dao)
+{
+    std::shared_ptr<qx::dao::IDao> dropped;
+    if (!dao)
+        return dropped;
+    const qx::dao::DaoId id = dao->getRootId();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto found = m_daos.find(id);
+    if (found != m_daos.end() && found->second == dao) {
+        dropped.swap(found->second);
+        m_daos.erase(found);
+    }
+    return dropped;
 }
 
 std::shared_ptr<qx::dao::IDao> DaoRegistry::getDao(const qx::dao::DaoId& id) const

@@ -32,9 +32,13 @@ class DaoRegistry {
     DaoRegistry(const DaoRegistry&) = delete;
     DaoRegistry& operator=(const DaoRegistry&) = delete;
 
-    void registerDao(std::shared_ptr<qx::dao::IDao> dao);
-    // Forgets the DAO under that identifier (nothing when none is).
-    void unregisterDao(const qx::dao::DaoId& id);
+    // Answers the DAO it replaced (empty when none).
+    std::shared_ptr<qx::dao::IDao> registerDao(std::shared_ptr<qx::dao::IDao> dao);
+    // Forgets the DAO under that identifier (nothing when none is); answers it.
+    std::shared_ptr<qx::dao::IDao> unregisterDao(const qx::dao::DaoId& id);
+    // Forgets this very DAO when it is the one registered under its
+    // identifier (another one registered there since stays); answers it.
+    std::shared_ptr<qx::dao::IDao> unregisterSame(const std::shared_ptr<qx::dao::IDao>& dao);
     std::shared_ptr<qx::dao::IDao> getDao(const qx::dao::DaoId& id) const;
     void clear();
 

@@ -9,17 +9,21 @@
 
 #include "actions/ActionQueue.h"
 #include "actions/IAction.h"
+#include "app/DaoRegistry.h"
 #include "app/IProfileDao.h"
 #include "app/PasswordManager.h"
 #include "app/ProfileInfo.h"
 #include "coreres/CoreRes.h"
 #include "dao/IDao.h"
+#include "engine/IEngine.h"
 #include "events/BasicEvent.h"
 #include "filedao/CatalogDecorator.h"
 #include "events/EventQueue.h"
 #include "events/IEvent.h"
 #include "options/Engine.h"
 #include "options/Options.h"
+#include "options/SyncRule.h"
+#include "options/TargetCollection.h"
 #include "platform/VolumesEnv.h"
 #include "support/BoundedThread.h"
 #include "support/Sandbox.h"
@@ -29,11 +33,17 @@
 #include "tools/Strings.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <tinyxml.h>
 
 #include <boost/algorithm/string/replace.hpp>
+#include <boost/filesystem.hpp>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cerrno>
+#include <cstring>
 #include <condition_variable>
 #include <cstdlib>
 #include <future>
@@ -232,6 +242,35 @@ class AppFixture : public ::testing::Test {
         return copy;
     }
 
+    // The current profile backing up `folder` alone (every file of it).
+    void backUpOnly(const std::string& folder)
+    {
+        app().updateCurrentProfile(edited([&](qx::options::Options& o) {
+            const auto rule = o.getSyncRule(qx::options::FILE, qx::options::LOCAL);
+            rule->getFilters().clear();
+            rule->getTargetCollection()->clear();
+            rule->getTargetCollection()->includeUri(W(folder));
+        }));
+    }
+
+    // Runs the manual backup's engine as built now; answers the word of its
+    // "sync_end".
+    std::string runBackup()
+    {
+        const auto engine = app().getSyncEngine();
+        if (!engine)
+            return "no engine";
+        app().getActionQueue()->push(engine);
+        const std::string seen = waitFor("sync_end");
+        if (seen.find("sync_end") == std::string::npos)
+            return seen;
+        const std::string& end = m_last["sync_end"];
+        for (const char* word : {"COMPLETE", "INTERRUPTED"})
+            if (end.find(word) != std::string::npos)
+                return word;
+        return end;
+    }
+
     qx::test::ScopedMetaTag m_iterations{L"PASSWORD_KEY_ITERATIONS", L"1000"};
     TempDir m_dir;
     std::string m_home;
@@ -241,6 +280,26 @@ class AppFixture : public ::testing::Test {
     qx::platform::VolumesEnv::Scoped m_scopedVolumes{m_volumes};
     std::map<std::string, std::string> m_last; // the last event of each type, printed
 };
+
+// The files below the folder, as paths relative to it, sorted.
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    boost::system::error_code ec;
+    for (boost::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (boost::filesystem::is_regular_file(it->path()))
+            files.push_back(it->path().string().substr(folder.size() + 1));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+bool anyFileHolds(const std::string& folder, const std::string& bytes)
+{
+    for (const std::string& file : filesBelow(folder))
+        if (readFile(folder + "/" + file).find(bytes) != std::string::npos)
+            return true;
+    return false;
+}
 
 class ScopedBranding {
   public:
@@ -624,6 +683,19 @@ TEST_F(AppFixture, AnEncipheredProfileStoresThroughItsCatalogueAndChangesItsPass
     EXPECT_TRUE(std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(app().getDao(L"SPFS")));
     EXPECT_TRUE(qxtest::exists(appPath() + "/Safe/database.db"));
 
+    // A backup stores numbered, enciphered contents; names and words stay in
+    // the enciphered catalogue.
+    const std::string source = m_dir / "private letters";
+    ::mkdir(source.c_str(), 0755);
+    writeFile(source + "/letter to Zoé.txt", "words nobody else reads");
+    backUpOnly(source);
+    EXPECT_EQ(runBackup(), "COMPLETE");
+    const std::vector<std::string> stored = filesBelow(appPath() + "/Safe/FILES");
+    EXPECT_EQ(stored.size(), 1u) << ::testing::PrintToString(stored);
+    for (const std::string& file : stored)
+        EXPECT_EQ(file.find("letter"), std::string::npos) << file;
+    EXPECT_FALSE(anyFileHolds(appPath() + "/Safe", "words nobody else reads"));
+
     app().changeCurrentProfilePassword(L"newer", L"new hint");
     EXPECT_EQ(qx::tools::narrow(app().getProfile(L"Safe").getProfileInfo()->getRecovery()), "new hint");
     app().logOffCurrentProfile();
@@ -634,4 +706,118 @@ TEST_F(AppFixture, AnEncipheredProfileStoresThroughItsCatalogueAndChangesItsPass
     EXPECT_EQ(waitFor("profile_loaded"), "profile_loaded");
     // The catalogue written under the master key opens again: the key stayed.
     EXPECT_TRUE(std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(app().getDao(L"SPFS")));
+}
+
+// The engine built for the open profile backs up over its DAOs, marks the
+// backup running from its pre-sync begin to its end, and a stop asked
+// before it runs ends it interrupted, with nothing copied.
+TEST_F(AppFixture, TheManualBackupRunsOverTheProfilesDaos)
+{
+    ASSERT_EQ(start(), "engine_starting engine_started");
+    ASSERT_TRUE(app().createProfile(L"Plain", L"", L""));
+    app().setCurrentProfile(L"Plain", L"");
+    ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded");
+    const std::string source = m_dir / "source";
+    ::mkdir(source.c_str(), 0755);
+    ::mkdir((source + "/sub dir").c_str(), 0755);
+    writeFile(source + "/a.txt", "first");
+    writeFile(source + "/sub dir/b été.txt", "second");
+    backUpOnly(source);
+
+    Application* application = &app();
+    auto runningAtBegin = std::make_shared<std::atomic<int>>(-1);
+    app().getEventQueue()->addObserver(std::make_shared<qx::app::EventsObserver>(
+        "presync_begin", [application, runningAtBegin] { *runningAtBegin = application->isBackupRunning(); }));
+    EXPECT_FALSE(app().isBackupRunning());
+    EXPECT_EQ(runBackup(), "COMPLETE");
+    EXPECT_EQ(runningAtBegin->load(), 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (app().isBackupRunning() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(app().isBackupRunning());
+    const std::vector<std::string> copied = filesBelow(appPath() + "/Plain/FILES");
+    ASSERT_EQ(copied.size(), 2u) << ::testing::PrintToString(copied);
+    EXPECT_EQ(readFile(appPath() + "/Plain/FILES/" + copied[0]), "first");
+    EXPECT_EQ(readFile(appPath() + "/Plain/FILES/" + copied[1]), "second");
+
+    writeFile(source + "/c.txt", "third");
+    app().createSyncEngine();
+    app().stopManualSync();
+    EXPECT_EQ(runBackup(), "INTERRUPTED");
+    EXPECT_EQ(filesBelow(appPath() + "/Plain/FILES").size(), 2u);
+}
+
+// The process-wide registry that the run's item events ask holds what the
+// application holds, and forgets what it drops.
+TEST_F(AppFixture, TheDaoRegistryFollowsTheDaoSet)
+{
+    qx::app::DaoRegistry& registry = qx::app::DaoRegistry::getInstance();
+    const auto registered = [&] {
+        std::string map;
+        for (const char* id : {"HPFS", "DPFS", "SPFS", "LHOSTPFS", "OLHOSTPFS"}) {
+            const qx::dao::DaoId daoId{std::string(id)};
+            const auto dao = registry.getDao(daoId);
+            map += std::string(id) + (!dao ? "=none " : dao == app().getDao(daoId) ? "=held " : "=other ");
+        }
+        return map;
+    };
+    ASSERT_EQ(start(), "engine_starting engine_started");
+    EXPECT_EQ(registered(), "HPFS=none DPFS=none SPFS=none LHOSTPFS=held OLHOSTPFS=held ");
+    ASSERT_TRUE(app().createProfile(L"Plain", L"", L""));
+    app().setCurrentProfile(L"Plain", L"");
+    ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded");
+    EXPECT_EQ(registered(), "HPFS=held DPFS=held SPFS=held LHOSTPFS=held OLHOSTPFS=held ");
+    const auto snapshot = registry.getDao(L"SPFS");
+
+    app().updateCurrentProfile(edited([](qx::options::Options& o) { o.getEngine()->setNbRevisionToKeep(5); }));
+    EXPECT_NE(registry.getDao(L"SPFS"), snapshot);
+    app().createDaos();
+    EXPECT_EQ(registered(), "HPFS=held DPFS=held SPFS=held LHOSTPFS=held OLHOSTPFS=held ");
+
+    app().logOffCurrentProfile();
+    EXPECT_EQ(pending(), "logoff_begin_event logoff_end_event");
+    EXPECT_EQ(registered(), "HPFS=none DPFS=none SPFS=none LHOSTPFS=held OLHOSTPFS=held ");
+
+    Application::dispose();
+    for (const wchar_t* id : {L"LHOSTPFS", L"OLHOSTPFS"})
+        EXPECT_FALSE(registry.getDao(id)) << qx::tools::narrow(id);
+}
+
+// A password change whose profile write fails (a read-only view of the
+// profiles' tmpfs) leaves the old password in force, also after a later
+// update writes the profile. The view is a read-only bind mount: the
+// catalogue the open profile holds open for writing would keep a remount of
+// the volume itself from succeeding.
+TEST_F(AppFixture, AFailedPasswordChangeKeepsTheOldPassword)
+{
+    QX_RUN_IN_CHILD(child, kPrivateMounts, [&]() -> std::string {
+        mountTmpfs(m_data, "size=64m");
+        std::string out = start();
+        if (!app().createProfile(L"Safe", L"secret", L"old hint"))
+            return "not created";
+        app().setCurrentProfile(L"Safe", L"secret");
+        out += " | " + waitFor("profile_loaded");
+        const std::string profiles = appPath();
+        if (::mount(profiles.c_str(), profiles.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::mount(nullptr, profiles.c_str(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+            return "no read-only view: " + std::string(std::strerror(errno));
+        const std::string changed = outcome([&] { app().changeCurrentProfilePassword(L"newer", L"new hint"); });
+        out += std::string(" | ") + (changed == "ok" ? "changed" : "refused");
+        if (::umount2(profiles.c_str(), MNT_DETACH) != 0)
+            return "no way back: " + std::string(std::strerror(errno));
+        app().updateCurrentProfile(edited([](qx::options::Options& o) { o.getEngine()->setNbRevisionToKeep(6); }));
+        out += " | " + qx::tools::narrow(app().getProfile(L"Safe").getProfileInfo()->getRecovery());
+        app().logOffCurrentProfile();
+        out += " | " + pending();
+        app().setCurrentProfile(L"Safe", L"newer");
+        out += " | " + waitFor("wrong_password");
+        app().setCurrentProfile(L"Safe", L"secret");
+        out += " | " + waitFor("profile_loaded");
+        out += " | " + std::to_string(app().getOptions()->getEngine()->getNbRevisionToKeep());
+        return out + " | " + changed;
+    });
+    EXPECT_EQ(child.text.substr(0, child.text.rfind(" | ")),
+              "engine_starting engine_started | profile_loaded | refused | old hint | "
+              "logoff_begin_event logoff_end_event | wrong_password | profile_loaded | 6")
+        << child.text;
 }

@@ -4,6 +4,7 @@
 // ctest-label: integration
 
 #include "actions/ActionQueue.h"
+#include "app/Application.h"
 #include "events/EventQueue.h"
 #include "online/IGetOnlineAccountSpaceAction.h"
 #include "online/IOnlineLoginAction.h"
@@ -18,13 +19,16 @@
 #include "support/AccountServiceFake.h"
 #include "support/HttpsTestService.h"
 #include "support/OnlineTestInstallation.h"
+#include "support/Sandbox.h"
 #include "support/StorageServiceFake.h"
 #include "OnlineTestSupport.h"
 
 #include <boost/filesystem/path.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 
 using qx::orbeli::BrivekFileDao;
@@ -150,6 +154,52 @@ TEST_F(ActionFactoryTest, OnlineDaosAndDrivers)
     ASSERT_TRUE(std::dynamic_pointer_cast<qx::online::IGetOnlineAccountSpaceAction>(refresh));
     refresh->execute();
     EXPECT_EQ(qx::test::drained(*queue).size(), 1u);
+}
+
+// The factory the application hands out is this service's: over the
+// application's event queue and online queue, with the product line's
+// partner id and the product identifier the engine was started with.
+TEST_F(ActionFactoryTest, TheApplicationHandsOutThisServicesFactory)
+{
+    storage.setSpace("1024", "2048");
+    qxtest::TempDir data;
+    struct Disposal {
+        ~Disposal() { qx::app::Application::dispose(); }
+    } disposal;
+    qx::app::Application& app = qx::app::Application::getInstance();
+    app.start(data.wpath(), L"PID-7", L"1.0");
+    const auto made = std::dynamic_pointer_cast<OrbeliActionFactory>(app.newOnlineActionFactory());
+    ASSERT_TRUE(made);
+    EXPECT_NE(app.newOnlineActionFactory(), made);
+    EXPECT_EQ(made->getOrbeliAccount()->getPartnerId(), OnlineTestInstallation::kPartnerId);
+    EXPECT_EQ(requests(), "");
+
+    made->newOnlineLoginAction(L"alice@example.com", L"s3cret", L"")->execute();
+    bool reported = false;
+    while (const auto event = app.getEventQueue()->pop())
+        reported = reported || event->getType() == "online_set_credential_end_event";
+    EXPECT_TRUE(reported);
+    // The space refresh after a backup runs on the application's online
+    // worker and reports into its event queue.
+    made->syncEndCallBack();
+    std::string space;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (space.empty() && std::chrono::steady_clock::now() < until) {
+        const auto event = app.getEventQueue()->pop();
+        if (!event)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        else if (event->getType() == "online_space")
+            space = qx::test::xmlOf(*event);
+    }
+    EXPECT_NE(space.find("1024"), std::string::npos) << space;
+
+    made->newCreateAccountAction(L"dave@example.com", L"pw", L"", L"0x5678", false, false, L"fr_FR", "", L"")
+        ->execute();
+    std::string productIds;
+    for (const HttpRequest& r : service.requests())
+        if (r.parameter("method") == "createAccount")
+            productIds += r.parameter("productId") + ";";
+    EXPECT_EQ(productIds, "PID-7;");
 }
 
 } // namespace
