@@ -174,11 +174,15 @@ TEST_F(ActionFactoryTest, TheApplicationHandsOutThisServicesFactory)
     EXPECT_EQ(made->getOrbeliAccount()->getPartnerId(), OnlineTestInstallation::kPartnerId);
     EXPECT_EQ(requests(), "");
 
-    made->newOnlineLoginAction(L"alice@example.com", L"s3cret", L"")->execute();
-    bool reported = false;
+    // A refused login reports into the application's queue.
+    EXPECT_EQ(outcomeOf([&] { made->newOnlineLoginAction(L"alice@example.com", L"wrong", L"")->execute(); }),
+              "engine 0: Online login failed");
+    std::string refusal;
     while (const auto event = app.getEventQueue()->pop())
-        reported = reported || event->getType() == "online_set_credential_end_event";
-    EXPECT_TRUE(reported);
+        if (event->getType() == "online_set_credential_end_event")
+            refusal = qx::test::xmlOf(*event);
+    EXPECT_EQ(refusal, "<event type=\"online_set_credential_end_event\"><status>INVALID_PWD</status></event>");
+    made->newOnlineLoginAction(L"alice@example.com", L"s3cret", L"")->execute();
     // The space refresh after a backup runs on the application's online
     // worker and reports into its event queue.
     made->syncEndCallBack();
