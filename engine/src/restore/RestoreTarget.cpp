@@ -25,7 +25,7 @@ std::wstring joined(const std::wstring& base, const Parts& parts)
 {
     std::wstring out = base;
     for (const std::wstring& part : parts) {
-        if (out.empty() || out[out.size() - 1] != L'/')
+        if (!out.empty() && out[out.size() - 1] != L'/')
             out += L'/';
         out += part;
     }

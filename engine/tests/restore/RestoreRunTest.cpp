@@ -1,3 +1,4 @@
+// ctest-label: integration
 // Restores as the application runs them: a tree backed up by the backup run,
 // restored through the restore engine on a real worker, plain and
 // enciphered; the events of one file; stops; excluded items.
@@ -119,7 +120,6 @@ TEST(RestoreRun, ExcludedItemsAreLeftWithEverythingBelowThem)
     RestoreRunner runner(f.t.path());
     ASSERT_TRUE(runner.run(f.daos()));
     const Item home = f.itemOf("");
-    const Item d = f.itemOf("d");
     // The chosen item's own id is excluded too: it gets no action of its
     // own, but what lies below it is restored.
     const std::list<std::string> excluded{home->getId(), f.itemOf("d/e")->getId(), f.itemOf("a.txt")->getId()};
@@ -135,7 +135,6 @@ TEST(RestoreRun, ExcludedItemsAreLeftWithEverythingBelowThem)
     EXPECT_EQ(names(f.t / "r/home"), "blob.bin,d,empty,empty folder");
     EXPECT_EQ(names(f.t / "r/home/d"), "x.txt,\xc3\xa9t\xc3\xa9.txt");
     EXPECT_TRUE(runner.log->only("FOLDER_NOP").empty());
-    (void)d;
 }
 
 TEST(RestoreRun, ItemsOfAListKeepTheirOwnSourceRoots)

@@ -3,7 +3,7 @@
 // builds it (plain, or enciphered with the catalogue), the backup run of
 // engine/RunSupport.h to fill it, and a recorder of the restore's events as
 // short texts ("COPIED /a.txt #3", "copy_end INTERRUPTED", "exception 0",
-// "size_estimate 30/2").
+// "size_estimate 30/2"); the backup run's own events are left out.
 
 #include "app/BackupDaoFactory.h"
 #include "app/DaoRegistry.h"
@@ -31,6 +31,10 @@ class EventTexts : public qx::events::IObserver<qx::events::EventQueueMsg> {
 
     void notify(std::shared_ptr<qx::events::EventQueueMsg> message) override
     {
+        // The backup runs that fill a profile speak on the same queue.
+        const std::string& type = message->getEvent()->getType();
+        if (type.compare(0, 5, "sync_") == 0 || type.compare(0, 8, "presync_") == 0)
+            return;
         const std::string text = describe(*message->getEvent());
         std::function<void(const std::string&)> hook;
         {

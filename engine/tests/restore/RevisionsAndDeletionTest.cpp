@@ -54,21 +54,39 @@ TEST(RestoreRevisions, FolderNamesShowTheRevisionsUtcTime)
         EXPECT_THROW(CopyFileAndRevisionsToUri::folderNameOf(bad), std::invalid_argument) << bad;
 }
 
+// The file item with its revisions and their times read. The file DAOs of
+// this platform make ids only on the usual product lines, so a test reads
+// the backup there and switches to "CUBEFORGE" for the restore itself.
+Item loaded(const Item& item)
+{
+    if (const auto file = std::dynamic_pointer_cast<qx::filedao::VirtualFile>(item)) {
+        file->getLastModificationTime_UTC();
+        for (auto it = file->begin(); it != file->end(); ++it)
+            (*it)->getLastModificationTime_UTC();
+    }
+    return item;
+}
+
 TEST(RestoreRevisions, RevisionsComeNewestFirstInUtcFoldersThenTheFile)
 {
     ScopedTimeZone zone("XYZ-5:30");
-    qx::test::ScopedMetaTag line(L"BRANDING", L"CUBEFORGE");
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     BackedUpProfile f;
     RestoreRunner runner(f.t.path());
     f.source("a.txt", "v1", kFirst);
     ASSERT_TRUE(runner.run(f.daos()));
+    // Each run on new DAOs, as a new session, so the computer is read anew.
     f.source("a.txt", "v2-", kSecond);
+    f.build();
     ASSERT_TRUE(runner.run(f.daos()));
     f.source("a.txt", "v3--", kThird);
+    f.build();
     ASSERT_TRUE(runner.run(f.daos()));
     f.build();
+    const Item item = loaded(f.itemOf("a.txt"));
 
-    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
+    qx::test::ScopedMetaTag cubeforge(L"BRANDING", L"CUBEFORGE");
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(item, f.t / "r", f.snapshot)));
     // "CUBEFORGE": the path below the backup's root less its first component.
     const std::string below = f.home.substr(f.home.find('/', 1));
     const std::string file = "/r" + below + "/a.txt";
@@ -88,7 +106,7 @@ TEST(RestoreRevisions, RevisionsComeNewestFirstInUtcFoldersThenTheFile)
 
 TEST(RestoreRevisions, TwoRevisionsOfOneSecondShareAFolderAndTheLaterCopyWins)
 {
-    qx::test::ScopedMetaTag line(L"BRANDING", L"CUBEFORGE");
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     BackedUpProfile f;
     RestoreRunner runner(f.t.path());
     f.source("a.txt", "now", kThird);
@@ -106,7 +124,9 @@ TEST(RestoreRevisions, TwoRevisionsOfOneSecondShareAFolderAndTheLaterCopyWins)
     ASSERT_TRUE(item);
     ASSERT_EQ(item->getNumberOfRevision(), 2u);
     const std::string later = readFile(item->getLastRevisions()->getFullPath().string());
+    loaded(item);
 
+    qx::test::ScopedMetaTag cubeforge(L"BRANDING", L"CUBEFORGE");
     ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(item, f.t / "r", f.snapshot)));
     const std::string below = f.home.substr(f.home.find('/', 1));
     const std::string revision = "/r" + below + "/a.txt-revisions/2010-03-04_12h05m09s";
@@ -117,12 +137,14 @@ TEST(RestoreRevisions, TwoRevisionsOfOneSecondShareAFolderAndTheLaterCopyWins)
 
 TEST(RestoreRevisions, AFileWithoutRevisionsIsRestoredAlone)
 {
-    qx::test::ScopedMetaTag line(L"BRANDING", L"CUBEFORGE");
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     BackedUpProfile f;
     RestoreRunner runner(f.t.path());
     f.source("a.txt", "only", kFirst);
     ASSERT_TRUE(runner.run(f.daos()));
-    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), "", f.snapshot)));
+    const Item item = loaded(f.itemOf("a.txt"));
+    qx::test::ScopedMetaTag cubeforge(L"BRANDING", L"CUBEFORGE");
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(item, "", f.snapshot)));
     // An empty destination: the original place.
     EXPECT_EQ(runner.log->only("CO"), (Texts{"COPYING /home/a.txt", "COPIED /home/a.txt #4"}));
     EXPECT_EQ(readFile(f.home + "/a.txt"), "only");
@@ -136,6 +158,7 @@ TEST(Deletion, AFolderOfTwoFilesGoesChildrenFirstFromEveryDao)
     f.source("d/y.txt", "y", kFirst);
     ASSERT_TRUE(runner.run(f.daos()));
     f.source("d/x.txt", "x2-", kSecond);
+    f.build();
     ASSERT_TRUE(runner.run(f.daos()));
     const std::string revisionsOfX = f.revisions + f.home + "/d/x.txt.~qxBackupRevisions";
     ASSERT_TRUE(exists(revisionsOfX));
