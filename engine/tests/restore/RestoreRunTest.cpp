@@ -80,36 +80,43 @@ TEST(RestoreRun, OneFileGivesItsEventsInOrder)
     EXPECT_EQ(readFile(f.t / "r/a.txt"), "alpha");
 }
 
-TEST(RestoreRun, AStopBeforeTheRunRestoresNothing)
+TEST(RestoreRun, AStopRestoresNothingMoreAndEndsInterrupted)
 {
-    BackedUpProfile f;
-    f.source("a.txt", "alpha", kT0);
-    RestoreRunner runner(f.t.path());
-    ASSERT_TRUE(runner.run(f.daos()));
-    const auto engine = runner.restoreEngine(f.itemOf(""), f.t / "r", f.snapshot);
-    engine->stop();
-    ASSERT_TRUE(runner.runToEnd(engine));
-    EXPECT_EQ(runner.log->texts(), (Texts{"copy_prepare", "copy_begin", "copy_end INTERRUPTED"}));
-    EXPECT_FALSE(exists(f.t / "r"));
-}
-
-TEST(RestoreRun, AStopDuringTheWalkRemovesTheQueuedCopies)
-{
-    BackedUpProfile f;
-    fillTree(f);
-    RestoreRunner runner(f.t.path());
-    ASSERT_TRUE(runner.run(f.daos()));
-    const auto engine = runner.restoreEngine(f.itemOf(""), f.t / "r", f.snapshot);
-    // Told on the worker while it walks: the stop of another thread, at the
-    // second item.
-    runner.log->onEvent = [&](const std::string& text) {
-        if (text == "copy_info 2")
-            engine->stop();
+    struct Case {
+        const char* what;
+        const char* stopAt; // the event on which another thread stops it; "" before the run
+        Texts expected;
     };
-    ASSERT_TRUE(runner.runToEnd(engine));
-    EXPECT_EQ(runner.log->texts(), (Texts{"copy_prepare", "copy_info 1", "copy_info 2", "exception 0",
-                                          "copy_begin", "copy_end INTERRUPTED"}));
-    EXPECT_FALSE(exists(f.t / "r"));
+    const Case cases[] = {
+        {"before the run", "", {"copy_prepare", "copy_begin", "copy_end INTERRUPTED"}},
+        {"during the walk",
+         "copy_info 2",
+         {"copy_prepare", "copy_info 1", "copy_info 2", "exception 0", "copy_begin", "copy_end INTERRUPTED"}},
+        // The walk is over and its copies wait in the queue.
+        {"after the walk",
+         "copy_begin",
+         {"copy_prepare", "copy_info 1", "copy_info 2", "copy_info 3", "copy_info 4", "copy_info 5", "copy_info 6",
+          "copy_info 7", "copy_info 8", "copy_info 9", "copy_info 10", "copy_begin", "copy_end INTERRUPTED"}},
+    };
+    for (const Case& c : cases) {
+        BackedUpProfile f;
+        fillTree(f);
+        RestoreRunner runner(f.t.path());
+        ASSERT_TRUE(runner.run(f.daos()));
+        const auto engine = runner.restoreEngine(f.itemOf(""), f.t / "r", f.snapshot);
+        const std::string stopAt = c.stopAt;
+        if (stopAt.empty())
+            engine->stop();
+        // Told on the worker: the stop of another thread at that moment.
+        runner.log->onEvent = [&](const std::string& text) {
+            if (text == stopAt)
+                engine->stop();
+        };
+        ASSERT_TRUE(runner.runToEnd(engine));
+        EXPECT_EQ(runner.log->texts(), c.expected) << c.what;
+        EXPECT_FALSE(exists(f.t / "r")) << c.what;
+        runner.log->onEvent = nullptr;
+    }
 }
 
 TEST(RestoreRun, ExcludedItemsAreLeftWithEverythingBelowThem)
