@@ -10,6 +10,7 @@
 #include "filedao/File.h"
 #include "filedao/IFileOperator.h"
 #include "live/BackupActionMove.h"
+#include "live/LiveBackupActionFactory.h"
 #include "live/DiskEventFolder.h"
 #include "live/DiskEventModify.h"
 #include "live/DiskEventNew.h"
@@ -206,8 +207,11 @@ LiveThread::Actions LiveBackupThread::computeDiskEventFolder(std::shared_ptr<Dis
     log << "Live Backup launched: " << event->toString();
     Actions actions;
     actions.push_back(std::make_shared<qx::actions::TransactionBeginAction>());
-    actions.push_back(std::make_shared<LiveBackupEngine>(eventQueue, actionQueue, daos, getActionFactory(),
-                                                         event->getPath(), event->isRecursive()));
+    // Folder events may overlap (a new folder and its parent): a copy is
+    // decided again when it runs.
+    actions.push_back(std::make_shared<LiveBackupEngine>(
+        eventQueue, actionQueue, daos, std::make_shared<LiveBackupActionFactory>(getActionFactory(), eventFactory),
+        event->getPath(), event->isRecursive()));
     actions.push_back(std::make_shared<qx::actions::TransactionFinalEndAction>());
     return actions;
 }

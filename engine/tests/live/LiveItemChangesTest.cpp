@@ -26,6 +26,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -232,8 +233,9 @@ TEST_P(LiveItemChanges, ComputeThenRun)
     const LiveThread::Actions actions = w.worker->createActions(c.event(w));
     EXPECT_EQ(c.kinds, kinds(actions));
     w.runActions(actions);
-    if (kinds(actions).find("engine") != std::string::npos)
+    if (kinds(actions).find("engine") != std::string::npos) {
         ASSERT_TRUE(w.runner.recorder->waitForEnd()); // the folder's run queues its items behind itself
+    }
     EXPECT_EQ(c.texts, w.texts());
     c.check(w);
 }
@@ -253,6 +255,27 @@ TEST(LiveItemChangesMore, RenameOutOfTheKnownTreeIsARemoval)
     w.runActions(actions);
     EXPECT_EQ((Texts{"NOP /home/a.txt"}), w.texts());
     EXPECT_EQ("a", readFile(w.profile.mirrorOf("a.txt")));
+}
+
+// A new folder is reported with its parent: both small runs merge before
+// either copies, and the file is copied once, without an error.
+TEST(LiveItemChangesMore, OverlappingFolderEventsCopyOnce)
+{
+    World w;
+    fs::create_directories(w.at("new/inner"));
+    writeFile(w.at("new/inner/n.txt"), "n");
+    LiveThread::Actions actions = w.worker->createActions(std::make_shared<DiskEventFolder>(w.profile.home, false));
+    for (const auto& a : w.worker->createActions(std::make_shared<DiskEventFolder>(w.at("new/inner"), false)))
+        actions.push_back(a);
+    w.runActions(actions);
+    ASSERT_TRUE(w.runner.recorder->waitForEnd(2));
+    ASSERT_TRUE(drain(*w.runner.queue));
+    const Texts texts = w.texts();
+    EXPECT_EQ(1, std::count(texts.begin(), texts.end(), "BACKEDUP /home/new/inner/n.txt"));
+    EXPECT_EQ(1, std::count(texts.begin(), texts.end(), "NOP /home/new/inner/n.txt"));
+    for (const std::string& t : texts)
+        EXPECT_NE(0u, t.find("ERROR")) << t;
+    EXPECT_EQ("n", readFile(w.profile.mirrorOf("new/inner/n.txt")));
 }
 
 // An item whose parent stays missing after the whole tree was read again is

@@ -97,14 +97,6 @@ struct Live {
     std::atomic<int> restarts{0};
 };
 
-int count(const Texts& texts, const std::string& text)
-{
-    int n = 0;
-    for (const std::string& t : texts)
-        n += t == text;
-    return n;
-}
-
 std::string run(const std::string& command)
 {
     std::string out;
@@ -194,6 +186,7 @@ TEST(LiveSession, AScriptedSessionBacksUpEveryChangeOnce)
     // worker, and a marker behind its actions waits for them.
     live.stop();
     ASSERT_TRUE(drain(*live.runner.queue));
+    live.runner.recorder->onEvent = nullptr; // it refers to this test's locals
 
     const Texts diff = differences(home, mirror);
     EXPECT_TRUE(diff.empty()) << diff.front();
@@ -214,7 +207,8 @@ TEST(LiveSession, AScriptedSessionBacksUpEveryChangeOnce)
         {"/home/sub/m.txt", 1},     {"/home/r2.txt", 1},       {"/home/deep/one.txt", 1},
         {"/home/deep/er/est/two.txt", 1}, {"/home/deep/er/m.txt", 1}};
     EXPECT_EQ(expected, copies);
-    EXPECT_EQ(0, count(texts, "ERROR"));
+    for (const std::string& t : texts)
+        EXPECT_NE(0u, t.find("ERROR")) << t;
     EXPECT_TRUE(live.runner.recorder->only("exception").empty());
 }
 
