@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,12 @@ struct ItemCase {
     Texts texts;                                       // item events of the run
     std::function<void(World&)> check;                 // the mirror and the caches after the run
 };
+
+// Cases are named by their name, not by their bytes.
+void PrintTo(const ItemCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class LiveItemChanges : public ::testing::TestWithParam<ItemCase> {};
 
