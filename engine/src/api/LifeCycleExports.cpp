@@ -62,11 +62,11 @@ QX_EXPORT const wchar_t* qxBackup_Start(const wchar_t* dataPath, const wchar_t* 
                                         const wchar_t* productVersion)
 {
     api::ExportShape shape;
-    shape.traceName = "qxBackup_Start";
     shape.pending = api::Pending::ClearFirst;
     shape.message = L"[qxBackup_Start] Can't start application:";
     return api::runExport(shape, [&]() -> const wchar_t* {
-        QX_LOG_FUNCTION(log);
+        // The section opens here so that the work can write into it.
+        qx::dbg::Log log("qxBackup_Start");
         const std::wstring path = api::optionalText(dataPath);
         const std::wstring line = api::optionalText(branding);
         const std::wstring id = api::optionalText(productId);

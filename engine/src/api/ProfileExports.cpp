@@ -114,12 +114,12 @@ QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool al
 {
     static std::wstring answer;
     api::ExportShape shape;
-    shape.traceName = "qxBackup_ListProfilesExt";
     shape.context = L" from ListProfilesExt";
     shape.ready = api::Ready::CheckWithoutContext;
     shape.keepChannel = true;
     return api::runExport(shape, [&]() -> const wchar_t* {
-        QX_LOG_FUNCTION(log);
+        // The section opens here so that the work can write into it.
+        qx::dbg::Log log("qxBackup_ListProfilesExt");
         std::wstring host = api::text(hostId);
         if (host.empty())
             host = qx::tools::FileSystemTools::getSystemDiskId();
@@ -194,12 +194,12 @@ QX_EXPORT const wchar_t* qxBackup_CreateProfile(const wchar_t* profileName, cons
 {
     static std::wstring answer;
     api::ExportShape shape;
-    shape.traceName = "qxBackup_CreateProfile";
     shape.context = L" from CreateProfile";
     shape.ready = api::Ready::CheckWithContext;
     shape.keepChannel = true;
     return api::runExport(shape, [&]() -> const wchar_t* {
-        QX_LOG_FUNCTION(log);
+        // The section opens here so that the work can write into it.
+        qx::dbg::Log log("qxBackup_CreateProfile");
         // Every outcome is a word; the channel is neither set nor emptied.
         try {
             const std::wstring name = api::checkProfileName(api::text(profileName));
@@ -261,11 +261,11 @@ QX_EXPORT const wchar_t* qxBackup_UpdateUnloadedProfile(const wchar_t* profileNa
 QX_EXPORT const wchar_t* qxBackup_SetCurrentProfile(const wchar_t* profileName, const wchar_t* password)
 {
     api::ExportShape shape;
-    shape.traceName = "qxBackup_SetCurrentProfile";
     shape.context = L" from SetCurrentProfile";
     shape.message = L"Bad profile name";
     return api::runExport(shape, [&]() -> const wchar_t* {
-        QX_LOG_FUNCTION(log);
+        // The section opens here so that the work can write into it.
+        qx::dbg::Log log("qxBackup_SetCurrentProfile");
         try {
             const std::wstring name = api::checkProfileName(api::text(profileName));
             log << "profileName = " << name;
@@ -391,13 +391,13 @@ QX_EXPORT const wchar_t* qxBackup_SetDefaultProfile(const wchar_t* profileName)
 QX_EXPORT const wchar_t* qxBackup_IsConfigFound(const wchar_t* dataFolder)
 {
     api::ExportShape shape;
-    shape.traceName = "qxBackup_IsConfigFound";
     shape.pending = api::Pending::Ignore;
     shape.code = L"0";
     shape.criticity = L"ERROR";
     shape.message = L"[qxBackup_IsConfigFound] Can't find config ";
     return api::runExport(shape, [&]() -> const wchar_t* {
-        QX_LOG_FUNCTION(log);
+        // The section opens here so that the work can write into it.
+        qx::dbg::Log log("qxBackup_IsConfigFound");
         try {
             const std::wstring data = api::optionalText(dataFolder);
             const fs::path dataPath = qx::tools::narrowPath(data);
