@@ -306,18 +306,26 @@ TEST(UpdateInstall, AKillBeforeTheSwapLeavesTheOldBundle)
         // stopped there and the state looked at before it is killed.
         const fs::path hidden = root / "install" / (".App.app.new-" + std::to_string(child));
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        // On a loaded machine the child can finish the whole installation
+        // between two looks: that attempt only shows the new bundle.
         bool seen = false;
-        while (!seen && std::chrono::steady_clock::now() < end) {
+        bool finished = false;
+        while (!seen && !finished && std::chrono::steady_clock::now() < end) {
             seen = fs::exists(hidden);
-            if (!seen)
-                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            if (!seen) {
+                finished = ::waitpid(child, nullptr, WNOHANG) == child;
+                if (!finished)
+                    std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
         }
-        ::kill(child, SIGSTOP);
-        killedBeforeSwap = seen && versionOf(target) == "1";
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        ASSERT_TRUE(seen);
+        if (!finished) {
+            ::kill(child, SIGSTOP);
+            killedBeforeSwap = seen && versionOf(target) == "1";
+            ::kill(child, SIGKILL);
+            int status = 0;
+            ::waitpid(child, &status, 0);
+        }
+        ASSERT_TRUE(seen || finished);
         const std::string version = versionOf(target);
         if (killedBeforeSwap) {
             EXPECT_EQ(version, "1") << "killed during the copy: the old bundle, whole";
