@@ -1,7 +1,12 @@
 // ctest-label: integration
 // Backup runs end to end: the computer's folder, the mirror with its
 // revisions, a real worker, the events the host receives.
+#include "app/BackupDaoFactory.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "diskfiledao/sqlite/database.h"
+#include "diskfiledao/sqlite/query.h"
 #include "engine/RunSupport.h"
+#include "filedao/CatalogDecorator.h"
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "options/SmallerThanSizeFilter.h"
@@ -13,6 +18,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <map>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -149,6 +155,50 @@ TEST(BackupRun, SlowCopiesATreeThenFindsNothingToDoThenKeepsARevision)
     EXPECT_EQ("alpha, edited", readFile(profile.mirrorOf("a.txt")));
     EXPECT_EQ("a.txt." + localStamp(kT0), names(profile.revisionsOf("a.txt")));
     EXPECT_EQ("alpha", readFile(profile.revisionsOf("a.txt") + "/a.txt." + localStamp(kT0)));
+}
+
+// An enciphered profile: the mirror behind its catalogue, as the application
+// builds it with a master key. The run's transactions of 1000 become the
+// catalogue's commits, and every file copied is one row.
+TEST(BackupRun, SlowAnEncipheredProfileCommitsEveryThousandActions)
+{
+    TestProfile profile(std::string(), 3, aesCypher("0123456789abcdef"));
+    const int kFiles = 2500;
+    for (int i = 0; i < kFiles; ++i)
+        makeFile(profile.home + "/d" + std::to_string(i / 500) + "/f" + std::to_string(i) + ".txt",
+                 "content " + std::to_string(i));
+    const auto vault = std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(
+        qx::app::BackupDaoFactory::catalogueSnapshot(profile.snap, profile.cypher, profile.p));
+    ASSERT_TRUE(vault);
+    qx::app::DaoRegistry::getInstance().registerDao(vault);
+    const auto catalogue = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(vault->getCatalogDriver());
+    ASSERT_TRUE(catalogue);
+    // The run's transactions, not the statements that commit on their own
+    // (the mirror making the target folders' rows when it is first listed).
+    std::atomic<int> commits(0);
+    catalogue->getConnection()->set_authorize_handler(
+        [&commits](int action, const char* what, const char*, const char*, const char*) {
+            if (action == SQLITE_TRANSACTION && what && std::string(what) == "COMMIT")
+                ++commits;
+            return SQLITE_OK;
+        });
+
+    Runner runner(profile.root);
+    ASSERT_TRUE(runner.run(qx::engine::DaoTriple(profile.host, vault, profile.dev)));
+    catalogue->getConnection()->set_authorize_handler(qx::diskfiledao::sqlite::database::authorize_handler());
+    const Texts items = under(runner.recorder->texts());
+    EXPECT_EQ("sync_end COMPLETE", items.back());
+    EXPECT_EQ(std::size_t(kFiles + 5), runner.recorder->only("BACKEDUP /home/d").size());
+    EXPECT_TRUE(runner.recorder->only("ERROR").empty());
+    EXPECT_EQ(3, commits.load());
+
+    qx::diskfiledao::sqlite::database db(catalogue->getDatabasePath().string().c_str());
+    qx::diskfiledao::sqlite::query rows(db, "SELECT count(*) FROM file;");
+    const auto row = rows.begin();
+    ASSERT_NE(rows.end(), row);
+    EXPECT_EQ(kFiles, (*row).get<long long>(0));
+    // Names are stored enciphered: no plain name of a file is in the catalogue.
+    EXPECT_EQ(std::string::npos, readFile(catalogue->getDatabasePath().string()).find("f2499.txt"));
 }
 
 TEST(BackupRun, AFailedVerificationIsTriedAgain)
