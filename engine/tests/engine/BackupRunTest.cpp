@@ -91,7 +91,16 @@ template <class Decorator> std::shared_ptr<Decorator> hookHost(TestProfile& prof
     return hooked;
 }
 
-// A source driver whose first digests do not match what was copied.
+// Replaces the mirror DAO's driver by a decorator of it.
+template <class Decorator> std::shared_ptr<Decorator> hookMirror(TestProfile& profile)
+{
+    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.snap->getOperator()->getDriver());
+    const auto hooked = std::make_shared<Decorator>(driver);
+    profile.snap->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
+    return hooked;
+}
+
+// A driver whose first digests do not match what was copied.
 class WrongDigestDriver : public qx::filedao::FileDriverDecorator {
   public:
     using FileDriverDecorator::FileDriverDecorator;
@@ -217,7 +226,7 @@ TEST(BackupRun, AFailedVerificationIsTriedAgain)
     for (const Case& c : cases) {
         TestProfile profile;
         makeFile(profile.home + "/a.txt", "alpha");
-        hookHost<WrongDigestDriver>(profile)->failures = c.failures;
+        hookMirror<WrongDigestDriver>(profile)->failures = c.failures;
         Runner runner(profile.root);
         ASSERT_TRUE(runner.run(profile.daos(), true, c.retries));
         Texts events, queued;
