@@ -100,6 +100,20 @@ std::vector<std::string> filesBelow(const std::string& folder)
     return all;
 }
 
+// The temporary folder is shared with the other test programs running at the
+// same time: only the temporaries of this process are ours to judge.
+std::vector<std::string> ownTemporaries(const std::string& folder)
+{
+    const std::string prefix = ".qxtmp-" + std::to_string(::getpid()) + "-";
+    std::vector<std::string> own;
+    boost::system::error_code ec;
+    for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind(prefix, 0) == 0)
+            own.push_back(it->path().string().substr(folder.size() + 1));
+    std::sort(own.begin(), own.end());
+    return own;
+}
+
 long long count(const std::string& file, const std::string& sql)
 {
     qx::diskfiledao::sqlite::database db(file.c_str());
@@ -400,7 +414,7 @@ TEST(Vault, AForcedSecondAttemptLeavesNoOtherFile)
 {
     Vault v;
     const std::string temp = qx::tools::narrow(qx::tools::FileSystemTools::getTempPath());
-    const auto before = filesBelow(temp);
+    const auto before = ownTemporaries(temp);
     fs::create_directories(v.p + "/.tmp");
     writeFile(v.p + "/.tmp/20200101T000000", "a plain copy an older build left");
     v.open();
@@ -416,7 +430,7 @@ TEST(Vault, AForcedSecondAttemptLeavesNoOtherFile)
     v.open();
     EXPECT_EQ("updated twice", v.read(v.folder("/MYVAULT/A.TXT/")));
     EXPECT_EQ((std::vector<std::string>{"FILES/00000000/1", "database.db"}), filesBelow(v.p));
-    EXPECT_EQ(before, filesBelow(temp));
+    EXPECT_EQ(before, ownTemporaries(temp));
 }
 
 TEST(Vault, AFailedOrInterruptedAddLeavesNoRowAndNoContent)
