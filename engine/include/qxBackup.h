@@ -18,8 +18,11 @@
  * refuse: they do nothing and return the pending error document
  *   <?xml version="1.0" encoding="UTF-8" standalone="yes" ?>
  *   <error code="1" criticity="FATAL">message</error>
- * (a backup-channel function first appends " from <its name>" to it). The
- * functions that work whatever is pending say so below. Answers are XML
+ * (a backup-channel function first appends " from <its name>" to it, unless
+ * that text is already the last one appended; at most 16 are kept). The
+ * functions that work whatever is pending say so below. A null text where a
+ * function does not take one, or a text holding a value that is not a
+ * Unicode scalar value, is that function's own failure. Answers are XML
  * documents unless stated otherwise. Nothing is locked: the caller calls the
  * functions of a channel from one thread at a time.
  */
@@ -138,7 +141,10 @@ QX_EXPORT const wchar_t* qxAPP_ClearLastError(void);
  * qxBackup_SetEventCallBack receives each event as an <event> document on
  * the engine thread that pushed it, under the event queue's lock: it must
  * return quickly and must not call back into the engine's event functions;
- * the text is valid only during the call. */
+ * the text is valid only during the call. A null callback removes the
+ * callback: events are held for GetEvents again. Setup with another text
+ * than "1" or "2", and any failure of Setup, answer the empty text with the
+ * error pending. Start refuses an empty data path. */
 QX_EXPORT const wchar_t* qxBackup_Setup(const wchar_t* onlineProvider);
 QX_EXPORT const wchar_t* qxBackup_Start(const wchar_t* dataPath, const wchar_t* branding,
                                         const wchar_t* productId, const wchar_t* productVersion);
@@ -158,7 +164,13 @@ QX_EXPORT const wchar_t* qxBackup_SetEventCallBack(EventCallBackFn callback, voi
  * null hint and answers "SUCCESS", "EXISTING", "DISK_FULL" or "FAILED";
  * SetCurrentProfile and DeleteProfile queue their work (events follow).
  * IsConfigFound (null: the data path) works whatever is pending and answers
- * "true", "false" or the empty text. */
+ * "true", "false" or the empty text. A profile name holding "/" or "\", or
+ * equal to "." or "..", is refused with the function's own answer.
+ * UpdateCurrentProfile and UpdateUnloadedProfile replace a profile's
+ * configuration, never its keys (uid, doCrypt, control, controlTest, key
+ * derivation); UpdateUnloadedProfile refuses a document of another name.
+ * SetDefaultProfile ("" or null: nothing) leaves exactly one default among
+ * the profiles of that computer, the open profile included. */
 QX_EXPORT const wchar_t* qxBackup_ListProfiles(void);
 QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool allProfiles);
 QX_EXPORT const wchar_t* qxBackup_ReadProfile(const wchar_t* profileName);

@@ -249,8 +249,12 @@ struct ErrorChannelState {
         texts.assign(1, message);
         print();
     }
+    // As the engine: a context equal to the last one is not appended again,
+    // and at most 16 are kept.
     void append(const std::wstring& context)
     {
+        if (texts.size() > 16 || (texts.size() > 1 && texts.back() == context))
+            return;
         texts.push_back(context);
         print();
     }

@@ -1,0 +1,334 @@
+// Restores and the size estimate of the engine, each against a peer doing
+// the same work, in the same run, interleaved, best of three, clean-up
+// outside the timed part:
+// - the restore of a backed-up tree (the restore engine, the copy action
+//   factory, a real worker, fresh DAOs as a new session) against `cp -a` of
+//   the same tree of the backup's mirror;
+// - the same restore from an enciphered backup (catalogue and AES-128
+//   contents) against the plain one;
+// - the size estimate of the tree (a computer DAO over a rule, every file
+//   described and counted) against `du -sb` followed by
+//   `find -type f | wc -l`.
+//
+// QX_BENCH_RESTORE_SOURCE: the tree (/usr/share/doc), backed up once per
+// kind before the measures; QX_BENCH_RESTORE_DIR: where the backups and the
+// restored trees go (/dev/shm, a tmpfs).
+#include "BenchPeer.h"
+#include "actions/ActionQueue.h"
+#include "actions/ActionThread.h"
+#include "app/BackupDaoFactory.h"
+#include "backup/BackupActionFactory.h"
+#include "dao/Cypher.h"
+#include "dao/DaoIterator.h"
+#include "diskfiledao/HostFileDao.h"
+#include "diskfiledao/NullFileDao.h"
+#include "diskfiledao/VersionnedDeviceFileDao.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+#include "engine/CompositeSyncEngine.h"
+#include "engine/SizeEstimatorAction.h"
+#include "engine/TransactedSyncEngine.h"
+#include "events/EventQueue.h"
+#include "options/EmptyTargetfactory.h"
+#include "options/FilterFactory.h"
+#include "options/SyncRule.h"
+#include "options/TargetCollection.h"
+#include "restore/basicfs/BasicFsCopyEngine.h"
+#include "restore/basicfs/FileSystemCopyActionFactory.h"
+#include "sync/SyncEventFactory.h"
+#include "tools/Strings.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <tinyxml.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+typedef boost::filesystem::path P;
+
+std::string env(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+void run(const std::vector<std::string>& argv)
+{
+    qx::bench::runPeer(argv, true);
+}
+
+double seconds(const std::function<void()>& f)
+{
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+std::string makeTemp(const std::string& base, const char* name)
+{
+    std::string tmpl = base + "/qxbench-" + name + "-XXXXXX";
+    return ::mkdtemp(&tmpl[0]);
+}
+
+std::shared_ptr<qx::options::SyncRule> ruleOver(const std::string& folder)
+{
+    auto rule = std::make_shared<qx::options::SyncRule>(
+        qx::options::SyncRuleType::FILE, std::make_shared<qx::options::EmptyTargetfactory>(),
+        std::make_shared<qx::options::FilterFactory>(), qx::options::SyncRuleLocation::LOCAL);
+    rule->getTargetCollection()->includeUri(qx::tools::widen(folder));
+    return rule;
+}
+
+std::shared_ptr<qx::dao::ICypher> benchCypher()
+{
+    const auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>("0123456789abcdef");
+    return std::make_shared<qx::dao::Cypher>(
+        [aes](unsigned char* data, unsigned long size) { aes->crypt(data, size); },
+        [aes](unsigned char* data, unsigned long size) { aes->decrypt(data, size); }, aes->getChunkSize());
+}
+
+// Counts the ends of runs, restores and estimates delivered.
+class EndWaiter : public qx::events::IObserver<qx::events::EventQueueMsg> {
+  public:
+    void notify(std::shared_ptr<qx::events::EventQueueMsg> message) override
+    {
+        const std::string& type = message->getEvent()->getType();
+        if (type != "sync_end" && type != "copy_end")
+            return;
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_ends;
+        m_cv.notify_all();
+    }
+    void wait(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_cv.wait(lock, [&] { return m_ends >= count; });
+    }
+
+  private:
+    std::mutex m_mutex;
+    std::condition_variable m_cv;
+    int m_ends = 0;
+};
+
+// A backup profile of the source tree, plain or enciphered, and the
+// restores from it, on one worker as the application runs them.
+struct Profile {
+    Profile(const std::string& base, const std::string& source, bool enciphered)
+        : folder(makeTemp(base, enciphered ? "enciphered" : "plain")), source(source), enciphered(enciphered),
+          events(std::make_shared<qx::events::EventQueue>()), queue(std::make_shared<qx::actions::ActionQueue>()),
+          waiter(std::make_shared<EndWaiter>()), worker(events, queue)
+    {
+        events->addObserver(waiter);
+        worker.run();
+        ::mkdir((folder + "/device").c_str(), 0755);
+        const auto rule = ruleOver(source);
+        const auto host = std::make_shared<qx::diskfiledao::HostFileDao>(L"HPFS", rule, false, false);
+        const auto device = std::make_shared<qx::diskfiledao::NullFileDao>(P(folder + "/device"), L"DPFS", rule);
+        const auto snapshot = this->snapshot();
+        const auto factory = std::make_shared<qx::sync::SyncEventFactory>();
+        const auto engine = std::make_shared<qx::engine::TransactedSyncEngine>(
+            events, queue, qx::engine::DaoTriple(host, snapshot, device),
+            std::make_shared<qx::backup::BackupActionFactory>(factory, false, 3), factory, 1000);
+        const auto composite = std::make_shared<qx::engine::CompositeSyncEngine>();
+        composite->add(engine);
+        queue->push(composite);
+        waiter->wait(++ends);
+        drain();
+    }
+    ~Profile()
+    {
+        worker.finish();
+        worker.join();
+        run({"rm", "-rf", folder});
+    }
+
+    // Fresh DAOs over the profile, as a new session builds them.
+    std::shared_ptr<qx::dao::IDao> snapshot() const
+    {
+        const auto rule = ruleOver(source);
+        const auto cypher = enciphered ? benchCypher() : nullptr;
+        const auto mirror = std::make_shared<qx::diskfiledao::VersionnedDeviceFileDao>(
+            P(folder + "/FILES"), P(folder + "/.FILES"), L"SPFS", rule, false, cypher, 3);
+        if (!enciphered)
+            return mirror;
+        return qx::app::BackupDaoFactory::catalogueSnapshot(mirror, cypher, P(folder));
+    }
+
+    // Restores the source's tree into `target`; answers after "copy_end".
+    void restore(const std::string& target)
+    {
+        const auto dao = snapshot();
+        const std::string uri = folder + "/FILES" + source;
+        std::shared_ptr<qx::dao::IBusinessObject> item;
+        for (qx::dao::DaoIterator it = dao->begin(); it != dao->end(); ++it)
+            if ((*it)->getUri() == uri) {
+                item = *it;
+                break;
+            }
+        if (!item) {
+            std::fprintf(stderr, "the backup holds no %s\n", source.c_str());
+            return;
+        }
+        queue->push(std::make_shared<qx::restore::basicfs::BasicFsCopyEngine>(
+            std::make_shared<qx::restore::basicfs::FileSystemCopyActionFactory>(), events, queue, item, target, dao));
+        waiter->wait(++ends);
+        drain();
+    }
+
+    void drain()
+    {
+        for (auto event = events->pop(); event; event = events->pop())
+            if (event->getType() == "exception" || event->getType() == "fs_event") {
+                TiXmlElement element("event");
+                event->save(element);
+                const TiXmlElement* status = element.FirstChildElement("status");
+                if (event->getType() == "exception" ||
+                    (status && status->GetText() && std::string(status->GetText()).find("NOT") == 0) ||
+                    (status && status->GetText() && std::string(status->GetText()) == "FILE_NOT_FOUND"))
+                    ++failures;
+            }
+        if (failures)
+            std::fprintf(stderr, "%d failures reported\n", failures);
+    }
+
+    std::string folder, source;
+    bool enciphered;
+    std::shared_ptr<qx::events::EventQueue> events;
+    std::shared_ptr<qx::actions::ActionQueue> queue;
+    std::shared_ptr<EndWaiter> waiter;
+    qx::actions::ActionThread worker;
+    int ends = 0;
+    int failures = 0;
+};
+
+std::string g_source, g_base;
+
+double restoreSeconds(Profile& profile)
+{
+    const std::string target = makeTemp(g_base, "restored");
+    const double t = seconds([&] { profile.restore(target); });
+    run({"rm", "-rf", target});
+    return t;
+}
+
+double copySeconds(const Profile& plain)
+{
+    const std::string target = makeTemp(g_base, "cp");
+    const double t = seconds([&] { run({"cp", "-a", plain.folder + "/FILES" + g_source, target + "/"}); });
+    run({"rm", "-rf", target});
+    return t;
+}
+
+double estimateSeconds()
+{
+    return seconds([] {
+        const auto events = std::make_shared<qx::events::EventQueue>();
+        const auto dao = std::make_shared<qx::diskfiledao::HostFileDao>(L"SIZE", ruleOver(g_source), false, false);
+        qx::engine::SizeEstimatorAction action(events, dao);
+        action.execute();
+        benchmark::DoNotOptimize(action.getSize());
+    });
+}
+
+// `find <tree> -type f | wc -l`, the two programs joined by a pipe.
+void findCount(const std::string& tree)
+{
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return;
+    const pid_t find = ::fork();
+    if (find == 0) {
+        ::dup2(pipeEnds[1], 1);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execlp("find", "find", tree.c_str(), "-type", "f", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const pid_t wc = ::fork();
+    if (wc == 0) {
+        ::dup2(pipeEnds[0], 0);
+        const int null = ::open("/dev/null", O_WRONLY);
+        ::dup2(null, 1);
+        ::close(pipeEnds[0]);
+        ::close(pipeEnds[1]);
+        ::execlp("wc", "wc", "-l", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    int status = 0;
+    ::waitpid(find, &status, 0);
+    ::waitpid(wc, &status, 0);
+}
+
+double duFindSeconds()
+{
+    return seconds([] {
+        run({"du", "-sb", g_source});
+        findCount(g_source);
+    });
+}
+
+void BM_EstimateOfTheTree(benchmark::State& s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(estimateSeconds());
+}
+void BM_DuThenFindCount(benchmark::State& s)
+{
+    for (auto _ : s)
+        benchmark::DoNotOptimize(duFindSeconds());
+}
+BENCHMARK(BM_EstimateOfTheTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DuThenFindCount)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_source = env("QX_BENCH_RESTORE_SOURCE", "/usr/share/doc");
+    g_base = env("QX_BENCH_RESTORE_DIR", "/dev/shm");
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    {
+        Profile plain(g_base, g_source, false);
+        Profile enciphered(g_base, g_source, true);
+        copySeconds(plain); // warms the system's caches
+        double engine = 1e9, cp = 1e9, cyphered = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            engine = std::min(engine, restoreSeconds(plain));
+            cp = std::min(cp, copySeconds(plain));
+            cyphered = std::min(cyphered, restoreSeconds(enciphered));
+        }
+        std::printf("ratio restore of %s: engine / cp -a of the mirror = %.2f   (below 1: the engine is faster)\n",
+                    g_source.c_str(), engine / cp);
+        std::printf("ratio enciphered restore: enciphered / plain = %.2f\n", cyphered / engine);
+        std::fflush(stdout);
+    }
+
+    double estimate = 1e9, peer = 1e9;
+    duFindSeconds(); // warms the system's caches
+    for (int i = 0; i < 3; ++i) {
+        estimate = std::min(estimate, estimateSeconds());
+        peer = std::min(peer, duFindSeconds());
+    }
+    std::printf("ratio size estimate of %s: engine / (du -sb; find -type f | wc -l) = %.2f   (below 1: the engine "
+                "is faster)\n",
+                g_source.c_str(), estimate / peer);
+    return 0;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// "delete_info": the progress of a deletion's walk, one child element "count" with the
+// number of items visited so far, in decimal. Immutable; any thread.
+
+#include "events/BasicEvent.h"
+
+namespace qx {
+namespace events {
+namespace basicfs {
+
+class DeleteInfoEvent : public BasicEvent {
+  public:
+    explicit DeleteInfoEvent(unsigned long count);
+    ~DeleteInfoEvent() override;
+
+    unsigned long getCount() const { return m_count; }
+    void save(TiXmlElement& element) const override;
+
+  private:
+    const unsigned long m_count;
+};
+
+} // namespace basicfs
+} // namespace events
+} // namespace qx

@@ -1,0 +1,57 @@
+#pragma once
+// The base of the actions a restore queues, one per item: the event queue
+// they report to, the item, the destination text (UTF-8, shared by every
+// action of one restore), the DAO that holds the item, and the source root
+// (the parent of the chosen item's path, the same for everything below
+// that item). A restore that is stopped removes the queued actions of this
+// kind.
+//
+// targetOf computes where the item goes (RestoreTarget). A refused target is
+// reported as an "fs_event" "NOT_COPIED" with an empty URI and then thrown
+// on, so the worker reports it and the restore goes on with the next item.
+// Runs on the worker of the restore's action queue; no lock of its own.
+
+#include "actions/IAction.h"
+#include "dao/IBusinessObject.h"
+#include "dao/IDao.h"
+#include "events/EventQueue.h"
+
+#include <boost/filesystem/path.hpp>
+#include <memory>
+#include <string>
+
+namespace qx {
+namespace restore {
+
+class AbstractCopyAction : public qx::actions::IAction {
+  public:
+    typedef boost::filesystem::path path;
+
+    AbstractCopyAction(std::shared_ptr<qx::events::EventQueue> eventQueue,
+                       std::shared_ptr<qx::dao::IBusinessObject> item, std::shared_ptr<qx::dao::IDao> dao,
+                       const std::string& destination, const path& sourceRoot);
+    ~AbstractCopyAction() override;
+
+    void execute() override = 0;
+
+    const std::shared_ptr<qx::dao::IBusinessObject>& getItem() const { return item; }
+    const std::string& getDestination() const { return *destination; }
+    const path& getSourceRoot() const { return sourceRoot; }
+
+  protected:
+    // The target of an item of the DAO whose root is rootPath, as the
+    // product line asks; on refusal pushes "NOT_COPIED" under `id` and
+    // throws RestoreTarget::TargetRefused.
+    path targetOf(const std::string& id, const std::wstring& rootPath, const std::string& uri,
+                  const std::wstring& name, bool folder) const;
+    void pushEvent(const std::string& id, int status, const std::string& uri) const;
+
+    std::shared_ptr<qx::events::EventQueue> eventQueue;
+    std::shared_ptr<qx::dao::IBusinessObject> item;
+    std::shared_ptr<const std::string> destination;
+    std::shared_ptr<qx::dao::IDao> dao;
+    path sourceRoot;
+};
+
+} // namespace restore
+} // namespace qx

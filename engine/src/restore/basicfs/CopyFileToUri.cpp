@@ -1,0 +1,138 @@
+#include "restore/basicfs/CopyFileToUri.h"
+
+#include "dao/IInputStream.h"
+#include "dao/IOperator.h"
+#include "dbg/Log.h"
+#include "drivers/DriverCapabilities.h"
+#include "drivers/IDriver.h"
+#include "events/basicfs/FsEvent.h"
+#include "filedao/File.h"
+#include "filedao/IFileDao.h"
+#include "platform/ErrorCodes.h"
+#include "restore/TargetFileWriter.h"
+#include "tools/FileException.h"
+#include "tools/Strings.h"
+#include "tools/TimeTools.h"
+
+#include <functional>
+#include <stdexcept>
+#include <vector>
+
+namespace qx {
+namespace restore {
+namespace basicfs {
+
+using qx::events::basicfs::FsEvent;
+using qx::platform::ErrorCodes;
+
+namespace {
+
+const int kBlock = 128 * 1024;
+
+std::time_t timeOf(const std::function<std::string()>& read)
+{
+    try {
+        return qx::tools::to_time_t(read());
+    } catch (const std::exception&) {
+        return static_cast<std::time_t>(-1);
+    }
+}
+
+// The word of a failed writing-stream copy.
+int writingStreamStatus(const std::exception& e)
+{
+    if (const auto file = dynamic_cast<const qx::tools::FileException*>(&e)) {
+        const int code = file->getErrorCode();
+        if (code == ErrorCodes::kAgain || code == ErrorCodes::kNoDevice || code == ErrorCodes::kAccess)
+            return FsEvent::NOT_COPIED_WRITE_ERROR;
+        return code == ErrorCodes::kNoSpace ? FsEvent::NOT_COPIED_FULL : FsEvent::NOT_COPIED;
+    }
+    if (const auto other = dynamic_cast<const qx::tools::SerializableException*>(&e))
+        return other->getErrorCode() == ErrorCodes::kHostUnreachable ? FsEvent::NOT_COPIED_WRITE_ERROR
+                                                                      : FsEvent::NOT_COPIED;
+    return FsEvent::NOT_COPIED;
+}
+
+} // namespace
+
+CopyFileToUri::CopyFileToUri(std::shared_ptr<qx::events::EventQueue> events,
+                             std::shared_ptr<qx::dao::IBusinessObject> bo, std::shared_ptr<qx::dao::IDao> store,
+                             const std::string& to, const path& root)
+    : AbstractCopyAction(std::move(events), std::move(bo), std::move(store), to, root)
+{
+}
+
+CopyFileToUri::~CopyFileToUri() = default;
+
+CopyFileToUri::Method CopyFileToUri::methodFor(bool directCopy, bool streaming, bool streamUser)
+{
+    if (!directCopy && streaming)
+        return READING_STREAM;
+    if (directCopy && streamUser)
+        return WRITING_STREAM;
+    return FILE_COPY;
+}
+
+void CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao, const std::shared_ptr<qx::filedao::File>& file,
+                                   Method method, const path& target,
+                                   const std::shared_ptr<qx::filedao::File>& times)
+{
+    const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
+    std::shared_ptr<qx::dao::IInputStream> input;
+    if (method == READING_STREAM)
+        input = driver->newInputStream(fileDao.getRealUri(file));
+    TargetFileWriter writer(target);
+    if (method == READING_STREAM) {
+        std::vector<char> buffer(kBlock);
+        for (;;) {
+            const int n = input->read(buffer.data(), kBlock);
+            if (n <= 0)
+                break;
+            writer.write(buffer.data(), static_cast<std::size_t>(n));
+        }
+    } else if (method == WRITING_STREAM) {
+        driver->writeToOutputStream(path(file->getUri()), writer.outputStream());
+    } else {
+        writer.copyFrom(file->getFullPath());
+    }
+    if (times)
+        writer.setTimes(timeOf([times] { return times->getLastModificationTime_UTC(); }),
+                        timeOf([times] { return times->getLastAccessTime_UTC(); }));
+    writer.commit();
+}
+
+void CopyFileToUri::execute()
+{
+    const auto fileDao = std::dynamic_pointer_cast<qx::filedao::IFileDao>(dao);
+    const auto file = std::dynamic_pointer_cast<qx::filedao::File>(item);
+    if (!fileDao || !file)
+        throw std::runtime_error("Copy File action requires file DAO and file BO");
+    const std::string id = file->getId();
+    const path target =
+        targetOf(id, qx::tools::widenPath(fileDao->getRootPath().string()), file->getUri(), file->getName(), false);
+    const std::string text = target.string();
+    pushEvent(id, FsEvent::COPYING, text);
+    const std::shared_ptr<qx::drivers::DriverCapabilities> abilities =
+        fileDao->getOperator()->getDriver()->getCapabilities();
+    const Method method = methodFor(abilities->isDirectCopySupported(), abilities->isStreamingSupported(),
+                                    abilities->isStreamUserSupported());
+    try {
+        restoreContent(*fileDao, file, method, target, method == WRITING_STREAM ? nullptr : file);
+    } catch (const std::exception& e) {
+        qx::dbg::Log log("execute");
+        log << e.what();
+        if (method == WRITING_STREAM) {
+            pushEvent(id, writingStreamStatus(e), text);
+        } else if (const auto failure = dynamic_cast<const qx::tools::FileException*>(&e)) {
+            pushEvent(id, failure->getErrorCode() == ErrorCodes::kNoSpace ? FsEvent::NOT_COPIED
+                                                                          : FsEvent::FILE_NOT_FOUND,
+                      text);
+        }
+        throw;
+    }
+    pushEvent(id, FsEvent::COPIED, text);
+}
+
+} // namespace basicfs
+} // namespace restore
+} // namespace qx

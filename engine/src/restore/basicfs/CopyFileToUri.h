@@ -1,0 +1,67 @@
+#pragma once
+// Restores the current content of one file to its target (RestoreTarget):
+// "fs_event" "COPYING", the copy, then "COPIED" (with the restored size).
+//
+// The copy method follows the DAO's driver (getOperator()->getDriver()):
+// - reading stream, for a driver that streams but cannot copy directly
+//   (an enciphered backup: the data are deciphered on the way):
+//   newInputStream(getRealUri(file)) read in blocks of 128 KiB;
+// - writing stream, for a driver that copies directly and is a stream user
+//   (the online storage): the driver pours the stored file into a stream;
+// - file copy otherwise (the plain disk): the stored file's bytes.
+// Whatever the method, the content is written into a temporary beside the
+// target and renamed over it once complete (TargetFileWriter), with 0666 &
+// ~umask; the file takes its backed-up modification and access times
+// before the rename (not with the writing stream, which brings none; a
+// creation time cannot be set on Linux). A time that cannot be read or set
+// is skipped. A file at the target is replaced without question, a link
+// there is replaced rather than followed, a folder there fails the item.
+//
+// Failures, each after its event and then thrown on (the worker reports
+// it; the restore goes on). The user's file is never touched by a failure:
+// - reading stream or file copy: FileException 28 "NOT_COPIED", another
+//   FileException "FILE_NOT_FOUND"; other exceptions pass with no event;
+// - writing stream: FileException 35, 6 or 13 "NOT_COPIED_WRITE_ERROR", 28
+//   "NOT_COPIED_FULL", other codes "NOT_COPIED"; another
+//   SerializableException 65 "NOT_COPIED_WRITE_ERROR", else "NOT_COPIED";
+//   any other exception "NOT_COPIED";
+// - a DAO or item of another kind: std::runtime_error "Copy File action
+//   requires file DAO and file BO", before any event;
+// - a refused target: "NOT_COPIED" and an error, before any write.
+// Runs on the restore's worker.
+
+#include "restore/AbstractCopyAction.h"
+
+#include <memory>
+
+namespace qx {
+namespace filedao {
+class File;
+class IFileDao;
+} // namespace filedao
+
+namespace restore {
+namespace basicfs {
+
+class CopyFileToUri : public AbstractCopyAction {
+  public:
+    enum Method { READING_STREAM, WRITING_STREAM, FILE_COPY };
+
+    CopyFileToUri(std::shared_ptr<qx::events::EventQueue> eventQueue, std::shared_ptr<qx::dao::IBusinessObject> item,
+                  std::shared_ptr<qx::dao::IDao> dao, const std::string& destination, const path& sourceRoot);
+    ~CopyFileToUri() override;
+
+    void execute() override;
+
+    // The method for a driver with these abilities.
+    static Method methodFor(bool directCopy, bool streaming, bool streamUser);
+    // Writes the stored content of `file` (a file of `dao`) at `target` by
+    // the method, through a temporary renamed over the target; the times
+    // come from `times` (skipped when empty).
+    static void restoreContent(qx::filedao::IFileDao& dao, const std::shared_ptr<qx::filedao::File>& file,
+                               Method method, const path& target, const std::shared_ptr<qx::filedao::File>& times);
+};
+
+} // namespace basicfs
+} // namespace restore
+} // namespace qx

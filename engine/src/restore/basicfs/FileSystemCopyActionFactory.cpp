@@ -1,0 +1,32 @@
+#include "restore/basicfs/FileSystemCopyActionFactory.h"
+
+#include "coreres/CoreRes.h"
+#include "filedao/File.h"
+#include "filedao/Folder.h"
+#include "restore/basicfs/CopyFileAndRevisionsToUri.h"
+#include "restore/basicfs/CopyFileToUri.h"
+#include "restore/basicfs/CopyFolderToUri.h"
+
+namespace qx {
+namespace restore {
+namespace basicfs {
+
+std::shared_ptr<qx::actions::IAction> FileSystemCopyActionFactory::createAction(
+    std::shared_ptr<qx::actions::ActionQueue> actionQueue, std::shared_ptr<qx::events::EventQueue> eventQueue,
+    std::shared_ptr<qx::dao::IBusinessObject> item, std::shared_ptr<qx::dao::IDao> dao,
+    const std::string& destination, const boost::filesystem::path& sourceRoot) const
+{
+    if (std::dynamic_pointer_cast<qx::filedao::File>(item)) {
+        if (qx::coreres::CoreRes::getBranding() == L"CUBEFORGE")
+            return std::make_shared<CopyFileAndRevisionsToUri>(actionQueue, eventQueue, item, dao, destination,
+                                                               sourceRoot);
+        return std::make_shared<CopyFileToUri>(eventQueue, item, dao, destination, sourceRoot);
+    }
+    if (std::dynamic_pointer_cast<qx::filedao::Folder>(item))
+        return std::make_shared<CopyFolderToUri>(eventQueue, item, dao, destination, sourceRoot);
+    return std::shared_ptr<qx::actions::IAction>();
+}
+
+} // namespace basicfs
+} // namespace restore
+} // namespace qx

@@ -1,0 +1,170 @@
+// Restores that fail for real: a full disk, a stored file whose reading or
+// pouring fails midway, a link or a folder where the file goes. The user's
+// file must be exactly as it was and no temporary may stay.
+
+#include "diskfiledao/DiskFileDriver.h"
+#include "filedao/FileOperator.h"
+#include "restore/RestoreSupport.h"
+#include "restore/RestoreTarget.h"
+#include "restore/basicfs/CopyFileToUri.h"
+#include "support/ScopedMetaTag.h"
+#include "tools/FileException.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace qxtest;
+typedef std::vector<std::string> Texts;
+
+const std::time_t kT0 = 1262304000;
+
+std::string bigContent()
+{
+    std::string bytes(1 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 31 % 253);
+    return bytes;
+}
+
+TEST(RestoreFaults, AFullDiskLeavesTheUserFileAsItWas)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f;
+    f.source("a.txt", bigContent(), kT0);
+    {
+        RestoreRunner runner;
+        ASSERT_TRUE(runner.run(f.daos()));
+    }
+    const std::string r = f.t / "r";
+    boost::filesystem::create_directories(r);
+    QX_RUN_IN_CHILD(result, kPrivateMounts, [&] {
+        mountTmpfs(r, "size=64k");
+        writeFile(r + "/a.txt", "OLD");
+        f.build();
+        const auto events = std::make_shared<qx::events::EventQueue>();
+        const auto log = std::make_shared<EventTexts>(f.t.path());
+        events->addObserver(log);
+        const Item item = f.itemOf("a.txt");
+        const auto action = qx::restore::basicfs::FileSystemCopyActionFactory().createAction(
+            std::make_shared<qx::actions::ActionQueue>(), events, item, f.snapshot, r,
+            boost::filesystem::path(item->getUri()).parent_path());
+        const std::string out = outcome([&] { action->execute(); });
+        std::string texts;
+        for (const std::string& t : log->texts())
+            texts += t + ";";
+        return out.substr(0, out.find('|')) + ";" + texts + readFile(r + "/a.txt") + ";" + names(r);
+    });
+    EXPECT_EQ(result.text, "28;COPYING /r/a.txt;NOT_COPIED /r/a.txt #3;OLD;a.txt");
+}
+
+struct MidwayCase {
+    const char* what;
+    bool writingStream; // the driver pours the file, else it is read
+    int code;           // of the failure at the second block
+    const char* word;
+};
+
+TEST(RestoreFaults, AStoredFileFailingMidwayLeavesTheUserFileAsItWas)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    const MidwayCase cases[] = {
+        {"reading stream, input/output error", false, 5, "FILE_NOT_FOUND"},
+        {"reading stream, disk full", false, 28, "NOT_COPIED"},
+        {"writing stream, input/output error", true, 5, "NOT_COPIED"},
+        {"writing stream, disk full", true, 28, "NOT_COPIED_FULL"},
+        {"writing stream, access denied", true, 13, "NOT_COPIED_WRITE_ERROR"},
+    };
+    for (const MidwayCase& c : cases) {
+        BackedUpProfile f;
+        f.source("a.txt", bigContent(), kT0);
+        RestoreRunner runner(f.t.path());
+        ASSERT_TRUE(runner.run(f.daos()));
+        auto hooked = std::make_shared<HookedDriver>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
+        hooked->beforeRead = [&c](int n) {
+            if (n == 2)
+                throw qx::tools::FileException("stored file unreadable", L"", L"", c.code);
+        };
+        std::shared_ptr<qx::drivers::IFileDriver> driver;
+        if (c.writingStream)
+            driver = std::make_shared<CapabilitiesDriver>(hooked, true, false, true, false);
+        else
+            driver = std::make_shared<HookedDriver>(
+                std::make_shared<CapabilitiesDriver>(std::make_shared<qx::diskfiledao::DiskFileDriver>(), false,
+                                                     true, false, false));
+        if (!c.writingStream)
+            std::static_pointer_cast<HookedDriver>(driver)->beforeRead = hooked->beforeRead;
+        f.mirror->setFileOperator(std::make_shared<qx::filedao::FileOperator>(driver));
+        boost::filesystem::create_directories(f.t / "r");
+        writeFile(f.t / "r/a.txt", "the user's own text");
+        ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
+        EXPECT_EQ(runner.log->texts(),
+                  (Texts{"copy_prepare", "copy_info 1", "copy_begin", "COPYING /r/a.txt",
+                         std::string(c.word) + " /r/a.txt #19", "exception " + std::to_string(c.code),
+                         "copy_end COMPLETE"}))
+            << c.what;
+        EXPECT_EQ(readFile(f.t / "r/a.txt"), "the user's own text") << c.what;
+        EXPECT_EQ(names(f.t / "r"), "a.txt") << c.what;
+    }
+}
+
+TEST(RestoreFaults, ALinkAtTheTargetIsReplacedNotWrittenThrough)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f;
+    f.source("a.txt", "restored", kT0);
+    RestoreRunner runner(f.t.path());
+    ASSERT_TRUE(runner.run(f.daos()));
+    boost::filesystem::create_directories(f.t / "r");
+    writeFile(f.t / "elsewhere", "not to be touched");
+    ASSERT_EQ(::symlink((f.t / "elsewhere").c_str(), (f.t / "r/a.txt").c_str()), 0);
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
+    EXPECT_EQ(runner.log->only("COPIED"), Texts{"COPIED /r/a.txt #8"});
+    EXPECT_TRUE(boost::filesystem::is_regular_file(boost::filesystem::symlink_status(f.t / "r/a.txt")));
+    EXPECT_EQ(readFile(f.t / "r/a.txt"), "restored");
+    EXPECT_EQ(readFile(f.t / "elsewhere"), "not to be touched");
+}
+
+TEST(RestoreFaults, AFolderAtTheTargetIsLeftAndTheFileFails)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f;
+    f.source("a.txt", "restored", kT0);
+    RestoreRunner runner(f.t.path());
+    ASSERT_TRUE(runner.run(f.daos()));
+    boost::filesystem::create_directories(f.t / "r/a.txt");
+    writeFile(f.t / "r/a.txt/inside", "kept");
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
+    EXPECT_EQ(runner.log->only("FILE_NOT_FOUND"), Texts{"FILE_NOT_FOUND /r/a.txt"});
+    EXPECT_EQ(runner.log->only("exception").size(), 1u);
+    EXPECT_EQ(runner.log->texts().back(), "copy_end COMPLETE");
+    EXPECT_EQ(readFile(f.t / "r/a.txt/inside"), "kept");
+    EXPECT_EQ(names(f.t / "r"), "a.txt");
+}
+
+TEST(RestoreFaults, AnItemWhosePathLeavesTheDestinationIsRefusedAndTheRestoreGoesOn)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f;
+    f.source("d/a.txt", "a", kT0);
+    f.source("d/b.txt", "b", kT0);
+    RestoreRunner runner(f.t.path());
+    ASSERT_TRUE(runner.run(f.daos()));
+    // An item of the store whose path climbs out of it, as a damaged or
+    // forged store could hand out.
+    const Item escaping = f.mirror->makeBoFromFile(
+        boost::filesystem::path(f.files + f.home + "/d/../../../../../escape.txt"), f.itemOf("d"));
+    ASSERT_TRUE(escaping);
+    qx::restore::basicfs::CopyFileToUri refused(runner.events, escaping, f.snapshot, f.t / "r",
+                                                boost::filesystem::path(f.files + f.home));
+    runner.log->clear();
+    EXPECT_THROW(refused.execute(), qx::restore::RestoreTarget::TargetRefused);
+    EXPECT_EQ(runner.log->texts(), Texts{"NOT_COPIED "});
+    EXPECT_FALSE(exists(f.t / "r"));
+    EXPECT_FALSE(exists(f.t / "escape.txt"));
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("d"), f.t / "r", f.snapshot)));
+    EXPECT_EQ(names(f.t / "r/d"), "a.txt,b.txt");
+}
+
+} // namespace
