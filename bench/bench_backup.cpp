@@ -1,17 +1,30 @@
 // Backup runs of the engine (a composite over a transacted engine, the
 // backup action factory, a real worker, as the application builds it)
 // against the strongest peer doing the same work with the same guarantee,
-// in the same run, interleaved, clean-up outside the timed part:
-// - first backup with verification of /usr/share/doc into a tmpfs, against
-//   `cp -a` then `sha256sum` of every file of both sides;
+// in the same run, engine and peer interleaved, at least three times each
+// (min and median printed), every clean-up outside the timed part, the
+// source read once before each timed run so that both start warm:
+// - first backup of a tree of small files (QX_BENCH_BACKUP_SMALL_COUNT,
+//   20000, of 1 to 64 KiB) and of a copy of /usr/share/doc:
+//   - verified, into a tmpfs: against `cp -a` then `openssl dgst -sha256` of
+//     every file of both trees (the same SHA-256 code as the engine's);
+//   - verified, onto ext4 (QX_BENCH_BACKUP_DISK, /tmp): against the peer
+//     with the same guarantee: `cp -a`, one `sync`, the pages of both trees
+//     dropped (posix_fadvise), then `openssl dgst -sha256` of both, so the
+//     copy is read back from the device as the engine reads it;
+//   - not verified, into either: against `cp -a`;
 // - a second run with nothing to do over many small files, against
 //   `rsync -a` with nothing to do;
 // - the merge of 2M against 1M items, as a ratio of the two (linear: about 2).
+// Times are wall-clock times; the CPU figures printed include the children
+// (the peers are child processes).
 //
-// QX_BENCH_BACKUP_SOURCE: the folder of the first backup (/usr/share/doc);
-// QX_BENCH_BACKUP_DIR: the tmpfs (/dev/shm); QX_BENCH_BACKUP_FILES: the
-// small files (100000); QX_BENCH_MERGE_ITEMS: the merge's smaller side
-// (1000000).
+// QX_BENCH_BACKUP_SOURCE: the folder copied besides the small files
+// (/usr/share/doc); QX_BENCH_BACKUP_DIR: the tmpfs (/dev/shm);
+// QX_BENCH_BACKUP_FILES: the files of the second run (100000);
+// QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
+// QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
+// word among "first", "second", "merge" to run only that part.
 #include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
@@ -44,6 +57,8 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,27 +164,172 @@ struct Backup {
     int runs = 0;
 };
 
-// --- First backup with verification ----------------------------------------
+// --- First backup -------------------------------------------------------------
 
-std::string g_source, g_tmpfs;
+// Wall time, and CPU time of this process and of its finished children.
+struct Measure {
+    double wall = 0, cpu = 0;
+};
 
-double firstBackupEngine(Backup& backup)
+double cpuNow()
 {
-    const std::string profile = makeTemp(g_tmpfs, "engine");
-    const double t = seconds([&] { backup(g_source, profile, true); });
-    run({"rm", "-rf", profile});
-    return t;
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage u;
+        ::getrusage(who, &u);
+        total += u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
-double firstBackupPeer()
+Measure measure(const std::function<void()>& f)
 {
-    const std::string target = makeTemp(g_tmpfs, "peer");
-    const double t = seconds([&] {
-        run({"cp", "-a", g_source, target + "/"});
-        run({"find", g_source, target, "-type", "f", "-exec", "sha256sum", "{}", "+"});
+    Measure m;
+    const double cpu = cpuNow();
+    m.wall = seconds(f);
+    m.cpu = cpuNow() - cpu;
+    return m;
+}
+
+// Reads every file of the tree (the page cache warm for both sides).
+int readOne(const char* file, const struct stat*, int type, struct FTW*)
+{
+    if (type != FTW_F)
+        return 0;
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    static char buffer[1 << 16];
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+    ::close(fd);
+    return 0;
+}
+
+void warm(const std::string& tree)
+{
+    ::nftw(tree.c_str(), readOne, 64, FTW_PHYS);
+}
+
+// Drops the clean pages of every file of the tree (after a sync), so that
+// what reads them next reads the device.
+int dropOne(const char* file, const struct stat*, int type, struct FTW*)
+{
+    if (type != FTW_F)
+        return 0;
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    return 0;
+}
+
+void dropPages(const std::string& tree)
+{
+    ::nftw(tree.c_str(), dropOne, 64, FTW_PHYS);
+}
+
+// One kind of first backup: where to, verified or not, and the peer's steps.
+struct FirstBackup {
+    std::string name;
+    std::string target; // the folder the copies go to
+    bool verify;
+    bool sameGuaranteeOnDisk; // the peer syncs and drops the pages before reading back
+};
+
+Measure firstBackupEngine(Backup& backup, const std::string& source, const FirstBackup& kind)
+{
+    const std::string profile = makeTemp(kind.target, "engine");
+    warm(source);
+    const Measure m = measure([&] { backup(source, profile, kind.verify); });
+    run({"rm", "-rf", profile});
+    return m;
+}
+
+Measure firstBackupPeer(const std::string& source, const FirstBackup& kind)
+{
+    const std::string target = makeTemp(kind.target, "peer");
+    warm(source);
+    const Measure m = measure([&] {
+        run({"cp", "-a", source, target + "/"});
+        if (!kind.verify)
+            return;
+        if (kind.sameGuaranteeOnDisk) {
+            run({"sync"});
+            dropPages(source);
+            dropPages(target);
+        }
+        run({"find", source, target, "-type", "f", "-exec", "openssl", "dgst", "-sha256", "{}", "+"});
     });
     run({"rm", "-rf", target});
-    return t;
+    return m;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+std::string load()
+{
+    double avg[3] = {0, 0, 0};
+    if (::getloadavg(avg, 3) < 1)
+        return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f", avg[0]);
+    return text;
+}
+
+// Engine and peer interleaved, `rounds` each; prints min and median.
+void comparePair(const std::string& what, const std::string& peerName, int rounds,
+                 const std::function<Measure()>& engine, const std::function<Measure()>& peer)
+{
+    std::vector<double> e, p, ec, pc;
+    for (int i = 0; i < rounds; ++i) {
+        const Measure a = engine();
+        const Measure b = peer();
+        e.push_back(a.wall), ec.push_back(a.cpu);
+        p.push_back(b.wall), pc.push_back(b.cpu);
+    }
+    std::printf("ratio %s: engine / (%s) = %.2f min, %.2f median   (engine %.2f s, peer %.2f s min; CPU with "
+                "children %.2f s / %.2f s median; load %s)\n",
+                what.c_str(), peerName.c_str(), minimum(e) / minimum(p), median(e) / median(p), minimum(e),
+                minimum(p), median(ec), median(pc), load().c_str());
+    std::fflush(stdout);
+}
+
+// A tree of small files of 1 to 64 KiB, 1000 to a folder, in bytes that do
+// not compress.
+std::string makeSmallTree(const std::string& base, long count)
+{
+    const std::string root = makeTemp(base, "tree");
+    const std::string tree = root + "/small";
+    ::mkdir(tree.c_str(), 0755);
+    std::vector<char> bytes(64 << 10);
+    unsigned x = 12345;
+    for (char& c : bytes)
+        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    for (long i = 0; i < count; ++i) {
+        const std::string folder = tree + "/d" + std::to_string(i / 1000);
+        if (i % 1000 == 0)
+            ::mkdir(folder.c_str(), 0755);
+        const std::size_t size = 1024 + (static_cast<std::size_t>(i) * 2654435761u) % (63 << 10);
+        const int fd = ::open((folder + "/f" + std::to_string(i) + ".bin").c_str(), O_WRONLY | O_CREAT, 0644);
+        if (fd < 0)
+            continue;
+        bytes[i % bytes.size()] ^= 1; // no two files alike
+        if (::write(fd, bytes.data() + (i % 1024), size) < 0)
+            std::fprintf(stderr, "write failed\n");
+        ::close(fd);
+    }
+    return tree;
 }
 
 // --- Second run with nothing to do ------------------------------------------
@@ -268,65 +428,84 @@ double mergeSeconds(long items)
     return t;
 }
 
-void BM_FirstBackupVerified(benchmark::State& s)
-{
-    Backup backup;
-    for (auto _ : s)
-        benchmark::DoNotOptimize(firstBackupEngine(backup));
-}
-void BM_CpThenSha256sum(benchmark::State& s)
+// The figures are printed by main (interleaved pairs); this one only keeps
+// the program's benchmark flags working.
+void BM_MergeOf100kItems(benchmark::State& s)
 {
     for (auto _ : s)
-        benchmark::DoNotOptimize(firstBackupPeer());
+        benchmark::DoNotOptimize(mergeSeconds(100000));
 }
-BENCHMARK(BM_FirstBackupVerified)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CpThenSha256sum)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_MergeOf100kItems)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    g_source = env("QX_BENCH_BACKUP_SOURCE", "/usr/share/doc");
-    g_tmpfs = env("QX_BENCH_BACKUP_DIR", "/dev/shm");
+    const std::string source = env("QX_BENCH_BACKUP_SOURCE", "/usr/share/doc");
+    const std::string tmpfs = env("QX_BENCH_BACKUP_DIR", "/dev/shm");
+    const std::string disk = env("QX_BENCH_BACKUP_DISK", "/tmp");
+    const std::string only = env("QX_BENCH_BACKUP_ONLY", "");
+    const long smallCount = std::max(100L, std::atol(env("QX_BENCH_BACKUP_SMALL_COUNT", "20000").c_str()));
     const long smallFiles = std::max(1000L, std::atol(env("QX_BENCH_BACKUP_FILES", "100000").c_str()));
     const long mergeItems = std::max(1000L, std::atol(env("QX_BENCH_MERGE_ITEMS", "1000000").c_str()));
+    const int rounds = std::max(3, std::atoi(env("QX_BENCH_BACKUP_ROUNDS", "3").c_str()));
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    Backup backup;
-    // Interleaved, best of three each.
-    double engine = 1e9, peer = 1e9;
-    firstBackupPeer(); // warms the system's caches for both
-    for (int i = 0; i < 3; ++i) {
-        engine = std::min(engine, firstBackupEngine(backup));
-        peer = std::min(peer, firstBackupPeer());
+    if (only.empty() || only == "first") {
+        Backup backup;
+        // The copy of /usr/share/doc lies on the disk, like the small files.
+        const std::string copies = makeTemp(disk, "sources");
+        run({"cp", "-a", source, copies + "/"});
+        const std::string docs = copies + "/" + P(source).filename().string();
+        const std::string small = makeSmallTree(copies, smallCount);
+        const std::vector<FirstBackup> kinds = {
+            {"verified, into a tmpfs", tmpfs, true, false},
+            {"verified, onto ext4", disk, true, true},
+            {"not verified, into a tmpfs", tmpfs, false, false},
+            {"not verified, onto ext4", disk, false, false},
+        };
+        for (const std::string& tree : {small, docs}) {
+            const std::string treeName =
+                tree == small ? std::to_string(smallCount) + " small files" : "a copy of " + source;
+            for (const FirstBackup& kind : kinds) {
+                const std::string peerName =
+                    !kind.verify ? "cp -a"
+                    : kind.sameGuaranteeOnDisk
+                        ? "cp -a; sync; pages of both dropped; openssl dgst -sha256 of both"
+                        : "cp -a; openssl dgst -sha256 of both";
+                comparePair("first backup of " + treeName + ", " + kind.name, peerName, rounds,
+                            [&] { return firstBackupEngine(backup, tree, kind); },
+                            [&] { return firstBackupPeer(tree, kind); });
+            }
+        }
+        run({"rm", "-rf", copies});
     }
-    std::printf("ratio first backup of %s, verified: engine / (cp -a; sha256sum both) = %.2f   (below 1: the "
-                "engine is faster)\n",
-                g_source.c_str(), engine / peer);
-    std::fflush(stdout);
 
-    makeSmallFiles(smallFiles);
-    backup(g_small, g_smallProfile, true);
-    run({"rsync", "-a", g_small, g_smallRsync + "/"});
-    double second = 1e9, rsync = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        second = std::min(second, seconds([&] { backup(g_small, g_smallProfile, true); }));
-        rsync = std::min(rsync, seconds([] { run({"rsync", "-a", g_small, g_smallRsync + "/"}); }));
+    if (only.empty() || only == "second") {
+        Backup backup;
+        makeSmallFiles(smallFiles);
+        backup(g_small, g_smallProfile, true);
+        run({"rsync", "-a", g_small, g_smallRsync + "/"});
+        comparePair("second run, nothing to do, " + std::to_string(smallFiles) + " files", "rsync -a", rounds,
+                    [&] { return measure([&] { backup(g_small, g_smallProfile, true); }); },
+                    [&] { return measure([] { run({"rsync", "-a", g_small, g_smallRsync + "/"}); }); });
+        struct rusage u;
+        ::getrusage(RUSAGE_SELF, &u);
+        std::printf("largest resident size so far: %ld MiB\n", u.ru_maxrss / 1024);
+        std::fflush(stdout);
+        run({"rm", "-rf", P(g_small).parent_path().string()});
     }
-    std::printf("ratio second run, nothing to do, %ld files: engine / rsync -a = %.2f   (below 1: the engine is "
-                "faster)\n",
-                smallFiles, second / rsync);
-    std::fflush(stdout);
-    run({"rm", "-rf", P(g_small).parent_path().string()});
 
-    double one = 1e9, two = 1e9;
-    for (int i = 0; i < 3; ++i) {
-        one = std::min(one, mergeSeconds(mergeItems));
-        two = std::min(two, mergeSeconds(2 * mergeItems));
+    if (only.empty() || only == "merge") {
+        double one = 1e9, two = 1e9;
+        for (int i = 0; i < rounds; ++i) {
+            one = std::min(one, mergeSeconds(mergeItems));
+            two = std::min(two, mergeSeconds(2 * mergeItems));
+        }
+        std::printf("ratio merge of %ld against %ld items: 2x / 1x = %.2f   (linear: about 2; load %s)\n",
+                    2 * mergeItems, mergeItems, two / one, load().c_str());
     }
-    std::printf("ratio merge of %ld against %ld items: 2x / 1x = %.2f   (linear: about 2)\n", 2 * mergeItems,
-                mergeItems, two / one);
     return 0;
 }

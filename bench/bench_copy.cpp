@@ -1,9 +1,11 @@
-// Verified copies by the engine against the usual tools, on the same files in
-// the same run:
-//   - the verified copy (stream copy, then SHA-256 of the source and of the
+// Copies of large files by the engine against the usual tools, on the same
+// files in the same run, interleaved, three rounds or more (min and median),
+// the clean-up outside the timed part:
+//   - the verified copy (the source digested as it is copied, the
 //     destination read back from the device) against `cp` followed by
-//     `sha256sum` of both files;
-//   - the enciphered verified copy against the plain one.
+//     `openssl dgst -sha256` of both files (the engine's SHA-256 code);
+//   - the enciphered copy against the plain one, verified and not, as a
+//     throughput ratio (plain time / enciphered time: 1 is free).
 // QX_BENCH_COPY_MIB sets the total size (1024 MiB in 8 files by default);
 // QX_BENCH_COPY_DIR the folder (/tmp by default).
 #include "BenchPeer.h"
@@ -70,12 +72,11 @@ void clearOut()
     ::mkdir((g_root + "/out").c_str(), 0755);
 }
 
-void engineCopy(const std::shared_ptr<qx::filedao::FileOperator>& destination)
+void engineCopy(const std::shared_ptr<qx::filedao::FileOperator>& destination, bool verify = true)
 {
-    auto conveyor = std::make_shared<qx::dao::Conveyor>(g_host, destination, true);
+    auto conveyor = std::make_shared<qx::dao::Conveyor>(g_host, destination, verify);
     for (size_t i = 0; i < g_files.size(); ++i)
         destination->createFile(conveyor, g_files[i], g_root + "/out/f" + std::to_string(i));
-    clearOut();
 }
 
 void peerCopy()
@@ -83,9 +84,8 @@ void peerCopy()
     for (size_t i = 0; i < g_files.size(); ++i) {
         const std::string to = g_root + "/out/f" + std::to_string(i);
         run({"cp", g_files[i], to});
-        run({"sha256sum", g_files[i], to});
+        run({"openssl", "dgst", "-sha256", g_files[i], to});
     }
-    clearOut();
 }
 
 double seconds(const std::function<void()>& f)
@@ -95,24 +95,36 @@ double seconds(const std::function<void()>& f)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
 }
 
+// Times one run of `f`; the destination folder is emptied after, untimed.
+double timed(const std::function<void()>& f)
+{
+    const double t = seconds(f);
+    clearOut();
+    return t;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double minimum(const std::vector<double>& v)
+{
+    return *std::min_element(v.begin(), v.end());
+}
+
+// Engine copies only (no child process): the CPU figure is whole.
 void BM_VerifiedCopy(benchmark::State& s)
 {
-    for (auto _ : s)
+    for (auto _ : s) {
         engineCopy(g_plain);
+        s.PauseTiming();
+        clearOut();
+        s.ResumeTiming();
+    }
 }
-void BM_CpThenSha256sum(benchmark::State& s)
-{
-    for (auto _ : s)
-        peerCopy();
-}
-void BM_EncipheredVerifiedCopy(benchmark::State& s)
-{
-    for (auto _ : s)
-        engineCopy(g_enciphered);
-}
-BENCHMARK(BM_VerifiedCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_CpThenSha256sum)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_EncipheredVerifiedCopy)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_VerifiedCopy)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace
 
@@ -122,9 +134,12 @@ int main(int argc, char** argv)
     qx::dao::Conveyor::ostrikMSSleep_ = 0;
     auto disk = std::make_shared<qx::diskfiledao::DiskFileDriver>();
     auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(std::string("0123456789abcdef"));
-    auto cypher = std::make_shared<qx::dao::Cypher>([aes](unsigned char* p, unsigned long n) { aes->crypt(p, n); },
-                                                    [aes](unsigned char* p, unsigned long n) { aes->decrypt(p, n); },
-                                                    16);
+    // As the application builds it: whole buffers in one call.
+    auto cypher = std::make_shared<qx::dao::Cypher>(
+        [aes](unsigned char* p, unsigned long n) { aes->crypt(p, n); },
+        [aes](unsigned char* p, unsigned long n) { aes->decrypt(p, n); }, 16,
+        [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); },
+        [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); });
     g_host = std::make_shared<qx::filedao::FileOperator>(disk);
     g_plain = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
     g_enciphered = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::filedao::EncyptionDecorator>(
@@ -133,18 +148,29 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    // Alternating, best of two each, so that a busy moment hurts both sides alike.
-    double engine = 1e9, peer = 1e9, enciphered = 1e9;
-    for (int i = 0; i < 2; ++i) {
-        engine = std::min(engine, seconds([] { engineCopy(g_plain); }));
-        peer = std::min(peer, seconds(peerCopy));
-        enciphered = std::min(enciphered, seconds([] { engineCopy(g_enciphered); }));
+    // Interleaved, so that a busy moment hurts every side alike.
+    const char* roundsEnv = std::getenv("QX_BENCH_COPY_ROUNDS");
+    const int rounds = std::max(3, roundsEnv ? std::atoi(roundsEnv) : 3);
+    std::vector<double> engine, peer, enciphered, plainUnverified, encipheredUnverified;
+    for (int i = 0; i < rounds; ++i) {
+        engine.push_back(timed([] { engineCopy(g_plain); }));
+        peer.push_back(timed(peerCopy));
+        enciphered.push_back(timed([] { engineCopy(g_enciphered); }));
+        plainUnverified.push_back(timed([] { engineCopy(g_plain, false); }));
+        encipheredUnverified.push_back(timed([] { engineCopy(g_enciphered, false); }));
     }
-    std::printf("files: %zu in %s\n", g_files.size(), g_root.c_str());
-    std::printf("ratio verified copy: engine / (cp + sha256sum of both) = %.2f   (below 1: the engine is faster)\n",
-                engine / peer);
-    std::printf("ratio enciphered copy: enciphered / plain verified copy = %.2f   (above 1: the cost of the cipher)\n",
-                enciphered / engine);
+    double avg[3] = {0, 0, 0};
+    ::getloadavg(avg, 3);
+    std::printf("files: %zu in %s; load %.1f\n", g_files.size(), g_root.c_str(), avg[0]);
+    std::printf("ratio verified copy: engine / (cp + openssl dgst -sha256 of both) = %.2f min, %.2f median   "
+                "(below 1: the engine is faster)\n",
+                minimum(engine) / minimum(peer), median(engine) / median(peer));
+    std::printf("ratio enciphered throughput, verified: plain time / enciphered time = %.2f min, %.2f median   "
+                "(1: the cipher costs nothing)\n",
+                minimum(engine) / minimum(enciphered), median(engine) / median(enciphered));
+    std::printf("ratio enciphered throughput, not verified: plain time / enciphered time = %.2f min, %.2f median\n",
+                minimum(plainUnverified) / minimum(encipheredUnverified),
+                median(plainUnverified) / median(encipheredUnverified));
     run({"rm", "-rf", g_root});
     return 0;
 }

@@ -36,8 +36,13 @@ std::shared_ptr<dao::ICypher> masterKeyCypher(const PasswordManager& manager)
     const InPlace decrypt = &encrypt::IChunkCryptoAlgorithm::decrypt;
     using namespace boost::placeholders;
     // The bound functions keep the cipher alive.
+    dao::ICypher::ChunkFunction wholeCrypt, wholeDecrypt;
+    if (const auto aes = std::dynamic_pointer_cast<encrypt::AES128CryptoAlgorithm>(cipher)) {
+        wholeCrypt = [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); };
+        wholeDecrypt = [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); };
+    }
     return std::make_shared<dao::Cypher>(boost::bind(crypt, cipher, _1, _2), boost::bind(decrypt, cipher, _1, _2),
-                                         cipher->getChunkSize());
+                                         cipher->getChunkSize(), wholeCrypt, wholeDecrypt);
 }
 
 } // namespace

@@ -18,6 +18,8 @@
 #include <boost/lexical_cast.hpp>
 #include <boost/optional.hpp>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <mutex>
@@ -117,6 +119,32 @@ qx::tools::FileException sizeChanged(const boost::filesystem::path& source,
                                     qx::platform::ErrorCodes::kIo);
 }
 
+// What says that a file's content is still the one that was read: the same
+// object, size, and modification and change times to the nanosecond.
+struct SourceState {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    struct timespec modified;
+    struct timespec changed;
+    bool operator==(const SourceState& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec &&
+               modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec &&
+               changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+// Whether the status could be read (a regular file).
+bool readSourceState(const boost::filesystem::path& file, SourceState& state)
+{
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    state = SourceState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
 } // namespace
 
 int getOstrikMSSleep()
@@ -173,6 +201,11 @@ void Conveyor::convey(const path& source, const path& destination) const
         std::string expected;
         bool began = false;
         try {
+            // A plain source is digested as it is read for the copy instead
+            // of being read a second time; what was read is its content only
+            // if the file is the same before and after.
+            SourceState before{};
+            const bool checkSource = m_verify && s->isDirectCopySupported() && readSourceState(source, before);
             const std::shared_ptr<IInputStream> in = sourceDriver->newInputStream(source);
             const unsigned long announced = in->getSize();
             const std::shared_ptr<IOutputStream> out =
@@ -180,7 +213,7 @@ void Conveyor::convey(const path& source, const path& destination) const
             // A source that does not digest what its stream delivers (an
             // enciphered store digests its stored bytes) is checked against
             // the bytes that passed, so plain is compared with plain.
-            const bool digestPassed = m_verify && d->isDirectCopySupported() && !s->isDirectCopySupported();
+            const bool digestPassed = m_verify && d->isDirectCopySupported() && (checkSource || !s->isDirectCopySupported());
             boost::optional<EvpDigest> passed;
             if (digestPassed)
                 passed = EvpDigest::sha256();
@@ -206,7 +239,18 @@ void Conveyor::convey(const path& source, const path& destination) const
             if (copied != announced)
                 throw sizeChanged(source, destination);
             boost::system::error_code ec;
-            const std::time_t modified = boost::filesystem::last_write_time(source, ec);
+            std::time_t modified = 0;
+            if (checkSource) {
+                SourceState after{};
+                if (!readSourceState(source, after) || !(after == before) ||
+                    static_cast<std::uint64_t>(after.size) != copied) {
+                    log << "the source changed while it was copied";
+                    throw ConveyorCheckException("stream failed: the source changed while it was copied");
+                }
+                modified = after.modified.tv_sec;
+            } else {
+                modified = boost::filesystem::last_write_time(source, ec);
+            }
             if (!ec)
                 boost::filesystem::last_write_time(destination, modified, ec);
             if (m_verify) {

@@ -23,14 +23,20 @@
 // lies on the device (the uncached read, which never opens a file for
 // writing) and compared, as text, with an expected digest of the same
 // bytes. Way 2 expects the source's digest. Way 1 expects, when the
-// destination copies directly (it stores contents as they are), the
-// source's digest if the source copies directly too, else the digest of the
-// bytes that passed (an enciphered source digests its stored bytes, never
-// its plain content); when the destination does not copy directly (it
+// destination copies directly (it stores contents as they are), the digest
+// of the bytes that passed (an enciphered source digests its stored bytes,
+// never its plain content); when the destination does not copy directly (it
 // stores another form, as an enciphered store does), the digest that its
-// own output stream computed of what it stored. A digest that cannot be
-// computed fails the check. A failure is ConveyorCheckException "stream
-// failed: sha256 differs" / "directcopy failed: sha256 differs".
+// own output stream computed of what it stored. A source that copies
+// directly (a plain file) is not read a second time: its status (device,
+// inode, size, modification and change times to the nanosecond) is read
+// before the copy and after it, and a difference fails the copy with
+// ConveyorCheckException "stream failed: the source changed while it was
+// copied", so a source changed during its copy is never reported good (when
+// its status cannot be read, its digest is read back from the device as
+// before). A digest that cannot be computed fails the check. A failure is
+// ConveyorCheckException "stream failed: sha256 differs" / "directcopy
+// failed: sha256 differs".
 //
 // Nothing half-made is left: when way 1 fails once it began writing (a
 // stopped stream, a full disk, an unreadable source), and when a

@@ -8,6 +8,13 @@ Cypher::Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, u
 {
 }
 
+Cypher::Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize,
+               const ChunkFunction& wholeEncrypter, const ChunkFunction& wholeDecrypter)
+    : m_encrypter(encrypter), m_decrypter(decrypter), m_chunkSize(chunkSize), m_wholeEncrypter(wholeEncrypter),
+      m_wholeDecrypter(wholeDecrypter)
+{
+}
+
 Cypher::~Cypher() = default;
 
 unsigned long Cypher::getChunkSize() const
@@ -23,6 +30,16 @@ ICypher::ChunkFunction Cypher::getEncrypter() const
 ICypher::ChunkFunction Cypher::getDecrypter() const
 {
     return m_decrypter;
+}
+
+ICypher::ChunkFunction Cypher::getWholeEncrypter() const
+{
+    return m_wholeEncrypter;
+}
+
+ICypher::ChunkFunction Cypher::getWholeDecrypter() const
+{
+    return m_wholeDecrypter;
 }
 
 } // namespace dao

@@ -14,16 +14,23 @@ namespace dao {
 class Cypher : public ICypher {
   public:
     Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize);
+    // With whole-buffer forms (each takes any whole number of chunks).
+    Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize,
+           const ChunkFunction& wholeEncrypter, const ChunkFunction& wholeDecrypter);
     ~Cypher() override;
 
     unsigned long getChunkSize() const override;
     ChunkFunction getEncrypter() const override;
     ChunkFunction getDecrypter() const override;
+    ChunkFunction getWholeEncrypter() const override;
+    ChunkFunction getWholeDecrypter() const override;
 
   private:
     ChunkFunction m_encrypter;
     ChunkFunction m_decrypter;
     unsigned long m_chunkSize;
+    ChunkFunction m_wholeEncrypter;
+    ChunkFunction m_wholeDecrypter;
 };
 
 } // namespace dao

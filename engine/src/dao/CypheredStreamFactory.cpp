@@ -115,7 +115,8 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
         throw std::invalid_argument("CypheredStreamFactory: content too large for the stored format");
     header.append(chunk - header.size(), '$');
     const std::string padding(chunk - size % chunk, '$');
-    auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter());
+    auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),
+                                                              cypher->getWholeEncrypter());
     stream->write(header.data(), static_cast<int>(header.size()));
     stream->write(padding.data(), static_cast<int>(padding.size()));
     stream->frame(size);
@@ -126,7 +127,8 @@ std::shared_ptr<IInputStream> CypheredStreamFactory::newCypheredInputStream(std:
                                                                            std::shared_ptr<IInputStream> source)
 {
     const unsigned long chunk = cypher->getChunkSize();
-    auto stream = std::make_shared<SizedFilteredInputStream>(std::move(source), chunk, cypher->getDecrypter());
+    auto stream = std::make_shared<SizedFilteredInputStream>(std::move(source), chunk, cypher->getDecrypter(),
+                                                             cypher->getWholeDecrypter());
     std::string header(chunk, '\0');
     header.resize(readFully(*stream, &header[0], chunk));
     const std::uint64_t size = boost::lexical_cast<std::uint64_t>(sizeText(header));

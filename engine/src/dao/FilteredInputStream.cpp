@@ -27,6 +27,13 @@ FilteredInputStream::FilteredInputStream(std::shared_ptr<IInputStream> source, u
     reserve(m_chunkSize * kChunksAhead);
 }
 
+FilteredInputStream::FilteredInputStream(std::shared_ptr<IInputStream> source, unsigned long chunkSize,
+                                         ChunkFunction function, ChunkFunction whole)
+    : FilteredInputStream(std::move(source), chunkSize, std::move(function))
+{
+    m_whole = std::move(whole);
+}
+
 FilteredInputStream::~FilteredInputStream() = default;
 
 void FilteredInputStream::reserve(std::size_t needed)
@@ -66,6 +73,11 @@ void FilteredInputStream::fill(std::size_t count)
             break;
         }
         m_end += static_cast<std::size_t>(n);
+        const std::size_t whole = (m_end - m_ready) / m_chunkSize * m_chunkSize;
+        if (m_whole && whole > 0) {
+            m_whole(reinterpret_cast<unsigned char*>(m_buffer.data() + m_ready), whole);
+            m_ready += whole;
+        }
         while (m_end - m_ready >= m_chunkSize) {
             m_function(reinterpret_cast<unsigned char*>(m_buffer.data() + m_ready), m_chunkSize);
             m_ready += m_chunkSize;

@@ -34,6 +34,10 @@ public:
     typedef ICypher::ChunkFunction ChunkFunction;
 
     FilteredInputStream(std::shared_ptr<IInputStream> source, unsigned long chunkSize, ChunkFunction function);
+    // `whole` (may be empty) takes every whole number of chunks read at once
+    // in one call; a last short piece still goes through `function`.
+    FilteredInputStream(std::shared_ptr<IInputStream> source, unsigned long chunkSize, ChunkFunction function,
+                        ChunkFunction whole);
     ~FilteredInputStream() override;
 
     int read(char* buffer, int count) override;
@@ -51,6 +55,7 @@ private:
     std::shared_ptr<IInputStream> m_source;
     unsigned long m_chunkSize;
     ChunkFunction m_function;
+    ChunkFunction m_whole;
     bool m_sourceEnded;
     std::vector<char> m_buffer;
     // Filtered bytes ready: [m_begin, m_ready); raw bytes of an unfinished

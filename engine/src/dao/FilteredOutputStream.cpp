@@ -18,6 +18,13 @@ FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, 
     m_held.reserve(m_chunkSize);
 }
 
+FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize,
+                                           ChunkFunction function, ChunkFunction whole)
+    : FilteredOutputStream(std::move(sink), chunkSize, std::move(function))
+{
+    m_whole = std::move(whole);
+}
+
 FilteredOutputStream::~FilteredOutputStream() = default;
 
 void FilteredOutputStream::pass(char* data, std::size_t size)
@@ -46,8 +53,11 @@ int FilteredOutputStream::write(const char* data, int count)
     const std::size_t fromHeld = m_held.size();
     std::memcpy(m_work.data(), m_held.data(), fromHeld);
     std::memcpy(m_work.data() + fromHeld, data, whole - fromHeld);
-    for (std::size_t at = 0; at < whole; at += m_chunkSize)
-        m_function(reinterpret_cast<unsigned char*>(m_work.data() + at), m_chunkSize);
+    if (m_whole)
+        m_whole(reinterpret_cast<unsigned char*>(m_work.data()), whole);
+    else
+        for (std::size_t at = 0; at < whole; at += m_chunkSize)
+            m_function(reinterpret_cast<unsigned char*>(m_work.data() + at), m_chunkSize);
     m_held.assign(data + (whole - fromHeld), data + count);
     pass(m_work.data(), whole);
     return count;

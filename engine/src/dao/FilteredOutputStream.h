@@ -29,6 +29,10 @@ public:
     typedef ICypher::ChunkFunction ChunkFunction;
 
     FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function);
+    // `whole` (may be empty) takes every whole number of chunks of a write in
+    // one call; the held-back last piece still goes through `function`.
+    FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function,
+                         ChunkFunction whole);
     ~FilteredOutputStream() override;
 
     int write(const char* data, int count) override;
@@ -43,6 +47,7 @@ private:
     std::shared_ptr<IOutputStream> m_sink;
     unsigned long m_chunkSize;
     ChunkFunction m_function;
+    ChunkFunction m_whole;
     std::vector<char> m_held;
     std::vector<char> m_work;
 };

@@ -1,7 +1,11 @@
 #pragma once
 // The cipher handle of the data-access layer: an in-place encrypter, an
-// in-place decrypter and the chunk size both work on. Enciphered streams and
-// catalogues call them on one chunk at a time.
+// in-place decrypter and the chunk size both work on. Catalogues call them on
+// one chunk at a time. A cipher may also offer whole-buffer forms, which take
+// any whole number of chunks in one call and treat each chunk exactly as the
+// one-chunk form does (so the stored bytes are the same); enciphered streams
+// use them when they are there, to pay one call per buffer instead of one
+// per chunk.
 
 #include <boost/function.hpp>
 
@@ -17,6 +21,9 @@ class ICypher {
     virtual unsigned long getChunkSize() const = 0;
     virtual ChunkFunction getEncrypter() const = 0;
     virtual ChunkFunction getDecrypter() const = 0;
+    // The whole-buffer forms; empty when the cipher has none.
+    virtual ChunkFunction getWholeEncrypter() const { return ChunkFunction(); }
+    virtual ChunkFunction getWholeDecrypter() const { return ChunkFunction(); }
 };
 
 } // namespace dao

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace qx {
@@ -109,9 +110,64 @@ StopAtExit stopAtExit;
 std::atomic<bool> Log::enabled_{false};
 const std::wstring Log::LOGFILE = L"log_FS.txt";
 
-Log::Log(const std::string& name) : m_name(name)
+namespace {
+
+// When the trace is off, the coarse monotonic time (nanoseconds) before
+// which no section looks for the file again; 0: look at the next opening.
+std::atomic<std::int64_t> nextLook{0};
+const std::int64_t kLookInterval = 1000000000;
+
+std::int64_t coarseNow()
 {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0)
+        return 0;
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+} // namespace
+
+bool Log::worthOpening()
+{
+    if (enabled_.load(std::memory_order_relaxed))
+        return true;
+    const std::int64_t due = nextLook.load(std::memory_order_relaxed);
+    return due == 0 || coarseNow() >= due;
+}
+
+void Log::lookForFileNow()
+{
+    nextLook = 0;
+}
+
+Log::Log(const std::string& name)
+{
+    if (!worthOpening())
+        return;
     const ErrnoKeeper keepErrno;
+    try {
+        m_name = name;
+    } catch (...) {
+        return;
+    }
+    open();
+}
+
+Log::Log(const char* name)
+{
+    if (!worthOpening())
+        return;
+    const ErrnoKeeper keepErrno;
+    try {
+        m_name = name ? name : "";
+    } catch (...) {
+        return;
+    }
+    open();
+}
+
+void Log::open()
+{
     try {
         TraceState& st = traceState();
         if (st.stopped) {
@@ -125,8 +181,10 @@ Log::Log(const std::string& name) : m_name(name)
             if (!enabled_) {
                 if (!st.initialFolder)
                     st.initialFolder = boost::filesystem::initial_path();
-                if (!traceFileExists(*st.initialFolder))
+                if (!traceFileExists(*st.initialFolder)) {
+                    nextLook = std::max<std::int64_t>(coarseNow() + kLookInterval, 1);
                     return;
+                }
                 enabled_ = true;
                 if (!st.output) {
                     st.file = openTraceFile(*st.initialFolder);
@@ -198,6 +256,7 @@ void Log::setOutput(std::ostream* stream)
         boost::lock_guard<boost::mutex> lock(st.mutex);
         st.output = stream;
         enabled_ = stream != nullptr;
+        nextLook = 0;
     } catch (...) {
     }
 }
@@ -269,6 +328,7 @@ void Log::resetForTesting(const boost::filesystem::path& folder,
     st.initialFolder = folder;
     st.clock = clock;
     ++st.generation;
+    nextLook = 0;
 }
 
 namespace detail {

@@ -10,8 +10,12 @@
 // per section name (dumpDurations writes the table).
 //
 // The trace is off unless "__LOG__/log_FS.txt" already exists under the
-// working directory the process had when its first section opened. It never
-// creates that folder or file. The file is opened without following a
+// working directory the process had when its first section opened. While it
+// is off, a section opening looks for that file at most once a second (a
+// file created while the program runs turns the trace on within about a
+// second), so a section or a line then costs a load of the switch and a
+// reading of the coarse clock: no lock, no allocation. It never creates that
+// folder or file. The file is opened without following a
 // symbolic link and is used only when it is a regular file owned by the
 // effective user; it is emptied when first opened. Once the process's static
 // clean-up has begun the trace stays off.
@@ -51,6 +55,7 @@ namespace dbg {
 class Log {
   public:
     explicit Log(const std::string& name);
+    explicit Log(const char* name);
     ~Log();
 
     Log(const Log&) = delete;
@@ -60,6 +65,9 @@ class Log {
     // with null. After null the next section opening looks for the file again
     // and, when present, opens it afresh (emptying it).
     static void setOutput(std::ostream* stream);
+    // The next section opening looks for the file, however recently it was
+    // looked for.
+    static void lookForFileNow();
     static void setMaxDeepness(std::uint32_t depth);
     static std::uint32_t getMaxDeepness();
     // Writes one row per section name, longest total first: name, count,
@@ -82,6 +90,11 @@ class Log {
     static const std::wstring LOGFILE;
 
   private:
+    // Whether a section opening must go on: the trace is on, or it is time
+    // to look for its file.
+    static bool worthOpening();
+    void open();
+
     std::string m_name;
     bool m_opened = false; // raised the depth and pushed a start time
     std::uint64_t m_generation = 0;
@@ -133,6 +146,8 @@ template <class T> LogLinePtr operator<<(const LogLinePtr& line, const T& value)
 template <class T> LogLinePtr operator<<(const Log&, const T& value)
 {
     LogLinePtr line;
+    if (!Log::enabled_.load(std::memory_order_relaxed))
+        return line;
     try {
         line = std::make_shared<LogLine>();
     } catch (...) {

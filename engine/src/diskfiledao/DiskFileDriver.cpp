@@ -46,7 +46,7 @@ std::wstring wide(const fs::path& p)
 DiskFileDriver::TargetableRule DiskFileDriver::defaultTargetableRule()
 {
     return [](const path& p) {
-        return qx::tools::TargetablePathManager::getInstance()->isPathTargetable(qx::tools::widenPath(p.string()));
+        return qx::tools::TargetablePathManager::getInstance()->isSystemPathTargetable(p);
     };
 }
 
@@ -153,15 +153,22 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
 FileAttributes DiskFileDriver::getFileAttributes(const path& file) const
 {
     FileAttributes attributes;
-    // The three times in one status read: walks read every file's attributes.
+    // The three times and a file's size in one status read: walks read
+    // every file's attributes.
     qx::platform::FileTimes times;
+    bool sized = false;
     if (qx::platform::Env::fileSystem()->readTimes(file.string(), times) == 0) {
         attributes.lastWriteTime = static_cast<long>(times.modified);
         attributes.lastAccessTime = static_cast<long>(times.accessed);
         attributes.creationTime = static_cast<long>(times.created);
+        if (times.size >= 0) {
+            attributes.size = static_cast<decltype(attributes.size)>(times.size);
+            sized = true;
+        }
     }
     try {
-        attributes.size = fs::file_size(file);
+        if (!sized)
+            attributes.size = fs::file_size(file);
         attributes.md5 = getFileMD5(file);
     } catch (const std::exception&) {
     }
@@ -287,10 +294,12 @@ void DiskFileDriver::preCopyAttributes(const FileAttributes&, const path&, const
 {
 }
 
-void DiskFileDriver::postCopyAttributes(const FileAttributes&, const path& source, const path& destination)
+void DiskFileDriver::postCopyAttributes(const FileAttributes& attributes, const path&, const path& destination)
 {
+    // The source's attributes as the operator read them once for this copy
+    // (a source changed since then is caught by the copy's own check).
     try {
-        setFileAttributes(destination, getFileAttributes(source));
+        setFileAttributes(destination, attributes);
     } catch (const std::exception&) {
     }
 }

@@ -46,6 +46,24 @@ unsigned long AES128CryptoAlgorithm::getChunkSize() const
     return CHUNK_SIZE;
 }
 
+void AES128CryptoAlgorithm::cryptChunks(unsigned char* buffer, unsigned long length)
+{
+    if (length % CHUNK_SIZE != 0)
+        throw CryptoExceptionInvalidArgument(
+            "qx::encrypt::AES128CryptoAlgorithm::cryptChunks -> Not a whole number of chunks.");
+    if (length > 0)
+        m_encryption->AdvancedProcessBlocks(buffer, nullptr, buffer, length, 0);
+}
+
+void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long length)
+{
+    if (length % CHUNK_SIZE != 0)
+        throw CryptoExceptionInvalidArgument(
+            "qx::encrypt::AES128CryptoAlgorithm::decryptChunks -> Not a whole number of chunks.");
+    if (length > 0)
+        m_decryption->AdvancedProcessBlocks(buffer, nullptr, buffer, length, 0);
+}
+
 void AES128CryptoAlgorithm::doCrypt(const unsigned char* input, unsigned long length, std::string& output)
 {
     output.assign(length, '\0');

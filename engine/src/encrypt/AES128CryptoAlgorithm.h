@@ -35,6 +35,13 @@ class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
 
     unsigned long getChunkSize() const override;
 
+    // Each 16-byte chunk of the buffer on its own, as crypt/decrypt do one
+    // chunk, in one call (the processor's parallel AES where it has one).
+    // The length must be a whole number of chunks, else
+    // CryptoExceptionInvalidArgument.
+    void cryptChunks(unsigned char* buffer, unsigned long length);
+    void decryptChunks(unsigned char* buffer, unsigned long length);
+
   protected:
     void doCrypt(const unsigned char* input, unsigned long length, std::string& output) override;
     void doCrypt(unsigned char* buffer, unsigned long length) override;

@@ -5,6 +5,7 @@
 #include "engine/BasicMergeAlgorithm.h"
 #include "engine/SafeSyncAction.h"
 #include "events/DefaultEventsObserver.h"
+#include "tools/TargetablePathManager.h"
 
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/thread.hpp>
@@ -95,6 +96,9 @@ void BasicSyncEngine::execute()
     // The stop flag is not cleared: a stop that came before the run ends it
     // at the merge's first pass.
     try {
+        // The walks judge every entry against the system's refused entries:
+        // those are examined once here, not once per entry.
+        qx::tools::TargetablePathManager::refreshSystemEntries();
         PreSyncGuard guard(preSyncBeginObservers, preSyncEndObservers, eventFactory);
         doPreSync();
         guard.close();

@@ -128,9 +128,10 @@ void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
     const path partial = newPartialPath(destination);
     m_driver->createEmptyFile(partial);
     try {
-        m_driver->preCopyAttributes(sourceOperator->getFileAttributes(source), source, partial);
+        const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+        m_driver->preCopyAttributes(attributes, source, partial);
         conveyor->convey(source, partial);
-        m_driver->postCopyAttributes(sourceOperator->getFileAttributes(source), source, partial);
+        m_driver->postCopyAttributes(attributes, source, partial);
         m_driver->moveFile(partial, destination);
     } catch (...) {
         removeQuietly(partial);

@@ -17,6 +17,7 @@ struct FileTimes {
     std::int64_t modified = 0; // seconds since 1970, fractions cut off
     std::int64_t accessed = 0;
     std::int64_t created = 0;  // 0 when the file system does not report it
+    std::int64_t size = -1;    // a regular file's length, read with the times; -1 otherwise
 };
 
 class FileSystem {

@@ -15,6 +15,32 @@ namespace tools {
 
 std::shared_ptr<TargetablePathManager> TargetablePathManager::instance_;
 
+namespace {
+
+std::shared_ptr<const UserFolders::Snapshot>& systemEntriesSlot()
+{
+    static std::shared_ptr<const UserFolders::Snapshot> entries;
+    return entries;
+}
+
+} // namespace
+
+std::shared_ptr<const UserFolders::Snapshot> TargetablePathManager::systemEntries()
+{
+    std::lock_guard<std::recursive_mutex> lock(mutex());
+    std::shared_ptr<const UserFolders::Snapshot>& slot = systemEntriesSlot();
+    if (!slot)
+        slot = std::make_shared<const UserFolders::Snapshot>();
+    return slot;
+}
+
+void TargetablePathManager::refreshSystemEntries()
+{
+    const auto fresh = std::make_shared<const UserFolders::Snapshot>();
+    std::lock_guard<std::recursive_mutex> lock(mutex());
+    systemEntriesSlot() = fresh;
+}
+
 std::recursive_mutex& TargetablePathManager::mutex()
 {
     static std::recursive_mutex m;
@@ -55,6 +81,18 @@ bool TargetablePathManager::isPathTargetable(const std::wstring& path) const
     return rule_(path);
 }
 
+bool TargetablePathManager::isSystemPathTargetable(const boost::filesystem::path& path) const
+{
+    std::shared_ptr<const UserFolders::Snapshot> entries;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mutex());
+        if (branding_ == L"CUBEFORGE")
+            return rule_(widenPath(path.string()));
+    }
+    entries = systemEntries();
+    return entries->isSystemPathTargetable(path);
+}
+
 std::function<bool(const std::wstring&)> TargetablePathManager::makeJudge() const
 {
     std::lock_guard<std::recursive_mutex> lock(mutex());
@@ -68,7 +106,7 @@ std::function<bool(const std::wstring&)> TargetablePathManager::makeJudge() cons
 
 bool TargetablePathManager::morvaneIsPathTargetable(const std::wstring& path)
 {
-    return UserFolders::isPathTargetable(path);
+    return systemEntries()->isPathTargetable(path);
 }
 
 bool TargetablePathManager::cubeforgeIsPathTargetable(const std::wstring& path)

@@ -127,6 +127,12 @@ bool UserFolders::Snapshot::isPathTargetable(const std::wstring& path) const
     } catch (const FileException&) {
         return false; // not a name this system can hold
     }
+    return isSystemPathTargetable(p);
+}
+
+bool UserFolders::Snapshot::isSystemPathTargetable(const boost::filesystem::path& p) const
+{
+    namespace fs = boost::filesystem;
     // A link is refused, so the entry's own status is all that counts.
     struct stat own;
     if (::lstat(p.c_str(), &own) != 0) {

@@ -4,8 +4,12 @@
 
 #include "tools/LogicalFolder.h"
 
+#include <boost/filesystem/path.hpp>
+
+#include <functional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -48,10 +52,18 @@ public:
     public:
         Snapshot();
         bool isPathTargetable(const std::wstring& path) const;
+        // The same for a path in the system's bytes (one lstat).
+        bool isSystemPathTargetable(const boost::filesystem::path& path) const;
 
     private:
-        std::set<std::string> m_names;
-        std::set<std::pair<unsigned long long, unsigned long long>> m_objects;
+        struct ObjectHash {
+            std::size_t operator()(const std::pair<unsigned long long, unsigned long long>& o) const
+            {
+                return std::hash<unsigned long long>()(o.first * 1000003ULL ^ o.second);
+            }
+        };
+        std::unordered_set<std::string> m_names;
+        std::unordered_set<std::pair<unsigned long long, unsigned long long>, ObjectHash> m_objects;
     };
 };
 

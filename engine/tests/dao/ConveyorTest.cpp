@@ -8,6 +8,7 @@
 #include "support/TestDrivers.h"
 #include "tools/FileException.h"
 
+#include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -327,7 +328,7 @@ TEST(Conveyor, ASourceThatChangesSizeWhileItIsCopiedFailsAndLeavesNoDestination)
                     writeFile(t / "dst", "the old copy");
                 auto source = std::make_shared<HookedDriver>(diskStore(false));
                 source->beforeRead = [&](int n) {
-                    if (n == c.beforeRead)
+                    if (n == c.beforeRead && c.changeTo != c.size)
                         writeFile(t / "src", data.substr(0, c.changeTo));
                 };
                 auto destination = std::make_shared<FileOperator>(diskStore(enciphered));
@@ -354,6 +355,49 @@ TEST(Conveyor, ASourceThatChangesSizeWhileItIsCopiedFailsAndLeavesNoDestination)
                     EXPECT_EQ("the old copy", readFile(t / "dst"));
                 }
             }
+        }
+    }
+}
+
+// The source is digested as it is read, not read again: one rewritten with
+// other bytes of the same length during its copy, even with its
+// modification time put back, is never taken for a good copy.
+TEST(Conveyor, ASourceRewrittenWhileItIsCopiedIsNotReportedGood)
+{
+    for (const bool enciphered : {false, true}) {
+        for (const bool putTimeBack : {false, true}) {
+            SCOPED_TRACE(std::string(enciphered ? "enciphered" : "plain") + (putTimeBack ? ", time put back" : ""));
+            TempDir t;
+            const std::string data = content(300000);
+            writeFile(t / "src", data);
+            const std::time_t modified = mtimeOf(t / "src");
+            auto source = std::make_shared<HookedDriver>(diskStore(false));
+            source->beforeRead = [&](int n) {
+                if (n != 2)
+                    return;
+                std::string other = data;
+                other[10] ^= 1; // already copied: only the status can tell
+                writeFile(t / "src", other);
+                if (putTimeBack)
+                    boost::filesystem::last_write_time(t / "src", modified);
+            };
+            auto destination = std::make_shared<FileOperator>(diskStore(enciphered));
+            auto conveyor = std::make_shared<Conveyor>(std::make_shared<FileOperator>(source), destination, true);
+            std::string failure;
+            try {
+                destination->createFile(conveyor, t / "src", t / "dst");
+            } catch (const ConveyorCheckException& e) {
+                failure = e.what();
+            }
+            EXPECT_EQ("stream failed: the source changed while it was copied", failure);
+            EXPECT_EQ("src", listing(t.path()));
+
+            // Copied again, unchanged, it passes.
+            source->beforeRead = nullptr;
+            destination->createFile(conveyor, t / "src", t / "dst");
+            auto reader = std::make_shared<FileOperator>(diskStore(false));
+            reader->createFile(std::make_shared<Conveyor>(destination, reader, true), t / "dst", t / "back");
+            EXPECT_EQ(readFile(t / "src"), readFile(t / "back"));
         }
     }
 }

@@ -125,6 +125,44 @@ TEST(CypheredStream, StoredFormatVectors)
     }
 }
 
+// A cipher with whole-buffer forms gets each buffer in one call, and the
+// stored bytes are those of the one-chunk form.
+TEST(CypheredStream, WholeBuffersGoToTheCipherInOneCall)
+{
+    const std::string key = "0123456789abcdef";
+    auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
+    int chunkCalls = 0, wholeCalls = 0;
+    const auto cypher = std::make_shared<Cypher>(
+        [&](unsigned char* p, unsigned long n) { ++chunkCalls, aes->crypt(p, n); },
+        [&](unsigned char* p, unsigned long n) { ++chunkCalls, aes->decrypt(p, n); }, 16,
+        [&](unsigned char* p, unsigned long n) { ++wholeCalls, aes->cryptChunks(p, n); },
+        [&](unsigned char* p, unsigned long n) { ++wholeCalls, aes->decryptChunks(p, n); });
+    const auto oneChunk = std::make_shared<Cypher>([&](unsigned char* p, unsigned long n) { aes->crypt(p, n); },
+                                                   [&](unsigned char* p, unsigned long n) { aes->decrypt(p, n); }, 16);
+
+    const std::string plain = content(2 * 65536 + 5);
+    std::string stored;
+    auto out = CypheredStreamFactory::newCypheredOutputStream(cypher, std::make_shared<MemoryOutputStream>(stored),
+                                                              plain.size());
+    const int headerCalls = wholeCalls;
+    for (size_t at = 0; at < plain.size(); at += 65536)
+        out->write(plain.data() + at, static_cast<int>(std::min<size_t>(65536, plain.size() - at)));
+    EXPECT_EQ(0, chunkCalls);
+    EXPECT_EQ(headerCalls + 3, wholeCalls);
+    EXPECT_EQ(store(oneChunk, plain), stored);
+
+    chunkCalls = wholeCalls = 0;
+    auto in = CypheredStreamFactory::newCypheredInputStream(cypher, std::make_shared<RecordingSource>(stored));
+    EXPECT_EQ(plain, readAll(*in, 65536));
+    EXPECT_EQ(0, chunkCalls);
+    EXPECT_LE(wholeCalls, 5); // the header, the padding, then one per buffer read
+
+    // The whole forms take only whole chunks.
+    unsigned char odd[20] = {};
+    EXPECT_THROW(aes->cryptChunks(odd, 20), std::exception);
+    EXPECT_THROW(aes->decryptChunks(odd, 20), std::exception);
+}
+
 TEST(CypheredStream, SizesOfFourGibibytesAndMoreReadBack)
 {
     // Only the front is needed to read the size.

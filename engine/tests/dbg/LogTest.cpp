@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <functional>
@@ -83,10 +84,13 @@ class LogTest : public ::testing::Test {
         fs::remove_all(m_dir);
     }
     fs::path logFile() const { return m_dir / "__LOG__" / "log_FS.txt"; }
+    // Creates the file as a user would, and lets the next section look for
+    // it at once (otherwise it looks at most once a second).
     void createLogFile(const std::string& content = "")
     {
         fs::create_directories(logFile().parent_path());
         std::ofstream(logFile().string()) << content;
+        Log::lookForFileNow();
     }
     std::string readFile(const fs::path& path) const
     {
@@ -239,6 +243,29 @@ TEST_F(LogTest, FileCreatedMidRunStartsTheTraceAndIsEmptied)
     lines = splitLines(readFile(logFile()));
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(cell(lines[0], 0), "again(){");
+}
+
+// With the trace off, sections do not look for the file each time; one
+// created while the program runs is still found within about a second.
+TEST_F(LogTest, FileCreatedWhileOffIsFoundWithinASecond)
+{
+    {
+        Log before("before");
+    }
+    fs::create_directories(logFile().parent_path());
+    std::ofstream(logFile().string()) << "left from an earlier run\n";
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Log::enabled_ && std::chrono::steady_clock::now() < bound) {
+        Log probe("");
+        boost::this_thread::sleep_for(boost::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(Log::enabled_.load());
+    {
+        Log found("found");
+    }
+    const std::vector<std::string> lines = splitLines(readFile(logFile()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(cell(lines[0], 0), "found(){");
 }
 
 TEST_F(LogTest, RefusesFilesItMustNotWrite)

@@ -112,12 +112,16 @@ TEST(DiskFileDriver, AttributesOfFilesAndOfWhatIsMissing)
     // Nothing is thrown on a missing file; nothing was applied.
     EXPECT_EQ(0, plain.setFileAttributes(t / "nothing", given).lastWriteTime);
 
-    // postCopyAttributes takes the source's times again, whatever it is given.
+    // postCopyAttributes applies the source's attributes it is given (the
+    // operator reads them once per copy), without reading the source again.
     writeFile(t / "g", "x");
-    plain.postCopyAttributes(qx::drivers::FileAttributes(), t / "f", t / "g");
+    qx::drivers::FileAttributes read;
+    read.lastWriteTime = 1200000000;
+    read.lastAccessTime = 1200000001;
+    plain.postCopyAttributes(read, t / "nothing", t / "g");
     ASSERT_EQ(0, ::stat((t / "g").c_str(), &st));
-    EXPECT_EQ(1000000000, st.st_mtime);
-    plain.postCopyAttributes(qx::drivers::FileAttributes(), t / "nothing", t / "g");
+    EXPECT_EQ(1200000000, st.st_mtime);
+    EXPECT_EQ(1200000001, st.st_atime);
 }
 
 TEST(DiskFileDriver, QuestionsThatNeverThrow)

@@ -1,7 +1,12 @@
 // ctest-label: integration
 // Backup runs end to end: the computer's folder, the mirror with its
 // revisions, a real worker, the events the host receives.
+#include "app/BackupDaoFactory.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "diskfiledao/sqlite/database.h"
+#include "diskfiledao/sqlite/query.h"
 #include "engine/RunSupport.h"
+#include "filedao/CatalogDecorator.h"
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "options/SmallerThanSizeFilter.h"
@@ -13,6 +18,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <map>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -85,7 +91,16 @@ template <class Decorator> std::shared_ptr<Decorator> hookHost(TestProfile& prof
     return hooked;
 }
 
-// A source driver whose first digests do not match what was copied.
+// Replaces the mirror DAO's driver by a decorator of it.
+template <class Decorator> std::shared_ptr<Decorator> hookMirror(TestProfile& profile)
+{
+    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.snap->getOperator()->getDriver());
+    const auto hooked = std::make_shared<Decorator>(driver);
+    profile.snap->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
+    return hooked;
+}
+
+// A driver whose first digests do not match what was copied.
 class WrongDigestDriver : public qx::filedao::FileDriverDecorator {
   public:
     using FileDriverDecorator::FileDriverDecorator;
@@ -151,6 +166,50 @@ TEST(BackupRun, SlowCopiesATreeThenFindsNothingToDoThenKeepsARevision)
     EXPECT_EQ("alpha", readFile(profile.revisionsOf("a.txt") + "/a.txt." + localStamp(kT0)));
 }
 
+// An enciphered profile: the mirror behind its catalogue, as the application
+// builds it with a master key. The run's transactions of 1000 become the
+// catalogue's commits, and every file copied is one row.
+TEST(BackupRun, SlowAnEncipheredProfileCommitsEveryThousandActions)
+{
+    TestProfile profile(std::string(), 3, aesCypher("0123456789abcdef"));
+    const int kFiles = 2500;
+    for (int i = 0; i < kFiles; ++i)
+        makeFile(profile.home + "/d" + std::to_string(i / 500) + "/f" + std::to_string(i) + ".txt",
+                 "content " + std::to_string(i));
+    const auto vault = std::dynamic_pointer_cast<qx::filedao::CatalogDecorator>(
+        qx::app::BackupDaoFactory::catalogueSnapshot(profile.snap, profile.cypher, profile.p));
+    ASSERT_TRUE(vault);
+    qx::app::DaoRegistry::getInstance().registerDao(vault);
+    const auto catalogue = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(vault->getCatalogDriver());
+    ASSERT_TRUE(catalogue);
+    // The run's transactions, not the statements that commit on their own
+    // (the mirror making the target folders' rows when it is first listed).
+    std::atomic<int> commits(0);
+    catalogue->getConnection()->set_authorize_handler(
+        [&commits](int action, const char* what, const char*, const char*, const char*) {
+            if (action == SQLITE_TRANSACTION && what && std::string(what) == "COMMIT")
+                ++commits;
+            return SQLITE_OK;
+        });
+
+    Runner runner(profile.root);
+    ASSERT_TRUE(runner.run(qx::engine::DaoTriple(profile.host, vault, profile.dev)));
+    catalogue->getConnection()->set_authorize_handler(qx::diskfiledao::sqlite::database::authorize_handler());
+    const Texts items = under(runner.recorder->texts());
+    EXPECT_EQ("sync_end COMPLETE", items.back());
+    EXPECT_EQ(std::size_t(kFiles + 5), runner.recorder->only("BACKEDUP /home/d").size());
+    EXPECT_TRUE(runner.recorder->only("ERROR").empty());
+    EXPECT_EQ(3, commits.load());
+
+    qx::diskfiledao::sqlite::database db(catalogue->getDatabasePath().string().c_str());
+    qx::diskfiledao::sqlite::query rows(db, "SELECT count(*) FROM file;");
+    const auto row = rows.begin();
+    ASSERT_NE(rows.end(), row);
+    EXPECT_EQ(kFiles, (*row).get<long long>(0));
+    // Names are stored enciphered: no plain name of a file is in the catalogue.
+    EXPECT_EQ(std::string::npos, readFile(catalogue->getDatabasePath().string()).find("f2499.txt"));
+}
+
 TEST(BackupRun, AFailedVerificationIsTriedAgain)
 {
     struct Case {
@@ -167,7 +226,7 @@ TEST(BackupRun, AFailedVerificationIsTriedAgain)
     for (const Case& c : cases) {
         TestProfile profile;
         makeFile(profile.home + "/a.txt", "alpha");
-        hookHost<WrongDigestDriver>(profile)->failures = c.failures;
+        hookMirror<WrongDigestDriver>(profile)->failures = c.failures;
         Runner runner(profile.root);
         ASSERT_TRUE(runner.run(profile.daos(), true, c.retries));
         Texts events, queued;

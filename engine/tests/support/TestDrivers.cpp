@@ -116,7 +116,9 @@ std::shared_ptr<qx::dao::ICypher> aesCypher(const std::string& key)
 {
     auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
     return std::make_shared<qx::dao::Cypher>([aes](unsigned char* p, unsigned long n) { aes->crypt(p, n); },
-                                             [aes](unsigned char* p, unsigned long n) { aes->decrypt(p, n); }, 16);
+                                             [aes](unsigned char* p, unsigned long n) { aes->decrypt(p, n); }, 16,
+                                             [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); },
+                                             [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); });
 }
 
 } // namespace qxtest

@@ -21,6 +21,7 @@ int LinuxFileSystem::readTimes(const std::string& path, FileTimes& out)
     out.modified = sx.stx_mtime.tv_sec;
     out.accessed = sx.stx_atime.tv_sec;
     out.created = (sx.stx_mask & STATX_BTIME) ? sx.stx_btime.tv_sec : 0;
+    out.size = S_ISREG(sx.stx_mode) ? static_cast<std::int64_t>(sx.stx_size) : -1;
     return 0;
 }
 
