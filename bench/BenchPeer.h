@@ -1,11 +1,17 @@
-// Starting the peer programs the benchmarks measure against.
+// Starting the peer programs the benchmarks measure against, and the small
+// tools every benchmark shares.
 #pragma once
 
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <stdlib.h>
+
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +41,28 @@ inline void runPeer(const std::vector<std::string>& argv, bool quietErrors = fal
     ::waitpid(pid, &st, 0);
     if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
+}
+
+// A setting of the benchmark from the environment, or its default.
+inline std::string env(const char* name, const char* fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? value : fallback;
+}
+
+// Wall-clock seconds that f takes.
+inline double seconds(const std::function<void()>& f)
+{
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+// A new private folder <base>/qxbench-<name>-XXXXXX.
+inline std::string makeTemp(const std::string& base, const char* name)
+{
+    std::string tmpl = base + "/qxbench-" + name + "-XXXXXX";
+    return ::mkdtemp(&tmpl[0]);
 }
 
 } // namespace qx::bench

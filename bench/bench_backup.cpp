@@ -68,29 +68,16 @@ namespace {
 
 typedef boost::filesystem::path P;
 
-std::string env(const char* name, const char* fallback)
-{
-    const char* value = std::getenv(name);
-    return value && *value ? value : fallback;
-}
+using qx::bench::env;
 
 void run(const std::vector<std::string>& argv)
 {
     qx::bench::runPeer(argv, true);
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
-std::string makeTemp(const std::string& base, const char* name)
-{
-    std::string tmpl = base + "/qxbench-" + name + "-XXXXXX";
-    return ::mkdtemp(&tmpl[0]);
-}
+using qx::bench::makeTemp;
 
 std::shared_ptr<qx::options::SyncRule> ruleOver(const std::string& folder)
 {

@@ -8,6 +8,7 @@
 // commit reaches the device.
 // QX_BENCH_CATALOGUE_NAMES sets the number of rows (100000 by default, 1000
 // per folder); QX_BENCH_CATALOGUE_DIR the folder (/tmp by default).
+#include "BenchPeer.h"
 #include "dao/Cypher.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "drivers/ITransaction.h"
@@ -191,12 +192,7 @@ void peerLookup()
     sqlite3(peerFile(), g_dir + "/lookup.sql");
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 double selfCpu()
 {

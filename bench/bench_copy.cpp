@@ -88,12 +88,7 @@ void peerCopy()
     }
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 // Times one run of `f`; the destination folder is emptied after, untimed.
 double timed(const std::function<void()>& f)

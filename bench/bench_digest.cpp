@@ -1,5 +1,6 @@
 // SHA-256 and MD5 of a large file by the engine against sha256sum/md5sum on
 // the same file in the same run. QX_BENCH_DIGEST_MIB sets the size (1024).
+#include "BenchPeer.h"
 #include "tools/Md5.h"
 #include "tools/Sha256.h"
 #include "tools/Strings.h"
@@ -39,12 +40,7 @@ void makeFile()
     ::close(fd);
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 void runTool(const char* tool)
 {

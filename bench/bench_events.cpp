@@ -76,12 +76,7 @@ void peer()
     qx::bench::runPeer({"xmllint", "--noout", file()});
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 void BM_EngineDrain(benchmark::State& s)
 {

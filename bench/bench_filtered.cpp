@@ -106,12 +106,7 @@ struct BackupSet {
 std::string g_base;
 std::unique_ptr<BackupSet> g_large, g_small;
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 void BM_FolderEventIn100k(benchmark::State& s)
 {

@@ -125,12 +125,7 @@ void peerWalk()
     run({"find", g_profile + "/FILES", g_profile + "/.FILES", "-printf", "%s %T@\n"});
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 void BM_MirrorWalk(benchmark::State& s)
 {

@@ -9,6 +9,7 @@
 //     the memory the tree keeps, and the time against `curl` fetching the
 //     same answer (what reading the tree costs above the transfer).
 // QX_BENCH_ONLINE_ROUNDS sets the interleaved rounds of the ratios (5).
+#include "BenchPeer.h"
 #include "orbeli/BrivekOat.h"
 #include "orbeli/BrivekRawDriver.h"
 #include "orbeli/OrbeliUtils.h"
@@ -114,12 +115,7 @@ void treeAnswerNext()
     g_fake->answerNext(HttpResponse::ok(g_tree));
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 long statusKiB(const char* field)
 {

@@ -8,6 +8,7 @@
 // QX_BENCH_ONLINE_BACKUP_FILES sets the number of files (20000, 100 per
 // folder, 1 KiB each), QX_BENCH_ONLINE_BACKUP_DIR the folder (/tmp),
 // QX_BENCH_ONLINE_BACKUP_ROUNDS the interleaved rounds (3).
+#include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
 #include "events/EventQueue.h"
@@ -109,12 +110,7 @@ void peerMd5sum()
         std::fprintf(stderr, "md5sum failed\n");
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 void setUp()
 {

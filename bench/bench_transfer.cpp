@@ -13,6 +13,7 @@
 // its peak reset first) and curl's whole peak (the child's maxrss).
 // QX_BENCH_TRANSFER_DIR sets the folder of the files (/tmp), and
 // QX_BENCH_TRANSFER_ROUNDS the interleaved rounds (3).
+#include "BenchPeer.h"
 #include "dao/IOutputStream.h"
 #include "orbeli/BrivekOat.h"
 #include "orbeli/BrivekRawDriver.h"
@@ -243,12 +244,7 @@ long peerUploadSmall()
     return rss;
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 long statusKiB(const char* field)
 {

@@ -6,6 +6,7 @@
 // timed part. The process's peak resident memory during the engine's
 // downloads, against its size before, shows that the client streams (RSS
 // flat).
+#include "BenchPeer.h"
 #include "support/HttpsTestService.h"
 #include "support/OnlineTestInstallation.h"
 #include "update/HttpClientV2.h"
@@ -68,12 +69,7 @@ std::uint64_t fileSize()
     return ::stat(g_file.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-double seconds(const std::function<void()>& f)
-{
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
-}
+using qx::bench::seconds;
 
 long statusKiB(const char* field)
 {
