@@ -69,15 +69,13 @@ namespace {
 typedef boost::filesystem::path P;
 
 using qx::bench::env;
+using qx::bench::seconds;
+using qx::bench::makeTemp;
 
 void run(const std::vector<std::string>& argv)
 {
     qx::bench::runPeer(argv, true);
 }
-
-using qx::bench::seconds;
-
-using qx::bench::makeTemp;
 
 std::shared_ptr<qx::options::SyncRule> ruleOver(const std::string& folder)
 {
