@@ -14,6 +14,7 @@
 #include "filedao/AbstractFileDriver.h"
 #include "support/BoundedThread.h"
 
+#include <boost/thread/exceptions.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -169,6 +170,20 @@ TEST(Engine, AStandardExceptionOfAnActionIsAnErrorAndAnExceptionEvent)
     EXPECT_EQ((Texts{"presync_begin", "presync_end", "sync_begin", "ERROR a", "exception 0", "BACKEDUP b",
                      "sync_end COMPLETE"}),
               r.run());
+}
+
+// An interruption of the worker thread during an action is the item's
+// "INTERRUPTED" (not an error) and goes on, so that the worker ends.
+TEST(Engine, AThreadInterruptionIsTheItemsInterruptionAndGoesOn)
+{
+    ListRun r({"a"});
+    r.actions->before = [](const std::string&) { throw boost::thread_interrupted(); };
+    const auto item = *r.host->begin();
+    const auto action = r.actions->createAction(qx::engine::ItemTriple(item, nullptr, nullptr), r.runner.events,
+                                                DaoTriple(r.host, r.snapshot, r.device));
+    qx::engine::SafeSyncAction safe(r.runner.events, r.factory, r.runner.queue, action);
+    EXPECT_THROW(safe.execute(), boost::thread_interrupted);
+    EXPECT_EQ((Texts{"INTERRUPTED a"}), r.runner.recorder->texts());
 }
 
 // A stop from another thread at each stage of a run.
