@@ -214,6 +214,21 @@ TEST(Engine, AStopWhileTheActionsAreMadeQueuesNone)
     EXPECT_EQ(kNothing, r.run());
 }
 
+TEST(Engine, AStopOnceTheActionsAreMadeQueuesNone)
+{
+    // Without transactions, so that nothing but the queueing looks at the
+    // stop. "presync_info 3" comes twice: the merge's last pass, then the
+    // last action made; the stop lands between making and queueing.
+    ListRun r({"a", "b", "c"}, {}, 0);
+    int seen = 0;
+    r.runner.recorder->onEvent = [&](const std::string& text) {
+        if (text == "presync_info 3" && ++seen == 2)
+            r.stopFromAnotherThread();
+    };
+    EXPECT_EQ(kNothing, r.run());
+    EXPECT_EQ(2, seen);
+}
+
 TEST(Engine, AStopWhileTheActionsRunRemovesTheRestAndCommits)
 {
     ListRun r({"a", "b", "c"});
