@@ -4,6 +4,7 @@
 #include "support/QxTest.h"
 
 #include "EditionSupport.h"
+#include "branding/AbstractBranding.h"
 #include "branding/WebAddresses.h"
 #include "tools/OstrikLog.h"
 
@@ -124,6 +125,7 @@ class EditionTableTest : public QObject {
 
     void eachProductLineSelectsItsEdition_data();
     void eachProductLineSelectsItsEdition();
+    void theDefaultsBelongToNoProductLine();
 };
 
 void EditionTableTest::init()
@@ -322,6 +324,39 @@ void EditionTableTest::eachProductLineSelectsItsEdition()
     QCOMPARE(::colours(*made), colours);
     QCOMPARE(made->getSysTrayIcon() + " " + made->getSplashScreen(), images);
     QCOMPARE(::languages(*made), languages);
+}
+
+void EditionTableTest::theDefaultsBelongToNoProductLine()
+{
+    // What an edition answers where it changes nothing, and the product line
+    // no edition keeps.
+    qx::branding::AbstractBranding defaults;
+    QCOMPARE(int(defaults.getProductLine()), 2);
+    QCOMPARE(defaults.getProductLineStr(), QString("SYNC"));
+    QCOMPARE(defaults.getApplicationName(), QString("MorvaneBackup.app"));
+    QCOMPARE(defaults.getDataFolderName(), QString("My Backup"));
+    QCOMPARE(defaults.getDesktopDataFolderName(), QString("MorvaneDesktop"));
+    QCOMPARE(defaults.getBrandingName(), QString());
+    QCOMPARE(defaults.getPoweredByLink(), QString(qx::branding::web::kOnlineServiceSite));
+    QCOMPARE(defaults.getWindowBorderPolicy(), Qt::WindowFlags(Qt::Window));
+    QCOMPARE(defaults.getPopupBorderPolicy(), Qt::Dialog | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    QCOMPARE(
+        defaults.getAnimatedSysTrayIcon().join(' '),
+        QString(
+            ":/res/images/Backup/systray/backup-64x64-1.png :/res/images/Backup/systray/backup-64x64-2.png "
+            ":/res/images/Backup/systray/backup-64x64-3.png :/res/images/Backup/systray/backup-64x64-4.png "
+            ":/res/images/Backup/systray/backup-64x64-5.png"));
+    QCOMPARE(defaults.getAnimatedUploader().join(' '),
+             QString("upload-1.png upload-2.png upload-3.png upload-4.png "
+                     "upload-5.png upload-6.png upload-7.png upload-8.png"));
+    QCOMPARE(defaults.getMinimumSizePassword(), 4);
+    QCOMPARE(defaults.getMaxProfiles(), -1);
+    QVERIFY(defaults.isOnlineSupported());
+    QVERIFY(!defaults.useBackupManager());
+    QVERIFY(defaults.isCreateOnlineAvailable());
+    QVERIFY(defaults.showOptinOrbeli());
+    // The defaults ask the engine nothing when made.
+    QCOMPARE(edition::engineCalls(), QStringList());
 }
 
 QX_TEST_CLASS(EditionTableTest)
