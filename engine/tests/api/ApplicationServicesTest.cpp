@@ -6,6 +6,7 @@
 // loopback update service, and what stays out of the trace.
 
 #include "api/ErrorChannel.h"
+#include "app/Application.h"
 #include "application/FrameworkApplication.h"
 #include "coreres/CoreRes.h"
 #include "events/EventQueue.h"
@@ -74,6 +75,9 @@ class AppServices : public ::testing::Test {
         qxAPP_ClearLastError();
         qxAPP_TearDown();
         qxAPP_ClearLastError();
+        // The proxy functions made the engine facade; it goes before the
+        // process's static state does.
+        qx::app::Application::dispose();
     }
     ScopedMetaTag branding{L"BRANDING", L"MORVANEONLINE"};
     ScratchFolder scratch;
@@ -222,6 +226,18 @@ TEST_F(AppServices, StartDeliversStartingThenStartedToTheCallbackAndANullCallbac
         EXPECT_EQ(event->getType(), "button_not_implemented");
     std::lock_guard<std::mutex> lock(heard.mutex);
     EXPECT_EQ(heard.events.size(), 2u);
+}
+
+TEST_F(AppServices, MetaTagsAndLanguageReachTheTextService)
+{
+    const std::wstring language = CoreRes::getLanguage();
+    EXPECT_EQ(str(qxAPP_SetMetaTag(L"QX_TEST_TAG", L"tagged")), L"");
+    EXPECT_EQ(str(qxAPP_Translate(L"QX_TEST_TAG")), L"tagged");
+    EXPECT_EQ(str(qxAPP_SetMetaTag(L"QX_TEST_TAG", L"")), L"");
+    EXPECT_EQ(str(qxAPP_Translate(L"QX_TEST_TAG")), CoreRes::getUnknownValue());
+    EXPECT_EQ(str(qxAPP_SetLanguage(L"FR")), L"");
+    EXPECT_EQ(CoreRes::getLanguage(), L"fr_FR");
+    CoreRes::setLanguage(language);
 }
 
 TEST_F(AppServices, GetAppInfoNamesTheProductLineAndAliasOfAnApplicationName)
