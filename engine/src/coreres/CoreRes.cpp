@@ -326,20 +326,35 @@ std::wstring CoreRes::translate(const std::wstring& key)
 std::wstring CoreRes::translate(const std::wstring& key, const std::wstring& tag, const std::wstring& value)
 {
     Lookup lookup = beginLookup();
-    const auto current = lookup.tags->find(tag);
-    const std::wstring old = current == lookup.tags->end() ? std::wstring() : current->second;
-    if (value != old) {
-        auto overlay = std::make_shared<KeyMap>(*lookup.tags);
-        overlay->erase(tag);
-        if (!value.empty()) {
-            (*overlay)[tag] = value;
-        }
-        lookup.tags = overlay;
-        lookup.shared = false;
-    }
+    overlay(lookup, tag, value);
     const std::wstring language = lookup.language;
     std::wstring text = translate_wrapped(lookup, language, key);
     return removeTM_ ? removeTrademark(text) : text;
+}
+
+std::wstring CoreRes::translate(const std::wstring& key, const std::wstring& tag1, const std::wstring& value1,
+                                const std::wstring& tag2, const std::wstring& value2)
+{
+    Lookup lookup = beginLookup();
+    overlay(lookup, tag1, value1);
+    overlay(lookup, tag2, value2);
+    const std::wstring language = lookup.language;
+    std::wstring text = translate_wrapped(lookup, language, key);
+    return removeTM_ ? removeTrademark(text) : text;
+}
+
+void CoreRes::overlay(Lookup& lookup, const std::wstring& tag, const std::wstring& value)
+{
+    const auto current = lookup.tags->find(tag);
+    const std::wstring old = current == lookup.tags->end() ? std::wstring() : current->second;
+    if (value == old)
+        return;
+    auto tags = std::make_shared<KeyMap>(*lookup.tags);
+    tags->erase(tag);
+    if (!value.empty())
+        (*tags)[tag] = value;
+    lookup.tags = tags;
+    lookup.shared = false;
 }
 
 std::wstring CoreRes::translate_wrapped(Lookup& lookup, const std::wstring& language, const std::wstring& key)

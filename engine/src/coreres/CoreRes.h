@@ -70,6 +70,10 @@ class CoreRes {
     // this one lookup only.
     static std::wstring translate(const std::wstring& key, const std::wstring& tag,
                                   const std::wstring& value);
+    // The same with two meta tags set for this one lookup only (for example
+    // a product line and an application alias asked about together).
+    static std::wstring translate(const std::wstring& key, const std::wstring& tag1, const std::wstring& value1,
+                                  const std::wstring& tag2, const std::wstring& value2);
 
     // DEFAULT_ITEM_CODE as UTF-8, or "" when the product line has none (the
     // text is or holds the unknown marker).
@@ -105,6 +109,8 @@ class CoreRes {
     struct Lookup;
 
     static Lookup beginLookup();
+    // Puts the tag's temporary value on the lookup's private copy of the tags.
+    static void overlay(Lookup& lookup, const std::wstring& tag, const std::wstring& value);
     static std::shared_ptr<translator::ITranslator> translatorFor(Lookup& lookup,
                                                                   const std::wstring& language);
     static std::wstring translate_wrapped(Lookup& lookup, const std::wstring& language,

@@ -67,6 +67,22 @@ static struct {
     Text1 readProfile;
 } qx;
 
+/* The application-services family, resolved apart from the backup one. */
+typedef const wchar_t* (*AppSetupFn)(const wchar_t*, const wchar_t*, int, char**, const wchar_t*);
+
+static struct {
+    Text0 getLastError;
+    Int0 isErrorSet;
+    Text0 clearLastError;
+    Text2 setMetaTag;
+    AppSetupFn setup;
+    CallbackFn setEventCallBack;
+    Text4 start;
+    Text1 translate;
+    Text1 getAppInfo;
+    Text0 tearDown;
+} app;
+
 static void* library;
 
 /* Every QX_EXPORT function of the header resolves. */
@@ -140,6 +156,22 @@ static void resolveDriven(void)
     RESOLVE(changeCurrentProfilePassword, "qxBackup_ChangeCurrentProfilePassword");
     RESOLVE(readProfile, "qxBackup_ReadProfile");
 #undef RESOLVE
+#define RESOLVE_APP(field, name)                                                                             \
+    do {                                                                                                     \
+        void* symbol = must(name);                                                                           \
+        memcpy(&app.field, &symbol, sizeof symbol);                                                          \
+    } while (0)
+    RESOLVE_APP(getLastError, "qxAPP_GetLastError");
+    RESOLVE_APP(isErrorSet, "qxAPP_IsErrorSet");
+    RESOLVE_APP(clearLastError, "qxAPP_ClearLastError");
+    RESOLVE_APP(setMetaTag, "qxAPP_SetMetaTag");
+    RESOLVE_APP(setup, "qxAPP_Setup");
+    RESOLVE_APP(setEventCallBack, "qxAPP_SetEventCallBack");
+    RESOLVE_APP(start, "qxAPP_Start");
+    RESOLVE_APP(translate, "qxAPP_Translate");
+    RESOLVE_APP(getAppInfo, "qxAPP_GetAppInfo");
+    RESOLVE_APP(tearDown, "qxAPP_TearDown");
+#undef RESOLVE_APP
 }
 
 /* ---- Events -------------------------------------------------------------- */
@@ -297,6 +329,104 @@ static void road(const char* tree, int round, bool polling)
     CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);
 }
 
+/* ---- The application services ------------------------------------------ */
+
+/* Every application event, copied in arrival order into a list under its
+   own lock (the callback may run on engine threads). */
+#define APP_EVENTS 64
+static pthread_mutex_t appLock = PTHREAD_MUTEX_INITIALIZER;
+static wchar_t* appEvents[APP_EVENTS];
+static size_t appEventCount;
+static bool appOtherUserData;
+
+static void onAppEvent(const wchar_t* event, void* userData)
+{
+    pthread_mutex_lock(&appLock);
+    if (userData != &appEventCount)
+        appOtherUserData = true;
+    if (appEventCount < APP_EVENTS) {
+        const size_t length = wcslen(event);
+        wchar_t* copy = malloc((length + 1) * sizeof *copy);
+        if (copy != NULL) {
+            wmemcpy(copy, event, length + 1);
+            appEvents[appEventCount++] = copy;
+        }
+    }
+    pthread_mutex_unlock(&appLock);
+}
+
+static void applicationRoad(const char* tree)
+{
+    char data[4096];
+    snprintf(data, sizeof data, "%s/app-data", tree);
+    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
+    wchar_t wdata[4096];
+    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+
+    const wchar_t* answer = app.setMetaTag(L"APPALIAS", L"BACKUP");
+    CHECK(answer != NULL && wcscmp(answer, L"") == 0, "SetMetaTag answered %ls", answer ? answer : L"(null)");
+    char program[] = "/opt/MorvaneBackup.app/Contents/MacOS/MorvaneBackup";
+    char* argv[] = {program, NULL};
+    answer = app.setup(wdata, L"MorvaneBackup.app", 1, argv, L"MORVANEONLINE");
+    CHECK(answer != NULL && wcsstr(answer, L"started=\"true\"") != NULL, "qxAPP_Setup answered %ls",
+          answer ? answer : L"(null)");
+    answer = app.setEventCallBack(onAppEvent, &appEventCount);
+    CHECK(wcscmp(answer, L"") == 0, "qxAPP_SetEventCallBack answered %ls", answer);
+    answer = app.start(wdata, L"MORVANEONLINE", L"7", L"1.0");
+    CHECK(wcscmp(answer, L"") == 0, "qxAPP_Start answered %ls", answer);
+    pthread_mutex_lock(&appLock);
+    /* Between the two, the update command says what it did. */
+    CHECK(appEventCount >= 2, "%zu application events after the start", appEventCount);
+    if (appEventCount >= 2) {
+        const wchar_t* last = appEvents[appEventCount - 1];
+        CHECK(wcsstr(appEvents[0], L"type=\"engine_starting\"") != NULL, "first event %ls", appEvents[0]);
+        CHECK(wcsstr(last, L"type=\"engine_started\"") != NULL, "last event %ls", last);
+        const wchar_t* start = wcsstr(last, L"<start>");
+        CHECK(start != NULL && wcsstr(start, L"<drive") != NULL && wcsstr(start, L"</start>") != NULL,
+              "engine_started without start/drive: %ls", last);
+    }
+    pthread_mutex_unlock(&appLock);
+
+    /* A refused call leaves its error; Translate works and clears it. */
+    answer = app.setMetaTag(L"SOME_TAG", NULL);
+    CHECK(wcsstr(answer, L"[qxAPP_SetMetaTag] Error") != NULL, "SetMetaTag(null) answered %ls", answer);
+    CHECK(app.isErrorSet() == 1, "no application error pending");
+    answer = app.translate(L"QT_BACKUP_BCKP_G_KB");
+    CHECK(wcscmp(answer, L"KB") == 0, "Translate answered %ls", answer);
+    CHECK(app.isErrorSet() == 0, "Translate left %ls", app.getLastError());
+
+    static const struct {
+        const wchar_t* name;
+        const wchar_t* answer;
+    } infos[] = {
+        {L"MorvaneBackup.app", L"<appInfo branding=\"MORVANEONLINE\" alias=\"BACKUP\" />"},
+        {L"Brellon_Button_Manager.app", L"<appInfo branding=\"BRELLON\" alias=\"MANAGER\" />"},
+        {L"MorvaneDesktopBackup.app", L"<appInfo branding=\"MORVANEONLINE\" alias=\"DESKTOP\" />"},
+        {L"Lock_Vane_Manager.app", L"<appInfo branding=\"LOCKVANEMORVANE\" alias=\"MANAGER\" />"},
+        {L"Unheard Of.app", L"<appInfo branding=\"MORVANEONLINE\" alias=\"BACKUP\" />"},
+    };
+    for (size_t i = 0; i < sizeof infos / sizeof infos[0]; ++i) {
+        answer = app.getAppInfo(infos[i].name);
+        CHECK(wcsncmp(answer, infos[i].answer, wcslen(infos[i].answer)) == 0, "GetAppInfo(%ls) answered %ls",
+              infos[i].name, answer);
+    }
+    /* The product line in force did not move. */
+    answer = app.translate(L"APPLICATION_NAME");
+    CHECK(wcscmp(answer, L"MorvaneBackup.app") == 0, "the application name became %ls", answer);
+
+    answer = app.tearDown();
+    CHECK(wcscmp(answer, L"") == 0, "qxAPP_TearDown answered %ls", answer);
+    answer = app.tearDown();
+    CHECK(wcscmp(answer, L"") == 0 && app.isErrorSet() == 0, "a second qxAPP_TearDown answered %ls", answer);
+
+    pthread_mutex_lock(&appLock);
+    CHECK(!appOtherUserData, "the application callback got another user-data pointer");
+    for (size_t i = 0; i < appEventCount; ++i)
+        free(appEvents[i]);
+    appEventCount = 0;
+    pthread_mutex_unlock(&appLock);
+}
+
 static int removeEntry(const char* path, const struct stat* status, int kind, struct FTW* where)
 {
     (void)status;
@@ -334,6 +464,7 @@ int main(int argc, char** argv)
         road(tree, round, true);
         road(tree, round, false);
     }
+    applicationRoad(tree);
     if (!getenv("QX_KEEP_LIBRARY")) CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
 
     pthread_mutex_lock(&heardLock);
