@@ -5,7 +5,6 @@
 // the vault data folder the engine resolves.
 #include "support/QxTest.h"
 
-#include "PendingExports.h"
 #include "branding/BrandingSingleton.h"
 #include "branding/WebAddresses.h"
 #include "core/AppActionController.h"
@@ -45,25 +44,11 @@ class EditionsOverEngineTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void initTestCase();
     void cleanup();
 
     void eachBundleRunsUnderItsAlias_data();
     void eachBundleRunsUnderItsAlias();
 };
-
-void EditionsOverEngineTest::initTestCase()
-{
-    if (!engineExports("qxAPP_GetAppInfo") || !engineExports("qxAPP_SetMetaTag"))
-        QSKIP("libqxBackup does not export qxAPP_GetAppInfo and qxAPP_SetMetaTag yet; "
-              "run again once the application-services exports are in the library");
-    // A library that declares the function before it is built answers that
-    // it is not implemented.
-    const QString answer = QString::fromWCharArray(qxAPP_GetAppInfo(L"MorvaneBackup.app"));
-    qxAPP_ClearLastError();
-    if (answer.contains("not implemented", Qt::CaseInsensitive))
-        QSKIP("libqxBackup's qxAPP_GetAppInfo is not implemented yet");
-}
 
 void EditionsOverEngineTest::cleanup()
 {
