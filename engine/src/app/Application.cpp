@@ -49,11 +49,26 @@ bool isVault()
 
 // --- The instance.
 
+namespace {
+
+// A host may end (exit, or dlclose of the library) without tearing the
+// engine down. The instance is then shut down by this guard, made just after
+// the first instance and so destroyed before the process-wide state that
+// instance's construction made (texts, meta tags, trace): left to
+// s_instance's own destructor, the shutdown ran after that state was gone.
+struct DisposeAtEnd {
+    ~DisposeAtEnd() { Application::dispose(); }
+};
+
+} // namespace
+
 Application& Application::getInstance()
 {
     boost::mutex::scoped_lock lock(s_instanceMutex);
-    if (!s_instance)
+    if (!s_instance) {
         s_instance.reset(new Application());
+        static DisposeAtEnd disposeAtEnd;
+    }
     return *s_instance;
 }
 

@@ -28,6 +28,8 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -82,6 +84,20 @@ class AppServices : public ::testing::Test {
     ScopedMetaTag branding{L"BRANDING", L"MORVANEONLINE"};
     ScratchFolder scratch;
 };
+
+// A host that ends without tearing the engine down still ends cleanly: the
+// engine made by the proxy function shuts down before the process-wide
+// state it uses is gone.
+TEST_F(AppServices, AHostThatEndsWithoutTearDownEndsCleanly)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            qxAPP_SetProxySetting(false, L"proxy.example", 3128, L"", L"");
+            std::exit(qxAPP_IsErrorSet() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
 
 // What the callback heard, any thread.
 struct Heard {
