@@ -4,6 +4,9 @@
 #include "drivers/IDriver.h"
 #include "drivers/IFileDriver.h"
 #include "events/EventQueue.h"
+#include "tools/FileSystemTools.h"
+
+#include <boost/optional.hpp>
 
 #include <system_error>
 
@@ -26,15 +29,16 @@ class DrainAction : public qx::actions::IAction {
 
 // Writes out every dirty page of the file system that holds the file, with
 // one flush of the device, so that the read-backs that follow find clean
-// pages to drop. A destination that is not a local file is left to its
-// driver's uncached digest, which flushes it on its own.
-void flushFileSystemOf(const boost::filesystem::path& file)
+// pages to drop; whether that worked. When it did not (a destination that
+// is not a local file, an error), each read-back flushes its file itself.
+bool flushFileSystemOf(const boost::filesystem::path& file)
 {
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
-        return;
-    ::syncfs(fd);
+        return false;
+    const bool flushed = ::syncfs(fd) == 0;
     ::close(fd);
+    return flushed;
 }
 
 } // namespace
@@ -172,11 +176,15 @@ void VerifyBehind::readBack(const std::vector<ItemPtr>& items)
         qx::dao::Conveyor::pauseBeforeVerification();
     } catch (...) {
     }
+    bool flushed = false;
     for (const ItemPtr& item : items)
         if (!item->readBacks.empty()) {
-            flushFileSystemOf(item->readBacks.front().destination);
+            flushed = flushFileSystemOf(item->readBacks.front().destination);
             break;
         }
+    boost::optional<qx::tools::FileSystemTools::FlushedFileSystem> scope;
+    if (flushed)
+        scope.emplace();
     for (const ItemPtr& item : items) {
         bool verified = true;
         for (const qx::dao::ReadBack& check : item->readBacks) {
