@@ -808,9 +808,20 @@ std::shared_ptr<boost::iostreams::file_descriptor_sink> FileSystemTools::getOutS
     QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "getOutStream");
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+    // A file that is empty already (made empty just before by the copy) is
+    // not truncated again: on ext4 a truncation makes the close that follows
+    // start writing the file out at once, one file at a time.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size != 0) {
+        if (::ftruncate(fd, 0) != 0) {
+            const int e = errno;
+            ::close(fd);
+            throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(e));
+        }
+    }
     return std::make_shared<boost::iostreams::file_descriptor_sink>(fd, boost::iostreams::close_handle);
 }
 
