@@ -413,6 +413,35 @@ double mergeSeconds(long items)
     return t;
 }
 
+// mergeSeconds in a child process of its own. In one process a merge runs
+// on the pages the previous, larger one freed while the larger one must
+// fault its pages in, so the ratio measured the heap's history (4 for twice
+// the items at every size). Each merge now starts from the same cold heap.
+double coldMergeSeconds(long items)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(fds[0]);
+        const double t = mergeSeconds(items);
+        const bool written = ::write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    double t = -1;
+    const bool read = ::read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the merge child failed");
+    return t;
+}
+
 // The figures are printed by main (interleaved pairs); this one only keeps
 // the program's benchmark flags working.
 void BM_MergeOf100kItems(benchmark::State& s)
@@ -486,11 +515,12 @@ int main(int argc, char** argv)
     if (only.empty() || only == "merge") {
         double one = 1e9, two = 1e9;
         for (int i = 0; i < rounds; ++i) {
-            one = std::min(one, mergeSeconds(mergeItems));
-            two = std::min(two, mergeSeconds(2 * mergeItems));
+            one = std::min(one, coldMergeSeconds(mergeItems));
+            two = std::min(two, coldMergeSeconds(2 * mergeItems));
         }
-        std::printf("ratio merge of %ld against %ld items: 2x / 1x = %.2f   (linear: about 2; load %s)\n",
-                    2 * mergeItems, mergeItems, two / one, load().c_str());
+        std::printf("ratio merge of %ld against %ld items: 2x / 1x = %.2f   (linear: about 2; %.3f s / %.3f s; "
+                    "load %s)\n",
+                    2 * mergeItems, mergeItems, two / one, two, one, load().c_str());
     }
     return 0;
 }

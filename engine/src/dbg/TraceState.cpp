@@ -16,7 +16,7 @@ ThreadTrace& TraceState::threadTrace()
 {
     ThreadTrace* t = threads.get();
     if (!t) {
-        t = new ThreadTrace();
+        t = new ThreadTrace(threadTraces);
         threads.reset(t);
     }
     const std::uint64_t current = generation.load();
@@ -38,10 +38,40 @@ ThreadTrace* TraceState::currentThreadTrace()
     return t && t->generation == generation.load() ? t : nullptr;
 }
 
+namespace {
+
+std::atomic<TraceState*> g_state{nullptr};
+
+// A host that loads and unloads the library would otherwise lose the state
+// (and every total in it) at each unload. With another thread still traced
+// (the engine was not torn down) the state is kept: that thread may trace
+// while the static objects die. Constructed before every other static object
+// of the library, so destroyed after them: their destructors may still trace.
+struct ReleaseOnUnload {
+    ~ReleaseOnUnload()
+    {
+        TraceState* state = g_state.load();
+        if (!state)
+            return;
+        const int own = state->threads.get() ? 1 : 0;
+        if (state->threadTraces.load() > own)
+            return;
+        g_state.store(nullptr);
+        delete state;
+    }
+} g_releaseOnUnload __attribute__((init_priority(101)));
+
+} // namespace
+
 TraceState& traceState()
 {
-    // Deliberately leaked: threads may trace while static objects die.
-    static TraceState* state = new TraceState();
+    TraceState* state = g_state.load(std::memory_order_acquire);
+    if (state)
+        return *state;
+    TraceState* made = new TraceState();
+    if (g_state.compare_exchange_strong(state, made, std::memory_order_acq_rel))
+        return *made;
+    delete made; // another thread made it first
     return *state;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The trace's process-wide state, shared by Log and LogLine. It is created on
-// first use and never destroyed, so sections opened by threads that outlive
+// first use. When the library is unloaded (dlclose, or the end of the
+// process) it is freed only if no other thread has traced and is still
+// running; otherwise it is kept, so sections opened by threads that outlive
 // the static objects' destruction still find a valid mutex and storage.
 //
 // Everything here is guarded by `mutex` except: the per-thread state (owned
@@ -42,6 +44,12 @@ class ErrnoKeeper {
 
 // The nesting of one thread's sections; lives in thread-specific storage.
 struct ThreadTrace {
+    explicit ThreadTrace(std::atomic<int>& alive) : alive(alive) { ++alive; }
+    ~ThreadTrace() { --alive; }
+    ThreadTrace(const ThreadTrace&) = delete;
+    ThreadTrace& operator=(const ThreadTrace&) = delete;
+
+    std::atomic<int>& alive;  // the state's count of threads holding one
     std::uint32_t depth = 0;
     std::vector<boost::posix_time::ptime> starts; // opening times, innermost last
     std::uint64_t generation = 0;                 // the state's generation it belongs to
@@ -64,6 +72,9 @@ struct TraceState {
     boost::optional<boost::filesystem::path> initialFolder;
     boost::function<boost::posix_time::ptime()> clock; // empty: local wall clock
 
+    // Threads whose ThreadTrace lives (they traced and have not ended).
+    // Declared before `threads`, whose destruction frees the caller's one.
+    std::atomic<int> threadTraces{0};
     boost::thread_specific_ptr<ThreadTrace> threads;
 
     // Requires `mutex`.

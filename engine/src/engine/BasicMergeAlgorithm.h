@@ -30,6 +30,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -63,7 +64,7 @@ template <class T, class Dao> class BasicMergeAlgorithm {
             progress();
             Entry entry(nullValue);
             entry.snapshot = *it;
-            entries.push_back(entry);
+            entries.push_back(std::move(entry));
         }
     }
 
@@ -89,12 +90,14 @@ template <class T, class Dao> class BasicMergeAlgorithm {
         // made before the position's original entry, else entries[next].
         std::deque<Entry> inserted;
         std::size_t next = 0;
+        // The old list is dropped at the end, so its entries move rather
+        // than copy: a copy costs three reference-count updates per entry.
         const auto advance = [&] {
             if (!inserted.empty()) {
-                merged.push_back(inserted.front());
+                merged.push_back(std::move(inserted.front()));
                 inserted.pop_front();
             } else {
-                merged.push_back(entries[next++]);
+                merged.push_back(std::move(entries[next++]));
             }
         };
         qx::dao::DaoIterator it = dao->begin();
@@ -104,7 +107,7 @@ template <class T, class Dao> class BasicMergeAlgorithm {
                 break;
             Entry& entry = inserted.empty() ? entries[next] : inserted.front();
             const value_type current = *it;
-            const value_type reference = getNonNullValue(entry);
+            const value_type& reference = getNonNullValue(entry);
             if (qx::dao::isSameLocation(reference, current)) {
                 (entry.*setter)(current);
                 advance();
@@ -112,7 +115,7 @@ template <class T, class Dao> class BasicMergeAlgorithm {
             } else if (qx::dao::isAfterLocation(reference, current)) {
                 Entry made(nullValue);
                 (made.*setter)(current);
-                inserted.push_front(made);
+                inserted.push_front(std::move(made));
                 ++it;
             } else {
                 advance();
@@ -124,7 +127,7 @@ template <class T, class Dao> class BasicMergeAlgorithm {
             progress();
             Entry made(nullValue);
             (made.*setter)(*it);
-            merged.push_back(made);
+            merged.push_back(std::move(made));
             ++it;
         }
         entries.swap(merged);
@@ -132,7 +135,7 @@ template <class T, class Dao> class BasicMergeAlgorithm {
 
     // The entry's location: its snapshot item, else its device item, else
     // its host item.
-    value_type getNonNullValue(const Entry& entry) const
+    const value_type& getNonNullValue(const Entry& entry) const
     {
         if (entry.snapshot != nullValue)
             return entry.snapshot;

@@ -369,8 +369,10 @@ TEST(BackupRun, SlowStopEndsALargeCopyWithinABlockAndTheDaosWorkOn)
     EXPECT_NE(second.end(), std::find(second.begin(), second.end(), "BACKEDUP /home/z.txt"));
     EXPECT_EQ("sync_end COMPLETE", second.back());
 
-    // A stop of the finished run touches no DAO: a third run copies a new file.
+    // A stop of the finished run touches no DAO, nor does a stop of a run
+    // that never started: a third run copies a new file.
     run->stop();
+    runner.make(profile.daos())->stop();
     makeFile(profile.home + "/y.txt", "why");
     profile.rebuildHost();
     ASSERT_TRUE(runner.run(profile.daos()));

@@ -14,6 +14,7 @@
 #include "filedao/AbstractFileDriver.h"
 #include "support/BoundedThread.h"
 
+#include <boost/thread/exceptions.hpp>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -171,6 +172,20 @@ TEST(Engine, AStandardExceptionOfAnActionIsAnErrorAndAnExceptionEvent)
               r.run());
 }
 
+// An interruption of the worker thread during an action is the item's
+// "INTERRUPTED" (not an error) and goes on, so that the worker ends.
+TEST(Engine, AThreadInterruptionIsTheItemsInterruptionAndGoesOn)
+{
+    ListRun r({"a"});
+    r.actions->before = [](const std::string&) { throw boost::thread_interrupted(); };
+    const auto item = *r.host->begin();
+    const auto action = r.actions->createAction(qx::engine::ItemTriple(item, nullptr, nullptr), r.runner.events,
+                                                DaoTriple(r.host, r.snapshot, r.device));
+    qx::engine::SafeSyncAction safe(r.runner.events, r.factory, r.runner.queue, action);
+    EXPECT_THROW(safe.execute(), boost::thread_interrupted);
+    EXPECT_EQ((Texts{"INTERRUPTED a"}), r.runner.recorder->texts());
+}
+
 // A stop from another thread at each stage of a run.
 TEST(Engine, AStopBeforeTheRunIsKept)
 {
@@ -197,6 +212,21 @@ TEST(Engine, AStopWhileTheActionsAreMadeQueuesNone)
             r.stopFromAnotherThread();
     };
     EXPECT_EQ(kNothing, r.run());
+}
+
+TEST(Engine, AStopOnceTheActionsAreMadeQueuesNone)
+{
+    // Without transactions, so that nothing but the queueing looks at the
+    // stop. "presync_info 3" comes twice: the merge's last pass, then the
+    // last action made; the stop lands between making and queueing.
+    ListRun r({"a", "b", "c"}, {}, 0);
+    int seen = 0;
+    r.runner.recorder->onEvent = [&](const std::string& text) {
+        if (text == "presync_info 3" && ++seen == 2)
+            r.stopFromAnotherThread();
+    };
+    EXPECT_EQ(kNothing, r.run());
+    EXPECT_EQ(2, seen);
 }
 
 TEST(Engine, AStopWhileTheActionsRunRemovesTheRestAndCommits)

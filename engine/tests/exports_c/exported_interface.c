@@ -7,7 +7,8 @@
  *
  * Usage: exported_interface <path of libqxBackup.so> <path of qxBackup.h>
  * Exits 0 when every check held; each failed check is printed. Every wait is
- * bounded.
+ * bounded. With QX_KEEP_LIBRARY set the library stays loaded at the end, so
+ * a leak report can name the library's frames (after dlclose it cannot).
  */
 #define _XOPEN_SOURCE 700
 
@@ -333,7 +334,7 @@ int main(int argc, char** argv)
         road(tree, round, true);
         road(tree, round, false);
     }
-    CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
+    if (!getenv("QX_KEEP_LIBRARY")) CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
 
     pthread_mutex_lock(&heardLock);
     CHECK(!heardOtherUserData, "the callback got another user-data pointer");
