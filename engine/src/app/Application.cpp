@@ -133,6 +133,16 @@ Application::Application()
             std::make_shared<options::HostPropertiesFactory>(tools::FileSystemTools::getSystemDiskId()),
             ProfileDao::defaultEdition());
         vaultOptions_->setSyncRule(options::FILE, options::LOCAL)->getTargetCollection()->clear();
+        // Every backup's end (manual, or live backup's first run) reports the
+        // profile's last backup, on the thread that pushed it.
+        getEventQueue()->addObserver(std::make_shared<EventsObserver>("sync_end", [this] {
+            try {
+                updateProfileBackupDate();
+            } catch (const std::exception& e) {
+                QX_LOG_FUNCTION(log);
+                log << "the last backup is not reported: " << e.what();
+            }
+        }));
     } catch (...) {
         finishWorkers();
         throw;
@@ -160,6 +170,8 @@ void Application::shutdown()
     }
     systemEventsListener_.reset();
     finishWorkers();
+    // The workers may have ended one more backup while they finished.
+    stopSizing(true);
 }
 
 void Application::finishWorkers()
@@ -251,9 +263,11 @@ void Application::stop()
     AbstractApplication::stop();
     stopSizeEstimator();
     stopReadChildren();
+    stopReadItems();
     stopManualSync();
     stopLiveSync();
     stopRestore();
+    stopSizing(false);
     const std::shared_ptr<Profile> fresh = newDefaultProfile();
     boost::mutex::scoped_lock lock(mutex_);
     currentProfile_ = fresh;

@@ -47,6 +47,13 @@
 // by the object is never changed in place, it is replaced. The flags are
 // atomic. getInstance and dispose guard the instance with a static mutex;
 // dispose must not be called from an engine thread.
+// Backup runs start and stop on the caller's thread or, for live backup's
+// own restart, on the main worker while the caller may start or stop
+// runs: the live starter and the engines are swapped under the mutex, and
+// a replaced live starter is stopped outside it (stopping joins the live
+// worker, whose events reach observers that take the mutex). The sizing
+// thread is replaced and stopped under the mutex; its callback captures
+// what it needs and never takes it.
 
 #include "app/ApplicationCapabilities.h"
 #include "app/LoadProfileEvent.h"
@@ -58,6 +65,8 @@
 #include <boost/thread/mutex.hpp>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -70,8 +79,9 @@ class ActionQueue;
 class ActionThread;
 } // namespace actions
 namespace dao {
+class IBusinessObject;
 class IDao;
-}
+} // namespace dao
 namespace encrypt {
 class IChunkCryptoAlgorithm;
 }
@@ -88,7 +98,8 @@ class IOnlineBackupAction;
 } // namespace online
 namespace options {
 class Options;
-}
+class SyncRule;
+} // namespace options
 namespace restore {
 namespace basicfs {
 class BasicFsCopyEngine;
@@ -100,6 +111,7 @@ class SystemEventsListener;
 
 namespace app {
 
+class BackupSizingThread;
 class IDaoFactory;
 class IProfileDao;
 
@@ -239,6 +251,99 @@ class Application : public application::AbstractApplication {
     virtual void migrateProfile(std::wstring optionsPath);
     void logOffFinished();
 
+    // --- Backup runs, estimates, restores.
+    // The manual backup of the current profile: live backup and the running
+    // engine stopped, queued children reads dropped, the DAO set and the
+    // engine built again, the engine queued on the main queue. The errors of
+    // createDaos and createSyncEngine reach the caller (nothing queued).
+    virtual void startManualSync();
+    // Live backup of the current profile's FILE/LOCAL rule: the one running
+    // stopped, then as startManualSync without queueing the manual engine,
+    // then a live starter made, started (its first complete run queued on
+    // the main queue) and held. std::logic_error "No sync rule defined"
+    // without that rule (live backup stays stopped).
+    virtual void startLiveSync();
+    // Live backup's own restart (it runs on the main worker): the queued sync
+    // actions of the main queue dropped, live backup stopped and started
+    // again, so that it begins with a complete run.
+    virtual void stopAndRestartLiveSync();
+    // A size estimate of the rule over a computer DAO "SIZE", queued on the
+    // network queue (beside a backup); the previous estimate stopped first.
+    virtual void startSizeEstimator(std::shared_ptr<const options::SyncRule> rule);
+    // The restore of one item of the snapshot, by its full id "SPFS:<id>"
+    // (another DAO: std::invalid_argument "bad dao id ", nothing stopped or
+    // queued), to the folder outPath (empty: where it came from).
+    void startRestore(const std::string& fullId, const std::wstring& outPath);
+    // Queues the deletion of the snapshot's item (with everything below it)
+    // from the snapshot and the device DAO. std::logic_error without a
+    // snapshot DAO, std::invalid_argument for an unknown item (nothing
+    // queued).
+    virtual void deleteItemFromApplication(const std::string& itemId);
+    // Called for every "sync_end" on the pushing thread: pushes
+    // "profile_last_backup_date" (local time, basic ISO form) for the current
+    // profile and starts counting its mirror folder on a sizing thread (the
+    // one counting still is stopped: it reports nothing), which ends with
+    // "profile_last_backup_summary". Nothing while no profile is open.
+    virtual void updateProfileBackupDate();
+    // Pushes "profile_last_backup_summary" for the current profile.
+    virtual void updateProfileBackupSummary(std::uint64_t fileCount, std::uint64_t dataSize);
+    // Called by each sizing thread after each entry it counted (tests hold
+    // the count with it); for the sizing threads made from now on.
+    void setSizingAfterEntry(std::function<void()> afterEntry);
+
+    // --- Item operations. Full ids are "<DAO id>:<item id>" (no colon: all
+    // DAO id). The copy, move, rename and device location work on the
+    // snapshot DAO "SPFS" on the caller's thread; without that DAO (no
+    // profile open, or logged off) they throw std::logic_error, and an
+    // unknown item std::invalid_argument, before anything changes.
+    // A read of listed items: "read_item_begin" (after stopReadItems), one
+    // "read_item_info" per readItems batch, "read_item_end" queued by
+    // finishReadItems behind them. readItems throws std::invalid_argument
+    // "Error : dao is null" for a DAO id the application does not hold.
+    virtual void startReadItems();
+    virtual void readItems(const std::list<std::string>& fullIds);
+    virtual void finishReadItems();
+    // Drops the queued actions of a read of listed items; when it dropped
+    // one, "read_item_end" follows at once (every begin gets its end).
+    virtual void stopReadItems();
+    // Queues the read of the children of an item in batches (see
+    // ReadChildrenAction); "Error : dao is null" as readItems.
+    virtual void readChildren(const std::wstring& fullId, unsigned long batchSize);
+    virtual void startGetChilden();
+    virtual void finishGetChilden();
+    // Copies (moves) the items into the folder targetId, in order. Every id
+    // is looked up and the target checked first: an unknown id, a target
+    // that is not a folder, or a folder going into itself or below itself
+    // is refused before anything is copied (moved).
+    virtual void copyItems(const std::list<std::string>& itemIds, const std::string& targetId);
+    virtual void moveItems(const std::list<std::string>& itemIds, const std::string& targetId);
+    // The item under its new name. A name that is empty, ".", "..", or holds
+    // "/" or NUL is refused (std::invalid_argument).
+    virtual std::shared_ptr<dao::IBusinessObject> renameItem(const std::string& itemId, const std::wstring& newName);
+    // The restore of one item of the snapshot to a folder, queued on the
+    // main queue (the running restore stopped first).
+    virtual void copyIdToUri(const std::string& itemId, const std::wstring& outPath);
+    // The restore of listed items of a DAO (ids to leave out skipped with
+    // what is below them). The running restore is stopped first; an unknown
+    // DAO is std::logic_error "Dao not found for this rootId". A listed id
+    // that names no item is skipped and reported ("fs_event" FILE_NOT_FOUND
+    // with that id); when none names an item, std::invalid_argument and
+    // nothing queued. With wait, the events go through a private queue and
+    // the caller is held until "copy_end", an "exception" of the restore, or
+    // the end of the restore's queued work, every event relayed in order to
+    // the application's queue (also those that follow the return). Must not
+    // be called with wait on the main worker.
+    virtual void copyIdListToUri(const std::wstring& daoId, const std::list<std::string>& itemIds,
+                                 const std::wstring& outPath, const std::list<std::string>& excludedIds,
+                                 bool wait);
+    // Where the item lies on the backup device: with "SPFS" the snapshot's
+    // item, with another DAO id that DAO's counterpart of the snapshot's
+    // item (an unknown snapshot item: std::runtime_error
+    // "getDeviceUriFromItem : Invalid id - snapshotBo is null"); the real
+    // location of its content (a revision's lies in the revisions folder),
+    // UTF-8, empty when the other DAO has no counterpart.
+    std::string getDeviceUriFromItem(const std::string& fullId, const std::string& daoId);
+
     // --- What the profile operations need of the backup runs.
     // The manual backup's engine over "HPFS", "SPFS" and "DPFS" of the map:
     // one run in transactions of 1000 actions, isBackupRunning true from its
@@ -282,6 +387,14 @@ class Application : public application::AbstractApplication {
     bool isOpenProfile(const std::wstring& name) const;
     std::shared_ptr<Profile> currentProfilePtr() const;
     void finishWorkers();
+    // Stops the sizing thread; for good (no more after the next "sync_end")
+    // at teardown.
+    void stopSizing(bool forGood);
+    // "SPFS", or std::logic_error when it is not held.
+    std::shared_ptr<dao::IDao> requireSnapshot() const;
+    // Swaps the live starter held for `starter` and stops the one it
+    // replaces (outside the mutex).
+    void replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> starter);
 
     mutable boost::mutex mutex_; // guards the shared members below (see above)
     std::wstring currentProfileName_;
@@ -294,6 +407,10 @@ class Application : public application::AbstractApplication {
     std::shared_ptr<actions::ActionThread> netActionThread_;
     std::shared_ptr<engine::SizeEstimatorAction> sizeEstimatorAction_;
     std::shared_ptr<restore::basicfs::BasicFsCopyEngine> copyEngine_;
+    // Replaced and stopped under mutex_ only; its callback never takes mutex_.
+    std::shared_ptr<BackupSizingThread> sizingThread_;
+    std::function<void()> sizingAfterEntry_;
+    bool sizingClosed_ = false;
     std::shared_ptr<actions::ActionQueue> onlineActionQueue_;
     std::atomic<bool> backupRunning_{false};
     std::shared_ptr<actions::ActionThread> onlineActionThread_;

@@ -22,6 +22,7 @@
 #include "dbg/Log.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "events/EventQueue.h"
+#include "live/LiveSyncStarter.h"
 #include "online/OnlineAccount.h"
 #include "options/FilterFactory.h"
 #include "options/Gui.h"
@@ -343,6 +344,7 @@ void Application::logOffCurrentProfile()
     stopManualSync();
     stopSizeEstimator();
     stopReadChildren();
+    stopReadItems();
     stopLiveSync();
     stopRestore();
     DaoMap released;
@@ -364,6 +366,9 @@ void Application::logOffCurrentProfile()
     unregistered.clear();
     released.clear();
     engine.reset();
+    // Started meanwhile by live backup's own restart on the main worker.
+    if (starter)
+        starter->stop();
     starter.reset();
     if (store)
         store->setDirty();
