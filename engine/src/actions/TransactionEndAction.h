@@ -2,7 +2,9 @@
 // Commits every open transaction (qx::drivers::TransactionManager::commit).
 // A commit that fails first calls the action's failure handler (a backup
 // run ends "INTERRUPTED" this way: what was not committed is not backed
-// up), then the error goes on to the worker.
+// up), then the error goes on to the worker. The optional step before the
+// commit runs first (a backup run waits there until its copies are verified,
+// so a commit records only verified copies).
 
 #include "actions/IAction.h"
 
@@ -14,13 +16,16 @@ namespace actions {
 class TransactionEndAction : public IAction {
   public:
     typedef std::function<void()> FailureHandler;
+    typedef std::function<void()> BeforeCommit;
 
-    explicit TransactionEndAction(FailureHandler onFailure = FailureHandler());
+    explicit TransactionEndAction(FailureHandler onFailure = FailureHandler(),
+                                  BeforeCommit beforeCommit = BeforeCommit());
     ~TransactionEndAction() override;
     void execute() override;
 
   private:
     FailureHandler m_onFailure;
+    BeforeCommit m_beforeCommit;
 };
 
 } // namespace actions

@@ -3,8 +3,9 @@
 namespace qx {
 namespace actions {
 
-TransactionFinalEndAction::TransactionFinalEndAction(TransactionEndAction::FailureHandler onFailure)
-    : m_end(std::make_shared<TransactionEndAction>(std::move(onFailure)))
+TransactionFinalEndAction::TransactionFinalEndAction(TransactionEndAction::FailureHandler onFailure,
+                                                     TransactionEndAction::BeforeCommit beforeCommit)
+    : m_end(std::make_shared<TransactionEndAction>(std::move(onFailure), std::move(beforeCommit)))
 {
 }
 

@@ -13,8 +13,9 @@ namespace actions {
 
 class TransactionFinalEndAction : public IAction {
   public:
-    explicit TransactionFinalEndAction(TransactionEndAction::FailureHandler onFailure =
-                                           TransactionEndAction::FailureHandler());
+    explicit TransactionFinalEndAction(
+        TransactionEndAction::FailureHandler onFailure = TransactionEndAction::FailureHandler(),
+        TransactionEndAction::BeforeCommit beforeCommit = TransactionEndAction::BeforeCommit());
     ~TransactionFinalEndAction() override;
     void execute() override;
 

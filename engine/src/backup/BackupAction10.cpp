@@ -3,6 +3,7 @@
 #include "dao/Conveyor.h"
 #include "dao/ConveyorCheckException.h"
 #include "dbg/Log.h"
+#include "engine/VerifyBehind.h"
 #include "options/IFilter.h"
 #include "options/SyncRule.h"
 #include "platform/ErrorCodes.h"
@@ -11,6 +12,7 @@
 #include "tools/TimeTools.h"
 
 #include <stdexcept>
+#include <vector>
 #include <tinyxml.h>
 
 namespace qx {
@@ -33,6 +35,67 @@ BackupAction10::BackupAction10(std::shared_ptr<qx::events::EventQueue> queue,
 
 BackupAction10::~BackupAction10() = default;
 
+void BackupAction10::copy(const std::string& id, const std::string& uri, int failed)
+{
+    if (failed == 0 || failed < fileVerificationRetries) {
+        const auto conveyor = std::make_shared<qx::dao::Conveyor>(daos.host->getOperator(),
+                                                                  daos.snapshot->getOperator(), fileVerification);
+        for (;;) {
+            try {
+                daos.snapshot->createItem(items.host, conveyor);
+                break;
+            } catch (const qx::dao::ConveyorCheckException&) {
+                pushEvent(id, AbstractSyncItemEvent::ERROR_HASH, uri);
+                if (++failed >= fileVerificationRetries)
+                    break;
+            }
+        }
+    }
+    if (fileVerification && failed > 0 && failed >= fileVerificationRetries)
+        pushEvent(id, AbstractSyncItemEvent::ERROR_HASH_EXCEEDED, uri);
+    else
+        fireEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
+}
+
+void BackupAction10::finishReadBack(const std::shared_ptr<qx::dao::IBusinessObject>& made, const std::string& id,
+                                    const std::string& uri, bool verified)
+{
+    if (verified) {
+        fireEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
+        return;
+    }
+    // A device gone before the copy could be read back: not backed up, and
+    // nothing to try again on.
+    if (isDeviceGone()) {
+        pushEvent(id, AbstractSyncItemEvent::ERROR, uri);
+        return;
+    }
+    pushEvent(id, AbstractSyncItemEvent::ERROR_HASH, uri);
+    // What was read back is not what was copied: the copy goes, and is made
+    // again, read back at once this time.
+    try {
+        if (made)
+            daos.snapshot->deleteItem(made);
+    } catch (const std::exception& e) {
+        qx::dbg::Log log("finishReadBack");
+        log << e.what();
+    }
+    try {
+        copy(id, uri, 1);
+    } catch (const qx::tools::SerializableException& e) {
+        qx::dbg::Log log("finishReadBack");
+        log << e.what();
+        pushEvent(id, e.getErrorCode() == ErrorCodes::kInterrupted ? AbstractSyncItemEvent::INTERRUPTED
+                      : e.getErrorCode() == ErrorCodes::kNoSpace   ? AbstractSyncItemEvent::ERROR_DISK_FULL
+                                                                   : AbstractSyncItemEvent::ERROR,
+                  uri);
+    } catch (const std::exception& e) {
+        qx::dbg::Log log("finishReadBack");
+        log << e.what();
+        pushEvent(id, AbstractSyncItemEvent::ERROR, uri);
+    }
+}
+
 void BackupAction10::execute()
 {
     const std::string id = daos.host->getFullId(items.host->getId());
@@ -48,23 +111,29 @@ void BackupAction10::execute()
                     return;
                 }
         fireEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
-        const auto conveyor =
-            std::make_shared<qx::dao::Conveyor>(daos.host->getOperator(), daos.snapshot->getOperator(), fileVerification);
         int failed = 0;
-        for (;;) {
+        if (fileVerification && verifyBehind) {
+            // Copied now, read back behind: the outcome comes with the
+            // batch's read-back, and the copy is tried again from there.
+            const auto conveyor = std::make_shared<qx::dao::Conveyor>(daos.host->getOperator(),
+                                                                      daos.snapshot->getOperator(), true);
+            std::vector<qx::dao::ReadBack> readBacks;
+            conveyor->deferReadBacks([&readBacks](qx::dao::ReadBack check) { readBacks.push_back(std::move(check)); });
             try {
-                daos.snapshot->createItem(items.host, conveyor);
-                break;
+                const auto made = daos.snapshot->createItem(items.host, conveyor);
+                if (!readBacks.empty()) {
+                    const std::shared_ptr<AbstractSyncAction> self = shared_from_this();
+                    verifyBehind->defer(std::move(readBacks), [self, this, made, id, uri](bool verified) {
+                        finishReadBack(made, id, uri, verified);
+                    });
+                    return;
+                }
             } catch (const qx::dao::ConveyorCheckException&) {
                 pushEvent(id, AbstractSyncItemEvent::ERROR_HASH, uri);
-                if (++failed >= fileVerificationRetries)
-                    break;
+                ++failed;
             }
         }
-        if (fileVerification && failed > 0 && failed >= fileVerificationRetries)
-            pushEvent(id, AbstractSyncItemEvent::ERROR_HASH_EXCEEDED, uri);
-        else
-            fireEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
+        copy(id, uri, failed);
     } catch (const qx::tools::SerializableException& e) {
         qx::dbg::Log log("execute");
         log << e.what();

@@ -12,6 +12,14 @@
 // standard exception (a filter whose value cannot be read) gives "ERROR".
 // When the mirror's device has vanished the error goes on instead, so that
 // SafeSyncAction ends the run. A thread interruption goes on untouched.
+// Within a run that reads copies back behind them (a VerifyBehind set) and
+// with verification on, the first attempt hands its read-back to the run and
+// the action ends after "BACKINGUP"; the item's outcome comes when its batch
+// is read back: "BACKEDUP"; "ERROR" when the mirror's device has vanished
+// meanwhile; else "ERROR_HASH", the copy deleted and copied again as above
+// (read back at once) for the attempts left. A failure of that
+// later copy is the item's event ("INTERRUPTED", "ERROR_DISK_FULL", "ERROR")
+// and ends nothing else.
 // Requires a host item and an empty snapshot slot.
 // Runs on the run's worker.
 
@@ -29,6 +37,13 @@ class BackupAction10 : public qx::engine::AbstractSyncAction {
     ~BackupAction10() override;
 
     void execute() override;
+
+  private:
+    // Copies (read back at once) while fewer than the retries failed, given
+    // the attempts that failed already, and gives the outcome.
+    void copy(const std::string& id, const std::string& uri, int failed);
+    void finishReadBack(const std::shared_ptr<qx::dao::IBusinessObject>& made, const std::string& id,
+                        const std::string& uri, bool verified);
 };
 
 } // namespace backup

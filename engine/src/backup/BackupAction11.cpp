@@ -37,6 +37,9 @@ void BackupAction11::execute()
         fireEvent(id, AbstractSyncItemEvent::NOP, uri);
         return;
     }
+    // The copy in the mirror is about to change: earlier copies are verified
+    // first, so a failure ends nothing unverified.
+    waitForVerifiedCopies();
     fireEvent(id, AbstractSyncItemEvent::UPDATING, uri, mirrorId);
     const auto conveyor =
         std::make_shared<qx::dao::Conveyor>(daos.host->getOperator(), daos.snapshot->getOperator(), fileVerification);

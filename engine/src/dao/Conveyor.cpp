@@ -162,6 +162,11 @@ int getOstrikMSSleep()
 
 int Conveyor::ostrikMSSleep_ = getOstrikMSSleep();
 
+void Conveyor::pauseBeforeVerification()
+{
+    pauseFor(ostrikMSSleep_);
+}
+
 void Conveyor::setPause(Pause pause)
 {
     std::lock_guard<std::mutex> lock(pauseMutex());
@@ -200,6 +205,7 @@ void Conveyor::convey(const path& source, const path& destination) const
     if (s->isStreamingSupported() && d->isStreamingSupported()) {
         std::string expected;
         bool began = false;
+        std::uint64_t copied = 0;
         try {
             // A plain source is digested as it is read for the copy instead
             // of being read a second time; what was read is its content only
@@ -218,7 +224,6 @@ void Conveyor::convey(const path& source, const path& destination) const
             if (digestPassed)
                 passed = EvpDigest::sha256();
             std::vector<char> block(kBlockSize);
-            std::uint64_t copied = 0;
             for (;;) {
                 const int n = in->read(block.data(), kBlockSize);
                 if (n <= 0)
@@ -264,6 +269,10 @@ void Conveyor::convey(const path& source, const path& destination) const
             if (began)
                 removeDestination(destinationDriver, destination);
             throw;
+        }
+        if (m_verify && m_readBacks) {
+            m_readBacks(ReadBack{destinationDriver, destination, expected, copied});
+            return;
         }
         if (m_verify) {
             std::string actual = "-1";

@@ -38,6 +38,12 @@
 // ConveyorCheckException "stream failed: sha256 differs" / "directcopy
 // failed: sha256 differs".
 //
+// Read-back later (deferReadBacks): way 1 with verify set then does
+// everything above but the read-back of the destination; it hands the
+// destination, its driver and the expected digest to the sink and returns.
+// The caller owns the check from then on: the copy is not verified until
+// that read-back agreed, and must be removed when it does not.
+//
 // Nothing half-made is left: when way 1 fails once it began writing (a
 // stopped stream, a full disk, an unreadable source), and when a
 // verification fails or is interrupted, the destination is removed through
@@ -51,13 +57,26 @@
 // boost::thread_interrupted.
 
 #include <boost/filesystem/path.hpp>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace qx {
+namespace drivers {
+class IDriver;
+}
 namespace dao {
 
 class IOperator;
+
+// A copy whose read-back is still to be made.
+struct ReadBack {
+    std::shared_ptr<qx::drivers::IDriver> driver;
+    boost::filesystem::path destination;
+    std::string expected;
+    std::uint64_t bytes;
+};
 
 class Conveyor {
 public:
@@ -78,6 +97,15 @@ public:
 
     virtual void convey(const path& source, const path& destination) const;
 
+    // Verified copies by way 1 leave their read-back to the sink (an empty
+    // function: read back at once, as by default). Set it before copies start.
+    typedef std::function<void(ReadBack)> ReadBackSink;
+    void deferReadBacks(ReadBackSink sink) { m_readBacks = std::move(sink); }
+
+    // The wait before a verification (the hook set with setPause, else
+    // ostrikMSSleep_ milliseconds of qx::tools::sleep); nothing when 0.
+    static void pauseBeforeVerification();
+
     // The pause before a verification, read from the environment when the
     // library is loaded (getOstrikMSSleep).
     static int ostrikMSSleep_;
@@ -90,6 +118,7 @@ private:
     std::shared_ptr<IOperator> m_source;
     std::shared_ptr<IOperator> m_destination;
     bool m_verify;
+    ReadBackSink m_readBacks;
 };
 
 // "OSTRIK_FILEVERIFICATION_TIMING" as whole milliseconds, bounded to

@@ -1,6 +1,7 @@
 #include "engine/AbstractSyncAction.h"
 
 #include "diskfiledao/DeviceFileDao.h"
+#include "engine/VerifyBehind.h"
 #include "filedao/AbstractFileDaoDecorator.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -31,17 +32,30 @@ void AbstractSyncAction::fireEvent(const std::string& id, Status status, const s
 
 void AbstractSyncAction::queue(const std::shared_ptr<qx::events::IEvent>& event)
 {
-    if (firstEvent) {
-        firstEvent = false;
-        eventQueue->push(event, false);
-    } else {
+    const bool replaceLast = !firstEvent;
+    firstEvent = false;
+    send(event, replaceLast);
+}
+
+void AbstractSyncAction::send(const std::shared_ptr<qx::events::IEvent>& event, bool replaceLast)
+{
+    if (verifyBehind)
+        verifyBehind->push(event, replaceLast);
+    else if (replaceLast)
         eventQueue->pushAndReplaceLast(event);
-    }
+    else
+        eventQueue->push(event, false);
 }
 
 void AbstractSyncAction::pushEvent(const std::string& id, Status status, const std::string& uri)
 {
-    eventQueue->push(eventFactory->syncItemEvent(id, status, uri), false);
+    send(eventFactory->syncItemEvent(id, status, uri), false);
+}
+
+void AbstractSyncAction::waitForVerifiedCopies()
+{
+    if (verifyBehind)
+        verifyBehind->drain();
 }
 
 bool AbstractSyncAction::isDeviceGone() const

@@ -7,6 +7,10 @@
 // pushAndReplaceLast (it replaces the action's previous event while that one
 // is still last and not fetched). pushEvent always appends (errors).
 //
+// Within a run whose copies are read back behind (setVerifyBehind), every
+// event goes through the run's VerifyBehind instead, which holds it back
+// while an earlier item waits for its read-back.
+//
 // One action object serves one execution, on the run's worker thread.
 
 #include "engine/AbstractSyncItemEvent.h"
@@ -22,7 +26,9 @@
 namespace qx {
 namespace engine {
 
-class AbstractSyncAction : public ISyncAction {
+class VerifyBehind;
+
+class AbstractSyncAction : public ISyncAction, public std::enable_shared_from_this<AbstractSyncAction> {
   public:
     typedef AbstractSyncItemEvent::Status Status;
 
@@ -44,8 +50,14 @@ class AbstractSyncAction : public ISyncAction {
     // False when it cannot be told (another kind of store, an error).
     bool isDeviceGone() const;
 
+    // The run's read-back behind the copies (set before execute), or none.
+    void setVerifyBehind(std::shared_ptr<VerifyBehind> verifier) { verifyBehind = std::move(verifier); }
+
   protected:
     void pushEvent(const std::string& id, Status status, const std::string& uri);
+    // Waits until every earlier copy of the run is verified (before a change
+    // to what the mirror already holds).
+    void waitForVerifiedCopies();
 
     std::shared_ptr<qx::events::EventQueue> eventQueue;
     std::shared_ptr<ISyncEventFactory> eventFactory;
@@ -54,9 +66,11 @@ class AbstractSyncAction : public ISyncAction {
     bool fileVerification;
     std::int32_t fileVerificationRetries;
     bool firstEvent = true;
+    std::shared_ptr<VerifyBehind> verifyBehind;
 
   private:
     void queue(const std::shared_ptr<qx::events::IEvent>& event);
+    void send(const std::shared_ptr<qx::events::IEvent>& event, bool replaceLast);
 };
 
 } // namespace engine

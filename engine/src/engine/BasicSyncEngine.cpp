@@ -76,7 +76,7 @@ BasicSyncEngine::BasicSyncEngine(std::shared_ptr<qx::events::EventQueue> events,
                                  std::shared_ptr<ISyncActionFactory> factory,
                                  std::shared_ptr<ISyncEventFactory> eventsFactory)
     : AbstractSyncEngine(std::move(factory), events, std::move(queue), triple),
-      eventFactory(std::move(eventsFactory))
+      eventFactory(std::move(eventsFactory)), verifyBehind(std::make_shared<VerifyBehind>(events))
 {
     const auto observer = std::make_shared<qx::events::DefaultEventsObserver>(events);
     preSyncBeginObservers.push_back(observer);
@@ -138,6 +138,8 @@ void BasicSyncEngine::queueSyncEnd()
         emitter = eventFactory->syncEndEventEmitter(observers);
         m_syncEndEmitter = emitter;
     }
+    // Nothing of the run is told ended before its copies are verified.
+    actionQueue->push(verifyBehind->drainAction());
     if (emitter)
         actionQueue->push(emitter);
     else

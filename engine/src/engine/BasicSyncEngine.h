@@ -10,6 +10,9 @@
 //    "sync_end" emitter on the action queue. The actions run afterwards, one
 //    after the other on the same worker; the end emitter runs last.
 // "presync_info" counts replace each other in the event queue.
+// Verified copies of new files are read back behind the copying
+// (VerifyBehind, one per run): the end emitter is preceded by an action that
+// waits until every copy is verified and its events are out.
 //
 // An exception out of the pre-sync step marks the run interrupted, queues
 // the two emitters and goes on to the worker ("exception" event). The end
@@ -42,6 +45,7 @@
 #include "engine/AbstractSyncEngine.h"
 #include "engine/ISyncEventFactory.h"
 #include "engine/SyncItemCollection.h"
+#include "engine/VerifyBehind.h"
 
 #include <boost/thread/mutex.hpp>
 #include <cstdint>
@@ -90,6 +94,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     const SyncItemCollection& getActions() const { return actions; }
     std::shared_ptr<qx::actions::EventEmitterAction> getSyncEndEmitter() const;
     std::shared_ptr<ISyncEventFactory> getEventFactory() const { return eventFactory; }
+    std::shared_ptr<VerifyBehind> getVerifyBehind() const { return verifyBehind; }
 
     // The owner may append its observers of the run's start here before
     // pushing the engine.
@@ -108,6 +113,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     std::uint32_t mergeCount = 0;
     SyncItemCollection actions;
     std::shared_ptr<ISyncEventFactory> eventFactory;
+    std::shared_ptr<VerifyBehind> verifyBehind;
 
   private:
     class RunEndObserver;

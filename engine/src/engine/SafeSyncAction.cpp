@@ -4,6 +4,7 @@
 #include "dbg/Log.h"
 #include "engine/AbstractSyncAction.h"
 #include "engine/BasicSyncEngine.h"
+#include "engine/VerifyBehind.h"
 #include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
 #include "tools/SerializableException.h"
@@ -30,6 +31,10 @@ SafeSyncAction::~SafeSyncAction() = default;
 void SafeSyncAction::execute()
 {
     const auto syncAction = std::dynamic_pointer_cast<AbstractSyncAction>(action);
+    const std::shared_ptr<BasicSyncEngine> run = engine.lock();
+    verifyBehind = run ? run->getVerifyBehind() : nullptr;
+    if (syncAction)
+        syncAction->setVerifyBehind(verifyBehind);
     try {
         // A device that went away leaves its mount point behind: writing
         // there would put the backup on the computer's own disk.
@@ -47,15 +52,26 @@ void SafeSyncAction::execute()
         if (code == ErrorCodes::kNoSpace || code == ErrorCodes::kReadOnly ||
             (syncAction && syncAction->isDeviceGone())) {
             cancelRun();
+            drain();
             throw;
         }
     } catch (const boost::thread_interrupted&) {
         reportItem(AbstractSyncItemEvent::INTERRUPTED);
+        drain();
         throw;
     } catch (const std::exception&) {
         reportItem(AbstractSyncItemEvent::ERROR);
+        drain();
         throw;
     }
+}
+
+void SafeSyncAction::drain() const
+{
+    // The worker reports the error that follows at once: what the run holds
+    // back goes out first.
+    if (verifyBehind)
+        verifyBehind->drain();
 }
 
 void SafeSyncAction::cancelRun() const
@@ -96,7 +112,11 @@ void SafeSyncAction::reportItem(AbstractSyncItemEvent::Status status) const
         // The item left the DAO's cache meanwhile: its id is still known.
         id = qx::tools::narrow(dao->getRootId().getId()) + ":" + item->getId();
     }
-    eventQueue->push(eventFactory->syncItemEvent(id, status, item->getUri()), false);
+    const auto event = eventFactory->syncItemEvent(id, status, item->getUri());
+    if (verifyBehind)
+        verifyBehind->push(event, false);
+    else
+        eventQueue->push(event, false);
 }
 
 } // namespace engine

@@ -14,7 +14,10 @@
 // not there any more) fails the item with FileException code 6 and ends the
 // run as above, so nothing is written below the device's empty mount point.
 // The item named is the computer's item of the entry, else the mirror's,
-// else the device's. Runs on the worker.
+// else the device's. Within a run that reads its copies back behind them,
+// the action and its item event go through the run's VerifyBehind, which is
+// drained before an error goes on to the worker (so the error's event comes
+// after every item's). Runs on the worker.
 
 #include "actions/ActionQueue.h"
 #include "engine/ISyncAction.h"
@@ -27,6 +30,7 @@ namespace qx {
 namespace engine {
 
 class BasicSyncEngine;
+class VerifyBehind;
 
 class SafeSyncAction : public ISyncAction {
   public:
@@ -43,12 +47,14 @@ class SafeSyncAction : public ISyncAction {
   private:
     void reportItem(AbstractSyncItemEvent::Status status) const;
     void cancelRun() const;
+    void drain() const;
 
     std::shared_ptr<qx::events::EventQueue> eventQueue;
     std::shared_ptr<ISyncEventFactory> eventFactory;
     std::shared_ptr<qx::actions::ActionQueue> actionQueue;
     std::shared_ptr<qx::actions::IAction> action;
     std::weak_ptr<BasicSyncEngine> engine;
+    std::shared_ptr<VerifyBehind> verifyBehind;
 };
 
 } // namespace engine

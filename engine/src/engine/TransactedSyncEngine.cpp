@@ -31,6 +31,9 @@ void TransactedSyncEngine::doPreSync()
         if (const auto engine = self.lock())
             engine->interruptRun();
     };
+    // A commit records only copies already verified.
+    const std::shared_ptr<VerifyBehind> verifier = verifyBehind;
+    const qx::actions::TransactionEndAction::BeforeCommit verified = [verifier] { verifier->drain(); };
     SyncItemCollection grouped;
     std::int64_t left = 0;
     bool begun = false;
@@ -39,7 +42,7 @@ void TransactedSyncEngine::doPreSync()
             break;
         if (--left <= 0) {
             if (begun)
-                grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure));
+                grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure, verified));
             grouped.add(std::make_shared<qx::actions::TransactionBeginAction>());
             left = transactionSize;
             begun = true;
@@ -47,7 +50,7 @@ void TransactedSyncEngine::doPreSync()
         grouped.add(action);
         boost::this_thread::yield();
     }
-    grouped.add(std::make_shared<qx::actions::TransactionFinalEndAction>(onFailure));
+    grouped.add(std::make_shared<qx::actions::TransactionFinalEndAction>(onFailure, verified));
     actions = grouped;
 }
 

@@ -2,10 +2,12 @@
 // A backup run whose actions are grouped into driver transactions of
 // transactionSize actions (0: no grouping): after the pre-sync step the
 // list reads begin, actions 1..n, end, begin, ..., begin, the last actions,
-// final end. The final end is always there (also for no action, or after a
-// stop ended the grouping), so the run's last commit comes before
-// "sync_end". A commit that fails ends the run "INTERRUPTED" (through a weak
-// handle to this engine) and reaches the worker as an "exception" event.
+// final end. Each end first waits until the copies made so far are
+// verified (a commit records only verified copies). The final end is always
+// there (also for no action, or after a stop ended the grouping), so the
+// run's last commit comes before "sync_end". A commit that fails ends the
+// run "INTERRUPTED" (through a weak handle to this engine) and reaches the
+// worker as an "exception" event.
 //
 // stop: as BasicSyncEngine, then the queued begins and ends are removed as
 // well; the final end stays and commits what is open.

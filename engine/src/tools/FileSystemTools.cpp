@@ -757,13 +757,42 @@ void FileSystemTools::setFileCreationTime(const std::wstring& path, std::time_t 
 
 // ---- streams and whole files ---------------------------------------------
 
+namespace {
+thread_local bool t_fileSystemFlushed = false;
+}
+
+FileSystemTools::FlushedFileSystem::FlushedFileSystem() : m_outer(!t_fileSystemFlushed)
+{
+    t_fileSystemFlushed = true;
+}
+
+FileSystemTools::FlushedFileSystem::~FlushedFileSystem()
+{
+    if (m_outer)
+        t_fileSystemFlushed = false;
+}
+
 std::shared_ptr<boost::iostreams::file_descriptor_source> FileSystemTools::getInStream(const std::wstring& path,
                                                                                        bool bypassCache)
 {
     QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     int fd = -1;
-    if (bypassCache) {
+    if (bypassCache && t_fileSystemFlushed) {
+        fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0)
+            throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+        // Pages still dirty cannot be dropped: written out first (a clean
+        // file costs nothing here).
+        if (::sync_file_range(fd, 0, 0,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+            errno != EINVAL && errno != ESPIPE) {
+            const int e = errno;
+            ::close(fd);
+            throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(e));
+        }
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    } else if (bypassCache) {
         if (const int e = platform::Env::fileSystem()->openUncached(p, fd))
             throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(e));
     } else {
@@ -779,9 +808,20 @@ std::shared_ptr<boost::iostreams::file_descriptor_sink> FileSystemTools::getOutS
     QX_LOG_FUNCTION(log);
     const std::string p = narrowPath(path);
     checkVolumeMounted(path, p, "getOutStream");
-    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
+    const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(errno));
+    // A file that is empty already (made empty just before by the copy) is
+    // not truncated again: on ext4 a truncation makes the close that follows
+    // start writing the file out at once, one file at a time.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size != 0) {
+        if (::ftruncate(fd, 0) != 0) {
+            const int e = errno;
+            ::close(fd);
+            throw FileException("Failed to open file", path, std::wstring(), ErrorCodes::fromErrno(e));
+        }
+    }
     return std::make_shared<boost::iostreams::file_descriptor_sink>(fd, boost::iostreams::close_handle);
 }
 

@@ -103,7 +103,23 @@ public:
 
     // Opens an existing file for reading (never creates it). With
     // bypassCache the file's written data is flushed and its cached pages
-    // dropped first, so that what is read comes from the device.
+    // dropped first, so that what is read comes from the device. While a
+    // FlushedFileSystem lives on the calling thread, the flush is one of
+    // its file system just made: the file's remaining dirty pages are only
+    // written out (no flush of the device of its own) before they are dropped.
+    // Marks, on the thread that makes it and for its life, that the file
+    // system read back was flushed as a whole just before (syncfs).
+    class FlushedFileSystem {
+      public:
+        FlushedFileSystem();
+        ~FlushedFileSystem();
+        FlushedFileSystem(const FlushedFileSystem&) = delete;
+        FlushedFileSystem& operator=(const FlushedFileSystem&) = delete;
+
+      private:
+        bool m_outer;
+    };
+
     static std::shared_ptr<boost::iostreams::file_descriptor_source> getInStream(const std::wstring& path,
                                                                                  bool bypassCache);
     // Creates or truncates the file (0666 & ~umask for a new one).

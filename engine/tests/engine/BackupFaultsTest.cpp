@@ -2,11 +2,13 @@
 // Backup runs onto a device that fails for real, in a private mount
 // namespace: a full disk, a read-only remount, a device that goes away.
 #include "engine/RunSupport.h"
+#include "support/BoundedThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstring>
+#include <map>
 #include <sys/mount.h>
 
 using namespace qxtest;
@@ -115,16 +117,94 @@ TEST(BackupFaults, ADeviceThatGoesAwayEndsTheRunAtOnce)
         mountTmpfs(profile.p, "size=1m");
         profile.build();
         std::string umountResult = "not umounted";
-        Runner runner(profile.root);
-        runner.recorder->onEvent = [&](const std::string& text) {
-            if (text == "BACKEDUP /home/a")
+        const auto hooked = hookHost<OpenedDriver>(profile);
+        // Gone while "b" is read: "a" is copied but not read back yet.
+        hooked->beforeRead = [&](int n) {
+            if (n == 1 && hooked->opened == "b")
                 umountResult = ::umount2(profile.p.c_str(), MNT_DETACH) == 0 ? "umounted" : std::strerror(errno);
         };
+        Runner runner(profile.root);
         if (!runner.run(profile.daos()))
             return std::string("no end");
         // Nothing was written below the mount point left behind.
         return outcomeOf(runner.recorder->texts()) + "|" + names(profile.p) + "|" + umountResult;
     });
-    EXPECT_EQ("BACKINGUP /home/a;BACKEDUP /home/a;ERROR /home/b;exception 6;sync_end INTERRUPTED||umounted",
+    // "b" fails as its copy finds no folder to write in (code 2); "a" was
+    // never read back, so it is not backed up either.
+    EXPECT_EQ("BACKINGUP /home/a;ERROR /home/a;BACKINGUP /home/b;ERROR /home/b;exception 2;sync_end INTERRUPTED||"
+              "umounted",
               r.text);
+}
+
+// Many new files copied ahead of their read-back; the run is stopped, or the
+// mirror's disk fills, in the middle. Every item's events stay together; an
+// item told "BACKEDUP" has its exact copy, every other item has none.
+TEST(BackupFaults, AStopOrAFullDiskAmongCopiesReadBackLaterLeavesNoUnverifiedCopy)
+{
+    struct Case {
+        const char* name;
+        bool fill;
+        const char* otherOutcome;
+        const char* end;
+    } cases[] = {
+        {"stop", false, "INTERRUPTED", "sync_end INTERRUPTED"},
+        {"full disk", true, "ERROR_DISK_FULL", "sync_end COMPLETE"},
+    };
+    for (const Case& c : cases) {
+        TestProfile profile;
+        std::vector<std::string> files;
+        for (int i = 0; i < 40; ++i) {
+            files.push_back("f" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+            makeFile(profile.home + "/" + files.back(), std::string(64 << 10, char('A' + i)));
+        }
+        QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
+            if (c.fill)
+                mountTmpfs(profile.p, "size=1m");
+            const auto hooked = hookHost<OpenedDriver>(profile);
+            Runner runner(profile.root);
+            const auto run = runner.make(profile.daos());
+            if (!c.fill)
+                hooked->beforeRead = [&](int n) {
+                    if (n == 1 && hooked->opened == "f20") {
+                        qx::test::BoundedThread stopper([&] { run->stop(); });
+                        stopper.join();
+                    }
+                };
+            runner.queue->push(run);
+            if (!runner.recorder->waitForEnd())
+                return std::string("no end");
+            // Each item's events in one stretch; the last one decides.
+            std::map<std::string, std::string> last;
+            std::string current, out;
+            for (const std::string& t : runner.recorder->texts()) {
+                const std::string::size_type at = t.find(" /home/");
+                if (at == std::string::npos) {
+                    if (t.compare(0, 8, "sync_end") == 0)
+                        out += t;
+                    continue;
+                }
+                const std::string name = t.substr(at + 7);
+                if (name != current && last.count(name))
+                    return "events of " + name + " apart";
+                current = name;
+                last[name] = t.substr(0, at);
+            }
+            int good = 0, other = 0;
+            for (const std::string& f : files) {
+                const bool copied = exists(profile.mirrorOf(f));
+                if (last[f] == "BACKEDUP") {
+                    if (!copied || readFile(profile.mirrorOf(f)) != readFile(profile.home + "/" + f))
+                        return "bad copy of " + f;
+                    ++good;
+                } else if (copied) {
+                    return "copy of " + f + " left after " + last[f];
+                } else if (last[f] == c.otherOutcome) {
+                    ++other;
+                }
+            }
+            return out + (good > 0 ? " some copied" : " none copied") +
+                   (other > 0 ? std::string(" some ") + c.otherOutcome : std::string(" no other outcome"));
+        });
+        EXPECT_EQ(std::string(c.end) + " some copied some " + c.otherOutcome, r.text) << c.name;
+    }
 }

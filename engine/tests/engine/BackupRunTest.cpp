@@ -82,15 +82,6 @@ int diffTrees(const std::string& a, const std::string& b)
     return std::system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str());
 }
 
-// Replaces the computer DAO's driver by a decorator of it.
-template <class Decorator> std::shared_ptr<Decorator> hookHost(TestProfile& profile)
-{
-    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.host->getOperator()->getDriver());
-    const auto hooked = std::make_shared<Decorator>(driver);
-    profile.host->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
-    return hooked;
-}
-
 // Replaces the mirror DAO's driver by a decorator of it.
 template <class Decorator> std::shared_ptr<Decorator> hookMirror(TestProfile& profile)
 {
@@ -242,6 +233,54 @@ TEST(BackupRun, AFailedVerificationIsTriedAgain)
         EXPECT_EQ(c.queued, queued) << c.retries;
         const bool copied = c.events.back() == "BACKEDUP";
         EXPECT_EQ(copied, exists(profile.mirrorOf("a.txt"))) << c.retries;
+    }
+}
+
+// Among copies read back together, one whose source is rewritten while it is
+// read is never reported good: it is copied again, or fails.
+TEST(BackupRun, ASourceChangedDuringItsCopyAmongOthersIsNotTakenGood)
+{
+    struct Case {
+        int retries;
+        Texts changed;
+        bool copied;
+    } cases[] = {
+        {3, {"BACKINGUP", "ERROR_HASH", "BACKEDUP"}, true},
+        {1, {"BACKINGUP", "ERROR_HASH", "ERROR_HASH_EXCEEDED"}, false},
+    };
+    for (const Case& c : cases) {
+        TestProfile profile;
+        const std::vector<std::string> files = {"f0", "f1", "f2", "f3", "f4", "f5"};
+        for (const std::string& f : files)
+            makeFile(profile.home + "/" + f, std::string(300 << 10, f[1]));
+        const std::string edited(300 << 10, 'x');
+        const auto hooked = hookHost<OpenedDriver>(profile);
+        bool rewritten = false;
+        hooked->beforeRead = [&](int n) {
+            if (n == 2 && hooked->opened == "f3" && !rewritten) {
+                rewritten = true;
+                writeFile(profile.home + "/f3", edited);
+            }
+        };
+        Runner runner(profile.root);
+        ASSERT_TRUE(runner.run(profile.daos(), true, c.retries));
+        Texts golden = {"NOP /home"};
+        for (const std::string& f : files)
+            if (f == "f3") {
+                for (const std::string& status : c.changed)
+                    golden.push_back(status + " /home/f3");
+            } else {
+                golden.push_back("BACKINGUP /home/" + f);
+                golden.push_back("BACKEDUP /home/" + f);
+            }
+        golden.push_back("sync_end COMPLETE");
+        EXPECT_EQ(golden, under(runner.recorder->texts())) << c.retries;
+        EXPECT_TRUE(rewritten);
+        if (c.copied)
+            EXPECT_TRUE(readFile(profile.mirrorOf("f3")) == edited) << c.retries;
+        else
+            EXPECT_FALSE(exists(profile.mirrorOf("f3"))) << c.retries;
+        EXPECT_TRUE(readFile(profile.mirrorOf("f4")) == std::string(300 << 10, '4'));
     }
 }
 

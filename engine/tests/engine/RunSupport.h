@@ -31,6 +31,8 @@
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
 #include "support/Sandbox.h"
+#include "support/TestDrivers.h"
+#include "filedao/FileOperator.h"
 #include "sync/SyncEventFactory.h"
 #include "tools/Strings.h"
 
@@ -277,6 +279,27 @@ inline std::shared_ptr<qx::dao::IBusinessObject> walkItem(const qx::dao::IDao& d
             return *it;
     return nullptr;
 }
+
+// Replaces the computer DAO's driver by a decorator of it.
+template <class Decorator> std::shared_ptr<Decorator> hookHost(TestProfile& profile)
+{
+    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.host->getOperator()->getDriver());
+    const auto hooked = std::make_shared<Decorator>(driver);
+    profile.host->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
+    return hooked;
+}
+
+// A driver that knows which file its last stream reads.
+class OpenedDriver : public HookedDriver {
+  public:
+    using HookedDriver::HookedDriver;
+    std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override
+    {
+        opened = file.filename().string();
+        return HookedDriver::newInputStream(file);
+    }
+    std::string opened;
+};
 
 inline std::string walkId(const qx::dao::IDao& dao, const std::string& uri)
 {
