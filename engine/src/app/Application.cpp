@@ -128,6 +128,7 @@ Application::Application()
     try {
         // Volume messages are registered by start; the listener only listens.
         systemEventsListener_ = std::make_shared<system::SystemEventsListener>();
+        registerForceBackupMessage();
         vaultOptions_ = std::make_shared<options::Options>(
             std::make_shared<TargetFactory>(), std::make_shared<options::FilterFactory>(),
             std::make_shared<options::HostPropertiesFactory>(tools::FileSystemTools::getSystemDiskId()),
@@ -158,6 +159,7 @@ void Application::shutdown()
     } catch (const std::exception& e) {
         log << "stop failed: " << e.what();
     }
+    endDeviceWatch();
     systemEventsListener_.reset();
     finishWorkers();
 }
@@ -228,7 +230,8 @@ void Application::start(const std::wstring& dataPath, const std::wstring& produc
 
     createLocalDao(getLocalHostFileSystemDaoRoot());
     createLocalDao(getOnlineLocalHostFileSystemDaoRoot());
-    getNewLogicalDrive();
+    findDataPathDrive();
+    startDeviceWatch(getDataPath());
 
     onlineActionQueue_->push(std::make_shared<InternetConnectionStatusAction>(getEventQueue()));
 
@@ -249,6 +252,7 @@ void Application::stop()
 {
     QX_LOG_FUNCTION(log);
     AbstractApplication::stop();
+    stopDeviceWatch();
     stopSizeEstimator();
     stopReadChildren();
     stopManualSync();
@@ -261,7 +265,8 @@ void Application::stop()
 
 void Application::setDataPath(const std::wstring& dataPath)
 {
-    AbstractApplication::setDataPath(dataPath);
+    getPathProvider()->reInitDataPath(dataPath);
+    findDataPathDrive();
 }
 
 bool Application::isDataPathProvided() const
