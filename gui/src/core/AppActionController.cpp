@@ -1,5 +1,7 @@
 #include "core/AppActionController.h"
 
+#include <QXmlStreamReader>
+
 #include <qxBackup.h>
 
 #include <string>
@@ -25,6 +27,41 @@ QString AppActionController::translate(const QString& key)
     // copied before the lock is released.
     const wchar_t* text = qxAPP_Translate(wideKey.c_str());
     return text ? QString::fromWCharArray(text).trimmed() : QString();
+}
+
+void AppActionController::getApplicationInfo(const QString& applicationName, QString& alias,
+                                             QString& branding)
+{
+    alias.clear();
+    branding.clear();
+    const std::wstring wideName = applicationName.toStdWString();
+    QString answer;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        const wchar_t* text = qxAPP_GetAppInfo(wideName.c_str());
+        if (text)
+            answer = QString::fromWCharArray(text);
+        qxAPP_ClearLastError();
+    }
+    // The answer is the element alone; a refusal answers the error document,
+    // which holds no such element.
+    QXmlStreamReader reader(answer);
+    while (reader.readNextStartElement()) {
+        if (reader.name() == QLatin1String("appInfo")) {
+            const QXmlStreamAttributes attributes = reader.attributes();
+            alias = attributes.value(QLatin1String("alias")).toString();
+            branding = attributes.value(QLatin1String("branding")).toString();
+            return;
+        }
+    }
+}
+
+void AppActionController::setMetaTag(const QString& tag, const QString& value)
+{
+    const std::wstring wideTag = tag.toStdWString();
+    const std::wstring wideValue = value.toStdWString();
+    std::lock_guard<std::mutex> lock(s_mutex);
+    qxAPP_SetMetaTag(wideTag.c_str(), wideValue.c_str());
 }
 
 } // namespace core

@@ -8,9 +8,13 @@
 // ends; an empty key answers the empty text without asking the engine. A key
 // that has no text answers the engine's marker text.
 //
-// Threads: translate() may be called from any thread; the controller's mutex
-// serialises its calls into the engine, whose application functions are
-// not guarded.
+// getApplicationInfo() asks the engine which product line and application
+// alias a bundle's file name belongs to; when the engine refuses (an error
+// pending on its application channel) both answers are empty. Either way the
+// application channel is emptied afterwards.
+//
+// Threads: any thread; the controller's mutex serialises every call into
+// the engine's application functions, which are not guarded.
 
 #include <QObject>
 #include <QSharedPointer>
@@ -28,6 +32,12 @@ class AppActionController : public QObject {
     static QSharedPointer<AppActionController> getInstance();
 
     static QString translate(const QString& key);
+
+    static void getApplicationInfo(const QString& applicationName, QString& alias, QString& branding);
+
+    // Sends one engine meta tag (an empty value removes it); the engine's
+    // answer is not examined.
+    static void setMetaTag(const QString& tag, const QString& value);
 
   private:
     AppActionController() = default;

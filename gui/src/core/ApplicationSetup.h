@@ -4,9 +4,10 @@
 // test programs).
 //
 // The compiled-in resource bundles: "common" (images shared by every
-// edition, among them the file-family icons under :/res/images/),
-// "styleSheets_Vault" (style sheets) and "lockVane" (the images of the Lock
-// Vane product line). They live in the program's static library, so they are
+// edition, among them the file-family icons and the editions' default
+// images under :/res/images/), "styleSheets_Vault" (style sheets, the
+// editions' under :/res/StyleSheet/) and "lockVane" (the images of the vault
+// editions). They live in the program's static library, so they are
 // registered explicitly, in this order.
 
 class QApplication;

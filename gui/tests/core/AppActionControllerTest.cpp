@@ -24,6 +24,9 @@ class AppActionControllerTest : public QObject {
     void answersAreTrimmed();
     void keysCrossAsWideText();
     void callsFromSeveralThreadsKeepTheirAnswers();
+    void applicationInfoComesFromTheAnswersElement_data();
+    void applicationInfoComesFromTheAnswersElement();
+    void applicationInfoEmptiesTheChannel();
 };
 
 void AppActionControllerTest::oneControllerPerProcess()
@@ -77,6 +80,67 @@ void AppActionControllerTest::callsFromSeveralThreadsKeepTheirAnswers()
     for (std::thread& thread : threads)
         thread.join();
     QCOMPARE(wrong.load(), 0);
+}
+
+void AppActionControllerTest::applicationInfoComesFromTheAnswersElement_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("alias");
+    QTest::addColumn<QString>("branding");
+    QTest::newRow("element") << "<appInfo branding=\"LOCKVANEBRELLON\" alias=\"MANAGER\" />\n"
+                             << "MANAGER"
+                             << "LOCKVANEBRELLON";
+    QTest::newRow("declared") << "<?xml version=\"1.0\" ?><appInfo alias=\"DESKTOP\" branding=\"ORBELI\"/>"
+                              << "DESKTOP"
+                              << "ORBELI";
+    QTest::newRow("no alias") << "<appInfo branding=\"ORBELI\" />"
+                              << ""
+                              << "ORBELI";
+    QTest::newRow("another element") << "<error><code>1</code></error>"
+                                     << ""
+                                     << "";
+    QTest::newRow("not XML") << "appInfo alias=BACKUP"
+                             << ""
+                             << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "";
+}
+
+void AppActionControllerTest::applicationInfoComesFromTheAnswersElement()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, alias);
+    QFETCH(QString, branding);
+    qx::fake::setAnswer("qxAPP_GetAppInfo", qx::fake::Answer(answer.toStdWString()));
+    QString gotAlias = "stale", gotBranding = "stale";
+    AppActionController::getApplicationInfo(QString::fromUtf8("Mon Backup é.app"), gotAlias, gotBranding);
+    QCOMPARE(gotAlias, alias);
+    QCOMPARE(gotBranding, branding);
+    const std::vector<qx::fake::Call> asked = qx::fake::calls("qxAPP_GetAppInfo");
+    QCOMPARE(int(asked.size()), 1);
+    QVERIFY(asked[0].args.at(0) == QString::fromUtf8("Mon Backup é.app").toStdWString());
+}
+
+void AppActionControllerTest::applicationInfoEmptiesTheChannel()
+{
+    // An error already pending makes the engine refuse: nothing is known,
+    // and the channel is left empty for the calls that follow.
+    qx::fake::setError(qx::fake::Channel::Application, L"1", L"FATAL", L"earlier");
+    QString alias = "stale", branding = "stale";
+    AppActionController::getApplicationInfo("MorvaneBackup.app", alias, branding);
+    QCOMPARE(alias, QString());
+    QCOMPARE(branding, QString());
+    QVERIFY(qx::fake::errorText(qx::fake::Channel::Application).empty());
+    std::vector<std::string> names;
+    for (const qx::fake::Call& call : qx::fake::calls())
+        names.push_back(call.name);
+    QVERIFY(names == std::vector<std::string>({"qxAPP_GetAppInfo", "qxAPP_ClearLastError"}));
+
+    // The same after an answer the engine gave.
+    AppActionController::getApplicationInfo("MorvaneBackup.app", alias, branding);
+    QCOMPARE(alias, QString("BACKUP"));
+    QVERIFY(qx::fake::errorText(qx::fake::Channel::Application).empty());
 }
 
 QX_TEST_CLASS(AppActionControllerTest)

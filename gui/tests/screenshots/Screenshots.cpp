@@ -11,6 +11,7 @@
 // A window joins by one line in kWindows: its name and the function that
 // builds it, ready to show.
 
+#include "EditionSample.h"
 #include "core/ApplicationSetup.h"
 #include "view/PlaceholderWindow.h"
 
@@ -35,6 +36,9 @@ struct Screen {
 
 const Screen kWindows[] = {
     {"placeholder", [] { return static_cast<QWidget*>(new qx::view::PlaceholderWindow); }},
+    // The shipped edition and the maker's own.
+    {"edition_lockvanebrellon", [] { return screenshots::editionSample("LOCKVANEBRELLON"); }},
+    {"edition_morvaneonline", [] { return screenshots::editionSample("MORVANEONLINE"); }},
 };
 
 bool isOneColour(const QImage& image)
