@@ -143,6 +143,7 @@ Application::Application()
     try {
         // Volume messages are registered by start; the listener only listens.
         systemEventsListener_ = std::make_shared<system::SystemEventsListener>();
+        registerForceBackupMessage();
         vaultOptions_ = std::make_shared<options::Options>(
             std::make_shared<TargetFactory>(), std::make_shared<options::FilterFactory>(),
             std::make_shared<options::HostPropertiesFactory>(tools::FileSystemTools::getSystemDiskId()),
@@ -183,6 +184,7 @@ void Application::shutdown()
     } catch (const std::exception& e) {
         log << "stop failed: " << e.what();
     }
+    endDeviceWatch();
     systemEventsListener_.reset();
     finishWorkers();
     // The workers may have ended one more backup while they finished.
@@ -255,7 +257,8 @@ void Application::start(const std::wstring& dataPath, const std::wstring& produc
 
     createLocalDao(getLocalHostFileSystemDaoRoot());
     createLocalDao(getOnlineLocalHostFileSystemDaoRoot());
-    getNewLogicalDrive();
+    findDataPathDrive();
+    startDeviceWatch(getDataPath());
 
     onlineActionQueue_->push(std::make_shared<InternetConnectionStatusAction>(getEventQueue()));
 
@@ -276,6 +279,7 @@ void Application::stop()
 {
     QX_LOG_FUNCTION(log);
     AbstractApplication::stop();
+    stopDeviceWatch();
     stopSizeEstimator();
     stopReadChildren();
     stopReadItems();
@@ -290,7 +294,8 @@ void Application::stop()
 
 void Application::setDataPath(const std::wstring& dataPath)
 {
-    AbstractApplication::setDataPath(dataPath);
+    getPathProvider()->reInitDataPath(dataPath);
+    findDataPathDrive();
 }
 
 bool Application::isDataPathProvided() const

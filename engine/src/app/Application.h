@@ -114,6 +114,7 @@ namespace app {
 class BackupSizingThread;
 class IDaoFactory;
 class IProfileDao;
+class UnplugThread;
 
 class Application : public application::AbstractApplication {
   public:
@@ -364,7 +365,47 @@ class Application : public application::AbstractApplication {
     virtual void setBackupRunning(bool running) { backupRunning_ = running; }
     bool isLiveSyncRunning() const;
 
+    // --- The backup device (see ApplicationDevices.cpp).
+    // A listed drive other than a CD-ROM carries the remembered serial; it
+    // then becomes the replugged path (the drive's mount path).
+    virtual bool checkIfDeviceIsConnected() const;
+    std::wstring getRepluggedPath() const;
+    // The serial of the drive that held the data path when it was found
+    // (the drive at its root, else the drive holding it); "" when none.
+    std::wstring getDeviceSerial() const;
+    // The volume messages, on the notifier's thread, under volumeMutex_:
+    // the device came back ("replugged_device" at the front; the data path
+    // keeps its place inside the volume) or went away ("unplugged_device"
+    // at the front; a running backup is asked to stop).
+    virtual void systemMessageNewLogicalVolume();
+    virtual void systemMessageLogicalVolumeRemoved();
+    // "sys_event" with "--force-backup" at the back of the queue.
+    virtual void systemMessageForceBackup();
+    virtual void rescanPluggedDevices();
+    // Moves the open profile of the desktop store into "My Backup" below the
+    // destination and makes the destination the data path. The runs are
+    // stopped and the DAO set released first; afterwards, moved or not, the
+    // DAO set, the engine and the local DAOs are made again.
+    // std::invalid_argument "Can't move empty profile name" without an open
+    // profile; std::logic_error "Dao is not desktop dao" for another store;
+    // the store's std::runtime_error when the move fails.
+    virtual void moveCurrentDesktopProfile(const std::wstring& destination);
+
   private:
+    void registerForceBackupMessage();
+    // The watcher of the data path and the two volume messages (start).
+    void startDeviceWatch(const std::wstring& dataPath);
+    // The two volume messages withdrawn (stop).
+    void stopDeviceWatch();
+    // Withdrawn, and the watcher ended (destruction).
+    void endDeviceWatch();
+    // getNewLogicalDrive, else the drive holding the data path, under
+    // volumeMutex_; keeps its serial as the device's.
+    std::shared_ptr<tools::LogicalDrive> findDataPathDrive();
+    bool isDeviceListed(const std::wstring& serial) const;
+    void releaseProfileFiles();
+    void rebuildProfileFiles();
+
     Application();
     // The first steps of the destruction (stop, the listener, the workers
     // drained and joined), run by dispose before the object is destroyed so
@@ -420,6 +461,10 @@ class Application : public application::AbstractApplication {
     std::shared_ptr<system::SystemEventsListener> systemEventsListener_;
     std::shared_ptr<options::Options> vaultOptions_;
     std::atomic<bool> resetOnlineFactory_{false};
+    mutable std::wstring repluggedPath_; // under mutex_
+    mutable boost::mutex volumeMutex_;   // each volume message, and deviceSerial_
+    std::wstring deviceSerial_;
+    std::shared_ptr<UnplugThread> unplugThread_; // under volumeMutex_
     bool storeListenerRegistered_ = false; // caller's thread only
     bool workersFinished_ = false;         // the destructor's thread only
 };

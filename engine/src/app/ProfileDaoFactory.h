@@ -1,8 +1,8 @@
 #pragma once
 // Chooses the profile store of the running application. The desktop editions
-// (meta tag "APPALIAS" = "DESKTOP") keep a catalogue of their profiles; until
-// that store is part of the engine every edition gets the folder store
-// ProfileDao, which the catalogue keeps beneath itself anyway.
+// (meta tag "APPALIAS" = "DESKTOP") keep a catalogue of their profiles
+// (desktop::profile::DesktopProfileProxyDao, its catalogue in the root);
+// every other edition gets the folder store ProfileDao.
 //
 // Stateless; any thread.
 

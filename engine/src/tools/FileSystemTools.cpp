@@ -569,6 +569,16 @@ std::wstring FileSystemTools::normalize(const std::wstring& path)
 
 // ---- copies and moves ----------------------------------------------------
 
+bool FileSystemTools::isOnMountedVolume(const std::wstring& path)
+{
+    try {
+        checkVolumeMounted(path, narrowPath(path), "isOnMountedVolume");
+        return true;
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
 bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to)
 {
     QX_LOG_FUNCTION(log);

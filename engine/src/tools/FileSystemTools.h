@@ -140,6 +140,9 @@ public:
     // True when `path` is `folder` (same file, or the same text when neither
     // exists) or lies anywhere beneath it.
     static bool isBeneath(const std::wstring& folder, const std::wstring& path);
+    // False when the path lies in a device folder whose volume is not
+    // mounted (the rule writes are refused by, above); true otherwise.
+    static bool isOnMountedVolume(const std::wstring& path);
 
     static std::wstring get_current_directory();
     static bool set_current_directory(const std::wstring& path);
