@@ -196,9 +196,13 @@ void Application::rescanPluggedDevices()
 void Application::releaseProfileFiles()
 {
     stopManualSync();
+    stopSizeEstimator();
     stopLiveSync();
     stopRestore();
     stopReadChildren();
+    stopReadItems();
+    // The sizing thread walks the folder that is about to move.
+    stopSizing(false);
     DaoMap released;
     std::vector<std::shared_ptr<dao::IDao>> unregistered;
     std::shared_ptr<engine::IEngine> engine;
