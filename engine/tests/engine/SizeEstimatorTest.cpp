@@ -29,7 +29,7 @@ std::string describeSize(const qx::events::IEvent& event)
 }
 
 struct Estimate {
-    Estimate() : folder(t / "src"), runner()
+    Estimate() : folder(t / "src")
     {
         boost::filesystem::create_directories(folder + "/sub");
         writeFile(folder + "/a", std::string(10, 'a'));
@@ -81,7 +81,6 @@ struct Estimate {
 
     TempDir t;
     std::string folder;
-    Runner runner;
     std::shared_ptr<qx::options::SyncRule> rule;
     std::shared_ptr<QueueObserverOf> observer;
     std::shared_ptr<qx::engine::SizeEstimatorAction> action;
@@ -89,6 +88,8 @@ struct Estimate {
     std::condition_variable cv;
     Texts texts;
     std::function<void(const std::string&)> onEvent;
+    // Last, so that its worker is joined before what its events reach goes.
+    Runner runner;
 };
 
 TEST(SizeEstimator, CountsTheFilesThatPassTheRulesFilters)
