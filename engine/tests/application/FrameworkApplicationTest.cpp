@@ -150,9 +150,13 @@ TEST_F(Framework, StartButtonListenerTwiceKeepsTheSecond)
     auto app = FrameworkApplication::getInstance();
     app->startButtonListener(L"first");
     app->startButtonListener(L"second");
+    const auto queue = app->getEventQueue();
+    // The last reference goes with dispose: the application's end joins the
+    // second listener (the first was joined when the second replaced it).
+    app.reset();
     FrameworkApplication::dispose();
-    // Each listener's detector reported once; both are joined by now.
-    EXPECT_EQ(drainEvents(*app->getEventQueue()), (Texts{"button_not_implemented", "button_not_implemented"}));
+    // Each listener's detector reported once.
+    EXPECT_EQ(drainEvents(*queue), (Texts{"button_not_implemented", "button_not_implemented"}));
 }
 
 namespace {
