@@ -27,8 +27,10 @@ bool sameObject(const boost::filesystem::path& a, const boost::filesystem::path&
     return boost::filesystem::equivalent(a, b, error) && !error;
 }
 
-// The drive whose root is the folder itself, first in list order.
-void addDrive(TiXmlElement& drive, const std::wstring& applicationPath)
+} // namespace
+
+// The first drive in list order that is the folder itself.
+void addApplicationDrive(TiXmlElement& drive, const std::wstring& applicationPath)
 {
     QX_LOG_FUNCTION(log);
     try {
@@ -48,8 +50,6 @@ void addDrive(TiXmlElement& drive, const std::wstring& applicationPath)
     }
 }
 
-} // namespace
-
 EngineStartedEvent::EngineStartedEvent(const std::wstring& applicationPath)
     : BasicEvent("engine_started"), m_applicationPath(applicationPath), m_start("start")
 {
@@ -68,7 +68,7 @@ EngineStartedEvent::EngineStartedEvent(const std::wstring& applicationPath)
     m_start.InsertEndChild(host);
 
     TiXmlElement drive("drive");
-    addDrive(drive, applicationPath);
+    addApplicationDrive(drive, applicationPath);
     m_start.InsertEndChild(drive);
 }
 

@@ -22,6 +22,12 @@
 namespace qx {
 namespace app {
 
+// Adds to `drive` the attributes of the listed drive whose root is the
+// folder holding the application path (the same file-system object: paths
+// here begin with "/", so never by a drive letter); leaves it empty when no
+// drive is that folder or the drives cannot be listed (traced).
+void addApplicationDrive(TiXmlElement& drive, const std::wstring& applicationPath);
+
 class EngineStartedEvent : public events::BasicEvent {
   public:
     explicit EngineStartedEvent(const std::wstring& applicationPath);

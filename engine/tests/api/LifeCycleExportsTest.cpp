@@ -12,6 +12,7 @@
 #include "platform/ApplicationLocation.h"
 #include "platform/Env.h"
 #include "platform/VolumesEnv.h"
+#include "support/QuietWatch.h"
 #include "tools/DriveList.h"
 
 #include <qxBackup.h>
@@ -204,25 +205,7 @@ class FixedLocation : public qx::platform::ApplicationLocation {
     std::string m_path;
 };
 
-class QuietWatch : public qx::platform::VolumeWatch {
-  public:
-    void run(const std::function<void(const qx::platform::VolumeChange&)>&) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopped; });
-    }
-    void stop() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stopped = false;
-};
+using qx::test::QuietWatch;
 
 class Mounted : public qx::platform::Volumes {
   public:

@@ -26,6 +26,7 @@
 #include "options/TargetCollection.h"
 #include "platform/VolumesEnv.h"
 #include "support/BoundedThread.h"
+#include "support/QuietWatch.h"
 #include "support/Sandbox.h"
 #include "support/ScopedMetaTag.h"
 #include "tools/DriveList.h"
@@ -66,26 +67,7 @@ std::string printed(const qx::events::IEvent& event)
     return printer.Str();
 }
 
-// A watch that hears nothing until it is stopped.
-class QuietWatch : public qx::platform::VolumeWatch {
-  public:
-    void run(const std::function<void(const qx::platform::VolumeChange&)>&) override
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopped; });
-    }
-    void stop() override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
-    }
-
-  private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_stopped = false;
-};
+using qx::test::QuietWatch;
 
 // One removable volume mounted on the data folder.
 class OneVolume : public qx::platform::Volumes {
