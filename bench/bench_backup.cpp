@@ -42,6 +42,7 @@
 #include "options/FilterFactory.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "support/RuleOver.h"
 #include "support/StubFileDao.h"
 #include "sync/SyncEventFactory.h"
 #include "tools/Strings.h"
@@ -77,14 +78,7 @@ void run(const std::vector<std::string>& argv)
     qx::bench::runPeer(argv, true);
 }
 
-std::shared_ptr<qx::options::SyncRule> ruleOver(const std::string& folder)
-{
-    auto rule = std::make_shared<qx::options::SyncRule>(
-        qx::options::SyncRuleType::FILE, std::make_shared<qx::options::EmptyTargetfactory>(),
-        std::make_shared<qx::options::FilterFactory>(), qx::options::SyncRuleLocation::LOCAL);
-    rule->getTargetCollection()->includeUri(qx::tools::widen(folder));
-    return rule;
-}
+using qx::test::ruleOver;
 
 // Waits for the end of a run.
 class EndWaiter : public qx::events::IObserver<qx::events::EventQueueMsg> {

@@ -34,6 +34,7 @@
 #include "options/TargetCollection.h"
 #include "restore/basicfs/BasicFsCopyEngine.h"
 #include "restore/basicfs/FileSystemCopyActionFactory.h"
+#include "support/RuleOver.h"
 #include "sync/SyncEventFactory.h"
 #include "tools/Strings.h"
 
@@ -67,14 +68,7 @@ void run(const std::vector<std::string>& argv)
     qx::bench::runPeer(argv, true);
 }
 
-std::shared_ptr<qx::options::SyncRule> ruleOver(const std::string& folder)
-{
-    auto rule = std::make_shared<qx::options::SyncRule>(
-        qx::options::SyncRuleType::FILE, std::make_shared<qx::options::EmptyTargetfactory>(),
-        std::make_shared<qx::options::FilterFactory>(), qx::options::SyncRuleLocation::LOCAL);
-    rule->getTargetCollection()->includeUri(qx::tools::widen(folder));
-    return rule;
-}
+using qx::test::ruleOver;
 
 std::shared_ptr<qx::dao::ICypher> benchCypher()
 {

@@ -30,6 +30,7 @@
 #include "options/FilterFactory.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "support/RuleOver.h"
 #include "support/Sandbox.h"
 #include "support/TestDrivers.h"
 #include "filedao/FileOperator.h"
@@ -154,14 +155,7 @@ class Recorder : public qx::events::IObserver<qx::events::EventQueueMsg> {
     int m_ends = 0;
 };
 
-inline std::shared_ptr<qx::options::SyncRule> ruleOver(const std::string& folder)
-{
-    auto rule = std::make_shared<qx::options::SyncRule>(
-        qx::options::SyncRuleType::FILE, std::make_shared<qx::options::EmptyTargetfactory>(),
-        std::make_shared<qx::options::FilterFactory>(), qx::options::SyncRuleLocation::LOCAL);
-    rule->getTargetCollection()->includeUri(qx::tools::widen(folder));
-    return rule;
-}
+using qx::test::ruleOver;
 
 // A temporary profile: the computer's folder <t>/home, the profile P, the
 // device folder <t>/device; its three DAOs registered.

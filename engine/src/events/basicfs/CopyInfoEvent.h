@@ -1,23 +1,15 @@
 #pragma once
-// "copy_info": the progress of a restore's walk, one child element "count" with the
-// number of items visited so far, in decimal. Immutable; any thread.
+// "copy_info": the progress of a restore's walk.
 
-#include "events/BasicEvent.h"
+#include "events/basicfs/WalkCountEvent.h"
 
 namespace qx {
 namespace events {
 namespace basicfs {
 
-class CopyInfoEvent : public BasicEvent {
+class CopyInfoEvent : public WalkCountEvent {
   public:
-    explicit CopyInfoEvent(unsigned long count);
-    ~CopyInfoEvent() override;
-
-    unsigned long getCount() const { return m_count; }
-    void save(TiXmlElement& element) const override;
-
-  private:
-    const unsigned long m_count;
+    explicit CopyInfoEvent(unsigned long count) : WalkCountEvent("copy_info", count) {}
 };
 
 } // namespace basicfs

@@ -1,23 +1,15 @@
 #pragma once
-// "delete_info": the progress of a deletion's walk, one child element "count" with the
-// number of items visited so far, in decimal. Immutable; any thread.
+// "delete_info": the progress of a deletion's walk.
 
-#include "events/BasicEvent.h"
+#include "events/basicfs/WalkCountEvent.h"
 
 namespace qx {
 namespace events {
 namespace basicfs {
 
-class DeleteInfoEvent : public BasicEvent {
+class DeleteInfoEvent : public WalkCountEvent {
   public:
-    explicit DeleteInfoEvent(unsigned long count);
-    ~DeleteInfoEvent() override;
-
-    unsigned long getCount() const { return m_count; }
-    void save(TiXmlElement& element) const override;
-
-  private:
-    const unsigned long m_count;
+    explicit DeleteInfoEvent(unsigned long count) : WalkCountEvent("delete_info", count) {}
 };
 
 } // namespace basicfs
