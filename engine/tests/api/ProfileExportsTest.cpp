@@ -21,6 +21,7 @@
 
 #include <boost/algorithm/string/replace.hpp>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -180,7 +181,10 @@ TEST_F(Profiles, EveryFunctionTakingANameRefusesAPathLikeOne)
         }
     }
     EXPECT_TRUE(exists(profileFile("p")));
-    EXPECT_TRUE(eventTypes(qxBackup_GetEvents(250)).empty());
+    // The connection watch started with the engine reports on its own time.
+    std::vector<std::wstring> late = eventTypes(qxBackup_GetEvents(250));
+    late.erase(std::remove(late.begin(), late.end(), L"internet_connection_status"), late.end());
+    EXPECT_TRUE(late.empty()) << qx::tools::narrow(late.front());
 }
 
 TEST_F(Profiles, ReadProfileTakesTheCurrentOneForANullOrEmptyName)
