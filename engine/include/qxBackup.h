@@ -207,7 +207,9 @@ QX_EXPORT int qxBackup_OptionsIsTargetIncluded(const wchar_t* ruleType, const wc
  * Items cross by full id: "<DAO id>:<item id>". The five DAO-root getters
  * and GetParentPath work whatever is pending. ReadChildren, ReadItems with
  * a batch size and DeleteItem queue their work (events follow). RenameItem
- * and GetDeviceUriFromItem answer a single element without declaration. */
+ * and GetDeviceUriFromItem answer a single element without declaration.
+ * GetChildren answers an empty <children/> when the folder cannot be read
+ * (device gone, unreadable folder), never an error or a part of the list. */
 QX_EXPORT const wchar_t* qxBackup_GetHostFileSystemDaoRoot(void);
 QX_EXPORT const wchar_t* qxBackup_GetDeviceFileSystemDaoRoot(void);
 QX_EXPORT const wchar_t* qxBackup_GetLocalHostFileSystemDaoRoot(void);
@@ -227,8 +229,12 @@ QX_EXPORT const wchar_t* qxBackup_GetParentPath(const wchar_t* path);
 /* ---- Backups, restores, size estimates and dropped items ----------------
  * Each queues its work and answers the empty text (events follow), except
  * StartRestoreFromIdList with wait set, which returns when the restore has
- * ended. Job words: "sync", "live", "online", and "onlineVault" for
- * starting only. */
+ * ended, every restore event relayed meanwhile: the empty text only when
+ * the restore reached "copy_end", its error otherwise. Listed ids that name
+ * no item are skipped (an "fs_event" says so); a list where none does is
+ * refused. Job words: "sync", "live", "online", and "onlineVault" for
+ * starting only. Dropped items: <dropped_uris><uri>path or file URL</uri>
+ * ...</dropped_uris>. */
 QX_EXPORT const wchar_t* qxBackup_StartSync(const wchar_t* job);
 QX_EXPORT const wchar_t* qxBackup_StopSync(const wchar_t* job);
 QX_EXPORT const wchar_t* qxBackup_StartRestore(const wchar_t* snapshotFullId, const wchar_t* destination);
@@ -278,8 +284,14 @@ QX_EXPORT const wchar_t* qxBackup_SendHttpRequest(const wchar_t* address);
  * GetLocalDrives, RefreshLocalDrives, RescanPluggedDevices, LoadFileUtf8
  * and FileExists work whatever is pending (and empty it on success).
  * GetDeviceCapacity takes null for the data path's volume; sizes are whole
- * mebibytes. FileExists answers "true" or "false". ThreadCopyFile copies on
- * a thread of its own; its failures arrive as "exception" events. */
+ * mebibytes, "free" the space available to the user. FileExists answers
+ * "true" or "false". SaveFileUtf8 replaces the file as a whole; LoadFileUtf8
+ * fails on bytes that are not UTF-8. CopyFile, ThreadCopyFile and
+ * DeleteFileOrFolder refuse an empty path, "/", the home folder, the
+ * engine's data and application paths and any folder holding one of them
+ * (however spelled). ThreadCopyFile copies on a thread of its own after
+ * half a second; its failures arrive as "exception" events; a copy not yet
+ * begun is dropped by qxBackup_TearDown and by unloading the library. */
 QX_EXPORT const wchar_t* qxBackup_GetLocalDrives(void);
 QX_EXPORT const wchar_t* qxBackup_RefreshLocalDrives(void);
 QX_EXPORT const wchar_t* qxBackup_RescanPluggedDevices(void);

@@ -1,6 +1,7 @@
 #include "api/EngineCommom.h"
 
 #include "api/Documents.h"
+#include "api/Export.h"
 #include "api/ProfileDocuments.h"
 #include "app/Application.h"
 #include "app/EngineNeedUpdateEvent.h"
@@ -9,8 +10,15 @@
 #include "coreres/CoreRes.h"
 #include "dbg/Log.h"
 #include "events/EventQueue.h"
+#include "dao/DaoId.h"
+#include "dao/IBusinessObject.h"
+#include "dao/IDao.h"
+#include "tools/FileException.h"
+#include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
+#include "tools/TiXmlTools.h"
 
+#include <boost/algorithm/string/trim.hpp>
 #include <tinyxml.h>
 
 #include <list>
@@ -103,6 +111,11 @@ std::wstring qxReadProfile(const std::wstring& name)
     Application& application = Application::getInstance();
     const std::wstring wanted = name.empty() ? application.getCurrentProfileName() : name;
     try {
+        // The open profile as the engine holds it: what the Options
+        // functions changed in memory is in it, so that the program's
+        // UpdateCurrentProfile(ReadProfile()) keeps those changes.
+        if (name.empty() && !wanted.empty())
+            return api::profileDocument(application.getProfile());
         return api::profileDocument(application.getProfile(wanted));
     } catch (const app::ProfileVersionMismatchException& e) {
         log << "qxReadProfile expcetion " << e.what();
@@ -141,6 +154,179 @@ bool qxUpdateCurrentProfile(const std::wstring& profileXml)
         log << "exception: " << e.what();
         return false;
     }
+}
+
+// --- Items.
+
+std::pair<std::string, std::string> splitFullId(const std::string& fullId)
+{
+    const std::string::size_type colon = fullId.find(':');
+    if (colon == std::string::npos)
+        return {fullId, std::string()};
+    return {fullId.substr(0, colon), fullId.substr(colon + 1)};
+}
+
+std::list<std::string> parseInItems(const std::string& xml)
+{
+    TiXmlDocument document;
+    tools::TiXmlTools::parseText(document, xml);
+    const TiXmlElement* items = document.FirstChildElement("items");
+    if (items == nullptr)
+        throw std::invalid_argument("parseInItems bad xml");
+    std::list<std::string> ids;
+    for (const TiXmlElement* id = items->FirstChildElement("id"); id; id = id->NextSiblingElement()) {
+        const std::string text = boost::algorithm::trim_copy(std::string(id->GetText() ? id->GetText() : ""));
+        if (!text.empty())
+            ids.push_back(splitFullId(text).second);
+    }
+    return ids;
+}
+
+std::list<std::string> qxGetChildren(const std::string& parentFullId)
+{
+    QX_LOG_FUNCTION(log);
+    const std::pair<std::string, std::string> idPair = splitFullId(parentFullId);
+    const std::shared_ptr<dao::IDao> dao = Application::getInstance().getDao(dao::DaoId(idPair.first));
+    log << "idPair.first.get() = " << idPair.first;
+    log << "idPair.second = " << idPair.second;
+    if (!dao) {
+        log << "Error : dao is null";
+        throw std::invalid_argument("Error : dao is null");
+    }
+    const std::shared_ptr<dao::IBusinessObject> parent = dao->getItem(idPair.second);
+    if (!parent) {
+        log << "Error : parent is null";
+        throw std::invalid_argument("Error : parent is null");
+    }
+    std::list<std::string> children;
+    try {
+        for (const std::shared_ptr<dao::IBusinessObject>& businessObject : dao->getChildren(parent->getId())) {
+            children.push_back(dao->getFullId(businessObject->getId()));
+            log << "dao->getFullId( businessObject->getId() ) = " << children.back();
+        }
+    } catch (const std::exception& e) {
+        // A part of the list would show a folder as holding less than it does.
+        log << "exception: " << e.what();
+        children.clear();
+    }
+    return children;
+}
+
+DaoItems qxReadItems(const std::list<std::string>& fullIds)
+{
+    QX_LOG_FUNCTION(log);
+    Application& application = Application::getInstance();
+    DaoItems items;
+    for (const std::string& fullId : fullIds) {
+        log << "*inItemsIter = " << fullId;
+        const std::pair<std::string, std::string> idPair = splitFullId(fullId);
+        log << "idPair.first = " << idPair.first;
+        log << "idPair.second = " << idPair.second;
+        const std::shared_ptr<dao::IDao> dao = application.getDao(dao::DaoId(idPair.first));
+        if (!dao) {
+            log << "dao is null";
+            throw std::invalid_argument("qxReadItems : dao is null");
+        }
+        const std::shared_ptr<dao::IBusinessObject> item = dao->getItem(idPair.second);
+        if (!item) {
+            log << "bo is null";
+            throw std::invalid_argument("qxReadItems : bo is null");
+        }
+        items.emplace_back(dao, item);
+    }
+    return items;
+}
+
+void qxReadItemsAsync(const std::list<std::string>& fullIds, unsigned long batchSize)
+{
+    QX_LOG_FUNCTION(log);
+    if (batchSize == 0)
+        throw std::invalid_argument("qxReadItemsAsync : no batch size");
+    Application& application = Application::getInstance();
+    application.startReadItems();
+    std::list<std::string> batch;
+    for (const std::string& fullId : fullIds) {
+        batch.push_back(fullId);
+        if (batch.size() == batchSize) {
+            application.readItems(batch);
+            batch.clear();
+        }
+    }
+    if (!batch.empty())
+        application.readItems(batch);
+    application.finishReadItems();
+}
+
+// --- Dropped items.
+
+namespace {
+
+// The trimmed texts of the request, or false (error stored) without its root.
+bool droppedTexts(const std::wstring& xml, std::list<std::string>& texts)
+{
+    TiXmlDocument document;
+    try {
+        api::parseArgument(document, xml);
+    } catch (const std::exception&) {
+        document.Clear();
+    }
+    // A text that does not parse has no request, whatever TinyXML kept of it.
+    const TiXmlElement* root = document.Error() ? nullptr : document.FirstChildElement("dropped_uris");
+    if (root == nullptr) {
+        api::setLastError(L"1", L"FATAL", L"qxBackup_SecureDroppedItems bad xml");
+        return false;
+    }
+    for (const TiXmlElement* uri = root->FirstChildElement("uri"); uri; uri = uri->NextSiblingElement())
+        texts.push_back(boost::algorithm::trim_copy(std::string(uri->GetText() ? uri->GetText() : "")));
+    return true;
+}
+
+} // namespace
+
+bool parseDroppedItemsXml(const std::wstring& xml, DroppedByFolder& byFolder)
+{
+    QX_LOG_FUNCTION(log);
+    std::list<std::string> texts;
+    if (!droppedTexts(xml, texts))
+        return false;
+    for (std::string path : texts) {
+        if (path.compare(0, 7, "file://") == 0) {
+            // What a file URL names; one that names nothing is left out.
+            path = tools::narrow(tools::FileSystemTools::getFilePathFromFileReference(tools::widen(path)));
+            if (path == "???")
+                path.clear();
+            if (path.empty())
+                log << "a file reference that does not resolve is skipped";
+        }
+        if (path.empty())
+            continue;
+        if (path[0] != '/') {
+            log << "a relative path is skipped: " << path;
+            continue;
+        }
+        while (path.size() > 1 && path.back() == '/')
+            path.pop_back();
+        if (path == "/") {
+            byFolder["/"].push_back("/");
+            continue;
+        }
+        const std::string::size_type slash = path.rfind('/');
+        const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+        const std::string name = path.substr(slash + 1);
+        byFolder[folder].push_back(folder == "/" ? "/" + name : folder + "/" + name);
+    }
+    return true;
+}
+
+bool parseDroppedItemsXml(const std::wstring& xml, std::list<std::string>& paths)
+{
+    std::list<std::string> texts;
+    if (!droppedTexts(xml, texts))
+        return false;
+    for (const std::string& text : texts)
+        if (!text.empty())
+            paths.push_back(text);
+    return true;
 }
 
 } // namespace engineCommom

@@ -333,8 +333,10 @@ class Application : public application::AbstractApplication {
     // the caller is held until "copy_end", an "exception" of the restore, or
     // the end of the restore's queued work, every event relayed in order to
     // the application's queue (also those that follow the return). Must not
-    // be called with wait on the main worker.
-    virtual void copyIdListToUri(const std::wstring& daoId, const std::list<std::string>& itemIds,
+    // be called with wait on the main worker. With wait, true only when the
+    // restore's "copy_end" was relayed before the return and no "exception"
+    // of the restore was; without, true.
+    virtual bool copyIdListToUri(const std::wstring& daoId, const std::list<std::string>& itemIds,
                                  const std::wstring& outPath, const std::list<std::string>& excludedIds,
                                  bool wait);
     // Where the item lies on the backup device: with "SPFS" the snapshot's

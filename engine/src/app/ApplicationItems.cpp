@@ -305,7 +305,7 @@ void Application::copyIdToUri(const std::string& itemId, const std::wstring& out
     getActionQueue()->push(engine);
 }
 
-void Application::copyIdListToUri(const std::wstring& daoId, const std::list<std::string>& itemIds,
+bool Application::copyIdListToUri(const std::wstring& daoId, const std::list<std::string>& itemIds,
                                   const std::wstring& outPath, const std::list<std::string>& excludedIds, bool wait)
 {
     QX_LOG_FUNCTION(log);
@@ -346,7 +346,7 @@ void Application::copyIdListToUri(const std::wstring& daoId, const std::list<std
     }
     if (!wait) {
         getActionQueue()->push(engine);
-        return;
+        return true;
     }
 
     auto trail = std::make_shared<RestoreTrail>();
@@ -365,7 +365,9 @@ void Application::copyIdListToUri(const std::wstring& daoId, const std::list<std
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // What the restore still pushes (its end after a failure) is relayed by
-    // the observer as it comes.
+    // the observer as it comes. A restore that failed inside did not
+    // restore what was asked, whatever end it reports.
+    return relay->ended() && !relay->failed();
 }
 
 // --- Where an item lies.

@@ -3,7 +3,10 @@
  * library loaded with dlopen, every function of the header resolved with
  * dlsym, HOME, XDG_* and TMPDIR pointed into a temporary tree, and the
  * engine driven through its life cycle, events (polled, then through a
- * callback), profiles and error channel, twice over, before dlclose.
+ * callback), profiles and error channel, twice over; then the application
+ * services; then, in a plain product line, a plain and an enciphered
+ * profile backed up, browsed, estimated and restored, and a copy on a
+ * thread left to the tear-down and to dlclose.
  *
  * Usage: exported_interface <path of libqxBackup.so> <path of qxBackup.h>
  * Exits 0 when every check held; each failed check is printed. Every wait is
@@ -49,6 +52,11 @@ typedef const wchar_t* (*Text4)(const wchar_t*, const wchar_t*, const wchar_t*, 
 typedef int (*Int0)(void);
 typedef const wchar_t* (*EventsFn)(unsigned int);
 typedef const wchar_t* (*CallbackFn)(EventCallBackFn, void*);
+typedef const wchar_t* (*TextNumberFn)(const wchar_t*, unsigned long);
+typedef const wchar_t* (*TextFlagFn)(const wchar_t*, bool);
+typedef const wchar_t* (*RestoreListFn)(const wchar_t*, const wchar_t*, const wchar_t*, bool);
+typedef void (*AddTargetFn)(const wchar_t*, const wchar_t*, const wchar_t*, bool);
+typedef void (*ClearTargetsFn)(const wchar_t*, const wchar_t*);
 
 static struct {
     Text1 getLastError;
@@ -65,6 +73,18 @@ static struct {
     Text2 setCurrentProfile;
     Text2 changeCurrentProfilePassword;
     Text1 readProfile;
+    Text1 updateCurrentProfile;
+    AddTargetFn optionsAddTarget;
+    ClearTargetsFn optionsClearTargets;
+    Text1 startSync;
+    TextNumberFn getChildren;
+    TextNumberFn readChildren;
+    TextFlagFn startSizeEstimator;
+    Text2 startRestore;
+    RestoreListFn startRestoreFromIdList;
+    Text2 threadCopyFile;
+    Text1 getDeviceCapacity;
+    Text0 getLocalDrives;
 } qx;
 
 /* The application-services family, resolved apart from the backup one. */
@@ -155,6 +175,18 @@ static void resolveDriven(void)
     RESOLVE(setCurrentProfile, "qxBackup_SetCurrentProfile");
     RESOLVE(changeCurrentProfilePassword, "qxBackup_ChangeCurrentProfilePassword");
     RESOLVE(readProfile, "qxBackup_ReadProfile");
+    RESOLVE(updateCurrentProfile, "qxBackup_UpdateCurrentProfile");
+    RESOLVE(optionsAddTarget, "qxBackup_OptionsAddTarget");
+    RESOLVE(optionsClearTargets, "qxBackup_OptionsClearTargets");
+    RESOLVE(startSync, "qxBackup_StartSync");
+    RESOLVE(getChildren, "qxBackup_GetChildren");
+    RESOLVE(readChildren, "qxBackup_ReadChildren");
+    RESOLVE(startSizeEstimator, "qxBackup_StartSizeEstimator");
+    RESOLVE(startRestore, "qxBackup_StartRestore");
+    RESOLVE(startRestoreFromIdList, "qxBackup_StartRestoreFromIdList");
+    RESOLVE(threadCopyFile, "qxBackup_ThreadCopyFile");
+    RESOLVE(getDeviceCapacity, "qxBackup_GetDeviceCapacity");
+    RESOLVE(getLocalDrives, "qxBackup_GetLocalDrives");
 #undef RESOLVE
 #define RESOLVE_APP(field, name)                                                                             \
     do {                                                                                                     \
@@ -427,6 +459,293 @@ static void applicationRoad(const char* tree)
     pthread_mutex_unlock(&appLock);
 }
 
+/* ---- Backups and restores ------------------------------------------------ */
+
+/* Every events document polled (GetEvents(250) every 20 ms, at most 60 s)
+   until an event of the type is in the collection, appended to it. */
+static wchar_t collected[1 << 20];
+static size_t collectedLength;
+
+static bool collectUntil(const wchar_t* type)
+{
+    wchar_t pattern[128];
+    swprintf(pattern, sizeof pattern / sizeof pattern[0], L"type=\"%ls\"", type);
+    if (wcsstr(collected, pattern) != NULL)
+        return true;
+    for (int round = 0; round < 3000; ++round) {
+        const wchar_t* events = qx.getEvents(250);
+        const size_t length = wcslen(events);
+        const bool found = wcsstr(events, pattern) != NULL;
+        if (collectedLength + length + 1 < sizeof collected / sizeof collected[0]) {
+            wmemcpy(collected + collectedLength, events, length + 1);
+            collectedLength += length;
+        }
+        if (found)
+            return true;
+        sleepMs(20);
+    }
+    return false;
+}
+
+static void forget(void)
+{
+    collectedLength = 0;
+    collected[0] = L'\0';
+}
+
+/* Where the event of the type first is in the collection (-1: not there). */
+static long firstAt(const wchar_t* type)
+{
+    wchar_t pattern[128];
+    swprintf(pattern, sizeof pattern / sizeof pattern[0], L"type=\"%ls\"", type);
+    const wchar_t* at = wcsstr(collected, pattern);
+    return at ? (long)(at - collected) : -1;
+}
+
+static void writeText(const char* path, const char* text)
+{
+    FILE* file = fopen(path, "wb");
+    CHECK(file != NULL, "cannot write %s", path);
+    if (file != NULL) {
+        fputs(text, file);
+        fclose(file);
+    }
+}
+
+/* Whether the file holds exactly the text. */
+static bool holds(const char* path, const char* text)
+{
+    FILE* file = fopen(path, "rb");
+    if (file == NULL)
+        return false;
+    static char content[1 << 16];
+    const size_t length = fread(content, 1, sizeof content, file);
+    fclose(file);
+    return length == strlen(text) && memcmp(content, text, length) == 0;
+}
+
+static bool isThere(const char* path)
+{
+    struct stat status;
+    return lstat(path, &status) == 0;
+}
+
+/* The marker of the sources' contents: a device file that shows it shows
+   the source in the clear. */
+#define MARKER "qx-exports-marker-7f3a9c"
+
+static bool markerFound;
+static char markerFolder[256]; /* "/<profile name>/": only that profile's files */
+static int findMarker(const char* path, const struct stat* status, int kind, struct FTW* where)
+{
+    (void)where;
+    if (kind != FTW_F || status->st_size > (1 << 16) || strstr(path, markerFolder) == NULL)
+        return 0;
+    FILE* file = fopen(path, "rb");
+    if (file == NULL)
+        return 0;
+    static char content[1 << 16];
+    const size_t length = fread(content, 1, sizeof content, file);
+    fclose(file);
+    const size_t marker = strlen(MARKER);
+    for (size_t i = 0; i + marker <= length; ++i)
+        if (memcmp(content + i, MARKER, marker) == 0) {
+            markerFound = true;
+            return 1;
+        }
+    return 0;
+}
+
+/* The backup's id of a path: the path upper-cased in a-z, then "/". */
+static void idOf(const char* path, wchar_t* id, size_t size)
+{
+    size_t n = 0;
+    for (const char* c = path; *c != '\0' && n + 2 < size; ++c)
+        id[n++] = (wchar_t)(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+    id[n++] = L'/';
+    id[n] = L'\0';
+}
+
+static const char* const sourceFiles[][2] = {
+    {"a.txt", "alpha " MARKER},
+    {"sub/b.txt", "beta " MARKER},
+    {"sub/deeper/c.txt", "gamma " MARKER},
+};
+
+/* The restored tree below the folder holds the sources' files (or all
+   but the deepest one). */
+static void checkRestored(const char* folder, bool withDeepest, const char* what)
+{
+    for (size_t i = 0; i < sizeof sourceFiles / sizeof sourceFiles[0]; ++i) {
+        char path[4096];
+        snprintf(path, sizeof path, "%s/%s", folder, sourceFiles[i][0]);
+        if (i == 2 && !withDeepest)
+            CHECK(!isThere(path), "%s: %s was restored although left out", what, path);
+        else
+            CHECK(holds(path, sourceFiles[i][1]), "%s: %s is not the source's", what, path);
+    }
+}
+
+static void backupProfile(const char* tree, const char* source, const wchar_t* name, const wchar_t* password)
+{
+    const wchar_t* answer = qx.createProfile(name, password, NULL);
+    CHECK(wcscmp(answer, L"SUCCESS") == 0, "CreateProfile %ls answered %ls", name, answer);
+    answer = qx.setCurrentProfile(name, password);
+    CHECK(wcscmp(answer, L"") == 0, "SetCurrentProfile %ls answered %ls", name, answer);
+    CHECK(waitFor(true, L"profile_loaded", NULL, 0), "%ls not loaded", name);
+
+    wchar_t wsource[4096];
+    swprintf(wsource, sizeof wsource / sizeof wsource[0], L"%s", source);
+    qx.optionsClearTargets(L"FILE", L"LOCAL");
+    qx.optionsAddTarget(L"FILE", L"LOCAL", wsource, true);
+    static wchar_t profile[1 << 16];
+    answer = qx.readProfile(NULL);
+    CHECK(wcsstr(answer, L"<profile") != NULL, "ReadProfile answered %ls", answer);
+    swprintf(profile, sizeof profile / sizeof profile[0], L"%ls", answer);
+    answer = qx.updateCurrentProfile(profile);
+    CHECK(wcscmp(answer, L"") == 0, "UpdateCurrentProfile answered %ls", answer);
+
+    /* The backup, its events in order, then the profile's date and summary. */
+    forget();
+    answer = qx.startSync(L"sync");
+    CHECK(wcscmp(answer, L"") == 0, "StartSync answered %ls", answer);
+    CHECK(collectUntil(L"sync_end"), "%ls: no sync_end", name);
+    const long presync = firstAt(L"presync_begin"), begin = firstAt(L"sync_begin"), item = firstAt(L"sync_item"),
+               end = firstAt(L"sync_end");
+    CHECK(presync >= 0 && presync < begin && begin < item && item < end, "%ls: events out of order: %ls", name,
+          collected);
+    CHECK(wcsstr(collected + end, L"COMPLETE") != NULL, "%ls: the backup did not complete: %ls", name,
+          collected + end);
+    CHECK(collectUntil(L"profile_last_backup_summary"), "%ls: no summary", name);
+    CHECK(firstAt(L"profile_last_backup_date") > end, "%ls: no last backup date", name);
+
+    wchar_t sourceId[4096], fullId[4200];
+    idOf(source, sourceId, sizeof sourceId / sizeof sourceId[0]);
+    answer = qx.getChildren(L"SPFS", 0);
+    CHECK(wcsstr(answer, L"<children>") != NULL && wcsstr(answer, L"<id>SPFS:") != NULL,
+          "GetChildren(SPFS) answered %ls", answer);
+    swprintf(fullId, sizeof fullId / sizeof fullId[0], L"SPFS:%ls", sourceId);
+    answer = qx.getChildren(fullId, 0);
+    CHECK(wcsstr(answer, L"A.TXT/</id>") != NULL && wcsstr(answer, L"SUB/</id>") != NULL,
+          "GetChildren of the source answered %ls", answer);
+    forget();
+    answer = qx.readChildren(fullId, 1);
+    CHECK(wcscmp(answer, L"") == 0, "ReadChildren answered %ls", answer);
+    CHECK(collectUntil(L"read_item_end"), "no read_item_end");
+    CHECK(firstAt(L"read_item_begin") >= 0 && firstAt(L"read_item_info") > firstAt(L"read_item_begin"),
+          "read_item events out of order: %ls", collected);
+
+    wchar_t rules[8192];
+    swprintf(rules, sizeof rules / sizeof rules[0],
+             L"<syncRules><syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>%s</target></targets>"
+             L"</syncRule></syncRules>",
+             source);
+    answer = qx.startSizeEstimator(rules, false);
+    CHECK(wcscmp(answer, L"") == 0, "StartSizeEstimator answered %ls", answer);
+    CHECK(waitFor(true, L"size_end", NULL, 0), "no size_end");
+
+    /* Restores: the source folder, then a list without its deepest folder
+       (waiting for the end). */
+    char restored[4096];
+    snprintf(restored, sizeof restored, "%s/restored-%ls", tree, name);
+    wchar_t wrestored[4096];
+    swprintf(wrestored, sizeof wrestored / sizeof wrestored[0], L"%s", restored);
+    answer = qx.startRestore(fullId, wrestored);
+    CHECK(wcscmp(answer, L"") == 0, "StartRestore answered %ls", answer);
+    CHECK(waitFor(true, L"copy_end", NULL, 0), "no copy_end");
+    char restoredSource[8192];
+    snprintf(restoredSource, sizeof restoredSource, "%s/source", restored);
+    checkRestored(restoredSource, true, "StartRestore");
+
+    static wchar_t list[16384];
+    swprintf(list, sizeof list / sizeof list[0],
+             L"<targets><target>SPFS:%lsA.TXT/</target><target>SPFS:%lsSUB/</target>"
+             L"<target include=\"false\">SPFS:%lsSUB/DEEPER/</target></targets>",
+             sourceId, sourceId, sourceId);
+    snprintf(restored, sizeof restored, "%s/listed-%ls", tree, name);
+    swprintf(wrestored, sizeof wrestored / sizeof wrestored[0], L"%s", restored);
+    answer = qx.startRestoreFromIdList(list, L"SPFS", wrestored, true);
+    CHECK(wcscmp(answer, L"") == 0, "StartRestoreFromIdList answered %ls", answer);
+    checkRestored(restored, false, "StartRestoreFromIdList with wait");
+    forget();
+    CHECK(collectUntil(L"copy_end"), "the waited restore's copy_end was not relayed");
+
+    /* Refusals, each with its own error. */
+    swprintf(fullId, sizeof fullId / sizeof fullId[0], L"DPFS:%ls", sourceId);
+    answer = qx.startRestore(fullId, wrestored);
+    CHECK(wcsstr(answer, L">Cant launch qxBackup_StartRestore</error>") != NULL, "DPFS restore answered %ls", answer);
+    qx.clearLastError();
+    answer = qx.startRestoreFromIdList(L"<targets><target>SPFS:/NO/SUCH/</target></targets>", L"SPFS", wrestored,
+                                       true);
+    CHECK(wcsstr(answer, L">Cant launch qxBackup_StartRestoreFromIdList</error>") != NULL,
+          "a list of unknown ids answered %ls", answer);
+    qx.clearLastError();
+
+    /* Contents are on the device in the clear only without a password. */
+    char profileFolder[4096];
+    snprintf(profileFolder, sizeof profileFolder, "%s/backup-data", tree);
+    markerFound = false;
+    snprintf(markerFolder, sizeof markerFolder, "/%ls/", name);
+    nftw(profileFolder, findMarker, 32, FTW_PHYS);
+    CHECK(markerFound == (password[0] == L'\0'), "%ls: the source's content %s readable on the device", name,
+          markerFound ? "is" : "is not");
+}
+
+static void backupRoad(const char* tree)
+{
+    char data[1024], source[1024], path[4096];
+    snprintf(data, sizeof data, "%s/backup-data", tree);
+    snprintf(source, sizeof source, "%s/source", tree);
+    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
+    CHECK(mkdir(source, 0700) == 0, "mkdir %s", source);
+    snprintf(path, sizeof path, "%s/sub", source);
+    CHECK(mkdir(path, 0700) == 0, "mkdir %s", path);
+    snprintf(path, sizeof path, "%s/sub/deeper", source);
+    CHECK(mkdir(path, 0700) == 0, "mkdir %s", path);
+    for (size_t i = 0; i < sizeof sourceFiles / sizeof sourceFiles[0]; ++i) {
+        snprintf(path, sizeof path, "%s/%s", source, sourceFiles[i][0]);
+        writeText(path, sourceFiles[i][1]);
+    }
+    wchar_t wdata[4096];
+    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+
+    const wchar_t* answer = qx.setup(L"1");
+    CHECK(answer != NULL && wcsstr(answer, L"started=\"true\"") != NULL, "Setup answered %ls", answer);
+    answer = qx.start(wdata, L"MORVANEONLINE", L"PID", L"1.0");
+    CHECK(waitFor(true, L"engine_started", NULL, 0), "no engine_started");
+
+    answer = qx.getLocalDrives();
+    CHECK(wcsstr(answer, L"<drives>") != NULL, "GetLocalDrives answered %ls", answer);
+    answer = qx.getDeviceCapacity(NULL);
+    CHECK(wcsstr(answer, L"<device capacity=\"") != NULL, "GetDeviceCapacity answered %ls", answer);
+    answer = qx.startSync(L"nightly");
+    CHECK(wcsstr(answer, L"[qxBackup_StartSync] Error - Bad job:nightly") != NULL, "a bad job word answered %ls",
+          answer);
+    qx.clearLastError();
+
+    backupProfile(tree, source, L"plain", L"");
+    backupProfile(tree, source, L"safe", L"a secret");
+
+    /* A copy on a thread, then the engine torn down at once: the copy not
+       yet begun is dropped; another one left running when the library is
+       unloaded is joined then. */
+    char from[4096], to[4096];
+    snprintf(from, sizeof from, "%s/a.txt", source);
+    snprintf(to, sizeof to, "%s/thread-copy.txt", tree);
+    wchar_t wfrom[4096], wto[4096];
+    swprintf(wfrom, sizeof wfrom / sizeof wfrom[0], L"%s", from);
+    swprintf(wto, sizeof wto / sizeof wto[0], L"%s", to);
+    answer = qx.threadCopyFile(wfrom, wto);
+    CHECK(wcscmp(answer, L"") == 0, "ThreadCopyFile answered %ls", answer);
+    answer = qx.tearDown();
+    CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);
+    CHECK(!isThere(to), "the copy ran after the tear-down");
+    snprintf(to, sizeof to, "%s/thread-copy-2.txt", tree);
+    swprintf(wto, sizeof wto / sizeof wto[0], L"%s", to);
+    answer = qx.threadCopyFile(wfrom, wto);
+    CHECK(wcscmp(answer, L"") == 0, "ThreadCopyFile answered %ls", answer);
+}
+
 static int removeEntry(const char* path, const struct stat* status, int kind, struct FTW* where)
 {
     (void)status;
@@ -465,6 +784,7 @@ int main(int argc, char** argv)
         road(tree, round, false);
     }
     applicationRoad(tree);
+    backupRoad(tree);
     if (!getenv("QX_KEEP_LIBRARY")) CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
 
     pthread_mutex_lock(&heardLock);

@@ -1,0 +1,194 @@
+// A backup and a restore driven through the exported functions, as the
+// program drives them (the profile's targets set, "sync" started, events
+// polled until "sync_end"; the restore of the backed-up tree with wait),
+// each against a peer doing the same work on the same tree, in the same
+// run, interleaved, best of three, clean-up outside the timed part:
+// - the first backup of the tree into a new profile against `rsync -a` of
+//   the tree into a new folder (the engine also reads every new copy back
+//   from the device and compares its digest, which rsync does not);
+// - the restore of the whole backed-up tree into a new folder against
+//   `cp -a` of the backup's mirror of the tree.
+//
+// The tree: QX_BENCH_EXPORTS_SMALL small files (5000, 1 to 16 KiB, 50 per
+// folder) and QX_BENCH_EXPORTS_LARGE large ones (4) of
+// QX_BENCH_EXPORTS_LARGE_MIB MiB (32), in QX_BENCH_EXPORTS_DIR (/dev/shm, a
+// tmpfs); everything made there is removed at the end.
+#include "BenchPeer.h"
+#include "app/Application.h"
+#include "tools/Strings.h"
+
+#include <qxBackup.h>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using qx::bench::env;
+using qx::bench::seconds;
+
+std::wstring W(const std::string& s)
+{
+    return qx::tools::widen(s);
+}
+
+std::string str(const wchar_t* text)
+{
+    return text ? qx::tools::narrow(text) : std::string("(null)");
+}
+
+void run(const std::vector<std::string>& argv)
+{
+    qx::bench::runPeer(argv, true);
+}
+
+void writeFile(const std::string& path, std::size_t size, std::mt19937& random)
+{
+    std::string bytes(size, '\0');
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+        std::fprintf(stderr, "cannot write %s\n", path.c_str());
+    if (file != nullptr)
+        std::fclose(file);
+}
+
+void makeTree(const std::string& root, int small, int large, int largeMib)
+{
+    std::mt19937 random(7);
+    ::mkdir(root.c_str(), 0755);
+    for (int i = 0; i < small; ++i) {
+        const std::string folder = root + "/d" + std::to_string(i / 50);
+        if (i % 50 == 0)
+            ::mkdir(folder.c_str(), 0755);
+        writeFile(folder + "/f" + std::to_string(i) + ".dat", 1024 + random() % (15 * 1024), random);
+    }
+    ::mkdir((root + "/large").c_str(), 0755);
+    for (int i = 0; i < large; ++i)
+        writeFile(root + "/large/l" + std::to_string(i) + ".bin", static_cast<std::size_t>(largeMib) << 20, random);
+}
+
+// Polls the events (as the program does, every millisecond here) until one
+// of the type; false when it does not come within ten minutes.
+bool waitFor(const std::string& type)
+{
+    const std::string pattern = "type=\"" + type + "\"";
+    const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    while (std::chrono::steady_clock::now() < until) {
+        if (str(qxBackup_GetEvents(1000)).find(pattern) != std::string::npos)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::fprintf(stderr, "no %s\n", type.c_str());
+    return false;
+}
+
+// The backup's id of a folder: its path upper-cased in a-z, with "/".
+std::string folderId(const std::string& path)
+{
+    std::string id = path;
+    for (char& c : id)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return id + "/";
+}
+
+// A new profile open with the tree as its one target (not timed).
+void openProfile(const std::string& name, const std::string& tree)
+{
+    if (str(qxBackup_CreateProfile(W(name).c_str(), L"", nullptr)) != "SUCCESS" ||
+        str(qxBackup_SetCurrentProfile(W(name).c_str(), L"")) != "" || !waitFor("profile_loaded"))
+        std::fprintf(stderr, "profile %s not open: %s\n", name.c_str(), str(qxBackup_GetLastError(nullptr)).c_str());
+    qxBackup_OptionsClearTargets(L"FILE", L"LOCAL");
+    qxBackup_OptionsAddTarget(L"FILE", L"LOCAL", W(tree).c_str(), true);
+    const std::wstring profile = qxBackup_ReadProfile(nullptr);
+    qxBackup_UpdateCurrentProfile(profile.c_str());
+}
+
+double backupSeconds()
+{
+    return seconds([] {
+        if (str(qxBackup_StartSync(L"sync")) != "")
+            std::fprintf(stderr, "StartSync: %s\n", str(qxBackup_GetLastError(nullptr)).c_str());
+        waitFor("sync_end");
+    });
+}
+
+double restoreSeconds(const std::string& tree, const std::string& into)
+{
+    const std::wstring request = W("<targets><target>SPFS:" + folderId(tree) + "</target></targets>");
+    return seconds([&] {
+        const std::string answer = str(qxBackup_StartRestoreFromIdList(request.c_str(), L"SPFS", W(into).c_str(), true));
+        if (!answer.empty())
+            std::fprintf(stderr, "restore: %s\n", answer.c_str());
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const std::string root = qx::bench::makeTemp(env("QX_BENCH_EXPORTS_DIR", "/dev/shm"), "exports");
+    for (const char* folder : {"home", "tmp", "data"})
+        ::mkdir((root + "/" + folder).c_str(), 0700);
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+    const std::string tree = root + "/tree";
+    makeTree(tree, std::atoi(env("QX_BENCH_EXPORTS_SMALL", "5000").c_str()),
+             std::atoi(env("QX_BENCH_EXPORTS_LARGE", "4").c_str()),
+             std::atoi(env("QX_BENCH_EXPORTS_LARGE_MIB", "32").c_str()));
+
+    qxBackup_Setup(L"1");
+    qxBackup_Start(W(root + "/data").c_str(), L"MORVANEONLINE", L"PID", L"1.0");
+    if (!waitFor("engine_started")) {
+        qxBackup_TearDown();
+        run({"rm", "-rf", root});
+        return 1;
+    }
+    run({"rsync", "-a", tree + "/", root + "/warm/"}); // warms the system's caches
+    run({"rm", "-rf", root + "/warm"});
+
+    double backup = 1e9, rsync = 1e9, restore = 1e9, cp = 1e9;
+    for (int i = 0; i < 3; ++i) {
+        const std::string name = "round" + std::to_string(i);
+        openProfile(name, tree);
+        backup = std::min(backup, backupSeconds());
+        waitFor("profile_last_backup_summary");
+
+        const std::string copy = root + "/rsync-" + name;
+        rsync = std::min(rsync, seconds([&] { run({"rsync", "-a", tree + "/", copy + "/"}); }));
+        run({"rm", "-rf", copy});
+
+        const std::string restored = root + "/restored-" + name;
+        restore = std::min(restore, restoreSeconds(tree, restored));
+        run({"rm", "-rf", restored});
+
+        const std::string mirror = qx::tools::narrow(qx::app::Application::getInstance().getApplicationPath()) +
+                                   "/" + name + "/FILES" + tree;
+        const std::string copied = root + "/cp-" + name;
+        cp = std::min(cp, seconds([&] { run({"cp", "-a", mirror, copied}); }));
+        run({"rm", "-rf", copied});
+    }
+    qxBackup_Stop();
+    qxBackup_TearDown();
+    run({"rm", "-rf", root});
+
+    std::printf("ratio backup through the exports: engine / rsync -a = %.2f   (below 1: the engine is faster)\n",
+                backup / rsync);
+    std::printf("ratio restore through the exports: engine / cp -a of the mirror = %.2f   (below 1: the engine is "
+                "faster)\n",
+                restore / cp);
+    return 0;
+}
