@@ -21,6 +21,7 @@
 #include <tinyxml.h>
 
 #include <list>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -221,7 +222,14 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
         common::DroppedByFolder dropped;
         if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped))
             throw api::BadArgument("bad xml");
-        throw std::logic_error("no vault drop in this engine");
+        std::map<std::wstring, std::list<std::shared_ptr<std::string>>> items;
+        for (const auto& entry : dropped) {
+            std::list<std::shared_ptr<std::string>>& paths = items[qx::tools::widenPath(entry.first)];
+            for (const std::string& path : entry.second)
+                paths.push_back(std::make_shared<std::string>(path));
+        }
+        Application::getInstance().secureDroppedItems(folder.second, items);
+        return nullptr;
     });
 }
 
@@ -232,7 +240,10 @@ QX_EXPORT const wchar_t* qxBackup_SecureStopDroppedItems(void)
     shape.context = L" from SecureStopDroppedItems";
     shape.message = L"Cant start qxBackup_SecureStopDroppedItems";
     shape.failureMessage = L"Cant start qxBackup_SecureStopDroppedItems (...)";
-    return api::runExport(shape, [&]() -> const wchar_t* { return nullptr; });
+    return api::runExport(shape, [&]() -> const wchar_t* {
+        Application::getInstance().stopDroppedItemsAction();
+        return nullptr;
+    });
 }
 
 QX_EXPORT const wchar_t* qxBackup_uploadDroppedItems(const wchar_t* onlineFolder, const wchar_t* droppedXml)

@@ -112,6 +112,7 @@ class SystemEventsListener;
 namespace app {
 
 class BackupSizingThread;
+class SecureDroppedItemsAction;
 class IDaoFactory;
 class IProfileDao;
 class UnplugThread;
@@ -393,6 +394,19 @@ class Application : public application::AbstractApplication {
     // the store's std::runtime_error when the move fails.
     virtual void moveCurrentDesktopProfile(const std::wstring& destination);
 
+    // --- Files dropped into the vault (see ApplicationDrops.cpp).
+    // Queues on the main queue the copy of the dropped items (folder they
+    // were dropped from -> their UTF-8 paths) into the snapshot's folder
+    // targetId (see SecureDroppedItemsAction); the drop still current is
+    // stopped and withdrawn first. std::logic_error "Bad Dao type" when the
+    // snapshot is not a file DAO, "No backup is open" without one (nothing
+    // queued).
+    virtual void secureDroppedItems(const std::string& targetId,
+                                    const std::map<std::wstring, std::list<std::shared_ptr<std::string>>>& items);
+    // The current drop asked to stop unless it has finished, waiting drops
+    // withdrawn from the main queue, and the current one forgotten.
+    virtual void stopDroppedItemsAction();
+
   private:
     void registerForceBackupMessage();
     // The watcher of the data path and the two volume messages (start).
@@ -450,6 +464,7 @@ class Application : public application::AbstractApplication {
     std::shared_ptr<actions::ActionThread> netActionThread_;
     std::shared_ptr<engine::SizeEstimatorAction> sizeEstimatorAction_;
     std::shared_ptr<restore::basicfs::BasicFsCopyEngine> copyEngine_;
+    std::shared_ptr<SecureDroppedItemsAction> dropAction_;
     // Replaced and stopped under mutex_ only; its callback never takes mutex_.
     std::shared_ptr<BackupSizingThread> sizingThread_;
     std::function<void()> sizingAfterEntry_;

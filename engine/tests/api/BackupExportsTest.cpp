@@ -244,6 +244,58 @@ TEST_F(Backups, TheSizeOfARuleIsEstimated)
     EXPECT_EQ(str(qxBackup_StopSizeEstimator()), L"");
 }
 
+// In the vault edition, files dropped from the computer go into a folder of
+// the enciphered vault, with the events of a backup run, and come back out
+// byte for byte.
+TEST_F(Backups, DroppedFilesGoIntoTheVault)
+{
+    startEngine(L"LOCKVANEMORVANE");
+    makeTree();
+    openProfile(L"vault", L"a secret");
+    const std::vector<std::string> top =
+        [&] {
+            std::vector<std::string> ids;
+            TiXmlDocument children;
+            children.Parse(qx::tools::narrow(str(qxBackup_GetChildren(L"SPFS", 0))).c_str());
+            for (const TiXmlElement* id = children.RootElement() ? children.RootElement()->FirstChildElement("id")
+                                                                  : nullptr;
+                 id; id = id->NextSiblingElement("id"))
+                ids.push_back(id->GetText() ? id->GetText() : "");
+            return ids;
+        }();
+    ASSERT_EQ(top.size(), 1u) << "the vault's folder";
+    const std::wstring folder = W(top.front());
+
+    const std::wstring request = W("<dropped_uris><uri>" + source() + "/sub</uri><uri>file://" + source() +
+                                   "/a.txt</uri></dropped_uris>");
+    EXPECT_EQ(str(qxBackup_SecureDroppedItems(folder.c_str(), request.c_str())), L"");
+    const std::vector<std::wstring> events = waitForEvent(L"sync_end");
+    ASSERT_FALSE(events.empty());
+    EXPECT_NE(events.back().find(L"COMPLETE"), std::wstring::npos) << qx::tools::narrow(events.back());
+    EXPECT_EQ(typeOf(events.front()), L"sync_begin");
+
+    const std::wstring list = L"<targets><target>" + folder + L"</target></targets>";
+    EXPECT_EQ(str(qxBackup_StartRestoreFromIdList(list.c_str(), L"SPFS", W(out("vault")).c_str(), true)), L"");
+    const std::string vaultName = treeOf(out("vault")).substr(0, treeOf(out("vault")).find('/'));
+    EXPECT_EQ(treeOf(out("vault")), vaultName + "/a.txt=" + std::string(10, 'a') + " " + vaultName +
+                                       "/sub/b.txt=" + std::string(20, 'b') + " " + vaultName +
+                                       "/sub/deeper/c.txt=" + std::string(30, 'c') + " ");
+
+    const struct {
+        std::wstring folder;
+        std::wstring request;
+        const wchar_t* message;
+    } refused[] = {
+        {W("HPFS:" + top.front().substr(5)), request, L"qxBackup_SecureDroppedItems error bad dao"},
+        {folder, L"<uris><uri>/a</uri></uris>", L"qxBackup_SecureDroppedItems bad xml"},
+    };
+    for (const auto& r : refused) {
+        EXPECT_EQ(errorMessage(str(qxBackup_SecureDroppedItems(r.folder.c_str(), r.request.c_str()))), r.message);
+        qxBackup_ClearLastError();
+    }
+    EXPECT_EQ(str(qxBackup_SecureStopDroppedItems()), L"");
+}
+
 TEST(DroppedItems, AreFiledByTheFolderTheyWereDroppedFrom)
 {
     TempDir dir;

@@ -5,7 +5,8 @@
  * engine driven through its life cycle, events (polled, then through a
  * callback), profiles and error channel, twice over; then the application
  * services; then, in a plain product line, a plain and an enciphered
- * profile backed up, browsed, estimated and restored, and a copy on a
+ * profile backed up, browsed, estimated and restored; in the vault
+ * edition files dropped into the vault and restored; and a copy on a
  * thread left to the tear-down and to dlclose.
  *
  * Usage: exported_interface <path of libqxBackup.so> <path of qxBackup.h>
@@ -17,6 +18,7 @@
 
 #include <qxBackup.h>
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <errno.h>
 #include <ftw.h>
@@ -85,6 +87,7 @@ static struct {
     Text2 threadCopyFile;
     Text1 getDeviceCapacity;
     Text0 getLocalDrives;
+    Text2 secureDroppedItems;
 } qx;
 
 /* The application-services family, resolved apart from the backup one. */
@@ -187,6 +190,7 @@ static void resolveDriven(void)
     RESOLVE(threadCopyFile, "qxBackup_ThreadCopyFile");
     RESOLVE(getDeviceCapacity, "qxBackup_GetDeviceCapacity");
     RESOLVE(getLocalDrives, "qxBackup_GetLocalDrives");
+    RESOLVE(secureDroppedItems, "qxBackup_SecureDroppedItems");
 #undef RESOLVE
 #define RESOLVE_APP(field, name)                                                                             \
     do {                                                                                                     \
@@ -691,6 +695,69 @@ static void backupProfile(const char* tree, const char* source, const wchar_t* n
           markerFound ? "is" : "is not");
 }
 
+/* In the vault edition, with a password profile: a folder and a file
+   dropped into the vault's folder, then restored from it byte for byte. */
+static void vaultRoad(const char* tree, const char* source)
+{
+    char data[1024];
+    snprintf(data, sizeof data, "%s/vault-data", tree);
+    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
+    wchar_t wdata[1024];
+    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+    const wchar_t* answer = qx.setup(L"1");
+    CHECK(answer != NULL && wcsstr(answer, L"started=\"true\"") != NULL, "Setup answered %ls", answer);
+    qx.start(wdata, L"LOCKVANEMORVANE", L"PID", L"1.0");
+    CHECK(waitFor(true, L"engine_started", NULL, 0), "no engine_started");
+    answer = qx.createProfile(L"vault", L"the vault's secret", NULL);
+    CHECK(wcscmp(answer, L"SUCCESS") == 0, "CreateProfile vault answered %ls", answer);
+    qx.setCurrentProfile(L"vault", L"the vault's secret");
+    CHECK(waitFor(true, L"profile_loaded", NULL, 0), "the vault profile was not loaded");
+
+    /* The vault's folder is the backup's one top item. */
+    wchar_t folder[1024] = L"";
+    answer = qx.getChildren(L"SPFS", 0);
+    const wchar_t* open = wcsstr(answer, L"<id>");
+    const wchar_t* close = open ? wcsstr(open, L"</id>") : NULL;
+    CHECK(close != NULL, "GetChildren(SPFS) answered %ls", answer);
+    if (close == NULL)
+        return;
+    swprintf(folder, sizeof folder / sizeof folder[0], L"%.*ls", (int)(close - open - 4), open + 4);
+
+    wchar_t request[4096];
+    swprintf(request, sizeof request / sizeof request[0],
+             L"<dropped_uris><uri>%s/sub</uri><uri>file://%s/a.txt</uri></dropped_uris>", source, source);
+    forget();
+    answer = qx.secureDroppedItems(folder, request);
+    CHECK(wcscmp(answer, L"") == 0, "SecureDroppedItems answered %ls", answer);
+    CHECK(collectUntil(L"sync_end"), "the drop did not end");
+    const long end = firstAt(L"sync_end");
+    CHECK(firstAt(L"sync_begin") >= 0 && firstAt(L"sync_begin") < end, "the drop's events: %ls", collected);
+    CHECK(end >= 0 && wcsstr(collected + end, L"COMPLETE") != NULL, "the drop did not complete: %ls", collected);
+
+    char restored[1024];
+    snprintf(restored, sizeof restored, "%s/vault-restored", tree);
+    wchar_t wrestored[1024], list[2048];
+    swprintf(wrestored, sizeof wrestored / sizeof wrestored[0], L"%s", restored);
+    swprintf(list, sizeof list / sizeof list[0], L"<targets><target>%ls</target></targets>", folder);
+    answer = qx.startRestoreFromIdList(list, L"SPFS", wrestored, true);
+    CHECK(wcscmp(answer, L"") == 0, "the vault's restore answered %ls", answer);
+    /* Restored below a folder named after the vault's. */
+    DIR* top = opendir(restored);
+    CHECK(top != NULL, "nothing restored from the vault");
+    if (top != NULL) {
+        const struct dirent* entry;
+        char inside[2048] = "";
+        while ((entry = readdir(top)) != NULL)
+            if (entry->d_name[0] != '.')
+                snprintf(inside, sizeof inside, "%s/%s", restored, entry->d_name);
+        closedir(top);
+        checkRestored(inside, true, "the vault");
+    }
+    qx.stop();
+    answer = qx.tearDown();
+    CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);
+}
+
 static void backupRoad(const char* tree)
 {
     char data[1024], source[1024], path[4096];
@@ -725,6 +792,10 @@ static void backupRoad(const char* tree)
 
     backupProfile(tree, source, L"plain", L"");
     backupProfile(tree, source, L"safe", L"a secret");
+    qx.stop();
+    answer = qx.tearDown();
+    CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);
+    vaultRoad(tree, source);
 
     /* A copy on a thread, then the engine torn down at once: the copy not
        yet begun is dropped; another one left running when the library is
