@@ -11,8 +11,9 @@
 //
 // The tree: QX_BENCH_EXPORTS_SMALL small files (5000, 1 to 16 KiB, 50 per
 // folder) and QX_BENCH_EXPORTS_LARGE large ones (4) of
-// QX_BENCH_EXPORTS_LARGE_MIB MiB (32), in QX_BENCH_EXPORTS_DIR (/dev/shm, a
-// tmpfs); everything made there is removed at the end.
+// QX_BENCH_EXPORTS_LARGE_MIB MiB (32), in QX_BENCH_EXPORTS_DIR (/tmp: a
+// backup never takes what lies below /dev, so not /dev/shm); everything made
+// there is removed at the end.
 #include "BenchPeer.h"
 #include "app/Application.h"
 #include "tools/Strings.h"
@@ -20,6 +21,7 @@
 #include <qxBackup.h>
 
 #include <benchmark/benchmark.h>
+#include <boost/filesystem.hpp>
 
 #include <algorithm>
 #include <chrono>
@@ -133,6 +135,28 @@ double restoreSeconds(const std::string& tree, const std::string& into)
     });
 }
 
+// Files and bytes below the folder (outside the timed part): a side that did
+// less than the whole tree is said on the error output.
+std::string contentOf(const std::string& folder)
+{
+    std::uintmax_t files = 0, bytes = 0;
+    boost::system::error_code error;
+    for (boost::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+        if (boost::filesystem::is_regular_file(it->path())) {
+            ++files;
+            bytes += boost::filesystem::file_size(it->path());
+        }
+    return std::to_string(files) + " files, " + std::to_string(bytes) + " bytes";
+}
+
+void sameContent(const char* what, const std::string& folder, const std::string& expected)
+{
+    const std::string found = contentOf(folder);
+    if (found != expected)
+        std::fprintf(stderr, "%s holds %s, the tree %s\n", what, found.c_str(), expected.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,7 +164,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
 
-    const std::string root = qx::bench::makeTemp(env("QX_BENCH_EXPORTS_DIR", "/dev/shm"), "exports");
+    const std::string root = qx::bench::makeTemp(env("QX_BENCH_EXPORTS_DIR", "/tmp"), "exports");
     for (const char* folder : {"home", "tmp", "data"})
         ::mkdir((root + "/" + folder).c_str(), 0700);
     ::setenv("HOME", (root + "/home").c_str(), 1);
@@ -158,6 +182,7 @@ int main(int argc, char** argv)
         return 1;
     }
     run({"rsync", "-a", tree + "/", root + "/warm/"}); // warms the system's caches
+    const std::string expected = contentOf(tree);
     run({"rm", "-rf", root + "/warm"});
 
     double backup = 1e9, rsync = 1e9, restore = 1e9, cp = 1e9;
@@ -169,22 +194,28 @@ int main(int argc, char** argv)
 
         const std::string copy = root + "/rsync-" + name;
         rsync = std::min(rsync, seconds([&] { run({"rsync", "-a", tree + "/", copy + "/"}); }));
+        sameContent("the rsync copy", copy, expected);
         run({"rm", "-rf", copy});
 
         const std::string restored = root + "/restored-" + name;
         restore = std::min(restore, restoreSeconds(tree, restored));
+        sameContent("the restored tree", restored, expected);
         run({"rm", "-rf", restored});
 
         const std::string mirror = qx::tools::narrow(qx::app::Application::getInstance().getApplicationPath()) +
                                    "/" + name + "/FILES" + tree;
         const std::string copied = root + "/cp-" + name;
+        sameContent("the backup's mirror", mirror, expected);
         cp = std::min(cp, seconds([&] { run({"cp", "-a", mirror, copied}); }));
+        sameContent("the cp copy", copied, expected);
         run({"rm", "-rf", copied});
     }
     qxBackup_Stop();
     qxBackup_TearDown();
     run({"rm", "-rf", root});
 
+    std::printf("best of three, seconds: backup %.3f, rsync -a %.3f, restore %.3f, cp -a %.3f\n", backup, rsync,
+                restore, cp);
     std::printf("ratio backup through the exports: engine / rsync -a = %.2f   (below 1: the engine is faster)\n",
                 backup / rsync);
     std::printf("ratio restore through the exports: engine / cp -a of the mirror = %.2f   (below 1: the engine is "
