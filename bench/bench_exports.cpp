@@ -9,11 +9,11 @@
 // - the restore of the whole backed-up tree into a new folder against
 //   `cp -a` of the backup's mirror of the tree.
 //
-// The tree: QX_BENCH_EXPORTS_SMALL small files (5000, 1 to 16 KiB, 50 per
-// folder) and QX_BENCH_EXPORTS_LARGE large ones (4) of
-// QX_BENCH_EXPORTS_LARGE_MIB MiB (32), in QX_BENCH_EXPORTS_DIR (/tmp: a
-// backup never takes what lies below /dev, so not /dev/shm); everything made
-// there is removed at the end.
+// The tree (".txt" files, which a new profile's rule takes): QX_BENCH_
+// EXPORTS_SMALL small files (5000, 1 to 16 KiB, 50 per folder) and
+// QX_BENCH_EXPORTS_LARGE large ones (4) of QX_BENCH_EXPORTS_LARGE_MIB MiB
+// (32), in QX_BENCH_EXPORTS_DIR (/tmp: a backup never takes what lies below
+// /dev, so not /dev/shm); everything made there is removed at the end.
 #include "BenchPeer.h"
 #include "app/Application.h"
 #include "tools/Strings.h"
@@ -72,11 +72,11 @@ void makeTree(const std::string& root, int small, int large, int largeMib)
         const std::string folder = root + "/d" + std::to_string(i / 50);
         if (i % 50 == 0)
             ::mkdir(folder.c_str(), 0755);
-        writeFile(folder + "/f" + std::to_string(i) + ".dat", 1024 + random() % (15 * 1024), random);
+        writeFile(folder + "/f" + std::to_string(i) + ".txt", 1024 + random() % (15 * 1024), random);
     }
     ::mkdir((root + "/large").c_str(), 0755);
     for (int i = 0; i < large; ++i)
-        writeFile(root + "/large/l" + std::to_string(i) + ".bin", static_cast<std::size_t>(largeMib) << 20, random);
+        writeFile(root + "/large/l" + std::to_string(i) + ".txt", static_cast<std::size_t>(largeMib) << 20, random);
 }
 
 // Polls the events (as the program does, every millisecond here) until one
