@@ -116,6 +116,7 @@ class SystemEventsListener;
 namespace app {
 
 class BackupSizingThread;
+class SecureDroppedItemsAction;
 class IDaoFactory;
 class IProfileDao;
 class UnplugThread;
@@ -466,6 +467,15 @@ class Application : public application::AbstractApplication {
     virtual void uploadDroppedItems(const std::wstring& destination, const std::list<std::wstring>& paths);
     // Stops the running uploads and drops the queued ones.
     virtual void stopUploadDroppedItems();
+    // The dropped items by the folder they were dropped from (UTF-8 full
+    // paths), as the vault's drop action takes them.
+    typedef std::map<std::wstring, std::list<std::shared_ptr<std::string>>> DroppedItems;
+    // Copies the dropped items into the vault folder targetId on the main
+    // queue (the copy running or queued before is stopped first).
+    // std::logic_error "Bad Dao type" when the current profile is no vault.
+    virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped);
+    // Stops the running copy into the vault and drops the queued ones.
+    virtual void stopDroppedItemsAction();
     // Queues the request on the network queue; it is answered as
     // "http_request_*" events. A malformed address: std::invalid_argument.
     virtual void sendHttpRequest(const std::wstring& address);
@@ -548,6 +558,7 @@ class Application : public application::AbstractApplication {
     // stop reach it (isOnlineBackupRunning does not look at it).
     std::shared_ptr<online::IOnlineBackupAction> onlineVaultBackupAction_;
     std::list<std::shared_ptr<orbeli::UploadDropItemManager>> uploadManagers_; // under mutex_
+    std::shared_ptr<SecureDroppedItemsAction> secureDroppedItemsAction_; // under mutex_
     ApplicationCapabilities capabilities_;
     std::shared_ptr<system::SystemEventsListener> systemEventsListener_;
     std::shared_ptr<options::Options> vaultOptions_;

@@ -12,11 +12,13 @@
 #include "app/IProfileDao.h"
 #include "app/LockvaneDaoFactory.h"
 #include "app/ProfileInfo.h"
+#include "app/SecureDroppedItemsAction.h"
 #include "app/actions/UploadDropItemAction.h"
 #include "coreres/CoreRes.h"
 #include "dao/IDao.h"
 #include "dbg/Log.h"
 #include "events/EventQueue.h"
+#include "filedao/CatalogDecorator.h"
 #include "filedao/IFileDao.h"
 #include "online/IGetOnlineAccountSpaceAction.h"
 #include "online/IGetOnlineUrlsAction.h"
@@ -33,6 +35,7 @@
 #include "orbeli/OrbeliActionFactory.h"
 #include "orbeli/OrbeliUtils.h"
 #include "orbeli/UploadDropItemManager.h"
+#include "qj/LockvaneDeviceFileDao.h"
 #include "tools/LogicalDrive.h"
 #include "tools/Strings.h"
 #include "update/SendHttpRequestAction.h"
@@ -500,6 +503,47 @@ void Application::stopUploadDroppedItems()
         if (manager)
             manager->stop();
     onlineActionQueue_->remove_if(qx::actions::ActionIs<actions::UploadDropItemAction>());
+}
+
+void Application::secureDroppedItems(const std::string& targetId, const DroppedItems& dropped)
+{
+    QX_LOG_FUNCTION(log);
+    const auto held = std::dynamic_pointer_cast<filedao::IFileDao>(getDao(getSnapshotFileSystemDaoRoot()));
+    std::shared_ptr<filedao::IFileDao> store = held;
+    if (const auto catalogue = std::dynamic_pointer_cast<filedao::CatalogDecorator>(held))
+        store = catalogue->getFileDao();
+    if (!std::dynamic_pointer_cast<qj::LockvaneDeviceFileDao>(store))
+        throw std::logic_error("Bad Dao type");
+    bool running;
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        running = secureDroppedItemsAction_ != nullptr;
+    }
+    if (running)
+        stopDroppedItemsAction();
+    // Through the snapshot DAO as held: an enciphered vault's names and
+    // contents go through its catalogue.
+    auto action = std::make_shared<SecureDroppedItemsAction>(targetId, held, dropped, getEventQueue(),
+                                                             getExcludedPaths());
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        secureDroppedItemsAction_ = action;
+    }
+    getActionQueue()->push(action);
+}
+
+void Application::stopDroppedItemsAction()
+{
+    std::shared_ptr<SecureDroppedItemsAction> action;
+    {
+        boost::mutex::scoped_lock lock(mutex_);
+        action.swap(secureDroppedItemsAction_);
+    }
+    if (!action)
+        return;
+    if (!action->isFinished())
+        action->stop();
+    getActionQueue()->remove_if(qx::actions::ActionIs<SecureDroppedItemsAction>());
 }
 
 void Application::sendHttpRequest(const std::wstring& address)

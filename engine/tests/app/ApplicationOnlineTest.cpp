@@ -457,3 +457,56 @@ TEST_F(OnlineAppTest, AVaultsOnlineBackup)
 }
 
 } // namespace
+
+namespace {
+
+using VaultDropTest = AppFixture;
+
+// Items dropped into the vault are copied on the main worker; a drop queued
+// again replaces the one still queued, and a stop drops the queued one.
+TEST_F(VaultDropTest, DroppedItemsGoIntoTheVault)
+{
+    ASSERT_EQ(start(), "engine_starting engine_started");
+    const std::string drop = m_dir / "drop";
+    ::mkdir(drop.c_str(), 0755);
+    writeFile(drop + "/x.txt", "dropped");
+    const Application::DroppedItems items = {{W(drop), {std::make_shared<std::string>(drop + "/x.txt")}}};
+
+    // Not a vault profile.
+    ASSERT_TRUE(app().createProfile(L"Plain", L"", L""));
+    app().setCurrentProfile(L"Plain", L"");
+    ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded");
+    EXPECT_EQ(outcomeOf([&] { app().secureDroppedItems("/PLAIN/", items); }), "logic: Bad Dao type");
+
+    qx::test::ScopedMetaTag vault(L"IS_VAULT", L"true");
+    ASSERT_TRUE(app().createProfile(L"Open", L"", L""));
+    app().setCurrentProfile(L"Open", L"");
+    ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded") << m_last["exception"];
+    app().secureDroppedItems("/OPEN/", items);
+    EXPECT_NE(waitFor("sync_end").find("sync_begin sync_item sync_item"), std::string::npos);
+    EXPECT_NE(m_last["sync_end"].find("COMPLETE"), std::string::npos) << m_last["sync_end"];
+    EXPECT_NE(m_last["sync_item"].find("BACKEDUP"), std::string::npos) << m_last["sync_item"];
+    drainMain();
+    pending();
+
+    // Queued twice behind a held worker: the second replaces the first;
+    // then a queued one is stopped and never runs.
+    std::promise<void> gate;
+    holdMain(gate.get_future().share());
+    app().secureDroppedItems("/OPEN/", items);
+    app().secureDroppedItems("/OPEN/", items);
+    gate.set_value();
+    waitFor("sync_end");
+    drainMain();
+    EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
+
+    std::promise<void> again;
+    holdMain(again.get_future().share());
+    app().secureDroppedItems("/OPEN/", items);
+    app().stopDroppedItemsAction();
+    again.set_value();
+    drainMain();
+    EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
+}
+
+} // namespace
