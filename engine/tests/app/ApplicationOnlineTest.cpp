@@ -451,6 +451,8 @@ TEST_F(OnlineAppTest, AVaultsOnlineBackup)
         app().stop();
         const std::string seen = waitFor("online_vault_end");
         EXPECT_NE(m_last["online_vault_end"].find("<status>1</status>"), std::string::npos) << seen;
+        // Every end is followed by a space refresh on the online queue.
+        EXPECT_NE(waitFor("online_space").find("online_space"), std::string::npos);
         // Started again for the enciphered profile.
         ASSERT_EQ(start(), "engine_starting engine_started");
     }
