@@ -63,8 +63,10 @@ QX_EXPORT const wchar_t* qxBackup_StartSync(const wchar_t* job)
                 application.startManualSync();
             else if (word == L"live")
                 application.startLiveSync();
-            else if (word == L"online" || word == L"onlineVault")
-                throw std::logic_error("No online service available for this branding");
+            else if (word == L"online")
+                application.startOnlineSync();
+            else if (word == L"onlineVault")
+                application.startOnlineVaultBackup();
             else {
                 api::setLastError(L"1", L"FATAL", L"[qxBackup_StartSync] Error - Bad job:" + word);
                 throw api::BadArgument("bad job");
@@ -90,7 +92,7 @@ QX_EXPORT const wchar_t* qxBackup_StopSync(const wchar_t* job)
             else if (word == L"live")
                 application.stopLiveSync();
             else if (word == L"online")
-                return; // no online backup runs in this engine
+                application.stopOnlineSync();
             else {
                 api::setLastError(L"1", L"FATAL", L"[qxBackup_StopSync] Error - Bad job:" + word);
                 throw api::BadArgument("bad job");
@@ -222,7 +224,7 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
         common::DroppedByFolder dropped;
         if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped))
             throw api::BadArgument("bad xml");
-        std::map<std::wstring, std::list<std::shared_ptr<std::string>>> items;
+        Application::DroppedItems items;
         for (const auto& entry : dropped) {
             std::list<std::shared_ptr<std::string>>& paths = items[qx::tools::widenPath(entry.first)];
             for (const std::string& path : entry.second)
@@ -258,8 +260,12 @@ QX_EXPORT const wchar_t* qxBackup_uploadDroppedItems(const wchar_t* onlineFolder
         std::list<std::string> paths;
         if (!common::parseDroppedItemsXml(api::text(droppedXml), paths))
             throw api::BadArgument("bad xml");
-        api::setLastError(L"1", L"FATAL", L"qxBackup_uploadDroppedItems error");
-        throw std::logic_error("no online uploads in this engine");
+        std::list<std::wstring> widePaths;
+        for (const std::string& path : paths)
+            widePaths.push_back(qx::tools::widen(path));
+        // An upload that cannot be started answers this export's error.
+        Application::getInstance().uploadDroppedItems(destination, widePaths);
+        return nullptr;
     });
 }
 
@@ -270,5 +276,8 @@ QX_EXPORT const wchar_t* qxBackup_stopUploadDroppedItems(void)
     shape.context = L" from stopUploadDroppedItems";
     shape.message = L"Cant start stopUploadDroppedItems";
     shape.failureMessage = L"Cant start stopUploadDroppedItems (...)";
-    return api::runExport(shape, [&]() -> const wchar_t* { return nullptr; });
+    return api::runExport(shape, [&]() -> const wchar_t* {
+        Application::getInstance().stopUploadDroppedItems();
+        return nullptr;
+    });
 }
