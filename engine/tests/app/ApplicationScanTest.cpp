@@ -6,7 +6,11 @@
 #include "options/FilterFactory.h"
 #include "options/HostPropertiesFactory.h"
 
-TEST_F(AppFixture, AScanOfTheDesktopStoreEndsWithItsProfiles)
+namespace {
+class ApplicationScan : public AppFixture {};
+} // namespace
+
+TEST_F(ApplicationScan, AScanOfTheDesktopStoreEndsWithItsProfiles)
 {
     {
         qx::test::ScopedMetaTag alias(L"APPALIAS", L"DESKTOP");
@@ -28,7 +32,7 @@ TEST_F(AppFixture, AScanOfTheDesktopStoreEndsWithItsProfiles)
     EXPECT_EQ("import_path_incorrect scan_device_end", waitFor("scan_device_end"));
 }
 
-TEST_F(AppFixture, AScanIsRefusedWithoutTheDesktopStore)
+TEST_F(ApplicationScan, AScanIsRefusedWithoutTheDesktopStore)
 {
     EXPECT_EQ("engine_starting engine_started", start());
     EXPECT_THROW(app().scanDevices({W(m_dir.path())}, false), std::logic_error);
