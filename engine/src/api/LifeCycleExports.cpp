@@ -5,6 +5,7 @@
 #include "api/Documents.h"
 #include "api/EngineCommom.h"
 #include "api/Export.h"
+#include "api/ThreadCopyFile.h"
 #include "app/Application.h"
 #include "live/LiveSupport.h"
 #include "tools/FileSystemTools.h"
@@ -104,6 +105,8 @@ QX_EXPORT const wchar_t* qxBackup_TearDown(void)
     shape.pending = api::Pending::Ignore;
     shape.message = L"Can't launch qxBackup_TearDown";
     return api::runExport(shape, [&]() -> const wchar_t* {
+        // Copies not yet begun are dropped; a copy under way ends first.
+        api::CopyThreads::joinAll();
         qx::engineCommom::qxTearDown();
         return nullptr;
     });

@@ -1,0 +1,356 @@
+#include "app/SecureDroppedItemsAction.h"
+
+#include "dao/Conveyor.h"
+#include "dao/DaoIterator.h"
+#include "dbg/Log.h"
+#include "drivers/TransactionManager.h"
+#include "engine/AbstractSyncItemEvent.h"
+#include "events/EventQueue.h"
+#include "events/ExceptionEvent.h"
+#include "filedao/File.h"
+#include "filedao/Folder.h"
+#include "filedao/IFileDao.h"
+#include "options/FilterFactory.h"
+#include "options/ITargetFactory.h"
+#include "options/SyncRule.h"
+#include "options/TargetCollection.h"
+#include "platform/ErrorCodes.h"
+#include "qj/LockvaneHostFileDao.h"
+#include "sync/SyncEventFactory.h"
+#include "tools/SerializableException.h"
+#include "tools/Strings.h"
+
+#include <boost/thread/exceptions.hpp>
+
+#include <thread>
+
+namespace qx {
+namespace app {
+
+using engine::AbstractSyncItemEvent;
+using platform::ErrorCodes;
+
+// The rule of a drop's host DAO has no default targets: only what was dropped.
+class DummyTargets : public options::ITargetFactory {
+  public:
+    std::list<options::Target> createTargets() const override { return std::list<options::Target>(); }
+};
+
+// "sync_begin" when made; "sync_end" when finished (or, at the latest, when
+// destroyed), marked interrupted when the run was cut short.
+class GuardSyncEvent {
+  public:
+    GuardSyncEvent(std::shared_ptr<events::EventQueue> queue, std::shared_ptr<engine::ISyncEventFactory> factory)
+        : queue_(std::move(queue)), factory_(std::move(factory))
+    {
+        queue_->push(factory_->syncBeginEvent());
+    }
+    ~GuardSyncEvent()
+    {
+        try {
+            finish();
+        } catch (const std::exception& e) {
+            dbg::Log log("~GuardSyncEvent");
+            log << e.what();
+        }
+    }
+    GuardSyncEvent(const GuardSyncEvent&) = delete;
+    GuardSyncEvent& operator=(const GuardSyncEvent&) = delete;
+
+    void interrupted() { factory_->setInterrupted(); }
+    const engine::ISyncEventFactory& factory() const { return *factory_; }
+    void push(const std::shared_ptr<events::IEvent>& event) const { queue_->push(event); }
+
+    void finish()
+    {
+        if (finished_)
+            return;
+        finished_ = true;
+        queue_->push(factory_->syncEndEvent());
+    }
+
+  private:
+    std::shared_ptr<events::EventQueue> queue_;
+    std::shared_ptr<engine::ISyncEventFactory> factory_;
+    bool finished_ = false;
+};
+
+// The process-wide in-progress mark of the drops and their transaction.
+// Made: the transaction opened on every registered driver, the mark set.
+// finish (or destruction): committed, the mark cleared. Every change of
+// the mark and of the transaction happens under one lock, so isFinished
+// never sees a half-begun or half-committed run.
+class GuardExecuteInProgress {
+  public:
+    GuardExecuteInProgress()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        auto* manager = drivers::TransactionManager::getInstance();
+        try {
+            manager->begin();
+        } catch (...) {
+            // What was opened before the failure is ended, not left to the
+            // next run of whoever commits.
+            rollbackQuietly();
+            throw;
+        }
+        inProgress() = true;
+    }
+    ~GuardExecuteInProgress()
+    {
+        if (const std::exception_ptr failure = finish()) {
+            try {
+                std::rethrow_exception(failure);
+            } catch (const std::exception& e) {
+                dbg::Log log("~GuardExecuteInProgress");
+                log << e.what();
+            } catch (...) {
+            }
+        }
+    }
+    GuardExecuteInProgress(const GuardExecuteInProgress&) = delete;
+    GuardExecuteInProgress& operator=(const GuardExecuteInProgress&) = delete;
+
+    // Commits the batch and opens the next one. Errors go on (the failed
+    // transaction stays open for finish).
+    void commitAndBegin()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        auto* manager = drivers::TransactionManager::getInstance();
+        manager->commit();
+        manager->begin();
+    }
+
+    // Commits (a failure is rolled back and answered) and clears the mark.
+    std::exception_ptr finish()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        if (finished_)
+            return nullptr;
+        finished_ = true;
+        std::exception_ptr failure;
+        try {
+            drivers::TransactionManager::getInstance()->commit();
+        } catch (...) {
+            failure = std::current_exception();
+            rollbackQuietly();
+        }
+        inProgress() = false;
+        return failure;
+    }
+
+    static bool isFinished()
+    {
+        std::lock_guard<std::mutex> lock(mutex());
+        return !inProgress();
+    }
+
+  private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static bool& inProgress()
+    {
+        static bool flag = false;
+        return flag;
+    }
+    static void rollbackQuietly()
+    {
+        try {
+            drivers::TransactionManager::getInstance()->rollback();
+        } catch (const std::exception& e) {
+            dbg::Log log("rollback");
+            log << e.what();
+        }
+    }
+
+    bool finished_ = false;
+};
+
+namespace {
+
+void pushException(const std::shared_ptr<events::EventQueue>& queue, const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const tools::SerializableException& e) {
+        queue->push(std::make_shared<events::ExceptionEvent>(e));
+    } catch (const std::exception& e) {
+        queue->push(std::make_shared<events::ExceptionEvent>(e));
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+SecureDroppedItemsAction::SecureDroppedItemsAction(const std::string& targetId,
+                                                   std::shared_ptr<filedao::IFileDao> vault,
+                                                   const DroppedItems& droppedItems,
+                                                   std::shared_ptr<events::EventQueue> eventQueue,
+                                                   const std::list<std::wstring>& excludedPaths)
+    : targetId_(targetId), vault_(std::move(vault)), droppedItems_(droppedItems), eventQueue_(std::move(eventQueue)),
+      excludedPaths_(excludedPaths)
+{
+}
+
+SecureDroppedItemsAction::~SecureDroppedItemsAction() = default;
+
+std::shared_ptr<qj::LockvaneHostFileDao> SecureDroppedItemsAction::createHostDao(const std::wstring& folder,
+                                                                                 const Paths& paths) const
+{
+    auto rule = std::make_shared<options::SyncRule>(options::SyncRuleType::FILE, std::make_shared<DummyTargets>(),
+                                                    std::make_shared<options::FilterFactory>(),
+                                                    options::SyncRuleLocation::LOCAL);
+    rule->getTargetCollection()->clear();
+    for (const std::shared_ptr<std::string>& dropped : paths)
+        if (dropped)
+            rule->getTargetCollection()->includeUri(tools::widen(*dropped));
+    return std::make_shared<qj::LockvaneHostFileDao>(boost::filesystem::path(tools::narrowPath(folder)), L"HPFS",
+                                                     targetId_, rule, true, nullptr);
+}
+
+std::shared_ptr<dao::IBusinessObject> SecureDroppedItemsAction::findInVault(const std::string& id) const
+{
+    if (const std::shared_ptr<dao::IBusinessObject> cached = vault_->getItem(id))
+        return cached;
+    // Not cached: the vault reads the folders of the item's path, top down
+    // (each once per session), so an item stored in an earlier session is
+    // found and updated rather than refused as a second copy.
+    vault_->getChildren(std::string());
+    for (std::string::size_type at = id.find('/', 1); at != std::string::npos && at + 1 < id.size();
+         at = id.find('/', at + 1)) {
+        const std::string folder = id.substr(0, at + 1);
+        if (!vault_->getItem(folder))
+            return nullptr;
+        vault_->getChildren(folder);
+    }
+    return vault_->getItem(id);
+}
+
+bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, GuardSyncEvent& events)
+{
+    QX_LOG_FUNCTION(log);
+    std::list<boost::filesystem::path> excluded;
+    for (const std::wstring& path : excludedPaths_)
+        excluded.push_back(boost::filesystem::path(tools::narrowPath(path)));
+    const auto itemEvent = [&](const std::string& id, AbstractSyncItemEvent::Status status, const std::string& uri) {
+        events.push(events.factory().syncItemEvent(id, status, uri));
+    };
+
+    unsigned count = 0;
+    for (const auto& entry : droppedItems_) {
+        if (stopRequested_)
+            return true;
+        const std::shared_ptr<qj::LockvaneHostFileDao> host = createHostDao(entry.first, entry.second);
+        host->setNonTargetablePaths(excluded);
+        const auto conveyor = std::make_shared<dao::Conveyor>(host->getOperator(), vault_->getOperator(), false);
+        for (dao::DaoIterator it = host->begin(); it != host->end(); ++it) {
+            if (stopRequested_)
+                return true;
+            // A batch is 1000 items: the one about to be handled opens the next.
+            if (count >= 1000) {
+                transaction.commitAndBegin();
+                count = 0;
+            }
+            ++count;
+
+            const std::shared_ptr<dao::IBusinessObject> item = *it;
+            const std::string id = item->getId();
+            const bool hasUri = std::dynamic_pointer_cast<filedao::Folder>(item) ||
+                                std::dynamic_pointer_cast<filedao::File>(item);
+            const std::string uri = hasUri ? item->getUri() : std::string();
+            itemEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
+            try {
+                const std::shared_ptr<dao::IBusinessObject> existing = findInVault(id);
+                if (existing)
+                    vault_->updateItem(item, existing, conveyor);
+                else
+                    vault_->createItem(item, conveyor);
+                itemEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
+            } catch (const tools::SerializableException& e) {
+                log << e.what();
+                const int code = e.getErrorCode();
+                itemEvent(id,
+                          code == ErrorCodes::kInterrupted ? AbstractSyncItemEvent::INTERRUPTED
+                          : code == ErrorCodes::kNoSpace   ? AbstractSyncItemEvent::ERROR_DISK_FULL
+                                                           : AbstractSyncItemEvent::ERROR,
+                          uri);
+                if (code == ErrorCodes::kNoSpace || code == ErrorCodes::kReadOnly)
+                    throw;
+                // The vault was stopped: what follows would be stopped too.
+                if (code == ErrorCodes::kInterrupted)
+                    return true;
+            } catch (const boost::thread_interrupted&) {
+                itemEvent(id, AbstractSyncItemEvent::INTERRUPTED, uri);
+                throw;
+            } catch (const std::exception& e) {
+                log << e.what();
+                itemEvent(id, AbstractSyncItemEvent::ERROR, uri);
+            }
+            std::this_thread::yield();
+        }
+    }
+    return false;
+}
+
+void SecureDroppedItemsAction::execute()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        state_ = State::Running;
+    }
+    GuardSyncEvent events(eventQueue_, std::make_shared<sync::SyncEventFactory>());
+    std::exception_ptr failure, commitFailure;
+    bool cutShort = false;
+    try {
+        GuardExecuteInProgress transaction;
+        try {
+            cutShort = copyAll(transaction, events);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        commitFailure = transaction.finish();
+    } catch (...) {
+        failure = std::current_exception(); // the transaction could not be opened
+    }
+    if (cutShort || failure || commitFailure)
+        events.interrupted();
+    endRun();
+    events.finish();
+    if (failure && commitFailure)
+        pushException(eventQueue_, commitFailure);
+    if (failure)
+        std::rethrow_exception(failure);
+    if (commitFailure)
+        std::rethrow_exception(commitFailure);
+}
+
+void SecureDroppedItemsAction::endRun()
+{
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    state_ = State::Ended;
+    if (vaultStopped_) {
+        vaultStopped_ = false;
+        vault_->clearStop();
+    }
+}
+
+void SecureDroppedItemsAction::stop()
+{
+    stopRequested_ = true;
+    std::lock_guard<std::mutex> lock(stateMutex_);
+    if (state_ == State::Running) {
+        vaultStopped_ = true;
+        vault_->stop();
+    }
+}
+
+bool SecureDroppedItemsAction::isFinished() const
+{
+    return GuardExecuteInProgress::isFinished();
+}
+
+} // namespace app
+} // namespace qx

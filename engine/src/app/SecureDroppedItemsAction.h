@@ -1,0 +1,120 @@
+#pragma once
+// Files and folders dropped from the computer onto a folder of the vault,
+// copied into it on the main worker with the events of a backup run.
+//
+// The dropped items come as a map from the folder they were dropped from to
+// their UTF-8 full paths. For each folder, in path order, a computer-side
+// DAO (createHostDao) lists exactly those items and everything below them,
+// with the ids the same items have in the vault below the target folder;
+// each item it walks is created in the vault, or updated when the vault has
+// it already (looked up in the vault's cache, else by reading the vault's
+// folders along its id, so an item of an earlier session is found), through
+// a conveyor without verification (the vault's catalogue keeps the digest
+// of what it stored). createHostDao is virtual so that a test can hook the
+// computer side's driver.
+//
+// Events, all at the back of the queue: "sync_begin"; per item "sync_item"
+// BACKINGUP, then BACKEDUP, or INTERRUPTED (its copy was stopped on
+// request, code 4), ERROR_DISK_FULL (28) or ERROR; "sync_end", COMPLETE, or
+// INTERRUPTED when the run was cut short (a stop, an item interrupted, an
+// exception, a failed commit).
+//
+// Transactions: the whole run holds the process-wide driver transaction
+// (every catalogue of the process writes inside it); it is committed and
+// opened again before an item when 1000 items were handled since the last
+// commit, and committed once more before "sync_end" however the run ends,
+// so the catalogue holds every item reported BACKEDUP. A commit that fails
+// is rolled back (the transaction is never left open behind the run) and
+// reported after "sync_end" as the run's exception.
+//
+// Failures: an item's error is its event and the run goes on, except a full
+// disk (28) or a read-only file system (30), which end it: the commit, then
+// "sync_end" INTERRUPTED, then the error goes to the worker ("exception").
+// A host DAO that cannot be built ends the run the same way. When the
+// commit failed as well, its own "exception" event comes right after
+// "sync_end", before the run's error. A thread interruption ends the run
+// the same way and goes on untouched.
+//
+// Threads: execute runs on the main worker. stop (any thread) sets the
+// atomic stop flag, read before each item, and, while the run is in
+// progress, stops the vault DAO's transfer in progress; the run clears that
+// stop from the vault when it ends (before "sync_end"), so the vault works
+// normally for what follows. A stop before the run began only makes it end
+// before its first item. isFinished (any thread): no drop is in progress in
+// the process, read under the lock that also covers the transaction's
+// begins and commits.
+
+#include "actions/IAction.h"
+
+#include <boost/filesystem/path.hpp>
+
+#include <atomic>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qx {
+namespace dao {
+class IBusinessObject;
+}
+namespace events {
+class EventQueue;
+}
+namespace filedao {
+class IFileDao;
+}
+namespace qj {
+class LockvaneHostFileDao;
+}
+
+namespace app {
+
+class GuardExecuteInProgress;
+class GuardSyncEvent;
+
+class SecureDroppedItemsAction : public qx::actions::IAction {
+  public:
+    typedef std::list<std::shared_ptr<std::string>> Paths;
+    typedef std::map<std::wstring, Paths> DroppedItems;
+
+    // targetId: the vault folder's item id (as "/MYVAULT/"); vault: the
+    // vault's DAO; excludedPaths: paths never to copy.
+    SecureDroppedItemsAction(const std::string& targetId, std::shared_ptr<filedao::IFileDao> vault,
+                             const DroppedItems& droppedItems, std::shared_ptr<events::EventQueue> eventQueue,
+                             const std::list<std::wstring>& excludedPaths);
+    ~SecureDroppedItemsAction() override;
+
+    void execute() override;
+    virtual void stop();
+    virtual bool isFinished() const;
+
+    // The computer-side DAO "HPFS" over the folder, listing the paths given
+    // (UTF-8) and what lies below them. Paths outside the folder:
+    // std::invalid_argument.
+    virtual std::shared_ptr<qj::LockvaneHostFileDao> createHostDao(const std::wstring& folder,
+                                                                   const Paths& paths) const;
+
+  private:
+    enum class State { Queued, Running, Ended };
+    // Copies every folder's items; true when the walk was cut short.
+    bool copyAll(GuardExecuteInProgress& transaction, GuardSyncEvent& events);
+    void endRun();
+    // The vault's item of that id (UTF-8 path of upper-cased names, "/" at
+    // the end of each), or an empty pointer.
+    std::shared_ptr<dao::IBusinessObject> findInVault(const std::string& id) const;
+
+    const std::string targetId_;
+    const std::shared_ptr<filedao::IFileDao> vault_;
+    const DroppedItems droppedItems_;
+    const std::shared_ptr<events::EventQueue> eventQueue_;
+    std::atomic<bool> stopRequested_{false};
+    const std::list<std::wstring> excludedPaths_;
+    std::mutex stateMutex_; // state_ and vaultStopped_
+    State state_ = State::Queued;
+    bool vaultStopped_ = false;
+};
+
+} // namespace app
+} // namespace qx
