@@ -396,7 +396,7 @@ TEST(DiskFileDriver, ListedEntriesCarryAKindOnlyWhereTheRuleJudgedTheEntryItself
                                                                        : "unknown";
         seen.push_back(e.path.filename().string() + " " + kind);
         paths.push_back(e.path);
-        EXPECT_EQ((t / "d").string(), e.path.parent_path().string());
+        EXPECT_EQ(t / "d", e.path.parent_path().string());
     }
     std::sort(seen.begin(), seen.end());
     const std::vector<std::string> expected = {
