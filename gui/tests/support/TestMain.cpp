@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QMutex>
+#include <QProcessEnvironment>
 #include <QMutexLocker>
 #include <QTest>
 
@@ -25,6 +26,12 @@ std::vector<std::pair<std::string, TestFactory>>& registry()
 {
     static std::vector<std::pair<std::string, TestFactory>> tests;
     return tests;
+}
+
+std::vector<std::pair<std::string, ChildMain>>& children()
+{
+    static std::vector<std::pair<std::string, ChildMain>> mains;
+    return mains;
 }
 
 QMutex s_urlMutex;
@@ -79,6 +86,19 @@ bool registerTest(const char* name, TestFactory factory)
     return true;
 }
 
+bool registerChild(const char* name, ChildMain main)
+{
+    children().emplace_back(name, main);
+    return true;
+}
+
+QProcessEnvironment childEnvironment(const QString& name)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QX_TEST_CHILD"), name);
+    return environment;
+}
+
 QList<QUrl> openedUrls()
 {
     QMutexLocker lock(&s_urlMutex);
@@ -102,6 +122,20 @@ QString scratchRoot()
 int main(int argc, char** argv)
 {
     using namespace qx::test;
+    const char* child = std::getenv("QX_TEST_CHILD");
+    if (child != nullptr && *child != '\0') {
+        const std::string name = child;
+        ::unsetenv("QX_TEST_CHILD");
+        for (const auto& entry : children()) {
+            if (entry.first == name) {
+                QApplication application(argc, argv);
+                qx::core::registerResources();
+                return entry.second(argc, argv);
+            }
+        }
+        std::fprintf(stderr, "no child named %s\n", name.c_str());
+        return 2;
+    }
     const std::string root = prepareEnvironment();
     s_root = QString::fromStdString(root);
 
