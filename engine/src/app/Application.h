@@ -397,6 +397,12 @@ class Application : public application::AbstractApplication {
     // profile; std::logic_error "Dao is not desktop dao" for another store;
     // the store's std::runtime_error when the move fails.
     virtual void moveCurrentDesktopProfile(const std::wstring& destination);
+    // Queues the scan of the folders (drive roots, or the one folder of an
+    // import when pathGiven) for profiles on the main queue (see
+    // actions::ScanDriveAction); it ends in "scan_device_end".
+    // std::logic_error "Dao is not desktop dao" for another store (nothing
+    // queued).
+    virtual void scanDevices(const std::list<std::wstring>& paths, bool pathGiven);
 
     // --- Online account (see ApplicationOnline.cpp). The operations that
     // check the precondition throw std::logic_error "No online service
