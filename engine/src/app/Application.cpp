@@ -280,12 +280,14 @@ void Application::stop()
     QX_LOG_FUNCTION(log);
     AbstractApplication::stop();
     stopDeviceWatch();
+    stopOnlineSync();
     stopSizeEstimator();
     stopReadChildren();
     stopReadItems();
     stopManualSync();
     stopLiveSync();
     stopRestore();
+    stopUploadDroppedItems();
     stopSizing(false);
     const std::shared_ptr<Profile> fresh = newDefaultProfile();
     boost::mutex::scoped_lock lock(mutex_);

@@ -71,6 +71,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -96,6 +97,9 @@ namespace online {
 class IOnlineActionFactory;
 class IOnlineBackupAction;
 } // namespace online
+namespace orbeli {
+class UploadDropItemManager;
+}
 namespace options {
 class Options;
 class SyncRule;
@@ -112,6 +116,7 @@ class SystemEventsListener;
 namespace app {
 
 class BackupSizingThread;
+class SecureDroppedItemsAction;
 class IDaoFactory;
 class IProfileDao;
 class UnplugThread;
@@ -390,6 +395,96 @@ class Application : public application::AbstractApplication {
     // profile; std::logic_error "Dao is not desktop dao" for another store;
     // the store's std::runtime_error when the move fails.
     virtual void moveCurrentDesktopProfile(const std::wstring& destination);
+    // Queues the scan of the folders (drive roots, or the one folder of an
+    // import when pathGiven) for profiles on the main queue (see
+    // actions::ScanDriveAction); it ends in "scan_device_end".
+    // std::logic_error "Dao is not desktop dao" for another store (nothing
+    // queued).
+    virtual void scanDevices(const std::list<std::wstring>& paths, bool pathGiven);
+
+    // --- Online account (see ApplicationOnline.cpp). The operations that
+    // check the precondition throw std::logic_error "No online service
+    // available for this branding" for an edition without online service,
+    // and "onlineFactory_ is null" while no factory was made (a profile made
+    // current, or createProfileWithOnlineAccount, makes it). Each one renews
+    // a factory whose renewal was asked for before it uses it.
+    void checkOnlinePreCondiftion() const;
+    // Logs in on the caller's thread: "online_set_credential_begin_event",
+    // then "online_set_credential_end_event": FAILED at once for an empty
+    // login or password (nothing sent); on success SUCCESS with the current
+    // profile, which now holds the account (in memory; the file changes at
+    // the profile's next save) and online rules (rebuilt from the local ones
+    // when it had none), and the online DAO "OSRFS" over the online rule is
+    // added to the DAO set. A refused login ends with the login's own end
+    // event; nothing reaches the caller but the precondition.
+    virtual void setOnlineCredential(const std::wstring& login, const std::wstring& password,
+                                     const std::wstring& country);
+    // The same with the given credentials, or the current profile's stored
+    // ones when either is empty; no begin event and no online DAO; any
+    // failure adds an end event FAILED.
+    virtual void setOnlineLoginInfo(const std::wstring& login, const std::wstring& password,
+                                    const std::wstring& country);
+    // Queues the account creation on the online queue (nothing for an
+    // edition without online service). An empty item code or "0" sends the
+    // product line's default item code.
+    virtual void createAccount(const std::wstring& login, const std::wstring& password, const std::wstring& language,
+                               const std::wstring& country, const std::wstring& itemCode, bool serviceOptIn,
+                               bool partnerOptIn);
+    // Creates the profile (false, nothing sent, when it exists), then the
+    // account; the first creation end event after this call that says the
+    // account exists (made, or known already) logs it in, once, and the
+    // account goes to that profile: the current one when it is that profile
+    // (as setOnlineCredential), else written into it through the store.
+    virtual bool createProfileWithOnlineAccount(const std::wstring& profileName, const std::wstring& login,
+                                                const std::wstring& password, const std::wstring& language,
+                                                const std::wstring& recovery, const std::wstring& country);
+    // (used, total) in bytes; (0, 0) when the service cannot tell.
+    virtual std::pair<std::uint64_t, std::uint64_t> getOnlineAccountSpace();
+    // The account service's country list (no precondition; its errors reach
+    // the caller).
+    virtual std::wstring listCountriesForSLA();
+    // The service's page addresses; empty when they cannot be had.
+    virtual std::wstring getLoginLink();
+    virtual std::wstring getMyAccountLink();
+    virtual std::wstring getOnlineSearchLink(bool autoLogin);
+    virtual std::wstring getOnlinePurchaseLink(bool autoLogin);
+
+    // --- Online backups, dropped items, HTTP requests.
+    // The online backup of the current profile, built on the caller's
+    // thread (the factory logs in) and queued on the online queue. Queued
+    // online backups are dropped first. Nothing without an online account or
+    // while one runs; std::invalid_argument "Could not start online sync :
+    // no online SyncRules" without the online rule; a failure to build or
+    // queue it is traced only.
+    virtual void startOnlineSync();
+    // The online backup of the vault profile's store; nothing unless the
+    // account is a vault's. An enciphered vault is refused
+    // (std::logic_error): its store reads its contents deciphered, which
+    // would send them in the clear. std::invalid_argument "Could not start
+    // online vault backup : no online SyncRules"; the vault DAOs' errors
+    // reach the caller.
+    virtual void startOnlineVaultBackup();
+    // Asks the online backup and the vault's online backup to stop.
+    virtual void stopOnlineSync();
+    // Whether the online backup started by startOnlineSync runs.
+    virtual bool isOnlineBackupRunning() const;
+    // Queues the upload of the dropped paths into the online folder; a
+    // failure to build or queue it reaches the caller.
+    virtual void uploadDroppedItems(const std::wstring& destination, const std::list<std::wstring>& paths);
+    // Stops the running uploads and drops the queued ones.
+    virtual void stopUploadDroppedItems();
+    // The dropped items by the folder they were dropped from (UTF-8 full
+    // paths), as the vault's drop action takes them.
+    typedef std::map<std::wstring, std::list<std::shared_ptr<std::string>>> DroppedItems;
+    // Copies the dropped items into the vault folder targetId on the main
+    // queue (the copy running or queued before is stopped first).
+    // std::logic_error "Bad Dao type" when the current profile is no vault.
+    virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped);
+    // Stops the running copy into the vault and drops the queued ones.
+    virtual void stopDroppedItemsAction();
+    // Queues the request on the network queue; it is answered as
+    // "http_request_*" events. A malformed address: std::invalid_argument.
+    virtual void sendHttpRequest(const std::wstring& address);
 
   private:
     void registerForceBackupMessage();
@@ -433,6 +528,14 @@ class Application : public application::AbstractApplication {
     void stopSizing(bool forGood);
     // "SPFS", or std::logic_error when it is not held.
     std::shared_ptr<dao::IDao> requireSnapshot() const;
+    std::shared_ptr<online::IOnlineActionFactory> getOnlineFactory() const;
+    // The login of createProfileWithOnlineAccount, for the named profile.
+    void logInToProfile(const std::wstring& profileName, const std::wstring& login, const std::wstring& password,
+                        const std::wstring& country);
+    // Log-off's end once the running online backups have ended (at once
+    // when none runs).
+    void finishLogOffAfterOnlineBackups();
+
     // Swaps the live starter held for `starter` and stops the one it
     // replaces (outside the mutex).
     void replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> starter);
@@ -457,6 +560,11 @@ class Application : public application::AbstractApplication {
     std::shared_ptr<actions::ActionThread> onlineActionThread_;
     std::shared_ptr<online::IOnlineActionFactory> onlineFactory_;
     std::shared_ptr<online::IOnlineBackupAction> onlineBackupAction_;
+    // The vault's online backup, kept so that stopOnlineSync, log-off and
+    // stop reach it (isOnlineBackupRunning does not look at it).
+    std::shared_ptr<online::IOnlineBackupAction> onlineVaultBackupAction_;
+    std::list<std::shared_ptr<orbeli::UploadDropItemManager>> uploadManagers_; // under mutex_
+    std::shared_ptr<SecureDroppedItemsAction> secureDroppedItemsAction_; // under mutex_
     ApplicationCapabilities capabilities_;
     std::shared_ptr<system::SystemEventsListener> systemEventsListener_;
     std::shared_ptr<options::Options> vaultOptions_;

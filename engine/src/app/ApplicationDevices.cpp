@@ -1,6 +1,7 @@
 // The backup device of the application: the watcher of the data path, the
 // two volume messages, the rescan on request, the force-backup message, and
-// the move of the current desktop profile to another destination.
+// the move of the current desktop profile to another destination, and the
+// scan of drives for the profiles of backup installations.
 #include "app/Application.h"
 
 #include "app/IProfileDao.h"
@@ -8,6 +9,8 @@
 #include "app/PlugDeviceEvent.h"
 #include "app/UnplugDeviceEvent.h"
 #include "app/UnplugThread.h"
+#include "actions/ActionQueue.h"
+#include "app/actions/ScanDriveAction.h"
 #include "coreres/CoreRes.h"
 #include "dbg/Log.h"
 #include "desktop/profile/DesktopProfileProxyDao.h"
@@ -257,6 +260,14 @@ void Application::moveCurrentDesktopProfile(const std::wstring& destination)
     }
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void Application::scanDevices(const std::list<std::wstring>& paths, bool pathGiven)
+{
+    const auto store = std::dynamic_pointer_cast<desktop::profile::DesktopProfileProxyDao>(getProfileDao());
+    if (!store)
+        throw std::logic_error("Dao is not desktop dao");
+    getActionQueue()->push(std::make_shared<actions::ScanDriveAction>(paths, store, getEventQueue(), pathGiven));
 }
 
 } // namespace app

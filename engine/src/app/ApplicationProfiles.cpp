@@ -374,7 +374,8 @@ void Application::logOffCurrentProfile()
         store->setDirty();
     createLocalDao(getLocalHostFileSystemDaoRoot());
     createLocalDao(getOnlineLocalHostFileSystemDaoRoot());
-    logOffFinished();
+    // A running online backup is stopped; the log-off ends when it has.
+    finishLogOffAfterOnlineBackups();
 }
 
 void Application::logOffFinished()

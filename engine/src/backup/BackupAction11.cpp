@@ -27,13 +27,20 @@ BackupAction11::BackupAction11(std::shared_ptr<qx::events::EventQueue> queue,
 
 BackupAction11::~BackupAction11() = default;
 
+bool BackupAction11::changesNothing() const
+{
+    return items.host->isSameAge(items.snapshot);
+}
+
 void BackupAction11::execute()
 {
     const std::string id = daos.host->getFullId(items.host->getId());
     const std::string mirrorId = daos.snapshot->getFullId(items.snapshot->getId());
     const std::string uri = items.host->getUri();
-    const bool exists = daos.host->getOperator()->getDriver()->find(qx::tools::widen(uri));
-    if (!exists || items.host->isSameAge(items.snapshot)) {
+    // Unchanged, or gone since the walk: nothing to do. The age is asked
+    // first: a file gone has no age that matches, and most files are unchanged.
+    if (items.host->isSameAge(items.snapshot) ||
+        !daos.host->getOperator()->getDriver()->find(qx::tools::widen(uri))) {
         fireEvent(id, AbstractSyncItemEvent::NOP, uri);
         return;
     }

@@ -21,6 +21,8 @@ class BackupAction11 : public qx::engine::AbstractSyncAction {
     ~BackupAction11() override;
 
     void execute() override;
+    // Both copies have the same age.
+    bool changesNothing() const override;
 };
 
 } // namespace backup

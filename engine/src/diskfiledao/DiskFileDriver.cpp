@@ -19,6 +19,8 @@
 #include <boost/filesystem.hpp>
 
 #include <cerrno>
+#include <dirent.h>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -212,19 +214,67 @@ bool DiskFileDriver::isDirectory(const path& file) const
 
 std::list<DiskFileDriver::path> DiskFileDriver::listDirectory(const path& folder) const
 {
-    std::list<path> entries;
-    boost::system::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    while (!ec && it != fs::directory_iterator()) {
+    std::list<path> paths;
+    for (qx::drivers::ListedEntry& entry : listEntries(folder))
+        paths.push_back(std::move(entry.path));
+    return paths;
+}
+
+namespace {
+
+// The kind of a listed entry from its folder's record, without a status
+// read where the file system tells it there.
+fs::file_type typeOfRecord(unsigned char recordType)
+{
+    switch (recordType) {
+    case DT_DIR:
+        return fs::directory_file;
+    case DT_REG:
+        return fs::regular_file;
+    case DT_LNK:
+        return fs::symlink_file;
+    case DT_UNKNOWN:
+        return fs::status_error;
+    default:
+        return fs::type_unknown; // pipes, sockets, devices
+    }
+}
+
+struct FolderCloser {
+    void operator()(DIR* folder) const { ::closedir(folder); }
+};
+
+} // namespace
+
+std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& folder) const
+{
+    std::list<qx::drivers::ListedEntry> entries;
+    const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
+    if (!listing)
+        throw qx::drivers::DirectoryListingException("Failed to iterate path",
+                                                     qx::platform::ErrorCodes::fromErrno(errno));
+    for (;;) {
         if (isInterrupted())
             break;
-        if (isListable(*it))
-            entries.push_back(it->path());
-        it.increment(ec);
+        errno = 0;
+        const struct dirent* record = ::readdir(listing.get());
+        if (!record) {
+            if (errno != 0)
+                throw qx::drivers::DirectoryListingException("Failed to iterate path",
+                                                             qx::platform::ErrorCodes::fromErrno(errno));
+            break;
+        }
+        const char* name = record->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        path entry = folder / name;
+        qx::drivers::ListedEntry::Kind kind = qx::drivers::ListedEntry::kUnknown;
+        if (isListable(entry, typeOfRecord(record->d_type), kind)) {
+            entries.emplace_back();
+            entries.back().path = std::move(entry);
+            entries.back().kind = kind;
+        }
     }
-    if (ec)
-        throw qx::drivers::DirectoryListingException("Failed to iterate path",
-                                                     qx::platform::ErrorCodes::fromErrno(ec.value()));
     return entries;
 }
 
@@ -236,13 +286,15 @@ std::list<DiskFileDriver::path> DiskFileDriver::listDirectory(const path& folder
 // (which cannot take it), so that the DAO shows it as refused instead of the
 // listing failing; so is an entry whose rule fails, for the DAO to show as
 // unreadable.
-bool DiskFileDriver::isListable(const fs::directory_entry& entry) const
+bool DiskFileDriver::isListable(const path& p, fs::file_type recorded, qx::drivers::ListedEntry::Kind& kind) const
 {
+    kind = qx::drivers::ListedEntry::kUnknown;
     boost::system::error_code ec;
-    const fs::file_status own = entry.symlink_status(ec);
+    // The folder's record tells the kind on most file systems; the rule
+    // reads the entry's status itself.
+    const fs::file_status own = recorded == fs::status_error ? fs::symlink_status(p, ec) : fs::file_status(recorded);
     if (ec)
         return false;
-    const path& p = entry.path();
     if (fs::is_symlink(own)) {
         if (!m_listLinks)
             return false;
@@ -257,10 +309,14 @@ bool DiskFileDriver::isListable(const fs::directory_entry& entry) const
     if (wideName == L"???" && name != "???")
         return !fs::is_symlink(own);
     try {
-        return m_targetable(p);
+        if (!m_targetable(p))
+            return false;
     } catch (const std::exception&) {
         return true;
     }
+    if (!fs::is_symlink(own))
+        kind = fs::is_directory(own) ? qx::drivers::ListedEntry::kFolder : qx::drivers::ListedEntry::kFile;
+    return true;
 }
 
 bool DiskFileDriver::isEmpty(const path& file) const

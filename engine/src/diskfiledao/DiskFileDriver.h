@@ -89,6 +89,9 @@ public:
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     bool isDirectory(const path& file) const override;
     std::list<path> listDirectory(const path& folder) const override;
+    // The entries listDirectory answers; a folder or regular file that the
+    // rule judged (not a link, not a name passed on unjudged) with its kind.
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
     bool isPathTargetable(const path& file) const override;
@@ -107,7 +110,9 @@ public:
     virtual bool isInterrupted() const;
 
 private:
-    bool isListable(const boost::filesystem::directory_entry& entry) const;
+    // Whether the entry is listed; `kind` says what the rule judged it to be.
+    bool isListable(const path& entry, boost::filesystem::file_type recorded,
+                    qx::drivers::ListedEntry::Kind& kind) const;
 
     mutable std::recursive_mutex m_mutex;
     bool m_computeMd5;

@@ -6,11 +6,17 @@
 #include "tools/Strings.h"
 
 #include <sys/stat.h>
+#include <vector>
 
 namespace qx {
 namespace diskfiledao {
 
 namespace {
+
+// How long a folder found free of links is taken as examined, and how many
+// such folders are kept at most (all are forgotten beyond).
+const std::chrono::milliseconds kCheckedFor(1000);
+const std::size_t kMostChecked = 4096;
 
 [[noreturn]] void refuse(const std::string& message, const std::string& at)
 {
@@ -36,6 +42,8 @@ void LinkFreeDriver::refuseLinks(const path& file) const
         std::string walked = DevicePaths::rootText(root);
         if (walked == "/")
             walked.clear();
+        // The elements first: a ".." anywhere refuses, whatever was examined.
+        std::vector<std::string> elements;
         std::string::size_type at = 0;
         while (at < rest.size()) {
             const std::string::size_type start = rest.find_first_not_of('/', at);
@@ -44,21 +52,51 @@ void LinkFreeDriver::refuseLinks(const path& file) const
             std::string::size_type end = rest.find('/', start);
             if (end == std::string::npos)
                 end = rest.size();
-            const std::string element = rest.substr(start, end - start);
+            std::string element = rest.substr(start, end - start);
             at = end;
             if (element == ".")
                 continue;
             if (element == "..")
                 refuse("A path element leads out of its folder on the backup device", file.string());
-            walked += "/" + element;
+            elements.push_back(std::move(element));
+        }
+        if (elements.empty())
+            return;
+        std::string parent = walked;
+        for (std::size_t i = 0; i + 1 < elements.size(); ++i)
+            parent += "/" + elements[i];
+        std::size_t first = 0;
+        if (elements.size() > 1 && isRecentlyChecked(parent)) {
+            first = elements.size() - 1;
+            walked = parent;
+        }
+        for (std::size_t i = first; i < elements.size(); ++i) {
+            walked += "/" + elements[i];
             struct stat st;
             if (::lstat(walked.c_str(), &st) != 0)
                 return; // what does not exist yet is made as a real item
             if (S_ISLNK(st.st_mode))
                 refuse("A symbolic link lies on the way on the backup device", walked);
+            if (i + 2 == elements.size() && first == 0)
+                rememberChecked(parent); // every element down to the parent examined
         }
         return;
     }
+}
+
+bool LinkFreeDriver::isRecentlyChecked(const std::string& folder) const
+{
+    std::lock_guard<std::mutex> lock(m_checkedMutex);
+    const auto found = m_checked.find(folder);
+    return found != m_checked.end() && std::chrono::steady_clock::now() - found->second < kCheckedFor;
+}
+
+void LinkFreeDriver::rememberChecked(const std::string& folder) const
+{
+    std::lock_guard<std::mutex> lock(m_checkedMutex);
+    if (m_checked.size() >= kMostChecked)
+        m_checked.clear();
+    m_checked[folder] = std::chrono::steady_clock::now();
 }
 
 void LinkFreeDriver::directCopy(const path& source, const path& destination)
@@ -104,6 +142,12 @@ std::list<LinkFreeDriver::path> LinkFreeDriver::listDirectory(const path& folder
 {
     refuseLinks(folder);
     return FileDriverDecorator::listDirectory(folder);
+}
+
+std::list<qx::drivers::ListedEntry> LinkFreeDriver::listEntries(const path& folder) const
+{
+    refuseLinks(folder);
+    return FileDriverDecorator::listEntries(folder);
 }
 
 void LinkFreeDriver::preCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,

@@ -14,19 +14,28 @@
 //
 // Examined: the destinations of writes (directCopy, streams, attributes,
 // createEmptyFile, createFolder, removeFile, removeFolder, both ends of
-// moveFile and moveFolder), the folder of listDirectory and the file of
+// moveFile and moveFolder), the folder of listDirectory (and listEntries) and the file of
 // newInputStream. find, getFileAttributes, isDirectory, isEmpty, digests
 // and the other questions pass unexamined: they change nothing and the DAO
 // makes items only from listings.
 //
 // A link swapped in between the examination and the operation is not
-// caught; the guard is against a device prepared beforehand.
+// caught; the guard is against a device prepared beforehand. In the same
+// spirit, a folder found free of links (with all of its elements) less than
+// a second ago is taken as examined: a copy examines its destination four
+// times, and the files of one folder follow each other, so only the last
+// element is read again.
 //
-// Same threading as the wrapped driver; no state besides the roots.
+// Same threading as the wrapped driver; the folders found free of links are
+// kept under a lock of their own.
 
 #include "filedao/FileDriverDecorator.h"
 
+#include <chrono>
 #include <list>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 
 namespace qx {
 namespace diskfiledao {
@@ -48,6 +57,7 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     std::list<path> listDirectory(const path& folder) const override;
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     void preCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
                            const path& destination) override;
     void postCopyAttributes(const qx::drivers::FileAttributes& attributes, const path& source,
@@ -60,7 +70,12 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
     bool moveFolder(const path& from, const path& to) override;
 
   private:
+    bool isRecentlyChecked(const std::string& folder) const;
+    void rememberChecked(const std::string& folder) const;
+
     std::list<path> m_roots;
+    mutable std::mutex m_checkedMutex;
+    mutable std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_checked;
 };
 
 } // namespace diskfiledao

@@ -13,6 +13,10 @@
 // - listDirectory answers only the entries that may be targeted; a folder
 //   that cannot be listed is std::invalid_argument, preferably a
 //   DirectoryListingException carrying the engine's code of the failure.
+// - listEntries answers the same entries, each with its kind when the
+//   listing learnt it from the entry's own status and the targetable rule
+//   accepted the entry (so that a walk need not examine it again); the
+//   default answers listDirectory's entries of unknown kind.
 // - preCopyAttributes / postCopyAttributes bracket a content copy into the
 //   destination: prepare it, then give it the source's attributes.
 // - createEmptyFile replaces a file that exists; createFolder creates the
@@ -36,6 +40,24 @@ namespace drivers {
 
 class ITransaction;
 
+// One entry of a listing. kFolder or kFile: the entry itself (not what a
+// link points to) is that, and the targetable rule accepted it when listed.
+struct ListedEntry {
+    enum Kind { kUnknown, kFolder, kFile };
+    boost::filesystem::path path;
+    Kind kind = kUnknown;
+};
+
+inline std::list<ListedEntry> unknownKinds(std::list<boost::filesystem::path> paths)
+{
+    std::list<ListedEntry> entries;
+    for (boost::filesystem::path& p : paths) {
+        entries.emplace_back();
+        entries.back().path = std::move(p);
+    }
+    return entries;
+}
+
 class IFileDriver : public IDriver {
 public:
     ~IFileDriver() override = default;
@@ -47,6 +69,10 @@ public:
     virtual std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const = 0;
     virtual bool isDirectory(const path& file) const = 0;
     virtual std::list<path> listDirectory(const path& folder) const = 0;
+    virtual std::list<ListedEntry> listEntries(const path& folder) const
+    {
+        return unknownKinds(listDirectory(folder));
+    }
     virtual bool isEmpty(const path& file) const = 0;
     virtual bool isPathEquivalent(const path& first, const path& second) const = 0;
     virtual bool isPathTargetable(const path& file) const = 0;

@@ -49,6 +49,9 @@ class AbstractSyncAction : public ISyncAction, public std::enable_shared_from_th
     // the root folder of a mirror on a local device is not there any more.
     // False when it cannot be told (another kind of store, an error).
     bool isDeviceGone() const;
+    // Whether execute will write nothing (the item is unchanged): then the
+    // device is not probed before it. Asked on the worker, before execute.
+    virtual bool changesNothing() const { return false; }
 
     // The run's read-back behind the copies (set before execute), or none.
     void setVerifyBehind(std::shared_ptr<VerifyBehind> verifier) { verifyBehind = std::move(verifier); }

@@ -55,6 +55,10 @@ class PreSyncGuard {
     bool m_closed = false;
 };
 
+// The long loops over the entries give the other threads a turn now and
+// then, not at every entry (a system call each).
+const std::uint32_t kEntriesBetweenYields = 256;
+
 } // namespace
 
 // Told first by the end emitter: the run is over, before anyone hears so.
@@ -166,18 +170,21 @@ void BasicSyncEngine::doPreSync()
             actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
         ++counter;
         eventQueue->pushAndReplaceLast(eventFactory->preSyncInfoEvent(counter));
-        boost::this_thread::yield();
+        if (counter % kEntriesBetweenYields == 0)
+            boost::this_thread::yield();
     }
 }
 
 void BasicSyncEngine::doSync()
 {
     QX_LOG_FUNCTION(log);
+    std::uint32_t pushed = 0;
     for (const SyncItemCollection::ActionPtr& action : actions) {
         if (isStopRequested())
             break;
         actionQueue->push(action);
-        boost::this_thread::yield();
+        if (++pushed % kEntriesBetweenYields == 0)
+            boost::this_thread::yield();
     }
 }
 

@@ -37,8 +37,10 @@ void SafeSyncAction::execute()
         syncAction->setVerifyBehind(verifyBehind);
     try {
         // A device that went away leaves its mount point behind: writing
-        // there would put the backup on the computer's own disk.
-        if (syncAction && syncAction->isDeviceGone())
+        // there would put the backup on the computer's own disk. An item
+        // left as it is writes nothing (a mirror copy that vanished with its
+        // device has no age to match).
+        if (syncAction && !syncAction->changesNothing() && syncAction->isDeviceGone())
             throw qx::tools::FileException("The backup device is not there any more", L"", L"",
                                            ErrorCodes::kNoDevice);
         action->execute();

@@ -37,6 +37,7 @@ void TransactedSyncEngine::doPreSync()
     SyncItemCollection grouped;
     std::int64_t left = 0;
     bool begun = false;
+    std::uint32_t grouping = 0;
     for (const SyncItemCollection::ActionPtr& action : actions) {
         if (isStopRequested())
             break;
@@ -48,7 +49,9 @@ void TransactedSyncEngine::doPreSync()
             begun = true;
         }
         grouped.add(action);
-        boost::this_thread::yield();
+        // Other threads get a turn now and then, not a system call per entry.
+        if (++grouping % 256 == 0)
+            boost::this_thread::yield();
     }
     grouped.add(std::make_shared<qx::actions::TransactionFinalEndAction>(onFailure, verified));
     actions = grouped;

@@ -33,11 +33,6 @@ namespace {
 
 const qx::tools::InitWpath initWpath;
 
-std::string isoText(const boost::posix_time::ptime& time)
-{
-    return boost::posix_time::to_iso_string(time);
-}
-
 } // namespace
 
 AbstractFileDao::AbstractFileDao(const path& rootPath, const qx::dao::DaoId& id,
@@ -371,10 +366,32 @@ void AbstractFileDao::updateFullHierarchyBoFromItem(item target)
 
 // --- Targets ---------------------------------------------------------------
 
+namespace {
+
+thread_local const boost::filesystem::path* t_judgedByListing = nullptr;
+
+} // namespace
+
+AbstractFileDao::JudgedByListing::JudgedByListing(const path* file) : m_previous(t_judgedByListing)
+{
+    t_judgedByListing = file;
+}
+
+AbstractFileDao::JudgedByListing::~JudgedByListing()
+{
+    t_judgedByListing = m_previous;
+}
+
+bool AbstractFileDao::JudgedByListing::covers(const path& file)
+{
+    return t_judgedByListing && (t_judgedByListing == &file || *t_judgedByListing == file);
+}
+
 bool AbstractFileDao::isTargetableFolder(const path& fullPath) const
 {
     const std::shared_ptr<IFileOperator> op = getFileOperator();
-    if (!op->isPathTargetable(fullPath))
+    // The listing examined the entry itself with the same rule a moment ago.
+    if (!JudgedByListing::covers(fullPath) && !op->isPathTargetable(fullPath))
         return false;
     for (const path& excluded : m_nonTargetablePaths)
         if (op->isPathEquivalent(fullPath, excluded))

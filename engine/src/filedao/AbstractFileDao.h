@@ -83,6 +83,7 @@
 #include "dao/MountPoint.h"
 #include "dao/Root.h"
 #include "filedao/IFileDao.h"
+#include "drivers/IFileDriver.h"
 
 #include <atomic>
 #include <list>
@@ -257,8 +258,11 @@ class AbstractFileDao : public IFileDao {
     Repository& getBORepository() { return m_repository; }
     const Repository& getBORepository() const { return m_repository; }
     // The item of one entry of a folder, found or made; empty when the entry
-    // is not targetable.
+    // is not targetable. An entry of known kind was judged by its listing:
+    // its kind is not asked again, nor is a file's targetability asked of
+    // the operator again (the DAO's own rules still apply).
     lazy_item readChild(std::shared_ptr<Folder> parent, const path& entry) const;
+    lazy_item readChild(std::shared_ptr<Folder> parent, const qx::drivers::ListedEntry& entry) const;
     std::shared_ptr<IFileOperator> getFileOperator() const;
     // The DAO's lock, for subclasses that must hold it themselves.
     std::recursive_mutex& getMutex() const { return m_mutex; }
@@ -275,9 +279,23 @@ class AbstractFileDao : public IFileDao {
 
   private:
     struct Entry;
+    // Marks, on this thread and while it lives, the file whose listing
+    // already judged it targetable, while readChild asks the DAO's own rules
+    // (isTargetableFile and its overrides) about it.
+    class JudgedByListing {
+      public:
+        explicit JudgedByListing(const path* file);
+        ~JudgedByListing();
+        JudgedByListing(const JudgedByListing&) = delete;
+        JudgedByListing& operator=(const JudgedByListing&) = delete;
+        static bool covers(const path& file);
 
-    std::list<std::string> readEntries(const std::shared_ptr<Folder>& folder, std::list<path> entries,
-                                       bool& complete) const;
+      private:
+        const path* m_previous;
+    };
+
+    std::list<std::string> readEntries(const std::shared_ptr<Folder>& folder,
+                                       std::list<qx::drivers::ListedEntry> entries, bool& complete) const;
     lazy_item makeRefusedItem(const path& shownPath, const std::string& id, const std::string& reason,
                               int errorCode, const std::shared_ptr<Folder>& parent) const;
     void markUnreadable(const std::shared_ptr<Folder>& folder, int errorCode) const;

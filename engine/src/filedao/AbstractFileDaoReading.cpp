@@ -47,7 +47,7 @@ const char* const kNameMarker = "~notutf8~";
 // One listed entry of a folder on its way to becoming an item.
 struct AbstractFileDao::Entry {
     enum Kind { kPlain, kClash, kBadName };
-    path entry;
+    qx::drivers::ListedEntry entry;
     std::string name;
     std::string id;
     path shown; // for refused entries
@@ -155,9 +155,9 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<Folder> fol
     QX_LOG_FUNCTION(log);
     const path folderPath = folder->getFullPath();
     m_interrupted = false;
-    std::list<path> entries;
+    std::list<qx::drivers::ListedEntry> entries;
     try {
-        entries = getFileOperator()->listDirectory(folderPath);
+        entries = getFileOperator()->listEntries(folderPath);
     } catch (const boost::thread_interrupted&) {
         m_repository.keepChildrenUnread(folder->getId());
         return std::list<std::string>();
@@ -194,7 +194,8 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<Folder> fol
 }
 
 std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder>& folder,
-                                                    std::list<path> listed, bool& complete) const
+                                                    std::list<qx::drivers::ListedEntry> listed,
+                                                    bool& complete) const
 {
     std::shared_ptr<const qx::options::TargetCollection> collection;
     if (useTarget()) {
@@ -206,7 +207,8 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
 
     std::vector<Entry> entries;
     entries.reserve(listed.size());
-    for (path& p : listed) {
+    for (qx::drivers::ListedEntry& listedEntry : listed) {
+        const path& p = listedEntry.path;
         Entry e;
         e.name = p.filename().string();
         e.kind = Entry::kPlain;
@@ -229,7 +231,7 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
             if (!collection->isUriIncluded(qx::tools::widen(uri)))
                 continue;
         }
-        e.entry = std::move(p);
+        e.entry = std::move(listedEntry);
         entries.push_back(std::move(e));
     }
 
@@ -261,7 +263,7 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
             if (i != keeper) {
                 Entry& e = entries[i];
                 e.kind = Entry::kClash;
-                e.shown = e.entry;
+                e.shown = e.entry.path;
                 e.id = group.first.substr(0, group.first.size() - 1) + kClashMarker + e.name + "/";
             }
     }
@@ -281,7 +283,7 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
             try {
                 child = readChild(folder, e.entry);
             } catch (const std::exception&) {
-                child = makeBoFromBadFolder(e.entry, folder);
+                child = makeBoFromBadFolder(e.entry.path, folder);
             }
         }
         if (child)
@@ -292,6 +294,15 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
 
 AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> parent, const path& entry) const
 {
+    qx::drivers::ListedEntry unknown;
+    unknown.path = entry;
+    return readChild(std::move(parent), unknown);
+}
+
+AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> parent,
+                                                      const qx::drivers::ListedEntry& listed) const
+{
+    const path& entry = listed.path;
     const std::string id = getIdFromFullPath(entry);
     if (const lazy_item cached = getLazyItem(id)) {
         // The same id under another name (a change of letter case): the
@@ -302,12 +313,15 @@ AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> pa
         Lock lock(m_mutex);
         m_repository.removeNode(id);
     }
-    const std::shared_ptr<IFileOperator> op = getFileOperator();
-    if (op->isDirectory(entry)) {
+    const bool folder = listed.kind == qx::drivers::ListedEntry::kUnknown ? getFileOperator()->isDirectory(entry)
+                                                                          : listed.kind == qx::drivers::ListedEntry::kFolder;
+    if (folder) {
+        // A folder is still asked whole: the operator probes that it can be listed.
         if (!isTargetableFolder(entry))
             return lazy_item();
         return std::dynamic_pointer_cast<LazyItem>(makeBoFromFolder(entry, item(parent)));
     }
+    const JudgedByListing judged(listed.kind == qx::drivers::ListedEntry::kFile ? &entry : nullptr);
     if (!isTargetableFile(entry))
         return lazy_item();
     return std::dynamic_pointer_cast<LazyItem>(makeBoFromFile(entry, item(parent)));

@@ -1,5 +1,6 @@
 #include "filedao/File.h"
 
+#include "filedao/FileDaoTools.h"
 #include "filedao/IFileDao.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -41,9 +42,13 @@ bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
     if (!file)
         return false;
     try {
-        const boost::posix_time::time_duration difference =
-            parseIsoTime(getLastModificationTime_UTC()) - parseIsoTime(file->getLastModificationTime_UTC());
-        const long long seconds = difference.total_microseconds() / 1000000;
+        const std::string& mine = getLastModificationTime_UTC();
+        const std::string& theirs = file->getLastModificationTime_UTC();
+        long long a = 0, b = 0, seconds = 0;
+        if (daotools::secondsOfIsoText(mine, a) && daotools::secondsOfIsoText(theirs, b))
+            seconds = a - b; // the plain form of every walked file, read without a stream
+        else
+            seconds = (parseIsoTime(mine) - parseIsoTime(theirs)).total_microseconds() / 1000000;
         if (seconds >= -2 && seconds <= 2)
             return true;
         if (getMd5().empty())

@@ -11,6 +11,9 @@
 #include "tools/SerializableException.h"
 #include "tools/Strings.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <cstdio>
 #include <typeinfo>
 #include <vector>
 
@@ -201,6 +204,66 @@ const AbstractFileDao& sourceDaoOf(const std::shared_ptr<qx::dao::IBusinessObjec
     if (!lazy)
         throw std::bad_cast();
     return dynamic_cast<const AbstractFileDao&>(lazy->getDao());
+}
+
+namespace {
+
+// Days from 1970-01-01 of a date of the proleptic Gregorian calendar.
+long long daysFromCivil(long long y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468;
+}
+
+bool isLeap(unsigned y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+} // namespace
+
+std::string isoText(const boost::posix_time::ptime& time)
+{
+    if (time.is_special())
+        return boost::posix_time::to_iso_string(time);
+    const boost::posix_time::time_duration day = time.time_of_day();
+    if (day.fractional_seconds() != 0)
+        return boost::posix_time::to_iso_string(time);
+    const boost::gregorian::date::ymd_type ymd = time.date().year_month_day();
+    char text[32];
+    std::snprintf(text, sizeof text, "%04u%02u%02uT%02u%02u%02u", static_cast<unsigned>(ymd.year),
+                  static_cast<unsigned>(ymd.month), static_cast<unsigned>(ymd.day),
+                  static_cast<unsigned>(day.hours()), static_cast<unsigned>(day.minutes()),
+                  static_cast<unsigned>(day.seconds()));
+    return text;
+}
+
+bool secondsOfIsoText(const std::string& text, long long& seconds)
+{
+    if (text.size() != 15 || text[8] != 'T')
+        return false;
+    unsigned v[15];
+    for (std::size_t i = 0; i < 15; ++i) {
+        if (i == 8)
+            continue;
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        v[i] = static_cast<unsigned>(text[i] - '0');
+    }
+    const unsigned year = v[0] * 1000 + v[1] * 100 + v[2] * 10 + v[3];
+    const unsigned month = v[4] * 10 + v[5], day = v[6] * 10 + v[7];
+    const unsigned hour = v[9] * 10 + v[10], minute = v[11] * 10 + v[12], second = v[13] * 10 + v[14];
+    static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    // The years boost's calendar holds; anything else is left to boost.
+    if (year < 1400 || month < 1 || month > 12 || day < 1 ||
+        day > kDays[month - 1] + (month == 2 && isLeap(year) ? 1 : 0) || hour > 23 || minute > 59 || second > 59)
+        return false;
+    seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second;
+    return true;
 }
 
 } // namespace daotools

@@ -3,6 +3,7 @@
 // (AbstractFileDao) and available to its subclasses. Pure functions of their
 // arguments (fullPathOf and the refusals read the item only); any thread.
 
+#include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/filesystem/path.hpp>
 
 #include <exception>
@@ -56,6 +57,15 @@ int codeOf(const std::exception& e);
 path pathOfUri(const std::wstring& uri);
 // The file DAO of a lazy item of a file DAO; std::bad_cast otherwise.
 const AbstractFileDao& sourceDaoOf(const std::shared_ptr<qx::dao::IBusinessObject>& source);
+// The ISO basic text of a time, as boost::posix_time::to_iso_string writes
+// it ("20100104T120509"; fractions and special values included), made
+// without a stream where it has whole seconds: a walk writes the times of
+// every file.
+std::string isoText(const boost::posix_time::ptime& time);
+// The seconds since 1970 of a text of exactly the form "YYYYMMDDTHHMMSS"
+// naming a valid date and time; false for any other text (which
+// boost::posix_time::from_iso_string may still read).
+bool secondsOfIsoText(const std::string& text, long long& seconds);
 
 } // namespace daotools
 } // namespace filedao

@@ -97,6 +97,11 @@ std::list<FileDriverDecorator::path> FileDriverDecorator::listDirectory(const pa
     return m_wrapped->listDirectory(folder);
 }
 
+std::list<qx::drivers::ListedEntry> FileDriverDecorator::listEntries(const path& folder) const
+{
+    return m_wrapped->listEntries(folder);
+}
+
 bool FileDriverDecorator::isEmpty(const path& file) const
 {
     return m_wrapped->isEmpty(file);

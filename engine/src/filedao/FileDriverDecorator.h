@@ -41,6 +41,7 @@ public:
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     bool isDirectory(const path& file) const override;
     std::list<path> listDirectory(const path& folder) const override;
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
     bool isPathTargetable(const path& file) const override;

@@ -168,6 +168,11 @@ std::list<FileOperator::path> FileOperator::listDirectory(const path& folder) co
     return m_driver->listDirectory(folder);
 }
 
+std::list<qx::drivers::ListedEntry> FileOperator::listEntries(const path& folder) const
+{
+    return m_driver->listEntries(folder);
+}
+
 bool FileOperator::isEmpty(const path& file) const
 {
     return m_driver->isEmpty(file);

@@ -66,6 +66,7 @@ public:
     bool moveFolder(const path& from, const path& to) override;
     void copyFile(const path& from, const path& to) override;
     std::list<path> listDirectory(const path& folder) const override;
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isDirectory(const path& file) const override;
     bool find(const path& file) const override;

@@ -17,6 +17,7 @@
 
 #include "dao/IOperator.h"
 #include "drivers/FileAttributes.h"
+#include "drivers/IFileDriver.h"
 #include "tools/FileSystemTools.h"
 
 #include <boost/filesystem/path.hpp>
@@ -58,6 +59,11 @@ public:
     virtual void copyFile(const path& from, const path& to) = 0;
     // The entries of a folder that may be targeted.
     virtual std::list<path> listDirectory(const path& folder) const = 0;
+    // The same entries with their kinds where the driver knows them.
+    virtual std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const
+    {
+        return qx::drivers::unknownKinds(listDirectory(folder));
+    }
     virtual bool isEmpty(const path& file) const = 0;
     virtual bool isDirectory(const path& file) const = 0;
     virtual bool find(const path& file) const = 0;

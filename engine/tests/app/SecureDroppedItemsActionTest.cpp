@@ -243,21 +243,26 @@ TEST_F(SecureDroppedItems, ManySmallFilesAreCommittedEveryThousandItems)
     std::map<int, long long> committed; // item number -> rows readable when it starts
     int started = 0;
     const std::string catalogue = v.profile + "/database.db";
+    const auto readable = [&] {
+        qx::diskfiledao::sqlite::database db(catalogue.c_str());
+        qx::diskfiledao::sqlite::query q(db, "SELECT count(*) FROM file;");
+        return (*q.begin()).get<long long>(0);
+    };
     v.runner.recorder->onEvent = [&](const std::string& text) {
+        if (text.compare(0, 8, "sync_end") == 0)
+            committed[-1] = readable(); // everything, before the end is told
         if (text.compare(0, 9, "BACKINGUP") != 0)
             return;
         ++started;
         if (started == 1 || started == 1000 || started == 1001 || started == 2000 || started == 2001 ||
-            started == 2500) {
-            qx::diskfiledao::sqlite::database db(catalogue.c_str());
-            qx::diskfiledao::sqlite::query q(db, "SELECT count(*) FROM file;");
-            committed[started] = (*q.begin()).get<long long>(0);
-        }
+            started == 2500)
+            committed[started] = readable();
     };
     const Texts texts = v.run(v.action({{W(v.drop), paths(v.drop, names)}}));
     v.runner.recorder->onEvent = nullptr;
     EXPECT_EQ("sync_end COMPLETE", texts.back());
-    EXPECT_EQ((std::map<int, long long>{{1, 0}, {1000, 0}, {1001, 1000}, {2000, 1000}, {2001, 2000}, {2500, 2000}}),
+    EXPECT_EQ((std::map<int, long long>{
+                  {-1, 2500}, {1, 0}, {1000, 0}, {1001, 1000}, {2000, 1000}, {2001, 2000}, {2500, 2000}}),
               committed);
     EXPECT_EQ(2500u, v.stored().size());
 }

@@ -6,6 +6,7 @@
 
 #include "dao/Conveyor.h"
 #include "diskfiledao/DiskFileDriver.h"
+#include "diskfiledao/LinkFreeDriver.h"
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "support/BoundedThread.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/mount.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace qxtest;
@@ -211,6 +214,28 @@ TEST(DeviceFaults, LinksPlantedInTheDeviceAreNoItemsAndNothingIsWrittenThroughTh
     EXPECT_EQ("a.txt", names(f.t / "outside"));
     EXPECT_EQ("outside file", readFile(f.t / "outside/a.txt"));
     EXPECT_EQ("", names(f.t / "outside2"));
+}
+
+// Writes into one folder examine its way down once a second: the entry
+// itself is examined every time, and a folder turned into a link is refused
+// once that second has passed.
+TEST(DeviceFaults, AFolderFoundFreeOfLinksIsExaminedAgainAfterASecond)
+{
+    TempDir t;
+    makeFolders(t / "root/d");
+    makeFolders(t / "outside");
+    qx::diskfiledao::LinkFreeDriver d(std::make_shared<qx::diskfiledao::DiskFileDriver>(), {P(t / "root")});
+    d.createEmptyFile(t / "root/d/a");
+    ::symlink((t / "outside/b").c_str(), (t / "root/d/b").c_str());
+    EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
+              outcome([&] { d.createEmptyFile(t / "root/d/b"); }));
+
+    ASSERT_EQ(0, ::rename((t / "root/d").c_str(), (t / "root/e").c_str()));
+    ASSERT_EQ(0, ::symlink((t / "outside").c_str(), (t / "root/d").c_str()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
+              outcome([&] { d.createEmptyFile(t / "root/d/c"); }));
+    EXPECT_EQ("", names(t / "outside"));
 }
 
 TEST(DeviceFaults, BelowAnUnreadableMirrorFolderWritesFailAndCopiesStay)

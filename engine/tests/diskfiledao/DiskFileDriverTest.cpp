@@ -369,6 +369,48 @@ TEST(DiskFileDriver, ListsEntriesByTheirOwnStatus)
     ::close(sock);
 }
 
+// A walk takes the kind of a listed entry as known and does not examine it
+// again: only an entry the rule judged by its own status carries one.
+TEST(DiskFileDriver, ListedEntriesCarryAKindOnlyWhereTheRuleJudgedTheEntryItself)
+{
+    TempDir t;
+    ::mkdir((t / "d").c_str(), 0755);
+    ::mkdir((t / "d/folder").c_str(), 0755);
+    writeFile(t / "d/file", "x");
+    writeFile(t / "d/bad\xfe", "x");
+    writeFile(t / "d/failing", "x");
+    writeFile(t / "d/refused", "x");
+    ::symlink("file", (t / "d/flink").c_str());
+    ::mkfifo((t / "d/fifo").c_str(), 0644);
+    DiskFileDriver d(false, [](const P& p) {
+        if (p.filename() == "failing")
+            throw std::runtime_error("the rule cannot tell");
+        return p.filename() != "refused";
+    });
+    const std::list<qx::drivers::ListedEntry> entries = d.listEntries(t / "d");
+    std::vector<std::string> seen;
+    std::list<P> paths;
+    for (const qx::drivers::ListedEntry& e : entries) {
+        const char* kind = e.kind == qx::drivers::ListedEntry::kFolder ? "folder"
+                           : e.kind == qx::drivers::ListedEntry::kFile ? "file"
+                                                                       : "unknown";
+        seen.push_back(e.path.filename().string() + " " + kind);
+        paths.push_back(e.path);
+        EXPECT_EQ(t / "d", e.path.parent_path().string());
+    }
+    std::sort(seen.begin(), seen.end());
+    const std::vector<std::string> expected = {
+        "bad\xfe unknown", // passed on without the rule
+        "failing unknown",  // the rule failed: the walk asks again and shows the failure
+        "file file",
+        "flink unknown", // a link: what it points to is not the entry itself
+        "folder folder",
+    };
+    EXPECT_EQ(expected, seen);
+    EXPECT_EQ(names(d.listDirectory(t / "d")), names(paths));
+    EXPECT_THROW(d.listEntries(t / "missing"), qx::drivers::DirectoryListingException);
+}
+
 TEST(DiskFileDriver, AFailedListingCarriesItsCode)
 {
     TempDir t;

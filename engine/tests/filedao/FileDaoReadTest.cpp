@@ -11,6 +11,8 @@
 #include "tools/TargetablePathManager.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 #include <tinyxml.h>
 
 #include <fcntl.h>
@@ -43,12 +45,34 @@ class TestOperator : public qx::filedao::FileOperator {
     std::list<path> listDirectory(const path& folder) const override
     {
         std::list<path> entries = FileOperator::listDirectory(folder);
+        runAfterListing();
+        return entries;
+    }
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override
+    {
+        std::list<qx::drivers::ListedEntry> entries = FileOperator::listEntries(folder);
+        runAfterListing();
+        return entries;
+    }
+    // Every entry examined apart from its listing, by the file name.
+    bool isDirectory(const path& file) const override
+    {
+        examined.insert(file.filename().string());
+        return FileOperator::isDirectory(file);
+    }
+    bool isPathTargetable(const path& file) const override
+    {
+        examined.insert(file.filename().string());
+        return FileOperator::isPathTargetable(file);
+    }
+    mutable std::set<std::string> examined;
+    void runAfterListing() const
+    {
         if (afterNextListing) {
             const std::function<void()> step = afterNextListing;
             afterNextListing = nullptr;
             step();
         }
-        return entries;
     }
     std::list<qx::tools::LogicalDrive> drives;
     mutable std::function<void()> afterNextListing;
@@ -444,6 +468,23 @@ TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
               "describe: ok\n"
               "gone: '' ok\n",
               result.text);
+}
+
+// The listing examines each entry; the walk examines a file no more (only a
+// folder again, to learn that it can be listed); what the rule refuses is
+// no item.
+TEST(FileDaoRead, AWalkDoesNotExamineListedFilesAgain)
+{
+    TempDir t;
+    makeFolders(t / "d/sub");
+    for (const char* n : {"d/1", "d/2", "d/sub/3"})
+        writeFile(t / n, n);
+    auto op = std::make_shared<TestOperator>([](const P& p) { return p.filename() != "2"; });
+    DiskTestDao dao(L"HPFS", ruleOf({t / "d"}), true, op);
+    EXPECT_EQ("~/D/,~/D/1/,~/D/SUB/,~/D/SUB/3/", walk(dao, t));
+    for (const char* file : {"1", "2", "3"})
+        EXPECT_EQ(0u, op->examined.count(file)) << file;
+    EXPECT_EQ(1u, op->examined.count("sub"));
 }
 
 TEST(FileDaoRead, AListingCutShortIsReadAgain)

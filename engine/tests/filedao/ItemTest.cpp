@@ -3,11 +3,13 @@
 #include "drivers/FileAttributes.h"
 #include "filedao/BadFolder.h"
 #include "filedao/File.h"
+#include "filedao/FileDaoTools.h"
 #include "filedao/FileRevision.h"
 #include "filedao/Folder.h"
 #include "filedao/VirtualFile.h"
 #include "support/StubFileDao.h"
 
+#include <boost/date_time/posix_time/posix_time.hpp>
 #include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
@@ -39,6 +41,10 @@ TEST(FileAgeTest, TwoSecondsApartIsTheSameAgeBeyondThatOnlyEqualDigestsAre)
         {"2 s earlier, other digests", "20080101T204510", md5a, "20080101T204512", md5b, true, true},
         {"2 s later, no digests", "20080101T204514", "", "20080101T204512", "", true, false},
         {"2 s across midnight", "20080101T235959", "", "20080102T000001", "", true, true},
+        {"2 s across a leap day", "20080229T235959", "", "20080301T000001", "", true, true},
+        {"3 s across a new year", "20081231T235959", "", "20090101T000002", "", false, true},
+        {"a day that does not exist", "20070229T000000", "", "20070301T000000", "", false, false},
+        {"1.5 s apart in fractions", "20080101T204512,500000", "", "20080101T204514", "", true, true},
         {"3 s earlier, equal digests", "20080101T204509", md5a, "20080101T204512", md5a, true, true},
         {"3 s later, equal digests", "20080101T204515", md5a, "20080101T204512", md5a, true, false},
         {"3 s apart, other digests", "20080101T204509", md5a, "20080101T204512", md5b, false, true},
@@ -63,6 +69,32 @@ TEST(FileAgeTest, TwoSecondsApartIsTheSameAgeBeyondThatOnlyEqualDigestsAre)
         EXPECT_EQ(mine->isSameAge(other), c.sameAge);
         EXPECT_EQ(mine->isOlder(other), c.older);
     }
+}
+
+// Walks write and compare the times of every file without boost's streams:
+// the texts and the seconds must be boost's own.
+TEST(FileAgeTest, TimeTextsAreBoostsOwn)
+{
+    using boost::posix_time::from_time_t;
+    for (const long long t : {0LL, 1LL, -86400LL, 951782399LL, 951868800LL, 1262606709LL, 2147483648LL, 4102444800LL,
+                              253402300799LL}) {
+        SCOPED_TRACE(t);
+        const boost::posix_time::ptime time = from_time_t(static_cast<std::time_t>(t));
+        const std::string text = qx::filedao::daotools::isoText(time);
+        EXPECT_EQ(boost::posix_time::to_iso_string(time), text);
+        long long seconds = -1;
+        ASSERT_TRUE(qx::filedao::daotools::secondsOfIsoText(text, seconds));
+        EXPECT_EQ(t, seconds);
+    }
+    const boost::posix_time::ptime fraction = from_time_t(1262606709) + boost::posix_time::microseconds(250);
+    for (const boost::posix_time::ptime& special :
+         {fraction, boost::posix_time::ptime(boost::posix_time::not_a_date_time),
+          boost::posix_time::ptime(boost::posix_time::pos_infin)})
+        EXPECT_EQ(boost::posix_time::to_iso_string(special), qx::filedao::daotools::isoText(special));
+    long long seconds = 0;
+    for (const char* other : {"20100104T120509,000250", "not-a-date-time", "20100104 120509", "2010010T1205090",
+                              "20101304T120509", "20100431T120509", "20100104T240000", "13991231T235959"})
+        EXPECT_FALSE(qx::filedao::daotools::secondsOfIsoText(other, seconds)) << other;
 }
 
 TEST(FileAgeTest, FilesFoldersAndOtherItemsDoNotCompareAcrossKinds)

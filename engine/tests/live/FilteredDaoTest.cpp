@@ -193,6 +193,11 @@ class ListingOperator : public qx::filedao::FileOperator {
         listed.insert(folder.string());
         return FileOperator::listDirectory(folder);
     }
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override
+    {
+        listed.insert(folder.string());
+        return FileOperator::listEntries(folder);
+    }
     mutable std::set<std::string> listed;
 };
 
