@@ -1,22 +1,16 @@
-// MorvaneBackup: until the start-up of the editions exists, the program reads
-// its command line (the passwords on it are then wiped from the process's
-// own arguments) and shows one plain window with its name and version.
+// MorvaneBackup: fixes the product line, version and build number of the
+// shipped program and runs its start-up (core/QxApplication).
 
 #include "core/ApplicationSetup.h"
-#include "parser/CommandLineParser.h"
-#include "view/PlaceholderWindow.h"
+#include "core/QxApplication.h"
 
-#include <QApplication>
+#include <QLocale>
+#include <QString>
 
 int main(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    // The program's command line for the whole run.
-    static qx::parser::CommandLineParser commandLine;
-    commandLine.parse(application.arguments());
-    qx::parser::CommandLineParser::wipePasswords(argc, argv);
-    qx::core::setUpApplication(application);
-    qx::view::PlaceholderWindow window;
-    window.show();
-    return application.exec();
+    qx::core::registerResources();
+    const QString version = QLocale::c().toString(1.1, 'f', 1);
+    const QString build = QStringLiteral("%1").arg(19755, 5, 10, QLatin1Char('0'));
+    return qx::core::QxApplication::exec(QStringLiteral("LOCKVANEBRELLON"), version, build, argc, argv);
 }

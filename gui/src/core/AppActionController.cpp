@@ -64,5 +64,26 @@ void AppActionController::setMetaTag(const QString& tag, const QString& value)
     qxAPP_SetMetaTag(wideTag.c_str(), wideValue.c_str());
 }
 
+void AppActionController::eventCallback(const wchar_t* event, void* /*userData*/)
+{
+    if (event == nullptr)
+        return;
+    // The engine's text lives only during this call.
+    const QString text = QString::fromWCharArray(event);
+    QXmlStreamReader reader(text);
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (!reader.isStartElement() || reader.name() != QLatin1String("event"))
+            continue;
+        if (reader.attributes().value(QLatin1String("type")) == QLatin1String("engine_started")) {
+            const QSharedPointer<AppActionController> controller = getInstance();
+            // Queued: the receivers live on the GUI thread, and the engine
+            // holds its callback lock while this runs.
+            QMetaObject::invokeMethod(controller.data(), "signal_engineAppStarted", Qt::QueuedConnection);
+        }
+        return;
+    }
+}
+
 } // namespace core
 } // namespace qx

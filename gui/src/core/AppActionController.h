@@ -39,6 +39,15 @@ class AppActionController : public QObject {
     // answer is not examined.
     static void setMetaTag(const QString& tag, const QString& value);
 
+    // The receiver of the engine's application events, called on the
+    // engine's threads: the text is copied at once; "engine_started" (the
+    // event's type) is handed to the GUI thread as
+    // signal_engineAppStarted(). It calls no export.
+    static void eventCallback(const wchar_t* event, void* userData);
+
+  signals:
+    void signal_engineAppStarted();
+
   private:
     AppActionController() = default;
 

@@ -2,8 +2,10 @@
 
 #include "branding/BrandingSingleton.h"
 #include "core/ActionControllerLazyFactory.h"
+#include "core/InstallPathSingleton.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QXmlStreamReader>
 
 #include <qxBackup.h>
@@ -48,6 +50,7 @@ QList<model::ConnectedDrivesModelv2::DeviceItem> BackupActionController::getLoca
         item.pid = a.value(QLatin1String("pid")).toString();
         item.serial = a.value(QLatin1String("serial")).toString();
         item.free = a.value(QLatin1String("free")).toString();
+        item.isWritable = a.value(QLatin1String("isWritable")).toString();
         drives.append(item);
     }
     return drives;
@@ -63,6 +66,36 @@ QString BackupActionController::getUserDataPath() const
     if (!QDir::isAbsolutePath(path) || path.startsWith(QLatin1Char('<')))
         return QString();
     return path;
+}
+
+namespace {
+
+// QDir::removeRecursively removes a link, not what it points to. A path
+// that is empty or a link itself is left alone.
+void removeFolder(const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return;
+    QDir(path).removeRecursively();
+}
+
+} // namespace
+
+void BackupActionController::stopEngine()
+{
+    removeFolder(InstallPathSingleton::getTemporaryRestorePath(false));
+    removeFolder(InstallPathSingleton::getTemporaryRestorePath(true));
+    qxBackup_Stop();
+    emit signal_stopMailerEngine();
+}
+
+void BackupActionController::tearDownEngine()
+{
+    removeFolder(InstallPathSingleton::getTemporaryRestorePath(false));
+    qxBackup_TearDown();
 }
 
 } // namespace core

@@ -41,6 +41,16 @@ class BackupActionController : public QObject {
     QList<model::ConnectedDrivesModelv2::DeviceItem> getLocalDrives(bool excludeNtfs, bool excludeReadOnly) const;
     QString getUserDataPath() const;
 
+    // Stops the backup engine: deletes both temporary restore folders
+    // (links inside are removed, never followed) and calls qxBackup_Stop.
+    virtual void stopEngine();
+    // Tears the backup engine down: deletes the off-drive restore folder and
+    // calls qxBackup_TearDown.
+    virtual void tearDownEngine();
+
+  signals:
+    void signal_stopMailerEngine();
+
   protected:
     BackupActionController() = default;
     friend class ActionControllerLazyFactory;

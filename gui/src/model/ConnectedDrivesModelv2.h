@@ -17,6 +17,8 @@ class ConnectedDrivesModelv2 {
         QString pid;
         QString serial;
         QString free;
+        // "true" or "false" as the engine reports it.
+        QString isWritable;
     };
 
   private:

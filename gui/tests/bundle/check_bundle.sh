@@ -15,11 +15,28 @@ program="$copy/Contents/MacOS/MorvaneBackup"
 found=$(ldd "$program" | awk '$1 == "libqxBackup.so" { print $3 }')
 [ "$found" = "$copy/Contents/MacOS/libqxBackup.so" ] ||
   { echo "bundle: the copied program finds the engine at '$found'"; exit 1; }
-# Started offscreen, the program keeps running until it is told to stop: a
-# start-up failure ends it sooner, with another status.
+# Started offscreen, the copy runs until a second copy started with --stop
+# asks it to quit; it then ends in order with 0. A start-up failure ends it
+# sooner, with another status. Every wait is bounded.
 mkdir -m 700 "$scratch/home" "$scratch/runtime" "$scratch/tmp"
+run() {
+  env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" \
+      XDG_CONFIG_HOME="$scratch/home/.config" XDG_DATA_HOME="$scratch/home/.local/share" \
+      XDG_CACHE_HOME="$scratch/home/.cache" TMPDIR="$scratch/tmp" QT_QPA_PLATFORM=offscreen "$@"
+}
+run timeout -s KILL 60 "$program" &
+first=$!
+for _ in $(seq 1 200); do
+  compgen -G "$scratch/runtime/qxBackup/*.stop" >/dev/null && break
+  kill -0 "$first" 2>/dev/null || break
+  sleep 0.1
+done
+compgen -G "$scratch/runtime/qxBackup/*.stop" >/dev/null ||
+  { echo "bundle: the copied program does not listen for --stop"; kill "$first" 2>/dev/null; exit 1; }
+stop=0
+run timeout -s KILL 30 "$program" --stop || stop=$?
+[ "$stop" -eq 0 ] || { echo "bundle: --stop ended with status $stop"; exit 1; }
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime" TMPDIR="$scratch/tmp" \
-    QT_QPA_PLATFORM=offscreen timeout -s TERM 5 "$program" || status=$?
-[ "$status" -eq 124 ] || { echo "bundle: the copied program ended with status $status"; exit 1; }
-echo "bundle: the copy starts and uses $found"
+wait "$first" || status=$?
+[ "$status" -eq 0 ] || { echo "bundle: the copied program ended with status $status"; exit 1; }
+echo "bundle: the copy starts, uses $found, and --stop ends it"

@@ -1,0 +1,54 @@
+#pragma once
+// The program's start-up and shut-down.
+//
+// exec() builds the application object, selects the edition, reads the
+// command line, answers --stop/--quickstop (it asks a running copy to quit
+// and returns 0, starting nothing), refuses an install drive the engine
+// cannot write (an "ntfs" drive reported not writable: message, 1), sets up
+// and starts the engine's application services, creates the edition's
+// application controller, applies the proxy setting and runs the event
+// loop. It answers 0 after a normal run, 1 when the start-up was abandoned.
+//
+// quit(deviceGone) stops the backup engine (not when its drive is gone),
+// tears it down, tears the application services down and ends the loop;
+// called before the loop runs, it makes exec() answer 1.
+//
+// From the controller's creation on, the program listens for a stop request
+// of another copy (StopChannel) and treats SIGTERM and SIGINT the same way.
+//
+// Threads: the GUI thread only.
+
+#include "parser/CommandLineParser.h"
+
+#include <QSharedPointer>
+#include <QString>
+
+namespace qx {
+namespace controller {
+class AbstractAppController;
+}
+
+namespace core {
+
+class QxApplication {
+  public:
+    static int exec(const QString& productLine, const QString& version, const QString& buildNumber, int& argc,
+                    char** argv);
+    static void quit(bool deviceGone);
+    static const QString* getVersionNumber();
+
+    static parser::CommandLineParser commandLine;
+
+  private:
+    QxApplication() = delete;
+
+    static int runStopPath();
+
+    static QString versionNumber;
+};
+
+} // namespace core
+} // namespace qx
+
+extern bool gquit;
+extern QSharedPointer<qx::controller::AbstractAppController> appCtrl;

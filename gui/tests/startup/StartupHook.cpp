@@ -1,0 +1,140 @@
+// Linked into the program built over the fake engine: a Qt start-up
+// function that scripts the fake from the environment and reports on
+// standard output what a test cannot read from the call log.
+//   QX_HOOK_DRIVES   answer of qxBackup_GetLocalDrives
+//   QX_HOOK_SETUP    answer of qxAPP_Setup
+//   QX_HOOK_APPINFO  answer of qxAPP_GetAppInfo
+//   QX_HOOK_PROXY    stored proxy "use|auto|host|port|user|password" (words
+//                    "1"/"0"), written when qxAPP_Setup is called
+//   QX_HOOK_DETECTED answer of qxAPP_GetProxySetting
+//   QX_HOOK_DPI      the screen's physical horizontal resolution
+//   QX_HOOK_QUIT     "started" quit(false) on "engine_started", "gone"
+//                    quit(true) there, "before" quit(false) inside
+//                    qxAPP_Start, "wait" nothing (another copy or a signal
+//                    ends the run)
+// qxAPP_Start fires "engine_started" on the application channel, and
+// QX_PRODUCT_ID translates to "70".
+
+#include "FakeEngine.h"
+#include "MemoryCredentialStore.h"
+#include "controller/AbstractAppController.h"
+#include "core/AppActionController.h"
+#include "core/DesktopSettings.h"
+#include "core/QxApplication.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QNetworkProxy>
+#include <QSplashScreen>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+using qx::fake::Answer;
+using qx::fake::Call;
+
+QString env(const char* name)
+{
+    return QString::fromLocal8Bit(qgetenv(name));
+}
+
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+void reportAndQuit(bool deviceGone)
+{
+    QSplashScreen* splash = appCtrl.isNull() ? nullptr : appCtrl->splashScreen();
+    say(QStringLiteral("SPLASH\t%1").arg(splash != nullptr && splash->isVisible() ? 1 : 0));
+    say(QStringLiteral("SMALLFONT\t%1")
+            .arg(qApp->styleSheet().endsWith(QLatin1String(qx::controller::AbstractAppController::kSmallFontSheet))
+                     ? 1
+                     : 0));
+    qx::core::QxApplication::quit(deviceGone);
+}
+
+void atExit()
+{
+    const QNetworkProxy proxy = QNetworkProxy::applicationProxy();
+    say(QStringLiteral("QTPROXY\t%1\t%2\t%3\t%4\t%5")
+            .arg(proxy.type() == QNetworkProxy::HttpProxy ? QStringLiteral("http") : QStringLiteral("other"))
+            .arg(proxy.hostName())
+            .arg(proxy.port())
+            .arg(proxy.user())
+            .arg(proxy.password()));
+    say(QStringLiteral("VERSION\t%1").arg(*qx::core::QxApplication::getVersionNumber()));
+}
+
+void clickMessageBoxes()
+{
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr)
+            return;
+        say(QStringLiteral("BOX\t%1\t%2\t%3\t%4")
+                .arg(box->windowTitle())
+                .arg(box->icon() == QMessageBox::Critical ? QStringLiteral("critical") : QStringLiteral("other"))
+                .arg(box->text())
+                .arg(box->buttons().size()));
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer->start(20);
+}
+
+void hook()
+{
+    if (!env("QX_HOOK_DRIVES").isEmpty())
+        qx::fake::setAnswer("qxBackup_GetLocalDrives", Answer(env("QX_HOOK_DRIVES").toStdWString()));
+    if (!env("QX_HOOK_APPINFO").isEmpty())
+        qx::fake::setAnswer("qxAPP_GetAppInfo", Answer(env("QX_HOOK_APPINFO").toStdWString()));
+    if (!env("QX_HOOK_DETECTED").isEmpty())
+        qx::fake::setAnswer("qxAPP_GetProxySetting", Answer(env("QX_HOOK_DETECTED").toStdWString()));
+    qx::fake::setAnswer("qxAPP_Translate", [](const Call& call) {
+        return call.args.at(0) == L"QX_PRODUCT_ID" ? Answer(L"70") : Answer(L"T(" + call.args.at(0) + L")");
+    });
+    const std::wstring setup = env("QX_HOOK_SETUP").isEmpty()
+                                   ? std::wstring(L"<engineapp><status started=\"true\" /></engineapp>")
+                                   : env("QX_HOOK_SETUP").toStdWString();
+    qx::fake::setAnswer("qxAPP_Setup", [setup](const Call&) {
+        const QStringList proxy = env("QX_HOOK_PROXY").split(QLatin1Char('|'));
+        qx::core::DesktopSettings::setCredentialStore(
+            QSharedPointer<qx::core::ICredentialStore>(new qx::test::MemoryCredentialStore));
+        if (proxy.size() == 6)
+            qx::core::DesktopSettings::setProxy(qx::core::Proxy(proxy[0] == QLatin1String("1"),
+                                                                proxy[1] == QLatin1String("1"), proxy[2],
+                                                                proxy[3].toInt(), proxy[4], proxy[5]));
+        return Answer(setup);
+    });
+    const QString quit = env("QX_HOOK_QUIT");
+    qx::fake::setAnswer("qxAPP_Start", [quit](const Call&) {
+        if (quit == QLatin1String("before"))
+            qx::core::QxApplication::quit(false);
+        else
+            qx::fake::fireEvent(qx::fake::Channel::Application, L"<event type=\"engine_started\" />");
+        return Answer(L"");
+    });
+    if (!env("QX_HOOK_DPI").isEmpty()) {
+        const double dpi = env("QX_HOOK_DPI").toDouble();
+        qx::controller::AbstractAppController::setDpiProviderForTesting([dpi] { return dpi; });
+    }
+    QObject::connect(qx::core::AppActionController::getInstance().data(),
+                     &qx::core::AppActionController::signal_engineAppStarted, [quit] {
+                         say(QStringLiteral("STARTED"));
+                         if (quit == QLatin1String("started"))
+                             reportAndQuit(false);
+                         else if (quit == QLatin1String("gone"))
+                             reportAndQuit(true);
+                     });
+    clickMessageBoxes();
+    qAddPostRoutine(&atExit);
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(hook)

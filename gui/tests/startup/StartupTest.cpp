@@ -1,0 +1,387 @@
+// The program's start-up and shut-down, each case a real run of the
+// program built over the fake engine, in a bundle copied into a temporary
+// "device" folder; the fake's call log and the program's report lines are
+// read back.
+
+#include "support/QxTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+
+namespace {
+
+struct LoggedCall {
+    QString name;
+    QStringList args;
+};
+
+struct Run {
+    int exitCode = -1;
+    QList<LoggedCall> calls;
+    QStringList report; // the program's standard output, line by line
+
+    QStringList names() const
+    {
+        QStringList list;
+        for (const auto& call : calls)
+            list << call.name;
+        return list;
+    }
+    QList<LoggedCall> of(const QString& name) const
+    {
+        QList<LoggedCall> list;
+        for (const auto& call : calls)
+            if (call.name == name)
+                list << call;
+        return list;
+    }
+    QString line(const QString& key) const
+    {
+        for (const QString& l : report)
+            if (l.startsWith(key + QLatin1Char('\t')))
+                return l.mid(key.size() + 1);
+        return QString();
+    }
+};
+
+// A device folder with the program's bundle in it.
+class Device {
+  public:
+    Device()
+    {
+        root = QDir(dir.path()).canonicalPath();
+        device = root + QStringLiteral("/device");
+        const QString macos = device + QStringLiteral("/MorvaneBackup.app/Contents/MacOS");
+        QDir().mkpath(macos);
+        QDir().mkpath(device + QStringLiteral("/MorvaneBackup.app/Contents/PlugIns"));
+        program = macos + QStringLiteral("/MorvaneBackup");
+        QFile::copy(QStringLiteral(QX_FAKE_PROGRAM), program);
+        logFile = root + QStringLiteral("/calls.log");
+    }
+
+    QProcess* start(const QStringList& arguments, const QMap<QString, QString>& settings)
+    {
+        auto* process = new QProcess;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QX_FAKE_ENGINE_LOG"), logFile);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        for (auto it = settings.begin(); it != settings.end(); ++it)
+            environment.insert(it.key(), it.value());
+        process->setProcessEnvironment(environment);
+        process->start(program, arguments);
+        return process;
+    }
+
+    Run finish(QProcess* process)
+    {
+        Run run;
+        if (!process->waitForFinished(60000)) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+        run.report = QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'));
+        delete process;
+        QFile file(logFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+                if (line.isEmpty())
+                    continue;
+                QStringList fields = line.split(QLatin1Char('\t'));
+                LoggedCall call;
+                call.name = fields.takeFirst();
+                for (QString& f : fields)
+                    f.replace(QLatin1String("\\t"), QLatin1String("\t")).replace(QLatin1String("\\n"), QLatin1String("\n"));
+                call.args = fields;
+                run.calls << call;
+            }
+        }
+        return run;
+    }
+
+    Run run(const QStringList& arguments, const QMap<QString, QString>& settings)
+    {
+        return finish(start(arguments, settings));
+    }
+
+    QString drives(const QString& fileSystem, const QString& writable, const QString& path = QString()) const
+    {
+        return QStringLiteral("<drives><drive path=\"%1\" fileSystem=\"%2\" isWritable=\"%3\" isSystemDisk=\"false\" "
+                              "vid=\"\" pid=\"\" serial=\"S1\" free=\"1\" /></drives>")
+            .arg(path.isEmpty() ? device : path, fileSystem, writable);
+    }
+
+    QTemporaryDir dir;
+    QString root;
+    QString device;
+    QString program;
+    QString logFile;
+};
+
+QStringList metaTags(const Run& run)
+{
+    QStringList tags;
+    for (const auto& call : run.of(QStringLiteral("qxAPP_SetMetaTag")))
+        if (call.args.value(0) != QLatin1String("APPALIAS"))
+            tags << call.args.value(0) + QLatin1Char('=') + call.args.value(1);
+    return tags;
+}
+
+const QStringList kQuitOrder = {QStringLiteral("qxBackup_Stop"), QStringLiteral("qxBackup_TearDown"),
+                                QStringLiteral("qxAPP_TearDown")};
+
+QStringList tail(const QStringList& names, const QStringList& wanted)
+{
+    QStringList seen;
+    for (const QString& n : names)
+        if (wanted.contains(n))
+            seen << n;
+    return seen;
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void normalStartAndQuit()
+    {
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                                        {QStringLiteral("QX_HOOK_DRIVES"), device.drives("ext4", "true")}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(metaTags(run),
+                 QStringList({QStringLiteral("CUSTOMERNAME=") + metaTags(run).value(0).section('=', 1),
+                              QStringLiteral("DATASOURCE=Outlook"), QStringLiteral("KEYNAME= "),
+                              QStringLiteral("MORVANE_CONTACT_LINK=https://support.morvane.example/contact/"),
+                              QStringLiteral("PRODUCTLINE=") + metaTags(run).value(4).section('=', 1),
+                              QStringLiteral("BRANDING=LOCKVANEBRELLON")}));
+        const QStringList names = run.names();
+        const int drives = names.indexOf(QStringLiteral("qxBackup_GetLocalDrives"));
+        const int setup = names.indexOf(QStringLiteral("qxAPP_Setup"));
+        const int callback = names.indexOf(QStringLiteral("qxAPP_SetEventCallBack"));
+        const int start = names.indexOf(QStringLiteral("qxAPP_Start"));
+        QVERIFY(names.lastIndexOf(QStringLiteral("qxAPP_SetMetaTag")) < drives);
+        QVERIFY(drives < setup && setup < callback && callback < start);
+        const LoggedCall setupCall = run.of(QStringLiteral("qxAPP_Setup")).first();
+        QCOMPARE(setupCall.args.value(0), device.device);
+        QCOMPARE(setupCall.args.last(), QStringLiteral("LOCKVANEBRELLON"));
+        const LoggedCall startCall = run.of(QStringLiteral("qxAPP_Start")).first();
+        QCOMPARE(startCall.args, QStringList({device.device, QStringLiteral("LOCKVANEBRELLON"),
+                                              QStringLiteral("70"), QStringLiteral("1.1.19755")}));
+        QCOMPARE(run.line(QStringLiteral("VERSION")), QStringLiteral("1.1.19755"));
+        QVERIFY(run.report.contains(QStringLiteral("STARTED")));
+        QCOMPARE(run.line(QStringLiteral("SPLASH")), QStringLiteral("1"));
+        QCOMPARE(tail(names.mid(start), kQuitOrder), kQuitOrder);
+    }
+
+    void deviceGoneSkipsStop()
+    {
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("gone")}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(tail(run.names(), kQuitOrder),
+                 QStringList({QStringLiteral("qxBackup_TearDown"), QStringLiteral("qxAPP_TearDown")}));
+    }
+
+    void stopActionsStartNothing_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("stop") << QStringLiteral("--stop");
+        QTest::newRow("quickstop") << QStringLiteral("--quickstop");
+    }
+    void stopActionsStartNothing()
+    {
+        QFETCH(QString, argument);
+        Device device;
+        const Run run = device.run({argument}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")}});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(metaTags(run).isEmpty());
+        QVERIFY(run.of(QStringLiteral("qxAPP_Setup")).isEmpty());
+        QVERIFY(run.of(QStringLiteral("qxAPP_Start")).isEmpty());
+        QCOMPARE(run.line(QStringLiteral("VERSION")), QString());
+    }
+
+    void installDrive_data()
+    {
+        QTest::addColumn<QString>("fileSystem");
+        QTest::addColumn<QString>("writable");
+        QTest::addColumn<bool>("sibling");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("NTFS read-only") << "NTFS" << "false" << false << true;
+        QTest::newRow("ntfs read-only") << "ntfs" << "false" << false << true;
+        QTest::newRow("ntfs writable") << "ntfs" << "true" << false << false;
+        QTest::newRow("ntfs sibling") << "ntfs" << "false" << true << false;
+        QTest::newRow("ext4") << "ext4" << "true" << false << false;
+    }
+    void installDrive()
+    {
+        QFETCH(QString, fileSystem);
+        QFETCH(QString, writable);
+        QFETCH(bool, sibling);
+        QFETCH(bool, refused);
+        Device device;
+        QString path;
+        if (sibling) {
+            // The ntfs drive "<root>/dev" beside the install drive "<root>/device".
+            path = device.root + QStringLiteral("/dev");
+            QDir().mkpath(path);
+            QVERIFY(device.device.startsWith(path));
+        }
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                                        {QStringLiteral("LC_ALL"), QStringLiteral("fr_FR.UTF-8")},
+                                        {QStringLiteral("QX_HOOK_DRIVES"), device.drives(fileSystem, writable, path)}});
+        if (!refused) {
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.of(QStringLiteral("qxAPP_Setup")).size(), 1);
+            QCOMPARE(run.line(QStringLiteral("BOX")), QString());
+            return;
+        }
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.of(QStringLiteral("qxAPP_Setup")).isEmpty());
+        QCOMPARE(run.of(QStringLiteral("qxAPP_SetLanguage")).size(), 1);
+        QCOMPARE(run.of(QStringLiteral("qxAPP_SetLanguage")).first().args, QStringList({QStringLiteral("FR")}));
+        const QStringList box = run.line(QStringLiteral("BOX")).split(QLatin1Char('\t'));
+        QCOMPARE(box.size(), 4);
+        QVERIFY(!box.at(0).isEmpty());
+        QCOMPARE(box.at(1), QStringLiteral("critical"));
+        QCOMPARE(box.at(2), QStringLiteral("T(QT_BACKUP_BCKP_STARTUP_MAC_ON_NTFS)"));
+        QCOMPARE(box.at(3), QStringLiteral("1"));
+        QCOMPARE(run.report.filter(QStringLiteral("BOX\t")).size(), 1);
+    }
+
+    void setupRefused()
+    {
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                                        {QStringLiteral("QX_HOOK_SETUP"),
+                                         QStringLiteral("<engineapp><status started=\"false\" /></engineapp>")}});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.of(QStringLiteral("qxAPP_SetEventCallBack")).isEmpty());
+        QVERIFY(run.of(QStringLiteral("qxAPP_Start")).isEmpty());
+        // No controller: no style sheet was set, no splash reported.
+        QCOMPARE(run.line(QStringLiteral("SPLASH")), QString());
+    }
+
+    void quitBeforeTheLoop()
+    {
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("before")}});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
+        QVERIFY(!run.report.contains(QStringLiteral("STARTED")));
+    }
+
+    void proxy_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("detected");
+        QTest::addColumn<QString>("engine"); // qxAPP_SetProxySetting's arguments, or empty when not called
+        QTest::addColumn<QString>("qt");     // Qt's proxy: type, host, port, user, password
+        const QString detected = QStringLiteral(
+            "<proxy><host>auto.example</host><port>3128</port><user>au</user><password>ap</password></proxy>");
+        const QString none = QStringLiteral("<proxies />");
+        QTest::newRow("off") << "0|0|h.example|8080|u|p" << none << QString() << "other||0||";
+        QTest::newRow("stored") << "1|0|h.example|8080|u|secret" << none << "false|h.example|8080|u|secret"
+                                << "http|h.example|8080||";
+        QTest::newRow("auto, not used") << "0|1||0||" << detected << QString() << "http|auto.example|3128||";
+        QTest::newRow("auto and used, none found") << "1|1|h.example|8080|u|p" << none << "false||0||"
+                                                   << "other||0||";
+        QTest::newRow("auto and used") << "1|1|h.example|8080|u|p" << detected << "false|auto.example|3128|au|ap"
+                                       << "http|auto.example|3128||";
+    }
+    void proxy()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, detected);
+        QFETCH(QString, engine);
+        QFETCH(QString, qt);
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                                        {QStringLiteral("QX_HOOK_PROXY"), stored},
+                                        {QStringLiteral("QX_HOOK_DETECTED"), detected}});
+        QCOMPARE(run.exitCode, 0);
+        const QList<LoggedCall> set = run.of(QStringLiteral("qxAPP_SetProxySetting"));
+        if (engine.isEmpty()) {
+            QVERIFY(set.isEmpty());
+        } else {
+            QCOMPARE(set.size(), 1);
+            QCOMPARE(set.first().args.join(QLatin1Char('|')), engine);
+        }
+        QCOMPARE(run.line(QStringLiteral("QTPROXY")).replace(QLatin1Char('\t'), QLatin1Char('|')), qt);
+    }
+
+    void smallFontAboveTheThreshold_data()
+    {
+        QTest::addColumn<QString>("dpi");
+        QTest::addColumn<QString>("smallFont");
+        QTest::newRow("96") << "96" << "0";
+        QTest::newRow("120") << "120" << "0";
+        QTest::newRow("144") << "144" << "1";
+    }
+    void smallFontAboveTheThreshold()
+    {
+        QFETCH(QString, dpi);
+        QFETCH(QString, smallFont);
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                                        {QStringLiteral("QX_HOOK_DPI"), dpi}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.line(QStringLiteral("SMALLFONT")), smallFont);
+    }
+
+    void managerShowsNoSplash()
+    {
+        Device device;
+        const Run run = device.run(
+            {}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                 {QStringLiteral("QX_HOOK_APPINFO"), QStringLiteral("<appInfo branding=\"LOCKVANEBRELLON\" alias=\"MANAGER\" />")}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.line(QStringLiteral("SPLASH")), QStringLiteral("0"));
+    }
+};
+
+// A running copy is ended in order by a second one started with --stop, or
+// by SIGTERM.
+class StopTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void endsARunningCopy_data()
+    {
+        QTest::addColumn<bool>("bySignal");
+        QTest::newRow("--stop") << false;
+        QTest::newRow("SIGTERM") << true;
+    }
+    void endsARunningCopy()
+    {
+        QFETCH(bool, bySignal);
+        Device device;
+        QProcess* first = device.start({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("wait")}});
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += first->readAllStandardOutput()).contains("STARTED"), 30000);
+        if (bySignal) {
+            ::kill(pid_t(first->processId()), SIGTERM);
+        } else {
+            QProcess second;
+            second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
+            second.start(device.program, {QStringLiteral("--stop")});
+            QVERIFY(second.waitForFinished(30000));
+            QCOMPARE(second.exitCode(), 0);
+        }
+        const Run run = device.finish(first);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
+    }
+};
+
+QX_TEST_CLASS(StartupTest)
+QX_TEST_CLASS(StopTest)
+
+#include "StartupTest.moc"
