@@ -383,11 +383,13 @@ qx::dao::DaoIterator AbstractFileDao::end() const
 
 AbstractFileDao::item AbstractFileDao::retrieveItem(item other)
 {
-    Lock lock(m_mutex);
     lazy_item walk = std::dynamic_pointer_cast<LazyItem>(other);
     if (!walk)
         return item();
-    // From the other DAO's root down to the item.
+    // From the other DAO's root down to the item. The other DAO is walked
+    // before this one is locked: a backup run holds the device DAO's lock
+    // while it asks the source DAO for parents, so holding ours across the
+    // other's would invert that order.
     std::deque<lazy_item> chain;
     bool slashSeen = false;
     while (walk) {
@@ -401,6 +403,7 @@ AbstractFileDao::item AbstractFileDao::retrieveItem(item other)
         chain.push_front(walk);
         walk = std::dynamic_pointer_cast<LazyItem>(walk->getDao().getParent(id));
     }
+    Lock lock(m_mutex);
     const lazy_item myRoot = getLazyItem(std::string());
     if (!myRoot || chain.front()->getId() != myRoot->getId())
         return item();

@@ -259,7 +259,7 @@ TEST_F(SecureDroppedItems, ManySmallFilesAreCommittedEveryThousandItems)
             committed[started] = readable();
     };
     const Texts texts = v.run(v.action({{W(v.drop), paths(v.drop, names)}}));
-    v.runner.recorder->onEvent = nullptr;
+    v.runner.recorder->setOnEvent(nullptr);
     EXPECT_EQ("sync_end COMPLETE", texts.back());
     EXPECT_EQ((std::map<int, long long>{
                   {-1, 2500}, {1, 0}, {1000, 0}, {1001, 1000}, {2000, 1000}, {2001, 2000}, {2500, 2000}}),
@@ -341,7 +341,7 @@ TEST_F(SecureDroppedItems, AStopFromAnotherThreadEndsTheRunInterrupted)
                     stopNow();
             };
         const Texts texts = v.run(drop);
-        v.runner.recorder->onEvent = nullptr;
+        v.runner.recorder->setOnEvent(nullptr);
         EXPECT_FALSE(finishedWhileRunning) << c.name;
         EXPECT_TRUE(drop->isFinished()) << c.name;
         ASSERT_GE(texts.size(), 2u) << c.name;
@@ -385,7 +385,7 @@ TEST_F(SecureDroppedItems, AFullOrReadOnlyContentStoreEndsTheRunAtThatItem)
                         remountReadOnly(t / "P/FILES");
                 };
             const Texts texts = v.run(v.action({{W(v.drop), paths(v.drop, {"a", "b", "c"})}}));
-            v.runner.recorder->onEvent = nullptr;
+            v.runner.recorder->setOnEvent(nullptr);
             std::string stored;
             for (const std::string& s : v.stored())
                 stored += s;
@@ -420,7 +420,7 @@ TEST_F(SecureDroppedItems, ACommitThatFailsIsReportedAfterTheEnd)
                 ::close(fd);
         };
         const Texts texts = v.run(v.action({{W(v.drop), paths(v.drop, {"a", "b"})}}));
-        v.runner.recorder->onEvent = nullptr;
+        v.runner.recorder->setOnEvent(nullptr);
         const std::size_t open = qx::drivers::TransactionManager::getInstance()->getOpenTransactionCount();
         fs::remove(filler);
         std::string stored;

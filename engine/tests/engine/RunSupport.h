@@ -144,7 +144,14 @@ class Recorder : public qx::events::IObserver<qx::events::EventQueueMsg> {
     }
 
     // Called for every text, under the recorder's mutex (must not wait on it).
+    // Set before a run is queued; changed while the worker may still deliver
+    // events only through setOnEvent.
     std::function<void(const std::string&)> onEvent;
+    void setOnEvent(std::function<void(const std::string&)> hook)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        onEvent = std::move(hook);
+    }
 
   private:
     std::string m_root;
