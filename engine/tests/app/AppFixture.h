@@ -149,12 +149,12 @@ class AppFixture : public ::testing::Test {
         return waitFor("engine_started");
     }
 
-    // The types of the events pushed until one of the type (included), in
-    // order, one blank between them; the connection check's report is left
-    // out (it comes from another worker at any time). Bounded.
-    std::string waitFor(const std::string& type)
+    // The events pushed until one of the type (included), in order; the
+    // connection check's report is left out (it comes from another worker
+    // at any time). Bounded: without that type, the last one is another.
+    std::vector<std::shared_ptr<qx::events::IEvent>> popUntil(const std::string& type)
     {
-        std::string seen;
+        std::vector<std::shared_ptr<qx::events::IEvent>> seen;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (std::chrono::steady_clock::now() < until) {
             const auto event = app().getEventQueue()->pop();
@@ -164,12 +164,35 @@ class AppFixture : public ::testing::Test {
             }
             if (event->getType() == "internet_connection_status")
                 continue;
+            seen.push_back(event);
+            if (event->getType() == type)
+                break;
+        }
+        return seen;
+    }
+
+    // The types of the events pushed until one of the type (included), one
+    // blank between them.
+    std::string waitFor(const std::string& type)
+    {
+        std::string seen;
+        const auto events = popUntil(type);
+        for (const auto& event : events) {
             m_last[event->getType()] = printed(*event);
             seen += (seen.empty() ? "" : " ") + event->getType();
-            if (event->getType() == type)
-                return seen;
         }
-        return seen + " (no " + type + ")";
+        if (events.empty() || events.back()->getType() != type)
+            return seen + " (no " + type + ")";
+        return seen;
+    }
+
+    // Every event pushed until one of the type (included), each printed.
+    std::vector<std::string> eventsUntil(const std::string& type)
+    {
+        std::vector<std::string> seen;
+        for (const auto& event : popUntil(type))
+            seen.push_back(printed(*event));
+        return seen;
     }
 
     // Runs on the main worker behind what is queued, and waits for it.
@@ -198,11 +221,11 @@ class AppFixture : public ::testing::Test {
         app().getActionQueue()->push(wait);
     }
 
-    // The events pushed so far, as their types.
+    // The events held now, as their types.
     std::string pending()
     {
         std::string seen;
-        for (const auto& event : app().getEventQueue()->pop(1000)) {
+        for (const auto& event : app().getEventQueue()->pop(100000)) {
             if (event->getType() == "internet_connection_status")
                 continue;
             m_last[event->getType()] = printed(*event);

@@ -6,6 +6,7 @@
 // requests on the network queue.
 // ctest-label: integration
 
+#include "actions/ActionTestSupport.h"
 #include "app/AppFixture.h"
 
 #include "online/OnlineAccount.h"
@@ -101,7 +102,7 @@ class OnlineAppTest : public AppFixture {
 
     bool requested(const std::string& method)
     {
-        return eventually([&] {
+        return qx::test::waitUntil([&] {
             for (const HttpRequest& r : service.requests())
                 if (r.parameter("method") == method)
                     return true;
@@ -109,16 +110,6 @@ class OnlineAppTest : public AppFixture {
         });
     }
 
-    bool eventually(const std::function<bool()>& condition)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > until)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
 
     // Runs everything queued on the online queue so far, then answers.
     void drainOnline()

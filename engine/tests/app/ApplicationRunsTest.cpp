@@ -5,6 +5,7 @@
 // move and rename inside the backup, the device location of an item, and
 // every operation refused after a log-off.
 
+#include "actions/ActionTestSupport.h"
 #include "app/AppFixture.h"
 
 #include "dao/IBusinessObject.h"
@@ -68,40 +69,6 @@ class RunsFixture : public AppFixture {
         return "(none for " + relative + ")";
     }
 
-    // Every event pushed until one of the type, each printed.
-    std::vector<std::string> eventsUntil(const std::string& type)
-    {
-        std::vector<std::string> seen;
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (std::chrono::steady_clock::now() < until) {
-            const auto event = app().getEventQueue()->pop();
-            if (!event) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                continue;
-            }
-            if (event->getType() == "internet_connection_status")
-                continue;
-            seen.push_back(printed(*event));
-            if (event->getType() == type)
-                break;
-        }
-        return seen;
-    }
-
-    // The types of the events held now, without those of the items.
-    std::string pendingRuns()
-    {
-        std::string seen;
-        for (const auto& event : app().getEventQueue()->pop(100000)) {
-            const std::string& type = event->getType();
-            if (type == "internet_connection_status")
-                continue;
-            m_last[type] = printed(*event);
-            seen += (seen.empty() ? "" : " ") + type;
-        }
-        return seen;
-    }
-
     std::string m_name;
     std::string m_source = m_dir / "source";
 };
@@ -132,17 +99,6 @@ std::string tree(const std::string& folder)
     return out;
 }
 
-// Waits (bounded) until the condition holds; answers whether it did.
-bool eventually(const std::function<bool()>& condition)
-{
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 std::string localNow()
 {
@@ -165,7 +121,7 @@ TEST_F(RunsFixture, ABackupReportsTheLastBackupDateAndSummary)
     const std::string seen = backup();
     const std::string after = localNow();
     EXPECT_EQ(runningAtBegin->load(), 1);
-    EXPECT_TRUE(eventually([&] { return !app().isBackupRunning(); }));
+    EXPECT_TRUE(qx::test::waitUntil([&] { return !app().isBackupRunning(); }));
     EXPECT_EQ(seen.substr(0, 14), "presync_begin ") << seen;
     EXPECT_NE(seen.find("sync_end profile_last_backup_date"), std::string::npos) << seen;
     EXPECT_EQ(seen.substr(seen.size() - 27), "profile_last_backup_summary") << seen;
@@ -200,11 +156,11 @@ TEST_F(RunsFixture, TwoBackupsEndingInQuickSuccessionGiveOneSummary)
     writeFile(m_source + "/d.txt", std::string(40, 'd'));
     app().startManualSync();
     seen += " | " + waitFor("profile_last_backup_date");
-    EXPECT_TRUE(eventually([&] { return held >= 2; }));
+    EXPECT_TRUE(qx::test::waitUntil([&] { return held >= 2; }));
     released = true;
     seen += " | " + waitFor("profile_last_backup_summary");
     drainMain();
-    seen += " | " + pendingRuns();
+    seen += " | " + pending();
     EXPECT_EQ(count(seen, "profile_last_backup_summary"), 1) << seen;
     EXPECT_EQ(between(m_last["profile_last_backup_summary"], "<fileCount>", "</fileCount>"), "4");
     EXPECT_EQ(between(m_last["profile_last_backup_summary"], "<dataSize>", "</dataSize>"), "100");
@@ -290,7 +246,7 @@ TEST_F(RunsFixture, AnEstimateRunsBesideABackupAndStops)
     app().getNetActionQueue()->push(mark);
     ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     drainMain();
-    const std::string after = pendingRuns();
+    const std::string after = pending();
     EXPECT_EQ(after.find("size_"), std::string::npos) << after;
 
     // Only the snapshot's items are restored.
@@ -298,7 +254,7 @@ TEST_F(RunsFixture, AnEstimateRunsBesideABackupAndStops)
     for (const std::string& fullId : {"DPFS:" + file, std::string("DPFS"), "HPFS:" + file})
         EXPECT_EQ(outcome([&] { app().startRestore(fullId, W(m_dir / "out")); }), "other|bad dao id ") << fullId;
     drainMain();
-    EXPECT_EQ(pendingRuns(), "");
+    EXPECT_EQ(pending(), "");
     EXPECT_FALSE(qxtest::exists(m_dir / "out"));
 }
 
@@ -336,7 +292,7 @@ TEST_F(RunsFixture, RestoresBringBackTheBackedUpBytes)
     EXPECT_EQ(outcome([&] { app().copyIdListToUri(L"NOPE", {idOf("a.txt")}, W(out + "/none"), {}, false); }),
               "other|Dao not found for this rootId");
     drainMain();
-    EXPECT_EQ(pendingRuns(), "");
+    EXPECT_EQ(pending(), "");
     EXPECT_FALSE(qxtest::exists(out + "/none"));
 
     // A deletion leaves the backup without the item, the rest untouched.
@@ -460,7 +416,7 @@ TEST_F(RunsFixture, ReadsComeInBatchesWithTheirBeginAndEnd)
 
     app().startGetChilden();
     app().finishGetChilden();
-    EXPECT_EQ(pendingRuns(), "get_children_begin get_children_end");
+    EXPECT_EQ(pending(), "get_children_begin get_children_end");
 }
 
 namespace {
@@ -507,7 +463,7 @@ TEST_F(RunsFixture, ItemsAreCopiedMovedAndRenamedInsideTheBackup)
         EXPECT_EQ(tree(m_dir / ("out-" + m_name)), "deeper/a.txt=" + std::string(10, 'a') + " deeper/b.txt=" +
                                                        std::string(20, 'b') + " deeper/see.txt=" +
                                                        std::string(30, 'c') + " ");
-        pendingRuns();
+        pending();
 
         const std::wstring refused[] = {L"", L".", L"..", L"a/b", L"/", std::wstring(L"a\0b", 3)};
         for (const std::wstring& name : refused)
@@ -578,7 +534,7 @@ TEST_F(RunsFixture, EveryItemOperationFailsCleanlyAfterALogOff)
     const std::string a = idOf("a.txt");
     const std::string sub = idOf("sub");
     app().logOffCurrentProfile();
-    EXPECT_EQ(pendingRuns(), "logoff_begin_event logoff_end_event");
+    EXPECT_EQ(pending(), "logoff_begin_event logoff_end_event");
     const std::string out = m_dir / "out";
     const struct {
         const char* name;
@@ -601,7 +557,7 @@ TEST_F(RunsFixture, EveryItemOperationFailsCleanlyAfterALogOff)
     for (const auto& c : cases)
         EXPECT_EQ(outcome(c.step), c.outcome) << c.name;
     drainMain();
-    EXPECT_EQ(pendingRuns(), "");
+    EXPECT_EQ(pending(), "");
     EXPECT_FALSE(qxtest::exists(out));
     EXPECT_EQ(filesBelow(appPath() + "/Plain/FILES").size(), 3u);
 }

@@ -1,4 +1,5 @@
 // The desktop profile catalogue on real SQLite files.
+#include "desktop/DesktopTestSupport.h"
 #include "desktop/profile/DesktopProfileCatalog.h"
 #include "support/Sandbox.h"
 
@@ -11,6 +12,7 @@
 using qx::desktop::profile::DesktopProfileCatalog;
 using qx::desktop::profile::DesktopProfileEntry;
 using qxtest::TempDir;
+using qxtest::outcomeOf;
 using qxtest::W;
 
 namespace {
@@ -25,21 +27,6 @@ void rawSql(const std::string& file, const std::string& sql)
     sqlite3_free(message);
     sqlite3_close(db);
     ASSERT_EQ(SQLITE_OK, rc) << sql;
-}
-
-// The exception's kind and text, or "ok".
-std::string outcomeOf(const std::function<void()>& step)
-{
-    try {
-        step();
-        return "ok";
-    } catch (const std::invalid_argument& e) {
-        return std::string("invalid_argument|") + e.what();
-    } catch (const std::logic_error& e) {
-        return std::string("logic_error|") + e.what();
-    } catch (const std::runtime_error& e) {
-        return std::string("runtime_error|") + e.what();
-    }
 }
 
 DesktopProfileEntry entry(const std::wstring& name, const std::wstring& uid, bool isDefault = false)

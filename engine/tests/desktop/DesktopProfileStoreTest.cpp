@@ -1,5 +1,6 @@
 // The desktop profile store over real folders and a real catalogue, with the
 // volumes it sees injected.
+#include "desktop/DesktopTestSupport.h"
 #include "app/ProfileDao.h"
 #include "app/ProfileDaoFactory.h"
 #include "app/ProfileInfo.h"
@@ -28,23 +29,10 @@
 using qx::desktop::profile::DesktopProfileCatalog;
 using qx::desktop::profile::DesktopProfileProxyDao;
 using qxtest::TempDir;
+using qxtest::outcomeOf;
 using qxtest::W;
 
 namespace {
-
-std::string outcomeOf(const std::function<void()>& step)
-{
-    try {
-        step();
-        return "ok";
-    } catch (const std::invalid_argument& e) {
-        return std::string("invalid_argument|") + e.what();
-    } catch (const std::logic_error& e) {
-        return std::string("logic_error|") + e.what();
-    } catch (const std::runtime_error& e) {
-        return std::string("runtime_error|") + e.what();
-    }
-}
 
 qx::platform::VolumeDescription volume(const std::string& path, const std::string& serial)
 {

@@ -2,6 +2,7 @@
 // What the online tests share: the outcome of a call as one text, events as
 // XML text, and the percent-decoding of an address's values.
 
+#include "actions/ActionTestSupport.h" // xmlOf, waitUntil
 #include "events/EventQueue.h"
 #include "events/IEvent.h"
 #include "online/OnlineBackupException.h"
@@ -52,17 +53,6 @@ inline std::string outcomeOf(const std::function<void()>& step)
     } catch (const std::logic_error& e) {
         return std::string("logic: ") + e.what();
     }
-}
-
-// The event as one line of XML: <event type="...">...</event>.
-inline std::string xmlOf(const events::IEvent& event)
-{
-    TiXmlElement element("event");
-    event.save(element);
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    element.Accept(&printer);
-    return printer.Str();
 }
 
 // Every event held by the queue, oldest first, as XML (the queue is emptied).

@@ -102,16 +102,6 @@ class UploadDropTest : public ::testing::Test {
         return n;
     }
 
-    bool eventually(const std::function<bool()>& condition)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
 
     OnlineTestInstallation installation;
     HttpsTestService service{installation.serverCertificate()};
@@ -214,9 +204,9 @@ TEST_F(UploadDropTest, AStopDuringATransferInterruptsItAndEndsTheRun)
     storage.answerNextOf("putFile", HttpResponse::withFault(HttpResponse::Fault::Stall));
     const auto upload = manager({local / "a.txt", local / "b.txt"});
     onlineQueue->push(std::make_shared<qx::app::actions::UploadDropItemAction>(upload));
-    ASSERT_TRUE(eventually([&] { return sent("putFile") == 1; }));
+    ASSERT_TRUE(qx::test::waitUntil([&] { return sent("putFile") == 1; }));
     upload->stop();
-    ASSERT_TRUE(eventually([&] { return upload->isFinished(); }));
+    ASSERT_TRUE(qx::test::waitUntil([&] { return upload->isFinished(); }));
     EXPECT_EQ(events(), "begin\na.txt BACKINGUP\na.txt INTERRUPTED\nend 1\n");
     EXPECT_EQ(sent("putFile"), 1);
 }
