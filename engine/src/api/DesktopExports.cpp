@@ -84,7 +84,8 @@ QX_EXPORT const wchar_t* qxBackupDesktop_Setup(void)
 QX_EXPORT const wchar_t* qxBackupDesktop_ListProfiles(void)
 {
     static std::wstring answer;
-    const api::ExportShape shape = api::refusingShape("qxBackupDesktop_ListProfiles", L" from ListProfiles", nullptr);
+    const api::ExportShape shape =
+        api::refusingShape("qxBackupDesktop_ListProfiles", L" from ListProfiles", nullptr);
     return api::runExport(shape, [&]() -> const wchar_t* {
         qx::dbg::Log log("list");
         const std::shared_ptr<DesktopProfileProxyDao> store = desktopStore();
@@ -191,7 +192,8 @@ QX_EXPORT const wchar_t* qxBackupDesktop_MoveCurrentProfile(const wchar_t* desti
 
 QX_EXPORT const wchar_t* qxBackupDesktop_ScanDevices(const wchar_t* folder)
 {
-    api::ExportShape shape = api::refusingShape("qxBackupDesktop_ScanDevices", L" from Desktop_ScanDevices", nullptr);
+    api::ExportShape shape =
+        api::refusingShape("qxBackupDesktop_ScanDevices", L" from Desktop_ScanDevices", nullptr);
     shape.failureMessage = L"Can't access backup destination";
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::wstring given = api::text(folder);

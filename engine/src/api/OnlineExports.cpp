@@ -60,8 +60,8 @@ template <class Work> auto traced(qx::dbg::Log& log, Work&& work) -> decltype(wo
 // The four page addresses: asked of the application, answered in the
 // export's buffer; the address itself is never traced.
 template <class Ask>
-const wchar_t* pageLink(std::wstring& answer, const char* trace, const wchar_t* context, const wchar_t* message,
-                        Ask&& ask)
+const wchar_t* pageLink(std::wstring& answer, const char* trace, const wchar_t* context,
+                        const wchar_t* message, Ask&& ask)
 {
     return api::runExport(api::refusingShape(trace, context, message), [&]() -> const wchar_t* {
         qx::dbg::Log log("link");
@@ -75,7 +75,8 @@ const wchar_t* pageLink(std::wstring& answer, const char* trace, const wchar_t* 
 
 QX_EXPORT const wchar_t* qxBackup_OnlineSetProvider(const wchar_t* provider)
 {
-    api::ExportShape shape = api::refusingShape("qxBackup_OnlineSetProvider", L" from OnlineSetProvider", nullptr);
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_OnlineSetProvider", L" from OnlineSetProvider", nullptr);
     return api::runExport(shape, [&]() -> const wchar_t* {
         requireReady(L"[qxBackup_OnlineSetProvider] application is not ready", nullptr);
         const std::wstring value = provider != nullptr && api::isScalarText(provider) ? provider : L"";
@@ -93,11 +94,11 @@ QX_EXPORT const wchar_t* qxBackup_OnlineGetAccountSpace(void)
 {
     static std::wstring answer;
     return api::runExport(api::refusingShape("qxBackup_OnlineGetAccountSpace", L" from OnlineGetAccountSpace",
-                                  L"[qxBackup_OnlineGetAccountSpace] Error", L"0", L"ERROR"),
+                                             L"[qxBackup_OnlineGetAccountSpace] Error", L"0", L"ERROR"),
                           [&]() -> const wchar_t* {
                               qx::dbg::Log log("space");
-                              const std::pair<std::uint64_t, std::uint64_t> space =
-                                  traced(log, [] { return Application::getInstance().getOnlineAccountSpace(); });
+                              const std::pair<std::uint64_t, std::uint64_t> space = traced(
+                                  log, [] { return Application::getInstance().getOnlineAccountSpace(); });
                               // Written as the event the program knows, not queued.
                               const qx::online::GetOnlineAccountSpaceEvent event(
                                   std::to_wstring(static_cast<std::int64_t>(space.first)),
@@ -113,7 +114,8 @@ QX_EXPORT const wchar_t* qxBackup_OnlineGetAccountSpace(void)
 
 QX_EXPORT const wchar_t* qxBackup_OnlineCreateAccount(const wchar_t* login, const wchar_t* password,
                                                       const wchar_t* itemCode, const wchar_t* language,
-                                                      const wchar_t* country, bool optInService, bool optInPartner)
+                                                      const wchar_t* country, bool optInService,
+                                                      bool optInPartner)
 {
     static const wchar_t* const kContext = L" from OnlineCreateAccount";
     return api::runExport(
@@ -156,7 +158,8 @@ QX_EXPORT const wchar_t* qxBackup_OnlineSetInfo(const wchar_t* country, const wc
                                                 const wchar_t* password)
 {
     return api::runExport(
-        api::refusingShape("qxBackup_OnlineSetInfo", L" from OnlineSetInfo", L"[qxBackup_OnlineSetInfo] Error"),
+        api::refusingShape("qxBackup_OnlineSetInfo", L" from OnlineSetInfo",
+                           L"[qxBackup_OnlineSetInfo] Error"),
         [&]() -> const wchar_t* {
             requireReady(L"[qxBackup_OnlineSetInfo] application is not ready", nullptr);
             const std::wstring where = api::optionalText(country);
@@ -180,7 +183,8 @@ QX_EXPORT const wchar_t* qxBackup_OnlineGetMyAccountLink(void)
 {
     static std::wstring answer;
     return pageLink(answer, "qxBackup_OnlineGetMyAccountLink", L" from OnlineGetMyAccountLink",
-                    L"[qxBackup_OnlineGetMyAccountLink] Error", [](Application& a) { return a.getMyAccountLink(); });
+                    L"[qxBackup_OnlineGetMyAccountLink] Error",
+                    [](Application& a) { return a.getMyAccountLink(); });
 }
 
 QX_EXPORT const wchar_t* qxBackup_OnlineGetSearchLink(bool relogin)
@@ -202,33 +206,34 @@ QX_EXPORT const wchar_t* qxBackup_OnlineGetPurchaseLink(bool relogin)
 QX_EXPORT const wchar_t* qxBackup_OnlineGetSLACountryList(void)
 {
     static std::wstring answer;
-    return api::runExport(api::refusingShape("qxBackup_OnlineGetSLACountryList", L" from qxBackup_OnlineGetSLACountryList",
-                                  L"[qxBackup_OnlineGetSLACountryList] Error", L"0", L"ERROR"),
-                          [&]() -> const wchar_t* {
-                              qx::dbg::Log log("countries");
-                              std::wstring countries;
-                              try {
-                                  countries = Application::getInstance().listCountriesForSLA();
-                              } catch (const qx::online::OnlineBackupException& e) {
-                                  // The service answered, with an error: it
-                                  // has no list to give.
-                                  log << "the service answers: " << e.getErrorCode();
-                              } catch (const std::exception& e) {
-                                  log << "exception: " << e.what();
-                                  api::setLastError(L"1", L"FATAL", L"Can't list countries");
-                                  throw;
-                              } catch (...) {
-                                  api::setLastError(L"1", L"FATAL", L"Can't list countries (...)");
-                                  throw;
-                              }
-                              return api::keep(answer, countries.empty() ? std::wstring(L"<result/>") : countries);
-                          });
+    return api::runExport(
+        api::refusingShape("qxBackup_OnlineGetSLACountryList", L" from qxBackup_OnlineGetSLACountryList",
+                           L"[qxBackup_OnlineGetSLACountryList] Error", L"0", L"ERROR"),
+        [&]() -> const wchar_t* {
+            qx::dbg::Log log("countries");
+            std::wstring countries;
+            try {
+                countries = Application::getInstance().listCountriesForSLA();
+            } catch (const qx::online::OnlineBackupException& e) {
+                // The service answered, with an error: it
+                // has no list to give.
+                log << "the service answers: " << e.getErrorCode();
+            } catch (const std::exception& e) {
+                log << "exception: " << e.what();
+                api::setLastError(L"1", L"FATAL", L"Can't list countries");
+                throw;
+            } catch (...) {
+                api::setLastError(L"1", L"FATAL", L"Can't list countries (...)");
+                throw;
+            }
+            return api::keep(answer, countries.empty() ? std::wstring(L"<result/>") : countries);
+        });
 }
 
 QX_EXPORT const wchar_t* qxBackup_SendHttpRequest(const wchar_t* address)
 {
     return api::runExport(api::refusingShape("qxBackup_SendHttpRequest", L" from SendHttpRequest",
-                                  L"Error in qxBackup_SendHttpRequest"),
+                                             L"Error in qxBackup_SendHttpRequest"),
                           [&]() -> const wchar_t* {
                               qx::dbg::Log log("request");
                               try {

@@ -29,11 +29,11 @@
 #include <tinyxml.h>
 
 #include <algorithm>
-#include <functional>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <poll.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -104,7 +104,8 @@ std::string error(const wchar_t* answer)
 std::shared_ptr<qx::app::ProfileDao> folderStore(const std::string& folder)
 {
     return std::make_shared<qx::app::ProfileDao>(
-        W(folder), std::make_shared<qx::options::EmptyTargetfactory>(), std::make_shared<qx::options::FilterFactory>(),
+        W(folder), std::make_shared<qx::options::EmptyTargetfactory>(),
+        std::make_shared<qx::options::FilterFactory>(),
         std::make_shared<qx::options::HostPropertiesFactory>(L"disk-9"), "MORVANEONLINE");
 }
 
@@ -127,7 +128,8 @@ class Desktop : public ApiFixture {
     void startDesktop()
     {
         ASSERT_NE(str(qxBackupDesktop_Setup()).find(L"started=\"true\""), std::wstring::npos);
-        ASSERT_EQ(str(qxBackup_Start(wdataPath().c_str(), L"", L"PID", L"1.0")), L"Please wait 'engine_started' event");
+        ASSERT_EQ(str(qxBackup_Start(wdataPath().c_str(), L"", L"PID", L"1.0")),
+                  L"Please wait 'engine_started' event");
         ASSERT_FALSE(waitForEvent(L"engine_started").empty()) << "no engine_started";
     }
     void create(const wchar_t* name)
@@ -169,7 +171,8 @@ TEST_F(Desktop, ListsTheCatalogueAndMovesTheOneDefaultMark)
     create(L"Work");
     create(L"Home");
     const std::wstring listing = str(qxBackupDesktop_ListProfiles());
-    EXPECT_EQ(listing.rfind(L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>", 0), 0u) << listing;
+    EXPECT_EQ(listing.rfind(L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>", 0), 0u)
+        << listing;
     EXPECT_EQ(rows(listing.c_str()),
               (std::vector<std::string>{"Work true " + home() + " true", "Home true " + home() + " false"}));
 
@@ -185,7 +188,8 @@ TEST_F(Desktop, ListsTheCatalogueAndMovesTheOneDefaultMark)
     qxBackup_ClearLastError();
 
     // Unknown and invalid names change nothing.
-    for (const wchar_t* name : {L"Nobody", L"../Work", L"Work/x", L"..", static_cast<const wchar_t*>(nullptr)}) {
+    for (const wchar_t* name :
+         {L"Nobody", L"../Work", L"Work/x", L"..", static_cast<const wchar_t*>(nullptr)}) {
         EXPECT_EQ(error(qxBackupDesktop_SetDefaultProfile(name)), "1 FATAL Profile doesn't exist in DB")
             << str(name);
         qxBackup_ClearLastError();
@@ -288,7 +292,8 @@ TEST_F(Desktop, ScansAnImportFolderAndEveryDriveInTheirOrder)
     std::string before;
     std::string end = scanEnd(&before);
     EXPECT_EQ(before.find("import_path_incorrect"), std::string::npos) << before;
-    EXPECT_NE(end.find("<name available=\"true\" destination=\"" + import + "/My Backup\" isDefault=\"true\">Found</name>"),
+    EXPECT_NE(end.find("<name available=\"true\" destination=\"" + import +
+                       "/My Backup\" isDefault=\"true\">Found</name>"),
               std::string::npos)
         << end;
 
@@ -342,7 +347,8 @@ TEST_F(Desktop, MoveRefusalsAreErrorDocumentsAndLeaveTheProfileInPlace)
             << c.why;
         qxBackup_ClearLastError();
         EXPECT_EQ(readFile(home() + "/Stay/FILES/kept.txt"), "kept") << c.why;
-        EXPECT_EQ(rows(qxBackupDesktop_ListProfiles()), (std::vector<std::string>{"Stay true " + home() + " true"}))
+        EXPECT_EQ(rows(qxBackupDesktop_ListProfiles()),
+                  (std::vector<std::string>{"Stay true " + home() + " true"}))
             << c.why;
     }
     EXPECT_EQ(error(qxBackupDesktop_MoveCurrentProfile(nullptr)), "1 FATAL Can't access backup destination");
@@ -375,7 +381,8 @@ TEST_F(Desktop, AMoveKilledInTheMiddleOfItsCopyLeavesTheOldProfileWholeAndListed
     writeFile(folder + "/FILES/z.txt", "zulu");
     const std::string options = readFile(folder + "/qxOptions.xml");
 
-    struct sigaction ignore {}, previous{};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     ::sigaction(SIGIO, &ignore, &previous);
     const int held = ::open((folder + "/FILES/held.bin").c_str(), O_RDONLY | O_CLOEXEC);
@@ -437,7 +444,8 @@ TEST_F(Desktop, AMoveKilledInTheMiddleOfItsCopyLeavesTheOldProfileWholeAndListed
     EXPECT_EQ(readFile(folder + "/qxOptions.xml"), options);
 
     startDesktop();
-    EXPECT_EQ(rows(qxBackupDesktop_ListProfiles()), (std::vector<std::string>{"Moving true " + home() + " true"}));
+    EXPECT_EQ(rows(qxBackupDesktop_ListProfiles()),
+              (std::vector<std::string>{"Moving true " + home() + " true"}));
     open(L"Moving");
 }
 
@@ -453,11 +461,13 @@ TEST_F(Desktop, OutsideTheDesktopModeTheCatalogueFunctionsRefuse)
     qxBackup_ClearLastError();
     EXPECT_EQ(error(qxBackupDesktop_SetDefaultProfile(L"Plain")), "1 FATAL Dao is not desktop dao");
     qxBackup_ClearLastError();
-    EXPECT_EQ(error(qxBackupDesktop_ScanDevices(W(volA()).c_str())), "1 FATAL Can't access backup destination");
+    EXPECT_EQ(error(qxBackupDesktop_ScanDevices(W(volA()).c_str())),
+              "1 FATAL Can't access backup destination");
     qxBackup_ClearLastError();
     ASSERT_EQ(str(qxBackup_SetCurrentProfile(L"Plain", L"")), L"");
     ASSERT_FALSE(waitForEvent(L"profile_loaded").empty());
-    EXPECT_EQ(error(qxBackupDesktop_MoveCurrentProfile(W(volA()).c_str())), "1 FATAL Can't access backup destination");
+    EXPECT_EQ(error(qxBackupDesktop_MoveCurrentProfile(W(volA()).c_str())),
+              "1 FATAL Can't access backup destination");
     qxBackup_ClearLastError();
     EXPECT_TRUE(exists(dataPath() + "/My Backup/Plain/qxOptions.xml"));
 }

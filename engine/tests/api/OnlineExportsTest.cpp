@@ -160,9 +160,11 @@ TEST_F(Online, NotReadyAnswersAndTheProviderChoice)
 
     startEngine();
     for (const wchar_t* bad : {L"3", L"0", L"", L"12", static_cast<const wchar_t*>(nullptr)}) {
-        EXPECT_EQ(error(qxBackup_OnlineSetProvider(bad)), "1 FATAL [qxBackup_OnlineSetProvider] Provider Error")
+        EXPECT_EQ(error(qxBackup_OnlineSetProvider(bad)),
+                  "1 FATAL [qxBackup_OnlineSetProvider] Provider Error")
             << str(bad);
-        EXPECT_EQ(error(qxBackup_GetLastError(nullptr)), "1 FATAL [qxBackup_OnlineSetProvider] Provider Error");
+        EXPECT_EQ(error(qxBackup_GetLastError(nullptr)),
+                  "1 FATAL [qxBackup_OnlineSetProvider] Provider Error");
         qxBackup_ClearLastError();
     }
     EXPECT_EQ(str(qxBackup_OnlineSetProvider(L"2")), L"");
@@ -232,8 +234,9 @@ TEST_F(Online, SpaceLoginLinksAndCountries)
 
     // The service gone: no space, no page address, and no error either.
     service.stop();
-    EXPECT_NE(str(qxBackup_OnlineGetAccountSpace()).find(L"<usedonlinespace>0</usedonlinespace>\n"
-                                                         L"    <totalonlinespace>0</totalonlinespace>"),
+    EXPECT_NE(str(qxBackup_OnlineGetAccountSpace())
+                  .find(L"<usedonlinespace>0</usedonlinespace>\n"
+                        L"    <totalonlinespace>0</totalonlinespace>"),
               std::wstring::npos);
     EXPECT_EQ(str(qxBackup_OnlineGetMyAccountLink()), L"");
     EXPECT_EQ(str(qxBackup_OnlineGetPurchaseLink(false)), L"");
@@ -252,7 +255,8 @@ TEST_F(Online, SpaceLoginLinksAndCountries)
 TEST_F(Online, AccountCreationSendsTheDefaultItemCodeForZero)
 {
     openProfile();
-    EXPECT_EQ(str(qxBackup_OnlineCreateAccount(L"carol@example.com", L"pw", L"0", L"EN", L"FR", true, false)), L"");
+    EXPECT_EQ(str(qxBackup_OnlineCreateAccount(L"carol@example.com", L"pw", L"0", L"EN", L"FR", true, false)),
+              L"");
     EXPECT_FALSE(waitForEvent(L"create_online_account_end_event").empty());
     EXPECT_TRUE(accounts.hasAccount("carol@example.com"));
     std::vector<HttpRequest> kept;
@@ -261,7 +265,8 @@ TEST_F(Online, AccountCreationSendsTheDefaultItemCodeForZero)
     EXPECT_EQ(created->parameter("itemCode"), qx::coreres::CoreRes::getDefaultItemCode());
 
     // Null item code, language and country count as empty.
-    EXPECT_EQ(str(qxBackup_OnlineCreateAccount(L"dave@example.com", L"pw", nullptr, nullptr, nullptr, false, false)),
+    EXPECT_EQ(str(qxBackup_OnlineCreateAccount(L"dave@example.com", L"pw", nullptr, nullptr, nullptr, false,
+                                               false)),
               L"");
     EXPECT_FALSE(waitForEvent(L"create_online_account_end_event").empty());
     EXPECT_TRUE(accounts.hasAccount("dave@example.com"));
@@ -293,9 +298,11 @@ TEST_F(Online, DroppedFilesAreUploadedIntoTheOnlineFolder)
 TEST_F(Online, HttpRequestsTakeOnlyHttpAndHttpsAndCheckThePeer)
 {
     startEngine();
-    service.handle("/answer.xml", [](const HttpRequest&) { return HttpResponse::ok("<answer><a>1</a></answer>"); });
+    service.handle("/answer.xml",
+                   [](const HttpRequest&) { return HttpResponse::ok("<answer><a>1</a></answer>"); });
     const std::string ftp = "ftp://127.0.0.1:" + std::to_string(service.port()) + "/answer.xml";
-    service.handle("/to-file", [](const HttpRequest&) { return HttpResponse::redirect("file:///etc/hostname"); });
+    service.handle("/to-file",
+                   [](const HttpRequest&) { return HttpResponse::redirect("file:///etc/hostname"); });
     service.handle("/to-ftp", [ftp](const HttpRequest&) { return HttpResponse::redirect(ftp); });
 
     const std::wstring wideFtp = W(ftp);
@@ -322,7 +329,8 @@ TEST_F(Online, HttpRequestsTakeOnlyHttpAndHttpsAndCheckThePeer)
     // A service whose certificate nobody trusts is not read.
     qx::test::TestCertificateAuthority stranger("Stranger CA");
     HttpsTestService untrusted(stranger.issue({"127.0.0.1", "localhost"}));
-    untrusted.handle("/answer.xml", [](const HttpRequest&) { return HttpResponse::ok("<answer><b>2</b></answer>"); });
+    untrusted.handle("/answer.xml",
+                     [](const HttpRequest&) { return HttpResponse::ok("<answer><b>2</b></answer>"); });
     EXPECT_EQ(str(qxBackup_SendHttpRequest(W(untrusted.baseUrl() + "answer.xml").c_str())), L"");
     seen = joined(waitForEvent(L"http_request_download_error"));
     EXPECT_NE(seen.find("http_request_download_error"), std::string::npos) << seen;
@@ -348,7 +356,8 @@ TEST_F(Online, EveryOnlineFunctionRefusesWhileAnErrorIsPending)
         {[] { return qxBackup_OnlineGetSearchLink(true); }, " from OnlineGetSearchLink"},
         {[] { return qxBackup_OnlineGetPurchaseLink(true); }, " from OnlineGetPurchaseLink"},
         {[] { return qxBackup_OnlineGetSLACountryList(); }, " from qxBackup_OnlineGetSLACountryList"},
-        {[this] { return qxBackup_SendHttpRequest(W(service.baseUrl() + "x").c_str()); }, " from SendHttpRequest"},
+        {[this] { return qxBackup_SendHttpRequest(W(service.baseUrl() + "x").c_str()); },
+         " from SendHttpRequest"},
     };
     for (const auto& c : cases) {
         qx::api::setLastError(L"0", L"ERROR", L"earlier failure");

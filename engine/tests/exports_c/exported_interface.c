@@ -840,8 +840,8 @@ static void desktopRoad(const char* tree)
     wchar_t wdata[4096];
     swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
     const wchar_t* answer = qx.desktopSetup();
-    CHECK(answer != NULL && wcsstr(answer, L"<status started=\"true\" />") != NULL, "Desktop_Setup answered %ls",
-          answer ? answer : L"(null)");
+    CHECK(answer != NULL && wcsstr(answer, L"<status started=\"true\" />") != NULL,
+          "Desktop_Setup answered %ls", answer ? answer : L"(null)");
     answer = qx.start(wdata, L"MORVANEONLINE", L"PID", L"1.0");
     CHECK(wcscmp(answer, L"Please wait 'engine_started' event") == 0, "Start answered %ls", answer);
     CHECK(waitFor(true, L"engine_started", NULL, 0), "no engine_started");
@@ -867,7 +867,8 @@ static void desktopRoad(const char* tree)
     answer = qx.desktopSetDefaultProfile(L"desk");
     CHECK(wcscmp(answer, L"") == 0, "SetDefaultProfile answered %ls", answer);
     answer = qx.desktopSetDefaultProfile(L"");
-    CHECK(wcsstr(answer, L" from Desktop_SetDefaultProfile") != NULL, "an empty default answered %ls", answer);
+    CHECK(wcsstr(answer, L" from Desktop_SetDefaultProfile") != NULL, "an empty default answered %ls",
+          answer);
     qx.clearLastError();
     answer = qx.stop();
     CHECK(wcscmp(answer, L"") == 0, "Stop answered %ls", answer);
