@@ -466,14 +466,18 @@ TEST(Vault, TheStoredFormShowsNoClearNameOrContent)
 
     // A new DAO set shows the same names and MD5; a changed content another MD5.
     v.open();
-    const auto again = storedFile(storedView());
+    const auto secondView = storedView();
+    const auto again = storedFile(secondView);
     ASSERT_TRUE(again);
     EXPECT_EQ(file->getFullPath(), again->getFullPath());
+    EXPECT_EQ(stored.size(), again->getSize()); // loads the item
     EXPECT_EQ(file->getMd5(), again->getMd5());
     v.update(v.folder("/MYVAULT/SECRET-A.TXT/"), "Secret-a.txt", "another secret");
-    const auto changed = storedFile(storedView());
+    const auto thirdView = storedView();
+    const auto changed = storedFile(thirdView);
     ASSERT_TRUE(changed);
     EXPECT_EQ(file->getFullPath(), changed->getFullPath());
+    EXPECT_LT(0u, changed->getSize()); // loads the item
     EXPECT_NE(file->getMd5(), changed->getMd5());
 
     // Names that are no stored form, and every change, are refused.
