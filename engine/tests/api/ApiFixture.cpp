@@ -4,6 +4,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -99,6 +100,31 @@ std::wstring errorMessage(const std::wstring& errorDocument)
         if (node->ToText())
             return qx::tools::widen(node->ValueStr());
     return std::wstring();
+}
+
+std::string error(const wchar_t* answer)
+{
+    TiXmlDocument document;
+    document.Parse(qx::tools::narrow(str(answer)).c_str());
+    const TiXmlElement* root = document.RootElement();
+    if (root == nullptr || root->ValueStr() != "error")
+        return qx::tools::narrow(str(answer));
+    std::string out = std::string(root->Attribute("code")) + " " + root->Attribute("criticity") + " ";
+    const std::string text = root->GetText() ? root->GetText() : "";
+    if (text.find('\n') == std::string::npos)
+        return out + text;
+    std::string parts;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        if (line.compare(0, 4, "    ") == 0)
+            line.erase(0, 4);
+        if (!line.empty())
+            parts += (parts.empty() ? "" : "|") + line;
+        start = end + 1;
+    }
+    return out + parts;
 }
 
 } // namespace qxtest

@@ -45,5 +45,9 @@ std::vector<std::wstring> eventTypes(const std::wstring& eventsDocument);
 std::wstring str(const wchar_t* text);
 // The message (first text) of an error document, or "" for the empty text.
 std::wstring errorMessage(const std::wstring& errorDocument);
+// "code criticity message|context|..." of an error document (the message
+// and each context, once a context was added, on a line of its own); any
+// other answer as it is.
+std::string error(const wchar_t* answer);
 
 } // namespace qxtest

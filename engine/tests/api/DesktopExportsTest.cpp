@@ -43,17 +43,9 @@
 
 using namespace qxtest;
 
-namespace {
+using qx::test::serialVolume;
 
-qx::platform::VolumeDescription volume(const std::string& path, const std::string& serial)
-{
-    qx::platform::VolumeDescription v;
-    v.mountPath = path;
-    v.serial = serial;
-    v.type = qx::platform::VolumeType::Removable;
-    v.fileSystem = "ext4";
-    return v;
-}
+namespace {
 
 // "name available destination isDefault" per listed profile, in order; the
 // whole answer when it is not a profile list.
@@ -72,35 +64,6 @@ std::vector<std::string> rows(const wchar_t* answer)
     return out;
 }
 
-// "code criticity message|context|..." of an error document, "" for the
-// empty text.
-std::string error(const wchar_t* answer)
-{
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(str(answer)).c_str());
-    const TiXmlElement* root = document.RootElement();
-    if (root == nullptr || root->ValueStr() != "error")
-        return qx::tools::narrow(str(answer));
-    // The message and each context are printed on lines of their own
-    // (indented by four) once a context was added.
-    std::string out = std::string(root->Attribute("code")) + " " + root->Attribute("criticity") + " ";
-    const std::string text = root->GetText() ? root->GetText() : "";
-    if (text.find('\n') == std::string::npos)
-        return out + text;
-    std::string parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string line = text.substr(start, end - start);
-        if (line.compare(0, 4, "    ") == 0)
-            line.erase(0, 4);
-        if (!line.empty())
-            parts += (parts.empty() ? "" : "|") + line;
-        start = end + 1;
-    }
-    return out + parts;
-}
-
 std::shared_ptr<qx::app::ProfileDao> folderStore(const std::string& folder)
 {
     return std::make_shared<qx::app::ProfileDao>(
@@ -115,7 +78,7 @@ class Desktop : public ApiFixture {
     {
         for (const char* folder : {"volA", "volB"})
             ::mkdir((dir() / folder).c_str(), 0755);
-        setVolumes({volume("/", "ROOT"), volume(volA(), "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume(volA(), "SER-A")});
     }
     ~Desktop() override { qx::tools::DriveList::refreshLogicalDrives(); }
 
@@ -240,7 +203,7 @@ TEST_F(Desktop, AMovedProfileIsFoundAgainWhenItsDiskComesBackUnderAnotherPath)
         ::mkdir("/media/u", 0755);
         ::mkdir("/media/u/KEYA", 0755);
         mountTmpfs("/media/u/KEYA", "size=8m");
-        setVolumes({volume("/", "ROOT"), volume("/media/u/KEYA", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume("/media/u/KEYA", "SER-A")});
         qxBackupDesktop_Setup();
         qxBackup_Start(wdataPath().c_str(), L"", L"PID", L"1.0");
         if (waitForEvent(L"engine_started").empty())
@@ -258,7 +221,7 @@ TEST_F(Desktop, AMovedProfileIsFoundAgainWhenItsDiskComesBackUnderAnotherPath)
         // Unplugged: listed, not available, the destination kept.
         if (::mount("/media/u/KEYA", parked.c_str(), nullptr, MS_MOVE, nullptr) != 0)
             return "cannot unplug";
-        setVolumes({volume("/", "ROOT")});
+        setVolumes({serialVolume("/", "ROOT")});
         note(qxBackupDesktop_ListProfiles());
 
         // The same disk under another mount path: available there, and the
@@ -266,7 +229,7 @@ TEST_F(Desktop, AMovedProfileIsFoundAgainWhenItsDiskComesBackUnderAnotherPath)
         ::mkdir("/media/u/KEYB", 0755);
         if (::mount(parked.c_str(), "/media/u/KEYB", nullptr, MS_MOVE, nullptr) != 0)
             return "cannot plug again";
-        setVolumes({volume("/", "ROOT"), volume("/media/u/KEYB", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume("/media/u/KEYB", "SER-A")});
         note(qxBackupDesktop_ListProfiles());
         qx::desktop::profile::DesktopProfileCatalog catalog(W(home()));
         log += "kept " + qx::tools::narrow(catalog.readByName(L"Trip")->getBackupPath());
@@ -285,7 +248,7 @@ TEST_F(Desktop, ScansAnImportFolderAndEveryDriveInTheirOrder)
     ::mkdir((dir() / "volB").c_str(), 0755);
     folderStore(volA() + "/My Backup")->create(L"Same", nullptr);
     folderStore(volB() + "/My Backup")->create(L"Same", nullptr);
-    setVolumes({volume("/", "ROOT"), volume(volA(), "SER-A"), volume(volB(), "SER-B")});
+    setVolumes({serialVolume("/", "ROOT"), serialVolume(volA(), "SER-A"), serialVolume(volB(), "SER-B")});
     startDesktop();
 
     EXPECT_EQ(str(qxBackupDesktop_ScanDevices(W(import).c_str())), L"");

@@ -40,35 +40,6 @@ using qx::test::StorageServiceFake;
 
 namespace {
 
-// "code criticity message|context|..." of an error document; any other
-// answer as it is.
-std::string error(const wchar_t* answer)
-{
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(str(answer)).c_str());
-    const TiXmlElement* root = document.RootElement();
-    if (root == nullptr || root->ValueStr() != "error")
-        return qx::tools::narrow(str(answer));
-    // The message and each context are printed on lines of their own
-    // (indented by four) once a context was added.
-    std::string out = std::string(root->Attribute("code")) + " " + root->Attribute("criticity") + " ";
-    const std::string text = root->GetText() ? root->GetText() : "";
-    if (text.find('\n') == std::string::npos)
-        return out + text;
-    std::string parts;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        std::string line = text.substr(start, end - start);
-        if (line.compare(0, 4, "    ") == 0)
-            line.erase(0, 4);
-        if (!line.empty())
-            parts += (parts.empty() ? "" : "|") + line;
-        start = end + 1;
-    }
-    return out + parts;
-}
-
 std::string joined(const std::vector<std::wstring>& events)
 {
     std::string all;

@@ -30,17 +30,9 @@ using qx::app::Application;
 using qxtest::TempDir;
 using qxtest::W;
 
-namespace {
+using qx::test::serialVolume;
 
-qx::platform::VolumeDescription volume(const std::string& path, const std::string& serial,
-                                       qx::platform::VolumeType type = qx::platform::VolumeType::Removable)
-{
-    qx::platform::VolumeDescription v;
-    v.mountPath = path;
-    v.serial = serial;
-    v.type = type;
-    return v;
-}
+namespace {
 
 // The types of the held events, oldest first, without the connection check.
 std::string held(Application& app)
@@ -68,7 +60,8 @@ class DeviceFixture : public ::testing::Test {
         ::mkdir("/media/u/KEYA", 0755);
         qxtest::mountTmpfs("/media/u/KEYA", "size=16m");
         ::mkdir("/media/u/KEYA/data", 0755);
-        setVolumes({volume("/", "ROOT", qx::platform::VolumeType::Fixed), volume("/media/u/KEYA", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT", qx::platform::VolumeType::Fixed),
+                    serialVolume("/media/u/KEYA", "SER-A")});
     }
     // Starts on the data folder and opens a new profile "P"; "" or what went
     // wrong.
@@ -122,14 +115,15 @@ TEST_F(DeviceFixture, UnplugStopsTheRunAndReplugElsewhereKeepsTheSubPath)
                 return "move failed";
             if (!waiter->waitFor("unplugged_device"))
                 return "no event from the watcher";
-            setVolumes({volume("/", "ROOT", qx::platform::VolumeType::Fixed)});
+            setVolumes({serialVolume("/", "ROOT", qx::platform::VolumeType::Fixed)});
             app.systemMessageLogicalVolumeRemoved();
             app.systemMessageLogicalVolumeRemoved();
             log += held(app) + (engine && engine->isStopRequested() ? " stopped" : " running") + "|";
 
             // Another volume, or a CD-ROM with the serial: nothing.
-            setVolumes({volume("/", "ROOT", qx::platform::VolumeType::Fixed), volume("/media/u/OTHER", "SER-X"),
-                        volume("/media/u/CD", "SER-A", qx::platform::VolumeType::Cdrom)});
+            setVolumes({serialVolume("/", "ROOT", qx::platform::VolumeType::Fixed),
+                        serialVolume("/media/u/OTHER", "SER-X"),
+                        serialVolume("/media/u/CD", "SER-A", qx::platform::VolumeType::Cdrom)});
             app.systemMessageNewLogicalVolume();
             app.rescanPluggedDevices();
             log += held(app) + "|";
@@ -138,7 +132,8 @@ TEST_F(DeviceFixture, UnplugStopsTheRunAndReplugElsewhereKeepsTheSubPath)
             ::mkdir("/media/u/KEYB", 0755);
             if (::mount(parked.c_str(), "/media/u/KEYB", nullptr, MS_MOVE, nullptr) != 0)
                 return "move back failed";
-            setVolumes({volume("/", "ROOT", qx::platform::VolumeType::Fixed), volume("/media/u/KEYB", "SER-A")});
+            setVolumes({serialVolume("/", "ROOT", qx::platform::VolumeType::Fixed),
+                        serialVolume("/media/u/KEYB", "SER-A")});
             app.rescanPluggedDevices();
             app.systemMessageNewLogicalVolume();
             log += held(app) + " " + qx::tools::narrow(app.getDataPath()) + "|";
@@ -148,8 +143,9 @@ TEST_F(DeviceFixture, UnplugStopsTheRunAndReplugElsewhereKeepsTheSubPath)
         Application::dispose();
         return log;
     });
-    EXPECT_EQ("unplugged_device unplugged_device marker stopped||replugged_device /media/u/KEYB/data|sys_event",
-              result.text);
+    EXPECT_EQ(
+        "unplugged_device unplugged_device marker stopped||replugged_device /media/u/KEYB/data|sys_event",
+        result.text);
 }
 
 TEST_F(DeviceFixture, MovingTheOpenDesktopProfile)
@@ -198,7 +194,9 @@ TEST_F(DeviceFixture, MovingTheOpenDesktopProfile)
             } catch (const std::runtime_error&) {
                 log += "refused ";
             }
-            log += std::string(qx::tools::narrow(store->getProfileDestination(L"P")) == before ? "same row " : "row changed ");
+            log +=
+                std::string(qx::tools::narrow(store->getProfileDestination(L"P")) == before ? "same row "
+                                                                                            : "row changed ");
             log += "[" + qxtest::listing("/media/u/SMALL/My Backup") + "] ";
             log += std::string(app.getSyncEngine() ? "engine " : "no engine ");
 
@@ -209,11 +207,13 @@ TEST_F(DeviceFixture, MovingTheOpenDesktopProfile)
             app.getActionQueue()->push(app.getSyncEngine());
             if (!waiter->waitFor("sync_end", 2))
                 return log + "no sync_end";
-            log += std::to_string(qxtest::readFile("/media/u/KEYA/dest/My Backup/P/FILES" + source + "/a.txt").size());
+            log += std::to_string(
+                qxtest::readFile("/media/u/KEYA/dest/My Backup/P/FILES" + source + "/a.txt").size());
             log += " " + qxtest::readFile("/media/u/KEYA/dest/My Backup/P/FILES" + source + "/b.txt");
         }
         Application::dispose();
         return log;
     });
-    EXPECT_EQ("refused same row [] engine /media/u/KEYA/dest/My Backup old gone 307200 after the move", result.text);
+    EXPECT_EQ("refused same row [] engine /media/u/KEYA/dest/My Backup old gone 307200 after the move",
+              result.text);
 }

@@ -1,9 +1,9 @@
 // The desktop profile store over real folders and a real catalogue, with the
 // volumes it sees injected.
-#include "desktop/DesktopTestSupport.h"
 #include "app/ProfileDao.h"
 #include "app/ProfileDaoFactory.h"
 #include "app/ProfileInfo.h"
+#include "desktop/DesktopTestSupport.h"
 #include "desktop/profile/DesktopProfileCatalog.h"
 #include "desktop/profile/DesktopProfileProxyDao.h"
 #include "options/EmptyTargetfactory.h"
@@ -28,27 +28,20 @@
 
 using qx::desktop::profile::DesktopProfileCatalog;
 using qx::desktop::profile::DesktopProfileProxyDao;
-using qxtest::TempDir;
 using qxtest::outcomeOf;
+using qxtest::TempDir;
 using qxtest::W;
 
-namespace {
+using qx::test::serialVolume;
 
-qx::platform::VolumeDescription volume(const std::string& path, const std::string& serial)
-{
-    qx::platform::VolumeDescription v;
-    v.mountPath = path;
-    v.serial = serial;
-    v.type = qx::platform::VolumeType::Removable;
-    return v;
-}
+namespace {
 
 class DesktopStore : public ::testing::Test {
   protected:
     DesktopStore()
     {
         ::mkdir((m_dir / "volA").c_str(), 0755);
-        setVolumes({volume("/", "ROOT"), volume(m_dir / "volA", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume(m_dir / "volA", "SER-A")});
         m_store = makeStore(app());
     }
     ~DesktopStore() override { qx::tools::DriveList::refreshLogicalDrives(); }
@@ -156,7 +149,7 @@ TEST_F(DesktopStore, AvailabilityFollowsTheVolumeToItsNewMountOnlyForTheSameUid)
         ::mkdir("/media/u", 0755);
         ::mkdir("/media/u/KEYA", 0755);
         qxtest::mountTmpfs("/media/u/KEYA", "size=8m");
-        setVolumes({volume("/", "ROOT"), volume("/media/u/KEYA", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume("/media/u/KEYA", "SER-A")});
         const auto store = makeStore(app());
         store->create(L"P", nullptr);
         store->moveProfileToDestination(L"P", L"/media/u/KEYA/sub/My Backup");
@@ -165,7 +158,7 @@ TEST_F(DesktopStore, AvailabilityFollowsTheVolumeToItsNewMountOnlyForTheSameUid)
         // Unplugged: not available, the row stays and is still listed.
         if (::mount("/media/u/KEYA", parked.c_str(), nullptr, MS_MOVE, nullptr) != 0)
             return "move failed";
-        setVolumes({volume("/", "ROOT")});
+        setVolumes({serialVolume("/", "ROOT")});
         note("unplugged", store->isAvailable(L"P"));
         log += qx::tools::narrow(store->getProfileDestination(L"P")) + " ";
         note("listed", store->list() == std::vector<std::wstring>{L"P"});
@@ -174,7 +167,7 @@ TEST_F(DesktopStore, AvailabilityFollowsTheVolumeToItsNewMountOnlyForTheSameUid)
         ::mkdir("/media/u/OTHER", 0755);
         qxtest::mountTmpfs("/media/u/OTHER", "size=8m");
         folderStore("/media/u/OTHER/sub/My Backup")->create(L"P", nullptr);
-        setVolumes({volume("/", "ROOT"), volume("/media/u/OTHER", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume("/media/u/OTHER", "SER-A")});
         note("other uid", store->isAvailable(L"P"));
         log += qx::tools::narrow(store->getProfileDestination(L"P")) + " ";
 
@@ -182,7 +175,8 @@ TEST_F(DesktopStore, AvailabilityFollowsTheVolumeToItsNewMountOnlyForTheSameUid)
         ::mkdir("/media/u/KEYB", 0755);
         if (::mount(parked.c_str(), "/media/u/KEYB", nullptr, MS_MOVE, nullptr) != 0)
             return "move back failed";
-        setVolumes({volume("/", "ROOT"), volume("/media/u/OTHER", "SER-A"), volume("/media/u/KEYB", "SER-A")});
+        setVolumes({serialVolume("/", "ROOT"), serialVolume("/media/u/OTHER", "SER-A"),
+                    serialVolume("/media/u/KEYB", "SER-A")});
         note("replugged", store->isAvailable(L"P"));
         log += qx::tools::narrow(store->getProfileDestination(L"P")) + " ";
         log += qx::tools::narrow(store->read(L"P").getProfileName());

@@ -176,5 +176,12 @@ inline platform::VolumeDescription volume(const std::string& path, const std::st
     return v;
 }
 
+// A drive known by its serial (a removable one unless said otherwise).
+inline platform::VolumeDescription serialVolume(const std::string& path, const std::string& serial,
+                                                platform::VolumeType type = platform::VolumeType::Removable)
+{
+    return volume(path, "", serial, type);
+}
+
 } // namespace test
 } // namespace qx
