@@ -251,6 +251,10 @@ QX_EXPORT const wchar_t* qxBackup_stopUploadDroppedItems(void);
 /* ---- Desktop profiles -----------------------------------------------------
  * qxBackupDesktop_Setup replaces qxBackup_Setup in the desktop editions
  * (before qxBackup_Start) and answers as qxBackup_Setup with "2".
+ * ListProfiles answers <profiles/> for an empty catalogue, and every
+ * profile with isDefault "false" when none is the default. A failed move
+ * (other than without an open profile) answers "Can't access backup
+ * destination" and leaves the profile where it was.
  * ScanDevices takes "" for every drive; the scan is queued. */
 QX_EXPORT const wchar_t* qxBackupDesktop_Setup(void);
 QX_EXPORT const wchar_t* qxBackupDesktop_ListProfiles(void);
@@ -262,7 +266,8 @@ QX_EXPORT const wchar_t* qxBackupDesktop_ScanDevices(const wchar_t* folder);
  * CreateAccount takes null itemCode, language and country; SetCredential a
  * null country; SetInfo null texts (its country comes first). Account
  * creation and SendHttpRequest are queued; the others wait for the service
- * on the caller's thread. */
+ * on the caller's thread. SendHttpRequest takes http and https addresses
+ * only, follows redirects to those only, and checks the peer. */
 QX_EXPORT const wchar_t* qxBackup_OnlineSetProvider(const wchar_t* provider);
 QX_EXPORT const wchar_t* qxBackup_OnlineGetAccountSpace(void);
 QX_EXPORT const wchar_t* qxBackup_OnlineCreateAccount(const wchar_t* login, const wchar_t* password,

@@ -104,10 +104,8 @@ QX_EXPORT const wchar_t* qxBackup_StopSync(const wchar_t* job)
 
 QX_EXPORT const wchar_t* qxBackup_StartRestore(const wchar_t* snapshotFullId, const wchar_t* destination)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_StartRestore";
-    shape.context = L" from StartRestore";
-    shape.message = L"Cant launch qxBackup_StartRestore";
+    api::ExportShape shape = api::refusingShape("qxBackup_StartRestore", L" from StartRestore",
+                                                L"Cant launch qxBackup_StartRestore");
     return api::runExport(shape, [&]() -> const wchar_t* {
         Application::getInstance().startRestore(qx::tools::narrow(api::text(snapshotFullId)), api::text(destination));
         return nullptr;
@@ -152,12 +150,8 @@ QX_EXPORT const wchar_t* qxBackup_StartRestoreFromIdList(const wchar_t* targetsX
 
 QX_EXPORT const wchar_t* qxBackup_StopRestore(void)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_StopRestore";
-    shape.context = L" from StopRestore";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = L"[qxBackup_StopRestore] Can't stop restore";
+    api::ExportShape shape = api::refusingShape("qxBackup_StopRestore", L" from StopRestore",
+                                                L"[qxBackup_StopRestore] Can't stop restore", L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         Application::getInstance().stopRestore();
         return nullptr;

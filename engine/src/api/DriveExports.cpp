@@ -114,12 +114,9 @@ QX_EXPORT const wchar_t* qxBackup_RescanPluggedDevices(void)
 QX_EXPORT const wchar_t* qxBackup_GetDeviceCapacity(const wchar_t* path)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_GetDeviceCapacity";
-    shape.context = L" from GetDeviceCapacity";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = L"[qxBackup_GetDeviceCapacity] Can't get Device capacity";
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_GetDeviceCapacity", L" from GetDeviceCapacity",
+                           L"[qxBackup_GetDeviceCapacity] Can't get Device capacity", L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         try {
             std::wstring measured = api::optionalText(path);
@@ -172,10 +169,8 @@ QX_EXPORT const wchar_t* qxBackup_GetUserAppDataPath(void)
 QX_EXPORT const wchar_t* qxBackup_GetLogonUserName(void)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_GetLogonUserName";
-    shape.context = L" from GetLogonUserName";
-    shape.message = L"[qxBackup_GetLogonUserName] Error";
+    api::ExportShape shape = api::refusingShape("qxBackup_GetLogonUserName", L" from GetLogonUserName",
+                                                L"[qxBackup_GetLogonUserName] Error");
     return api::runExport(shape,
                           [&]() -> const wchar_t* { return api::keep(answer, qx::tools::SystemTools::getLogonUserName()); });
 }
@@ -183,10 +178,8 @@ QX_EXPORT const wchar_t* qxBackup_GetLogonUserName(void)
 QX_EXPORT const wchar_t* qxBackup_GetComputerName(void)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_GetComputerName";
-    shape.context = L" from GetComputerName";
-    shape.message = L"[qxBackup_GetComputerName] Error";
+    api::ExportShape shape = api::refusingShape("qxBackup_GetComputerName", L" from GetComputerName",
+                                                L"[qxBackup_GetComputerName] Error");
     return api::runExport(shape,
                           [&]() -> const wchar_t* { return api::keep(answer, qx::tools::SystemTools::getComputerName()); });
 }

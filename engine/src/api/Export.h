@@ -78,6 +78,21 @@ struct ExportShape {
     bool keepChannel = false;             // success leaves the channel as it is
 };
 
+// The usual shape in one line: named trace section, refusal with the
+// context while an error is pending, the provisional error (none when the
+// message is null), no readiness check.
+inline ExportShape refusingShape(const char* traceName, const wchar_t* context, const wchar_t* message,
+                                 const wchar_t* code = L"1", const wchar_t* criticity = L"FATAL")
+{
+    ExportShape shape;
+    shape.traceName = traceName;
+    shape.context = context;
+    shape.message = message;
+    shape.code = code;
+    shape.criticity = criticity;
+    return shape;
+}
+
 template <class Work> const wchar_t* runExport(const ExportShape& shape, Work&& work) noexcept
 {
     ErrorChannel& channel = ErrorChannel::backup();

@@ -92,12 +92,8 @@ QX_EXPORT const wchar_t* qxBackup_LoadFileUtf8(const wchar_t* path)
 QX_EXPORT const wchar_t* qxBackup_SaveFileUtf8(const wchar_t* path, const wchar_t* text)
 {
     const std::wstring message = L"[qxSaveFileUTF8] Can't save " + shown(path);
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_SaveFileUtf8";
-    shape.context = L" from SaveFileUtf8";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = message.c_str();
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_SaveFileUtf8", L" from SaveFileUtf8", message.c_str(), L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::wstring file = api::text(path);
         const std::string bytes = qx::tools::narrow(api::text(text));
@@ -113,12 +109,8 @@ QX_EXPORT const wchar_t* qxBackup_SaveFileUtf8(const wchar_t* path, const wchar_
 QX_EXPORT const wchar_t* qxBackup_AppendFileUtf8(const wchar_t* path, const wchar_t* text)
 {
     const std::wstring message = L"[qxBackup_AppendFileUtf8] Can't save " + shown(path);
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_AppendFileUtf8";
-    shape.context = L" from AppendFileUtf8";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = message.c_str();
+    api::ExportShape shape = api::refusingShape("qxBackup_AppendFileUtf8", L" from AppendFileUtf8",
+                                                message.c_str(), L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::wstring file = api::text(path);
         const std::string bytes = qx::tools::narrow(api::text(text));
@@ -172,12 +164,8 @@ QX_EXPORT const wchar_t* qxBackup_FileExists(const wchar_t* path)
 QX_EXPORT const wchar_t* qxBackup_CopyFile(const wchar_t* source, const wchar_t* destination)
 {
     const std::wstring message = L"[qxBackup_CopyFile] Can't copy " + shown(source) + L" to " + shown(destination);
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_CopyFile";
-    shape.context = L" from CopyFile";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = message.c_str();
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_CopyFile", L" from CopyFile", message.c_str(), L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::wstring from = api::text(source);
         const std::wstring to = api::text(destination);
@@ -191,12 +179,8 @@ QX_EXPORT const wchar_t* qxBackup_CopyFile(const wchar_t* source, const wchar_t*
 QX_EXPORT const wchar_t* qxBackup_DeleteFileOrFolder(const wchar_t* path)
 {
     const std::wstring message = L"[qxBackup_DeleteFileOrFolder] Can't remove " + shown(path);
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_DeleteFileOrFolder";
-    shape.context = L" from DeleteFileOrFolder";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = message.c_str();
+    api::ExportShape shape = api::refusingShape("qxBackup_DeleteFileOrFolder", L" from DeleteFileOrFolder",
+                                                message.c_str(), L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::wstring target = api::text(path);
         refuseProtected(target);
@@ -208,12 +192,8 @@ QX_EXPORT const wchar_t* qxBackup_DeleteFileOrFolder(const wchar_t* path)
 QX_EXPORT const wchar_t* qxBackup_CreateFolder(const wchar_t* path)
 {
     const std::wstring message = L"[qxBackup_CreateFolder] Can't create folder " + shown(path);
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_CreateFolder";
-    shape.context = L" from CreateFolder";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = message.c_str();
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_CreateFolder", L" from CreateFolder", message.c_str(), L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         qx::tools::FileSystemTools::create_directories(api::text(path));
         return nullptr;

@@ -126,10 +126,8 @@ QX_EXPORT const wchar_t* qxBackup_GetChildren(const wchar_t* parentFullId, unsig
 
 QX_EXPORT const wchar_t* qxBackup_ReadChildren(const wchar_t* parentFullId, unsigned long itemsPerEvent)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_ReadChildren";
-    shape.context = L" from ReadChildren";
-    shape.message = L"[qxBackup_ReadChildren] cant read children";
+    api::ExportShape shape = api::refusingShape("qxBackup_ReadChildren", L" from ReadChildren",
+                                                L"[qxBackup_ReadChildren] cant read children");
     return api::runExport(shape, [&]() -> const wchar_t* {
         Application::getInstance().readChildren(api::text(parentFullId), itemsPerEvent);
         return nullptr;
@@ -189,10 +187,8 @@ QX_EXPORT const wchar_t* qxBackup_ReadItems(const wchar_t* childrenXml, unsigned
 QX_EXPORT const wchar_t* qxBackup_RenameItem(const wchar_t* fullId, const wchar_t* newName)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_RenameItem";
-    shape.context = L" from RenameItem";
-    shape.message = L"Cant rename Item";
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_RenameItem", L" from RenameItem", L"Cant rename Item");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::pair<std::string, std::string> idPair =
             common::splitFullId(qx::tools::narrow(api::text(fullId)));
@@ -224,10 +220,7 @@ QX_EXPORT const wchar_t* qxBackup_RenameItem(const wchar_t* fullId, const wchar_
 
 QX_EXPORT const wchar_t* qxBackup_MoveItems(const wchar_t* itemsXml, const wchar_t* destinationFullId)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_MoveItems";
-    shape.context = L" from MoveItems";
-    shape.message = L"Cant Move Item";
+    api::ExportShape shape = api::refusingShape("qxBackup_MoveItems", L" from MoveItems", L"Cant Move Item");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::list<std::string> ids = common::parseInItems(qx::tools::narrow(api::text(itemsXml)));
         const std::string destination = common::splitFullId(qx::tools::narrow(api::text(destinationFullId))).second;
@@ -238,10 +231,7 @@ QX_EXPORT const wchar_t* qxBackup_MoveItems(const wchar_t* itemsXml, const wchar
 
 QX_EXPORT const wchar_t* qxBackup_CopyItems(const wchar_t* itemsXml, const wchar_t* destinationFullId)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_CopyItems";
-    shape.context = L" from CopyItems";
-    shape.message = L"Cant copy Item";
+    api::ExportShape shape = api::refusingShape("qxBackup_CopyItems", L" from CopyItems", L"Cant copy Item");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::list<std::string> ids = common::parseInItems(qx::tools::narrow(api::text(itemsXml)));
         const std::string destination = common::splitFullId(qx::tools::narrow(api::text(destinationFullId))).second;
@@ -252,10 +242,8 @@ QX_EXPORT const wchar_t* qxBackup_CopyItems(const wchar_t* itemsXml, const wchar
 
 QX_EXPORT const wchar_t* qxBackup_DeleteItem(const wchar_t* fullId)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_DeleteItem";
-    shape.context = L" from DeleteItem";
-    shape.message = L"Cant launch qxBackup_DeleteItem";
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_DeleteItem", L" from DeleteItem", L"Cant launch qxBackup_DeleteItem");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::string itemId = common::splitFullId(qx::tools::narrow(api::text(fullId))).second;
         Application::getInstance().deleteItemFromApplication(itemId);
@@ -266,12 +254,9 @@ QX_EXPORT const wchar_t* qxBackup_DeleteItem(const wchar_t* fullId)
 QX_EXPORT const wchar_t* qxBackup_GetDeviceUriFromItem(const wchar_t* fullId, const wchar_t* daoId)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_GetDeviceUriFromItem";
-    shape.context = L" from GetDeviceUriFromItem";
-    shape.code = L"0";
-    shape.criticity = L"ERROR";
-    shape.message = L"Bad File Id in qxGetHostUriFromItem";
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_GetDeviceUriFromItem", L" from GetDeviceUriFromItem",
+                           L"Bad File Id in qxGetHostUriFromItem", L"0", L"ERROR");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::string uri = Application::getInstance().getDeviceUriFromItem(
             qx::tools::narrow(api::text(fullId)), qx::tools::narrow(api::text(daoId)));
@@ -285,10 +270,8 @@ QX_EXPORT const wchar_t* qxBackup_GetDeviceUriFromItem(const wchar_t* fullId, co
 
 QX_EXPORT const wchar_t* qxBackup_RefreshLocalDao(const wchar_t* daoId)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_RefreshLocalDao";
-    shape.context = L" from RefreshLocalDao";
-    shape.message = L"[qxBackup_RefreshLocalDao] Cant ";
+    api::ExportShape shape = api::refusingShape("qxBackup_RefreshLocalDao", L" from RefreshLocalDao",
+                                                L"[qxBackup_RefreshLocalDao] Cant ");
     return api::runExport(shape, [&]() -> const wchar_t* {
         try {
             Application::getInstance().reloadLocalDao(qx::dao::DaoId(api::text(daoId)));

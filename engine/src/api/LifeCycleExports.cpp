@@ -114,10 +114,8 @@ QX_EXPORT const wchar_t* qxBackup_TearDown(void)
 
 QX_EXPORT const wchar_t* qxBackup_SetPath(const wchar_t* dataPath)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_SetPath";
-    shape.context = L" from SetPath";
-    shape.message = L"Can't set new datapath";
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_SetPath", L" from SetPath", L"Can't set new datapath");
     return api::runExport(shape, [&]() -> const wchar_t* {
         Application::getInstance().setDataPath(api::text(dataPath));
         return nullptr;
@@ -188,10 +186,8 @@ QX_EXPORT const wchar_t* qxBackup_IsLiveBackupSupported(void)
 QX_EXPORT const wchar_t* qxBackup_EngineCapabilities(void)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_EngineCapabilities";
-    shape.context = L" from EngineCapabilities";
-    shape.message = L"[qxBackup_EngineCapabilities] Error";
+    api::ExportShape shape = api::refusingShape("qxBackup_EngineCapabilities", L" from EngineCapabilities",
+                                                L"[qxBackup_EngineCapabilities] Error");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const qx::app::ApplicationCapabilities capabilities = Application::getInstance().getCapabilities();
         Answer engine("capabilities");

@@ -176,10 +176,8 @@ QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool al
 QX_EXPORT const wchar_t* qxBackup_ReadProfile(const wchar_t* profileName)
 {
     static std::wstring answer;
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_ReadProfile";
-    shape.context = L" from ReadProfile";
-    shape.message = L"Profile doesn't exist (or bad xml)";
+    api::ExportShape shape = api::refusingShape("qxBackup_ReadProfile", L" from ReadProfile",
+                                                L"Profile doesn't exist (or bad xml)");
     return api::runExport(shape, [&]() -> const wchar_t* {
         const std::wstring name = api::checkProfileName(api::optionalText(profileName));
         std::wstring document = qx::engineCommom::qxReadProfile(name);
@@ -223,10 +221,8 @@ QX_EXPORT const wchar_t* qxBackup_CreateProfile(const wchar_t* profileName, cons
 
 QX_EXPORT const wchar_t* qxBackup_UpdateCurrentProfile(const wchar_t* profileXml)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_UpdateCurrentProfile";
-    shape.context = L" from UpdateCurrentProfile";
-    shape.message = L"UpdateCurrentProfile Bad config";
+    api::ExportShape shape = api::refusingShape(
+        "qxBackup_UpdateCurrentProfile", L" from UpdateCurrentProfile", L"UpdateCurrentProfile Bad config");
     return api::runExport(shape, [&]() -> const wchar_t* {
         if (!qx::engineCommom::qxUpdateCurrentProfile(api::text(profileXml)))
             throw Failed();
@@ -285,10 +281,8 @@ QX_EXPORT const wchar_t* qxBackup_SetCurrentProfile(const wchar_t* profileName, 
 
 QX_EXPORT const wchar_t* qxBackup_DeleteProfile(const wchar_t* profileName)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_DeleteProfile";
-    shape.context = L" from DeleteProfile";
-    shape.message = L"Can't delete profile";
+    api::ExportShape shape =
+        api::refusingShape("qxBackup_DeleteProfile", L" from DeleteProfile", L"Can't delete profile");
     return api::runExport(shape, [&]() -> const wchar_t* {
         Application::getInstance().deleteProfile(api::checkProfileName(api::text(profileName)));
         return nullptr;
@@ -297,10 +291,8 @@ QX_EXPORT const wchar_t* qxBackup_DeleteProfile(const wchar_t* profileName)
 
 QX_EXPORT const wchar_t* qxBackup_LogOffCurrentProfile(void)
 {
-    api::ExportShape shape;
-    shape.traceName = "qxBackup_LogOffCurrentProfile";
-    shape.context = L" from LogOffcurrentProfile";
-    shape.message = L"Can't logoff profile";
+    api::ExportShape shape = api::refusingShape("qxBackup_LogOffCurrentProfile",
+                                                L" from LogOffcurrentProfile", L"Can't logoff profile");
     return api::runExport(shape, [&]() -> const wchar_t* {
         Application::getInstance().logOffCurrentProfile();
         return nullptr;

@@ -460,9 +460,9 @@ class Application : public application::AbstractApplication {
     // queue it is traced only.
     virtual void startOnlineSync();
     // The online backup of the vault profile's store; nothing unless the
-    // account is a vault's. An enciphered vault is refused
-    // (std::logic_error): its store reads its contents deciphered, which
-    // would send them in the clear. std::invalid_argument "Could not start
+    // account is a vault's. An enciphered vault goes as it lies on the
+    // disk (stored names and enciphered contents, never in the clear).
+    // std::invalid_argument "Could not start
     // online vault backup : no online SyncRules"; the vault DAOs' errors
     // reach the caller.
     virtual void startOnlineVaultBackup();

@@ -376,10 +376,6 @@ void Application::startOnlineVaultBackup()
     const auto factory = std::dynamic_pointer_cast<orbeli::OrbeliActionFactory>(getOnlineFactory());
     if (!factory)
         return;
-    // The vault's store hands its contents out deciphered: an enciphered
-    // vault would reach the service in the clear.
-    if (current->getProfileInfo()->getDoCrypt() || current->getPasswordManager())
-        throw std::logic_error("An enciphered vault is not backed up online: its contents would leave it in the clear");
     const std::wstring name = getCurrentProfileName();
     const std::shared_ptr<options::Options> options = current->getConfig();
     std::shared_ptr<options::Options> vaultOptions;
@@ -397,8 +393,20 @@ void Application::startOnlineVaultBackup()
     const std::shared_ptr<options::SyncRule> rule = options->getSyncRule(options::FILE, options::ONLINE);
     if (!rule)
         throw std::invalid_argument("Could not start online vault backup : no online SyncRules");
-    const std::shared_ptr<online::IOnlineBackupAction> action =
-        factory->newVaultOnlineBackupAction(name, daos.back(), rule);
+    std::shared_ptr<dao::IDao> store = daos.back();
+    // The catalogue hands names and contents out in the clear: the service
+    // gets an enciphered vault as it lies on the disk instead, its names
+    // and contents in their stored form.
+    if (const auto catalogue = std::dynamic_pointer_cast<filedao::CatalogDecorator>(store)) {
+        auto stored = std::make_shared<qj::LockvaneDeviceFileDao>(
+            catalogue->getRootPath(), boost::filesystem::path(), getSnapshotFileSystemDaoRoot(),
+            catalogue->getSyncRule(), nullptr, 0);
+        stored->setFileOperator(catalogue->newStoredFormOperator());
+        store = stored;
+    } else if (current->getPasswordManager()) {
+        throw std::logic_error("An enciphered vault is not backed up online: its contents would leave it in the clear");
+    }
+    const std::shared_ptr<online::IOnlineBackupAction> action = factory->newVaultOnlineBackupAction(name, store, rule);
     {
         boost::mutex::scoped_lock lock(mutex_);
         onlineVaultBackupAction_ = action;

@@ -4,6 +4,7 @@
 #include "drivers/IFileDriver.h"
 #include "drivers/TransactionManager.h"
 #include "filedao/CatalogFileOperator.h"
+#include "filedao/StoredFormOperator.h"
 
 #include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
@@ -66,6 +67,12 @@ CatalogDecorator::path CatalogDecorator::getRealUri(item target) const
     } catch (...) {
         throw std::invalid_argument("bad business object");
     }
+}
+
+std::shared_ptr<IFileOperator> CatalogDecorator::newStoredFormOperator() const
+{
+    return std::make_shared<StoredFormOperator>(
+        std::dynamic_pointer_cast<CatalogFileOperator>(getFileDao()->getOperator()));
 }
 
 } // namespace filedao

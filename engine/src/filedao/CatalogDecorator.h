@@ -14,6 +14,9 @@
 // - getRealUri(item): the decorated DAO's; any failure becomes
 //   std::invalid_argument "bad business object".
 // - The mirror-folder argument is not used.
+// - newStoredFormOperator(): a read-only operator that shows this store as
+//   it lies on the medium (StoredFormOperator: stored names, stored bytes),
+//   for a copy that must not hold it in the clear.
 // Threads and locks: the decorated DAO's (the decorator adds none).
 
 #include "filedao/AbstractFileDaoDecorator.h"
@@ -36,6 +39,7 @@ class CatalogDecorator : public AbstractFileDaoDecorator {
     std::shared_ptr<qx::drivers::IFileDriver> getPhysicalDriver() const { return m_physical; }
 
     path getRealUri(item target) const override;
+    std::shared_ptr<IFileOperator> newStoredFormOperator() const;
 
   private:
     std::shared_ptr<qx::drivers::IFileDriver> m_physical;

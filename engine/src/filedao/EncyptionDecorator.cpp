@@ -54,6 +54,16 @@ std::uint64_t EncyptionDecorator::plainSize(const path& file) const
         ->getSize();
 }
 
+std::shared_ptr<qx::dao::IInputStream> EncyptionDecorator::newStoredInputStream(const path& file) const
+{
+    return getWrappedDriver()->newInputStream(file);
+}
+
+std::uint64_t EncyptionDecorator::getStoredSize(const path& file) const
+{
+    return getWrappedDriver()->getFileAttributes(file).size;
+}
+
 FileAttributes EncyptionDecorator::getFileAttributes(const path& file) const
 {
     const FileAttributes stored = getWrappedDriver()->getFileAttributes(file);

@@ -18,6 +18,8 @@
 // - createEmptyFile: the stored form of an empty content (two chunks).
 // - Forwarded operations act on the stored bytes: getSHA256, getFileMD5 and
 //   directCopy see the enciphered file.
+// - newStoredInputStream and getStoredSize read a file as it is stored
+//   (enciphered, header included), for a copy that must keep that form.
 // Failures: a stored file not in the format, or enciphered under another
 // key, fails with boost::bad_lexical_cast; errors of the wrapped driver and
 // of the cypher pass through.
@@ -46,6 +48,10 @@ public:
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     void createEmptyFile(const path& file) override;
+
+    // The stored bytes, not deciphered, and their number.
+    std::shared_ptr<qx::dao::IInputStream> newStoredInputStream(const path& file) const;
+    std::uint64_t getStoredSize(const path& file) const;
 
 private:
     std::uint64_t plainSize(const path& file) const;

@@ -9,12 +9,21 @@
 #include "actions/ActionTestSupport.h"
 #include "app/AppFixture.h"
 
+#include "app/PasswordManager.h"
+#include "dao/Cypher.h"
+#include "dao/CypheredStreamFactory.h"
+#include "dao/IInputStream.h"
+#include "dao/MemoryInputStream.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
 #include "online/OnlineAccount.h"
 #include "support/AccountServiceFake.h"
 #include "support/HttpsTestService.h"
 #include "support/OnlineTestInstallation.h"
 #include "support/StorageServiceFake.h"
 
+#include <algorithm>
+#include <cctype>
+#include <ctime>
 #include <regex>
 
 using qx::test::AccountServiceFake;
@@ -123,6 +132,81 @@ class OnlineAppTest : public AppFixture {
         mark->ran = &ran;
         app().getOnlineActionQueue()->push(mark);
         ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    }
+
+    // Puts a file of that content and modification time into the current
+    // vault profile's vault through a drop, and waits for its end.
+    void secure(const std::string& name, const std::string& content, std::time_t modified)
+    {
+        const std::string drop = m_dir / "vaultdrop";
+        boost::filesystem::create_directories(drop);
+        writeFile(drop + "/" + name, content);
+        boost::filesystem::last_write_time(drop + "/" + name, modified);
+        std::string target = "/" + qx::tools::narrow(app().getCurrentProfileName()) + "/";
+        std::transform(target.begin(), target.end(), target.begin(), [](unsigned char ch) { return std::toupper(ch); });
+        app().secureDroppedItems(target, {{W(drop), {std::make_shared<std::string>(drop + "/" + name)}}});
+        ASSERT_NE(waitFor("sync_end").find("sync_end"), std::string::npos);
+        ASSERT_NE(m_last["sync_end"].find("COMPLETE"), std::string::npos) << m_last["sync_end"];
+        pending();
+    }
+
+    // Runs the current profile's vault online backup to its end; the
+    // number of files it sent.
+    int runVaultBackup()
+    {
+        service.clearLog();
+        app().startOnlineVaultBackup();
+        const std::string seen = waitFor("online_vault_end");
+        EXPECT_NE(m_last["online_vault_end"].find("<status>0</status>"), std::string::npos)
+            << seen << m_last["online_vault_end"];
+        int sent = 0;
+        for (const HttpRequest& r : service.requests())
+            if (r.parameter("method") == "putFile" || r.parameter("method") == "putTopFile")
+                ++sent;
+        drainOnline();
+        pending();
+        service.clearLog();
+        return sent;
+    }
+
+    // The files the service holds for an enciphered vault, as
+    // "<name>=<content>" deciphered with the current profile's vault key,
+    // sorted; a name or content that the service holds in the clear fails
+    // the test.
+    std::vector<std::string> storedContents()
+    {
+        const auto manager = app().getProfile().getPasswordManager();
+        EXPECT_TRUE(manager);
+        if (!manager)
+            return {};
+        const auto cipher = manager->createMasterKeyCipher([](const std::string& key) {
+            return std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
+        });
+        const auto cypher = std::make_shared<qx::dao::Cypher>(
+            [cipher](unsigned char* p, unsigned long n) { cipher->crypt(p, n); },
+            [cipher](unsigned char* p, unsigned long n) { cipher->decrypt(p, n); }, cipher->getChunkSize());
+        const auto decipher = [&cypher](const std::string& stored) {
+            const auto in = qx::dao::CypheredStreamFactory::newCypheredInputStream(
+                cypher, std::make_shared<qx::dao::MemoryInputStream>(stored));
+            std::string plain;
+            char buffer[4096];
+            for (int n; (n = in->read(buffer, sizeof buffer)) > 0;)
+                plain.append(buffer, n);
+            return plain;
+        };
+        std::vector<std::string> files;
+        for (int id = 100; id < 400; ++id) {
+            const std::string key = std::to_string(id);
+            const std::string stored = storage.contentOf(key);
+            if (storage.nameOf(key).empty() || storage.md5Of(key).empty())
+                continue;
+            const std::string name = storage.nameOf(key);
+            EXPECT_EQ(name.find("Secret"), std::string::npos) << name;
+            EXPECT_EQ(stored.find("vault bytes"), std::string::npos) << "a plain content reached the service";
+            files.push_back(decipher(qx::tools::hexaToString(name)) + "=" + decipher(stored));
+        }
+        std::sort(files.begin(), files.end());
+        return files;
     }
 
     std::string accountLogin()
@@ -397,7 +481,9 @@ TEST_F(OnlineAppTest, AnHttpRequestWaitsBehindAnEstimateOnTheNetworkQueue)
 
 // A vault profile's online backup: a vault's account only, started on the
 // online queue, stopped by the application's stop (the teardown that
-// follows is bounded); an enciphered vault is refused and sends nothing.
+// follows is bounded). An enciphered vault reaches the service as it lies
+// on the disk: stored names and enciphered contents, which decipher with
+// the vault's key; an unchanged file is not sent again, a changed one is.
 TEST_F(OnlineAppTest, AVaultsOnlineBackup)
 {
     qx::test::ScopedMetaTag vault(L"IS_VAULT", L"true");
@@ -415,7 +501,8 @@ TEST_F(OnlineAppTest, AVaultsOnlineBackup)
         ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded") << m_last["exception"];
         const std::string folder = qx::tools::narrow(app().getSnapshotPath()) + "/" + qx::tools::narrow(name);
         boost::filesystem::create_directories(folder);
-        writeFile(folder + "/kept.txt", "plain vault bytes");
+        if (!enciphered)
+            writeFile(folder + "/kept.txt", "plain vault bytes");
         logIn();
         // Not a vault's account yet: nothing.
         app().startOnlineVaultBackup();
@@ -429,10 +516,14 @@ TEST_F(OnlineAppTest, AVaultsOnlineBackup)
         pending();
         service.clearLog();
         if (enciphered) {
-            EXPECT_EQ(outcomeOf([&] { app().startOnlineVaultBackup(); }).substr(0, 7), "logic: ");
-            drainOnline();
-            EXPECT_EQ(methods(), "");
-            continue;
+            secure("Secret.txt", "plain vault bytes", 1500000000);
+            EXPECT_EQ(runVaultBackup(), 1) << "the first run sends the file";
+            EXPECT_EQ(storedContents(), std::vector<std::string>{"Secret.txt=plain vault bytes"});
+            EXPECT_EQ(runVaultBackup(), 0) << "an unchanged file is not sent again";
+            secure("Secret.txt", "changed vault bytes", 1500000100);
+            EXPECT_EQ(runVaultBackup(), 1) << "a changed file is sent again";
+            EXPECT_EQ(storedContents(), std::vector<std::string>{"Secret.txt=changed vault bytes"});
+            secure("Other.txt", "more vault bytes", 1500000200);
         }
         storage.answerNextOf("putFile", HttpResponse::withFault(HttpResponse::Fault::Stall));
         app().startOnlineVaultBackup();
@@ -448,7 +539,6 @@ TEST_F(OnlineAppTest, AVaultsOnlineBackup)
         ASSERT_EQ(start(), "engine_starting engine_started");
     }
 }
-
 } // namespace
 
 namespace {

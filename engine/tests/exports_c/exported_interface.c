@@ -7,7 +7,9 @@
  * services; then, in a plain product line, a plain and an enciphered
  * profile backed up, browsed, estimated and restored; in the vault
  * edition files dropped into the vault and restored; and a copy on a
- * thread left to the tear-down and to dlclose.
+ * thread left to the tear-down and to dlclose. A desktop edition's run
+ * (between the application services and the backups) lists its catalogue
+ * of profiles and scans a folder and every drive for profiles.
  *
  * Usage: exported_interface <path of libqxBackup.so> <path of qxBackup.h>
  * Exits 0 when every check held; each failed check is printed. Every wait is
@@ -88,6 +90,10 @@ static struct {
     Text1 getDeviceCapacity;
     Text0 getLocalDrives;
     Text2 secureDroppedItems;
+    Text0 desktopSetup;
+    Text0 desktopListProfiles;
+    Text1 desktopSetDefaultProfile;
+    Text1 desktopScanDevices;
 } qx;
 
 /* The application-services family, resolved apart from the backup one. */
@@ -191,6 +197,10 @@ static void resolveDriven(void)
     RESOLVE(getDeviceCapacity, "qxBackup_GetDeviceCapacity");
     RESOLVE(getLocalDrives, "qxBackup_GetLocalDrives");
     RESOLVE(secureDroppedItems, "qxBackup_SecureDroppedItems");
+    RESOLVE(desktopSetup, "qxBackupDesktop_Setup");
+    RESOLVE(desktopListProfiles, "qxBackupDesktop_ListProfiles");
+    RESOLVE(desktopSetDefaultProfile, "qxBackupDesktop_SetDefaultProfile");
+    RESOLVE(desktopScanDevices, "qxBackupDesktop_ScanDevices");
 #undef RESOLVE
 #define RESOLVE_APP(field, name)                                                                             \
     do {                                                                                                     \
@@ -817,6 +827,58 @@ static void backupRoad(const char* tree)
     CHECK(wcscmp(answer, L"") == 0, "ThreadCopyFile answered %ls", answer);
 }
 
+/* ---- A desktop edition ----------------------------------------------------- */
+
+/* The catalogue of desktop profiles: a profile made there, found again by a
+   scan of its folder and by a scan of every drive, listed as available and
+   the default. */
+static void desktopRoad(const char* tree)
+{
+    char data[4096];
+    snprintf(data, sizeof data, "%s/desktop-data", tree);
+    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
+    wchar_t wdata[4096];
+    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+    const wchar_t* answer = qx.desktopSetup();
+    CHECK(answer != NULL && wcsstr(answer, L"<status started=\"true\" />") != NULL,
+          "Desktop_Setup answered %ls", answer ? answer : L"(null)");
+    answer = qx.start(wdata, L"MORVANEONLINE", L"PID", L"1.0");
+    CHECK(wcscmp(answer, L"Please wait 'engine_started' event") == 0, "Start answered %ls", answer);
+    CHECK(waitFor(true, L"engine_started", NULL, 0), "no engine_started");
+    answer = qx.desktopListProfiles();
+    CHECK(wcscmp(answer, L"<profiles/>") == 0, "the empty catalogue answered %ls", answer);
+    answer = qx.createProfile(L"desk", L"", NULL);
+    CHECK(wcscmp(answer, L"SUCCESS") == 0, "CreateProfile desk answered %ls", answer);
+
+    static wchar_t event[1 << 15];
+    answer = qx.desktopScanDevices(wdata);
+    CHECK(wcscmp(answer, L"") == 0, "ScanDevices of the data folder answered %ls", answer);
+    CHECK(waitFor(true, L"scan_device_end", event, sizeof event / sizeof event[0]), "no scan_device_end");
+    CHECK(wcsstr(event, L">desk</name>") != NULL, "the scan's end lists %ls", event);
+    answer = qx.desktopScanDevices(L"");
+    CHECK(wcscmp(answer, L"") == 0, "ScanDevices of every drive answered %ls", answer);
+    CHECK(waitFor(true, L"scan_device_end", NULL, 0), "no scan_device_end after the drives");
+
+    answer = qx.desktopListProfiles();
+    wchar_t expected[8192];
+    swprintf(expected, sizeof expected / sizeof expected[0],
+             L"<name available=\"true\" destination=\"%ls/My Backup\" isDefault=\"true\">desk</name>", wdata);
+    CHECK(wcsstr(answer, expected) != NULL, "ListProfiles answered %ls", answer);
+    answer = qx.desktopSetDefaultProfile(L"desk");
+    CHECK(wcscmp(answer, L"") == 0, "SetDefaultProfile answered %ls", answer);
+    answer = qx.desktopSetDefaultProfile(L"");
+    CHECK(wcsstr(answer, L" from Desktop_SetDefaultProfile") != NULL, "an empty default answered %ls",
+          answer);
+    qx.clearLastError();
+    answer = qx.stop();
+    CHECK(wcscmp(answer, L"") == 0, "Stop answered %ls", answer);
+    answer = qx.tearDown();
+    CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);
+    /* The editions after this one keep their own profile folders. */
+    answer = app.setMetaTag(L"APPALIAS", L"BACKUP");
+    CHECK(wcscmp(answer, L"") == 0, "SetMetaTag answered %ls", answer);
+}
+
 static int removeEntry(const char* path, const struct stat* status, int kind, struct FTW* where)
 {
     (void)status;
@@ -855,6 +917,7 @@ int main(int argc, char** argv)
         road(tree, round, false);
     }
     applicationRoad(tree);
+    desktopRoad(tree);
     backupRoad(tree);
     if (!getenv("QX_KEEP_LIBRARY")) CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
 

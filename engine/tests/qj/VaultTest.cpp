@@ -17,6 +17,7 @@
 #include "filedao/CatalogDecorator.h"
 #include "filedao/CatalogFileOperator.h"
 #include "filedao/Folder.h"
+#include "filedao/StoredFormOperator.h"
 #include "options/Options.h"
 #include "qj/DummyMd5Consumer.h"
 #include "qj/LockvaneDeviceFileDao.h"
@@ -28,6 +29,7 @@
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Md5.h"
+#include "tools/Strings.h"
 
 #include <boost/filesystem.hpp>
 #include <boost/thread/exceptions.hpp>
@@ -408,6 +410,82 @@ TEST(Vault, AnUpdateReplacesTheContentAndClearsTheMd5)
     EXPECT_EQ(15u, file->getSize());
     EXPECT_EQ(qx::tools::Md5::compute("the new content"), file->getMd5());
     EXPECT_EQ((std::vector<std::string>{"FILES/00000000/1", "database.db"}), filesBelow(v.p));
+}
+
+// The vault as it lies on the disk, for a copy that must not hold it in the
+// clear: stored names, stored bytes with their size and MD5, the same from
+// one walk to the next, another MD5 once the content changed; read only.
+TEST(Vault, TheStoredFormShowsNoClearNameOrContent)
+{
+    Vault v;
+    const std::string secret = "secret content of a";
+    const Item a = v.add("Secret-a.txt", secret);
+    ASSERT_TRUE(a);
+    const auto storedView = [&v] {
+        auto view = std::make_shared<LockvaneDeviceFileDao>(path(v.files), path(), L"SPFS", nullptr, nullptr, 0);
+        view->setFileOperator(v.vault->newStoredFormOperator());
+        return view;
+    };
+    const auto clearName = [&v](const Item& item) {
+        return v.catalogue->decrypt(qx::tools::hexaToString(path(item->getUri()).filename().string()));
+    };
+    // The one file below the one folder, as the view shows it.
+    const auto storedFile = [](const std::shared_ptr<LockvaneDeviceFileDao>& view) {
+        const std::list<Item> top = view->getChildren("");
+        EXPECT_EQ(1u, top.size());
+        const std::list<Item> inside = view->getChildren(top.front()->getId());
+        EXPECT_EQ(1u, inside.size());
+        return std::dynamic_pointer_cast<qx::filedao::File>(inside.back());
+    };
+
+    auto view = storedView();
+    const std::list<Item> top = view->getChildren("");
+    ASSERT_EQ(1u, top.size());
+    EXPECT_EQ("MyVault", clearName(top.front()));
+    const auto file = storedFile(view);
+    ASSERT_TRUE(file);
+    EXPECT_EQ("Secret-a.txt", clearName(file));
+    for (const Item& item : {top.front(), Item(file)})
+        EXPECT_EQ(std::string::npos, item->getUri().find("Secret")) << item->getUri();
+
+    // The bytes are those stored, with their size and MD5, never the plain ones.
+    const path content = v.op()->getRealUri(path(v.files) / "MyVault/Secret-a.txt");
+    const std::string stored = readFile(content.string());
+    EXPECT_EQ(std::string::npos, stored.find(secret));
+    const auto op = std::dynamic_pointer_cast<qx::filedao::StoredFormOperator>(view->getOperator());
+    ASSERT_TRUE(op);
+    const auto input = op->getDriver()->newInputStream(file->getFullPath());
+    std::string read;
+    char buffer[4096];
+    for (int n; (n = input->read(buffer, sizeof buffer)) > 0;)
+        read.append(buffer, n);
+    EXPECT_EQ(stored, read);
+    EXPECT_EQ(stored.size(), file->getSize());
+    EXPECT_EQ(qx::tools::Md5::compute(stored), file->getMd5());
+    EXPECT_EQ(op->toCatalogPath(file->getFullPath()), path(v.files) / "MyVault/Secret-a.txt");
+
+    // A new DAO set shows the same names and MD5; a changed content another MD5.
+    v.open();
+    const auto secondView = storedView();
+    const auto again = storedFile(secondView);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(file->getFullPath(), again->getFullPath());
+    EXPECT_EQ(stored.size(), again->getSize()); // loads the item
+    EXPECT_EQ(file->getMd5(), again->getMd5());
+    v.update(v.folder("/MYVAULT/SECRET-A.TXT/"), "Secret-a.txt", "another secret");
+    const auto thirdView = storedView();
+    const auto changed = storedFile(thirdView);
+    ASSERT_TRUE(changed);
+    EXPECT_EQ(file->getFullPath(), changed->getFullPath());
+    EXPECT_LT(0u, changed->getSize()); // loads the item
+    EXPECT_NE(file->getMd5(), changed->getMd5());
+
+    // Names that are no stored form, and every change, are refused.
+    EXPECT_FALSE(op->find(path(v.files) / "MyVault"));
+    EXPECT_EQ("Not a stored name", outcomeOf([&] { op->getFileAttributes(path(v.files) / "00ff"); }));
+    EXPECT_EQ("The stored form of a store is read only",
+              outcomeOf([&] { op->createFolder(path(), file->getFullPath().parent_path() / "x"); }));
+    EXPECT_EQ("The stored form of a store is read only", outcomeOf([&] { op->removeFile(file->getFullPath()); }));
 }
 
 TEST(Vault, AForcedSecondAttemptLeavesNoOtherFile)

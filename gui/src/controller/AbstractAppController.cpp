@@ -26,7 +26,7 @@ AbstractAppController::AbstractAppController()
     qApp->setStyleSheet(sheet);
 
     if (!edition.isNull() && !edition->isBackupManager()) {
-        m_splash.reset(new QSplashScreen(QPixmap(edition->getSplashScreen())));
+        m_splash.reset(makeSplash(*edition));
         m_splash->show();
     }
 }
@@ -36,6 +36,11 @@ AbstractAppController::~AbstractAppController() = default;
 QSplashScreen* AbstractAppController::splashScreen() const
 {
     return m_splash.data();
+}
+
+QSplashScreen* AbstractAppController::makeSplash(const branding::IBranding& edition)
+{
+    return new QSplashScreen(QPixmap(edition.getSplashScreen()));
 }
 
 void AbstractAppController::setDpiProviderForTesting(std::function<double()> provider)

@@ -19,6 +19,10 @@
 class QSplashScreen;
 
 namespace qx {
+namespace branding {
+class IBranding;
+}
+
 namespace controller {
 
 class AbstractAppController : public QObject {
@@ -29,6 +33,9 @@ class AbstractAppController : public QObject {
 
     // The splash shown, or null (manager editions, or closed).
     QSplashScreen* splashScreen() const;
+
+    // A plain splash of the edition's image, not yet shown.
+    static QSplashScreen* makeSplash(const branding::IBranding& edition);
 
     // The sheet appended above 120 dpi.
     static const char* const kSmallFontSheet;

@@ -5,6 +5,7 @@
 #include "core/InstallPathSingleton.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
@@ -70,16 +71,20 @@ QString BackupActionController::getUserDataPath() const
 
 namespace {
 
-// QDir::removeRecursively removes a link, not what it points to. A path
-// that is empty or a link itself is left alone.
+// Removes the file or folder at the path; links are never followed: a link
+// (the path itself or one inside the folder) is removed, what it points to
+// stays. QDir::removeRecursively removes links inside without entering them.
 void removeFolder(const QString& path)
 {
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    if (info.isSymLink() || !info.isDir())
+    if (info.isSymLink() || (info.exists() && !info.isDir())) {
+        QFile::remove(path);
         return;
-    QDir(path).removeRecursively();
+    }
+    if (info.isDir())
+        QDir(path).removeRecursively();
 }
 
 } // namespace

@@ -42,7 +42,8 @@ class BackupActionController : public QObject {
     QString getUserDataPath() const;
 
     // Stops the backup engine: deletes both temporary restore folders
-    // (links inside are removed, never followed) and calls qxBackup_Stop.
+    // (a restore folder that is a link, and links inside one, are removed,
+    // never followed) and calls qxBackup_Stop.
     virtual void stopEngine();
     // Tears the backup engine down: deletes the off-drive restore folder and
     // calls qxBackup_TearDown.

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QNetworkProxy>
+#include <QScopedPointer>
 
 #include <qxBackup.h>
 
@@ -80,10 +81,8 @@ void refuseNtfs(const QSharedPointer<branding::IBranding>& edition)
     const QString code =
         LanguageUtils::langueToString(LanguageUtils::stringToLangue(localeName.section(QLatin1Char('_'), 0, 0)));
     qxAPP_SetLanguage(wide(code).c_str());
-    QMessageBox box(QMessageBox::Critical, edition->getApplicationName(),
-                    AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_STARTUP_MAC_ON_NTFS")),
-                    QMessageBox::Ok);
-    box.exec();
+    const QScopedPointer<QMessageBox> box(QxApplication::makeNtfsRefusal(*edition));
+    box->exec();
 }
 
 void applyProxy()
@@ -223,6 +222,13 @@ void QxApplication::quit(bool deviceGone)
     qxAPP_TearDown();
     QCoreApplication::quit();
     gquit = true;
+}
+
+QMessageBox* QxApplication::makeNtfsRefusal(const branding::IBranding& edition)
+{
+    return new QMessageBox(QMessageBox::Critical, edition.getApplicationName(),
+                           AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_STARTUP_MAC_ON_NTFS")),
+                           QMessageBox::Ok);
 }
 
 const QString* QxApplication::getVersionNumber()

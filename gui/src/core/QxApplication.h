@@ -23,7 +23,12 @@
 #include <QSharedPointer>
 #include <QString>
 
+class QMessageBox;
+
 namespace qx {
+namespace branding {
+class IBranding;
+}
 namespace controller {
 class AbstractAppController;
 }
@@ -36,6 +41,11 @@ class QxApplication {
                     char** argv);
     static void quit(bool deviceGone);
     static const QString* getVersionNumber();
+
+    // The message that refuses an install drive the engine cannot write:
+    // critical, titled with the edition's application name, one OK button;
+    // not yet shown.
+    static QMessageBox* makeNtfsRefusal(const branding::IBranding& edition);
 
     static parser::CommandLineParser commandLine;
 

@@ -1,13 +1,18 @@
 // The one path of visible texts: keys to the engine's text service, answers
-// trimmed, nothing asked for an empty key, calls serialised.
+// trimmed, nothing asked for an empty key, calls serialised. The receiver of
+// the engine's application events: "engine_started" handed, queued, to the
+// GUI thread.
 #include "support/QxTest.h"
 
 #include "core/AppActionController.h"
 #include "fakeengine/FakeEngine.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -27,6 +32,9 @@ class AppActionControllerTest : public QObject {
     void applicationInfoComesFromTheAnswersElement_data();
     void applicationInfoComesFromTheAnswersElement();
     void applicationInfoEmptiesTheChannel();
+    void engineStartedIsRecognisedByItsType_data();
+    void engineStartedIsRecognisedByItsType();
+    void engineStartedFromAnEngineThreadReachesTheGuiThread();
 };
 
 void AppActionControllerTest::oneControllerPerProcess()
@@ -141,6 +149,65 @@ void AppActionControllerTest::applicationInfoEmptiesTheChannel()
     AppActionController::getApplicationInfo("MorvaneBackup.app", alias, branding);
     QCOMPARE(alias, QString("BACKUP"));
     QVERIFY(qx::fake::errorText(qx::fake::Channel::Application).empty());
+}
+
+void AppActionControllerTest::engineStartedIsRecognisedByItsType_data()
+{
+    QTest::addColumn<QString>("event");
+    QTest::addColumn<int>("started");
+    const QString declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n";
+    QTest::newRow("as the engine sends it")
+        << declaration + "<event type=\"engine_started\"><start><drive>/media/u/KEY</drive></start></event>\n" << 1;
+    QTest::newRow("bare element") << "<event type=\"engine_started\" />" << 1;
+    QTest::newRow("inside a list") << "<events><event type=\"engine_started\" /></events>" << 1;
+    QTest::newRow("another type") << declaration + "<event type=\"engine_starting\" />" << 0;
+    QTest::newRow("type differs in case") << "<event type=\"Engine_Started\" />" << 0;
+    QTest::newRow("the name only as text") << "<event type=\"update\">engine_started</event>" << 0;
+    QTest::newRow("another attribute") << "<event kind=\"engine_started\" />" << 0;
+    QTest::newRow("another element") << "<notice type=\"engine_started\" />" << 0;
+    QTest::newRow("not XML") << "engine_started" << 0;
+    QTest::newRow("empty") << "" << 0;
+}
+
+void AppActionControllerTest::engineStartedIsRecognisedByItsType()
+{
+    QFETCH(QString, event);
+    QFETCH(int, started);
+    QSignalSpy spy(AppActionController::getInstance().data(), &AppActionController::signal_engineAppStarted);
+    const std::wstring text = event.toStdWString();
+    AppActionController::eventCallback(text.c_str(), nullptr);
+    // Queued, never delivered inside the engine's call.
+    QCOMPARE(spy.count(), 0);
+    if (started)
+        QTRY_COMPARE(spy.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(spy.count(), started);
+    // The receiver calls nothing of the engine.
+    QVERIFY(qx::fake::calls().empty());
+}
+
+void AppActionControllerTest::engineStartedFromAnEngineThreadReachesTheGuiThread()
+{
+    QThread* received = nullptr;
+    int count = 0;
+    QObject receiver;
+    connect(AppActionController::getInstance().data(), &AppActionController::signal_engineAppStarted, &receiver,
+            [&] {
+                received = QThread::currentThread();
+                ++count;
+            });
+    AppActionController::eventCallback(nullptr, nullptr);
+    std::thread engine([] {
+        // The engine's text lives only during the call.
+        std::unique_ptr<std::wstring> text(new std::wstring(L"<event type=\"engine_started\" />"));
+        AppActionController::eventCallback(text->c_str(), nullptr);
+        text->assign(text->size(), L'x');
+        text.reset();
+    });
+    engine.join();
+    QTRY_COMPARE(count, 1);
+    QCOMPARE(received, QThread::currentThread());
+    QVERIFY(qx::fake::calls().empty());
 }
 
 QX_TEST_CLASS(AppActionControllerTest)

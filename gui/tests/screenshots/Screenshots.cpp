@@ -6,20 +6,29 @@
 //                                    <folder>/<name>.png from the screen
 //   qxScreenshots --verify <folder>  checks each registered window's file:
 //                                    it exists, has the window's size and is
-//                                    not one colour (run offscreen)
+//                                    not one colour (on the same display, or
+//                                    offscreen without one)
 //
 // A window joins by one line in kWindows: its name and the function that
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "FakeEngine.h"
+#include "branding/BrandingSingleton.h"
+#include "controller/AbstractAppController.h"
 #include "core/ApplicationSetup.h"
+#include "core/QxApplication.h"
 #include "view/PlaceholderWindow.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMessageBox>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
+#include <QSplashScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -34,12 +43,44 @@ struct Screen {
     QWidget* (*build)();
 };
 
+// The shipped edition, as the program selects it.
+QSharedPointer<qx::branding::IBranding> shippedEdition()
+{
+    qx::branding::BrandingSingleton::init("LOCKVANEBRELLON", "/Applications/Morvane/MorvaneBackup.app");
+    return qx::branding::BrandingSingleton::getBranding();
+}
+
 const Screen kWindows[] = {
     {"placeholder", [] { return static_cast<QWidget*>(new qx::view::PlaceholderWindow); }},
     // The shipped edition and the maker's own.
     {"edition_lockvanebrellon", [] { return screenshots::editionSample("LOCKVANEBRELLON"); }},
     {"edition_morvaneonline", [] { return screenshots::editionSample("MORVANEONLINE"); }},
+    // What the start-up shows: the splash, or the refusal of an install
+    // drive the engine cannot write.
+    {"splash_lockvanebrellon",
+     [] { return static_cast<QWidget*>(qx::controller::AbstractAppController::makeSplash(*shippedEdition())); }},
+    {"ntfs_refusal",
+     [] { return static_cast<QWidget*>(qx::core::QxApplication::makeNtfsRefusal(*shippedEdition())); }},
 };
+
+// The fake engine answers texts with the engine's own English texts (the
+// first two columns of its message table).
+void answerEnglishTexts()
+{
+    QHash<QString, QString> texts;
+    QFile table(QStringLiteral(QX_MESSAGES_FILE));
+    if (table.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : table.readAll().split('\n')) {
+            const QList<QByteArray> columns = line.split('\t');
+            if (columns.size() >= 2)
+                texts.insert(QString::fromUtf8(columns.at(0)), QString::fromUtf8(columns.at(1)));
+        }
+    }
+    qx::fake::setAnswer("qxAPP_Translate", [texts](const qx::fake::Call& call) {
+        const QString key = QString::fromStdWString(call.args.at(0));
+        return qx::fake::Answer(texts.value(key, key).toStdWString());
+    });
+}
 
 bool isOneColour(const QImage& image)
 {
@@ -118,10 +159,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--verify] <folder>\n", argv[0]);
         return 2;
     }
-    if (verifying)
+    // Without a display the check runs offscreen (a screen of 800x600).
+    if (verifying && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     qx::core::setUpApplication(application);
+    answerEnglishTexts();
     const QString folder = QString::fromLocal8Bit(argv[argc - 1]);
     return verifying ? verify(folder) : photograph(folder);
 }

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -52,7 +53,7 @@ struct Run {
 // A device folder with the program's bundle in it.
 class Device {
   public:
-    Device()
+    explicit Device(const QString& built = QStringLiteral(QX_FAKE_PROGRAM))
     {
         root = QDir(dir.path()).canonicalPath();
         device = root + QStringLiteral("/device");
@@ -60,7 +61,7 @@ class Device {
         QDir().mkpath(macos);
         QDir().mkpath(device + QStringLiteral("/MorvaneBackup.app/Contents/PlugIns"));
         program = macos + QStringLiteral("/MorvaneBackup");
-        QFile::copy(QStringLiteral(QX_FAKE_PROGRAM), program);
+        QFile::copy(built, program);
         logFile = root + QStringLiteral("/calls.log");
     }
 
@@ -334,6 +335,25 @@ class StartupTest : public QObject {
                                         {QStringLiteral("QX_HOOK_DPI"), dpi}});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.line(QStringLiteral("SMALLFONT")), smallFont);
+    }
+
+    void desktopEditionSetsUpInTheBundlesFolder()
+    {
+        // The desktop application keeps its install folder under the
+        // user's data folder; the engine's data path is still the folder
+        // that holds the bundle.
+        Device device(QStringLiteral(QX_FAKE_DESKTOP_PROGRAM));
+        const Run run = device.run(
+            {}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")},
+                 {QStringLiteral("QX_HOOK_APPINFO"), QStringLiteral("<appInfo branding=\"MORVANEONLINE\" alias=\"DESKTOP\" />")}});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(metaTags(run).contains(QStringLiteral("BRANDING=MORVANEONLINE")));
+        const QString installFolder =
+            QDir(QDir::homePath()).canonicalPath() + QStringLiteral("/Library/Application Support/MorvaneBackup/MorvaneDesktop");
+        QCOMPARE(run.of(QStringLiteral("qxAPP_Setup")).value(0).args.value(0), device.device);
+        QCOMPARE(run.of(QStringLiteral("qxAPP_Start")).value(0).args.value(0), installFolder);
+        QVERIFY(QFileInfo(installFolder).isDir());
+        QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
     }
 
     void managerShowsNoSplash()
