@@ -8,12 +8,15 @@
 #include "filedao/IFileOperator.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "tools/ListedStatus.h"
 #include "tools/Strings.h"
 #include "tools/UserFolders.h"
 
 #include <boost/filesystem/operations.hpp>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unordered_set>
 
 namespace qx {
 namespace diskfiledao {
@@ -58,13 +61,18 @@ DeviceFileDao::~DeviceFileDao() = default;
 
 bool DeviceFileDao::isTargetableOnDevice(const path& fullPath)
 {
-    const std::string name = fullPath.filename().string();
-    for (const std::wstring& refused : qx::tools::UserFolders::refusedEntries())
-        if (refused.find(L'/') == std::wstring::npos && qx::tools::narrow(refused) == name)
-            return false;
-    boost::system::error_code ec;
-    const boost::filesystem::file_status own = boost::filesystem::symlink_status(fullPath, ec);
-    return !ec && (boost::filesystem::is_directory(own) || boost::filesystem::is_regular_file(own));
+    // The refused bookkeeping names (those without a folder), gathered once.
+    static const std::unordered_set<std::string> refusedNames = [] {
+        std::unordered_set<std::string> names;
+        for (const std::wstring& refused : qx::tools::UserFolders::refusedEntries())
+            if (refused.find(L'/') == std::wstring::npos)
+                names.insert(qx::tools::narrow(refused));
+        return names;
+    }();
+    if (refusedNames.count(fullPath.filename().string()))
+        return false;
+    struct stat own;
+    return qx::tools::ListedStatus::ownStatus(fullPath, own) == 0 && (S_ISDIR(own.st_mode) || S_ISREG(own.st_mode));
 }
 
 DeviceFileDao::path DeviceFileDao::makeDaoPath(const path& hostPath) const

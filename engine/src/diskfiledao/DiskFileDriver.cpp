@@ -11,6 +11,7 @@
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/InitWpath.h"
+#include "tools/ListedStatus.h"
 #include "tools/Md5.h"
 #include "tools/Sha256.h"
 #include "tools/Strings.h"
@@ -21,8 +22,11 @@
 #include <cerrno>
 #include <dirent.h>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace qx {
 namespace diskfiledao {
@@ -246,6 +250,35 @@ struct FolderCloser {
 
 } // namespace
 
+namespace {
+
+// The entry's own status through its folder (no walk of the whole path),
+// the creation time where the file system keeps one.
+bool ownStatusIn(int folder, const char* name, struct stat& status, long& created)
+{
+    struct statx sx;
+    if (::statx(folder, name, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
+        return false;
+    status = {};
+    status.st_dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    status.st_ino = sx.stx_ino;
+    status.st_mode = sx.stx_mode;
+    status.st_nlink = sx.stx_nlink;
+    status.st_uid = sx.stx_uid;
+    status.st_gid = sx.stx_gid;
+    status.st_size = static_cast<off_t>(sx.stx_size);
+    status.st_atim.tv_sec = sx.stx_atime.tv_sec;
+    status.st_atim.tv_nsec = sx.stx_atime.tv_nsec;
+    status.st_mtim.tv_sec = sx.stx_mtime.tv_sec;
+    status.st_mtim.tv_nsec = sx.stx_mtime.tv_nsec;
+    status.st_ctim.tv_sec = sx.stx_ctime.tv_sec;
+    status.st_ctim.tv_nsec = sx.stx_ctime.tv_nsec;
+    created = (sx.stx_mask & STATX_BTIME) ? static_cast<long>(sx.stx_btime.tv_sec) : 0;
+    return true;
+}
+
+} // namespace
+
 std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& folder) const
 {
     std::list<qx::drivers::ListedEntry> entries;
@@ -253,6 +286,7 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
     if (!listing)
         throw qx::drivers::DirectoryListingException("Failed to iterate path",
                                                      qx::platform::ErrorCodes::fromErrno(errno));
+    const int folderFd = ::dirfd(listing.get());
     for (;;) {
         if (isInterrupted())
             break;
@@ -269,10 +303,25 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
             continue;
         path entry = folder / name;
         qx::drivers::ListedEntry::Kind kind = qx::drivers::ListedEntry::kUnknown;
-        if (isListable(entry, typeOfRecord(record->d_type), kind)) {
+        // Folders and files (and entries of unknown kind) are read once here,
+        // for the rule and, for a file, its attributes; a status that cannot
+        // be read leaves the rule to read it itself, as for links.
+        struct stat own;
+        long created = 0;
+        const bool known = (record->d_type == DT_REG || record->d_type == DT_DIR || record->d_type == DT_UNKNOWN) &&
+                           ownStatusIn(folderFd, name, own, created);
+        if (isListable(entry, typeOfRecord(record->d_type), known ? &own : nullptr, kind)) {
             entries.emplace_back();
-            entries.back().path = std::move(entry);
-            entries.back().kind = kind;
+            qx::drivers::ListedEntry& listed = entries.back();
+            listed.path = std::move(entry);
+            listed.kind = kind;
+            if (known && kind == qx::drivers::ListedEntry::kFile && !m_computeMd5) {
+                listed.hasAttributes = true;
+                listed.attributes.lastWriteTime = static_cast<long>(own.st_mtim.tv_sec);
+                listed.attributes.lastAccessTime = static_cast<long>(own.st_atim.tv_sec);
+                listed.attributes.creationTime = created;
+                listed.attributes.size = static_cast<std::uint64_t>(own.st_size);
+            }
         }
     }
     return entries;
@@ -285,14 +334,22 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
 // nothing. A name that is not UTF-8 is passed on without asking the rule
 // (which cannot take it), so that the DAO shows it as refused instead of the
 // listing failing; so is an entry whose rule fails, for the DAO to show as
-// unreadable.
-bool DiskFileDriver::isListable(const path& p, fs::file_type recorded, qx::drivers::ListedEntry::Kind& kind) const
+// unreadable. `read`, when given, is the entry's own status, lent to the rule.
+bool DiskFileDriver::isListable(const path& p, fs::file_type recorded, const struct stat* read,
+                                qx::drivers::ListedEntry::Kind& kind) const
 {
     kind = qx::drivers::ListedEntry::kUnknown;
     boost::system::error_code ec;
     // The folder's record tells the kind on most file systems; the rule
     // reads the entry's status itself.
-    const fs::file_status own = recorded == fs::status_error ? fs::symlink_status(p, ec) : fs::file_status(recorded);
+    fs::file_status own;
+    if (read)
+        own = fs::file_status(S_ISDIR(read->st_mode)   ? fs::directory_file
+                              : S_ISREG(read->st_mode) ? fs::regular_file
+                              : S_ISLNK(read->st_mode) ? fs::symlink_file
+                                                       : fs::type_unknown);
+    else
+        own = recorded == fs::status_error ? fs::symlink_status(p, ec) : fs::file_status(recorded);
     if (ec)
         return false;
     if (fs::is_symlink(own)) {
@@ -309,6 +366,9 @@ bool DiskFileDriver::isListable(const path& p, fs::file_type recorded, qx::drive
     if (wideName == L"???" && name != "???")
         return !fs::is_symlink(own);
     try {
+        std::optional<qx::tools::ListedStatus> lent;
+        if (read)
+            lent.emplace(p, *read);
         if (!m_targetable(p))
             return false;
     } catch (const std::exception&) {
@@ -353,11 +413,15 @@ void DiskFileDriver::preCopyAttributes(const FileAttributes&, const path&, const
 void DiskFileDriver::postCopyAttributes(const FileAttributes& attributes, const path&, const path& destination)
 {
     // The source's attributes as the operator read them once for this copy
-    // (a source changed since then is caught by the copy's own check).
-    try {
-        setFileAttributes(destination, attributes);
-    } catch (const std::exception&) {
-    }
+    // (a source changed since then is caught by the copy's own check). Both
+    // times in one call (this system keeps no creation time to set); a
+    // failure leaves the copy's own times, as setFileAttributes would.
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(attributes.lastAccessTime);
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = static_cast<time_t>(attributes.lastWriteTime);
+    times[1].tv_nsec = 0;
+    ::utimensat(AT_FDCWD, destination.c_str(), times, 0);
 }
 
 bool DiskFileDriver::removeFile(const path& file)

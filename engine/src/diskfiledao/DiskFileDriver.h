@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace qx {
 namespace dao {
@@ -90,7 +91,8 @@ public:
     bool isDirectory(const path& file) const override;
     std::list<path> listDirectory(const path& folder) const override;
     // The entries listDirectory answers; a folder or regular file that the
-    // rule judged (not a link, not a name passed on unjudged) with its kind.
+    // rule judged (not a link, not a name passed on unjudged) with its kind,
+    // a file so judged also with its attributes (unless MD5s are computed).
     std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
@@ -111,7 +113,7 @@ public:
 
 private:
     // Whether the entry is listed; `kind` says what the rule judged it to be.
-    bool isListable(const path& entry, boost::filesystem::file_type recorded,
+    bool isListable(const path& entry, boost::filesystem::file_type recorded, const struct stat* read,
                     qx::drivers::ListedEntry::Kind& kind) const;
 
     mutable std::recursive_mutex m_mutex;

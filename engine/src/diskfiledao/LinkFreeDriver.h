@@ -69,6 +69,9 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
 
+  protected:
+    bool passesListedAttributes() const override { return true; }
+
   private:
     bool isRecentlyChecked(const std::string& folder) const;
     void rememberChecked(const std::string& folder) const;

@@ -101,6 +101,10 @@ void VersionnedDeviceFileDao::updateItem(item from, item to,
     // 1. The revision first: the copy as it is now, under its stamp.
     path revision, made, waiting;
     if (getNumberMaxOfRevisions() != 0) {
+        // The revision list read first (a copy walked with its listing's
+        // attributes has not read it yet): that notes the leftovers of its
+        // folder, which go before the revision is made.
+        copy->getRevisions();
         const std::string stamp = copy->getLastModificationTime();
         if (!RevisionNames::isStamp(stamp))
             throw FileException("The modification time of the copy cannot be read",

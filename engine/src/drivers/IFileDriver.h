@@ -42,10 +42,17 @@ class ITransaction;
 
 // One entry of a listing. kFolder or kFile: the entry itself (not what a
 // link points to) is that, and the targetable rule accepted it when listed.
+// A kFile entry may also carry its attributes as the listing read them
+// (hasAttributes): what getFileAttributes would have answered then, so that
+// a walk need not read them again. Only a driver whose getFileAttributes is
+// the entry's plain status fills them, and a decorator that changes
+// attributes passes none on.
 struct ListedEntry {
     enum Kind { kUnknown, kFolder, kFile };
     boost::filesystem::path path;
     Kind kind = kUnknown;
+    bool hasAttributes = false;
+    FileAttributes attributes;
 };
 
 inline std::list<ListedEntry> unknownKinds(std::list<boost::filesystem::path> paths)

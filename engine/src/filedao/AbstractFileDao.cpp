@@ -335,7 +335,17 @@ void AbstractFileDao::updateBoFromItem(Folder& folder) const
 void AbstractFileDao::updateBoFromItem(File& file) const
 {
     Lock lock(m_mutex);
-    const qx::drivers::FileAttributes attributes = getFileOperator()->getFileAttributes(file.getFullPath());
+    setAttributes(file, getFileOperator()->getFileAttributes(file.getFullPath()));
+}
+
+void AbstractFileDao::takeListedAttributes(File& file, const qx::drivers::FileAttributes& attributes) const
+{
+    setAttributes(file, attributes);
+    file.setAttributesKnown();
+}
+
+void AbstractFileDao::setAttributes(File& file, const qx::drivers::FileAttributes& attributes)
+{
     try {
         file.setSize(attributes.size);
     } catch (const std::exception&) {

@@ -199,6 +199,10 @@ class AbstractFileDao : public IFileDao {
     // Attributes through the operator; an unreadable size is 0, times that
     // do not convert are "not-a-date-time".
     virtual void updateBoFromItem(File& file) const;
+    // Gives the file the attributes its listing carried (as updateBoFromItem
+    // would have read them then), so that its attribute getters need not
+    // load; the file stays dirty for what else a load brings (revisions).
+    void takeListedAttributes(File& file, const qx::drivers::FileAttributes& attributes) const;
 
     // --- Reading children (see the header comment).
     virtual std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const;
@@ -263,6 +267,9 @@ class AbstractFileDao : public IFileDao {
     // the operator again (the DAO's own rules still apply).
     lazy_item readChild(std::shared_ptr<Folder> parent, const path& entry) const;
     lazy_item readChild(std::shared_ptr<Folder> parent, const qx::drivers::ListedEntry& entry) const;
+    // The same, with the entry's id (getIdFromFullPath of its path) known.
+    lazy_item readChild(std::shared_ptr<Folder> parent, const qx::drivers::ListedEntry& entry,
+                        const std::string& id) const;
     std::shared_ptr<IFileOperator> getFileOperator() const;
     // The DAO's lock, for subclasses that must hold it themselves.
     std::recursive_mutex& getMutex() const { return m_mutex; }
@@ -279,6 +286,8 @@ class AbstractFileDao : public IFileDao {
 
   private:
     struct Entry;
+    // Sets the size and times of the file from attributes read from the store.
+    static void setAttributes(File& file, const qx::drivers::FileAttributes& attributes);
     // Marks, on this thread and while it lives, the file whose listing
     // already judged it targetable, while readChild asks the DAO's own rules
     // (isTargetableFile and its overrides) about it.

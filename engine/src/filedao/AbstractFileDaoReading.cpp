@@ -237,13 +237,26 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
 
     // Names that differ only in letter case share an id: keep one, the same
     // on every run (the one cached, else the smallest name), refuse the others.
-    std::map<std::string, std::vector<std::size_t>> byId;
+    // Plain entries in id order (equal ids in listing order), then each run
+    // of equal ids is a group: no node per entry, most folders have none.
+    std::vector<std::size_t> order;
+    order.reserve(entries.size());
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (entries[i].kind == Entry::kPlain)
-            byId[entries[i].id].push_back(i);
-    for (const auto& group : byId) {
-        if (group.second.size() < 2)
-            continue;
+            order.push_back(i);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return entries[a].id < entries[b].id; });
+    std::vector<std::pair<std::string, std::vector<std::size_t>>> clashes;
+    for (std::size_t at = 0; at < order.size();) {
+        std::size_t end = at + 1;
+        while (end < order.size() && entries[order[end]].id == entries[order[at]].id)
+            ++end;
+        if (end - at > 1)
+            clashes.emplace_back(entries[order[at]].id,
+                                 std::vector<std::size_t>(order.begin() + at, order.begin() + end));
+        at = end;
+    }
+    for (const auto& group : clashes) {
         std::size_t keeper = group.second.front();
         bool fromCache = false;
         if (const lazy_item cached = getLazyItem(group.first)) {
@@ -281,7 +294,7 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
             child = makeRefusedItem(e.shown, e.id, kClashReason, ErrorCodes::kExists, folder);
         } else {
             try {
-                child = readChild(folder, e.entry);
+                child = readChild(folder, e.entry, e.id);
             } catch (const std::exception&) {
                 child = makeBoFromBadFolder(e.entry.path, folder);
             }
@@ -302,8 +315,14 @@ AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> pa
 AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> parent,
                                                       const qx::drivers::ListedEntry& listed) const
 {
+    return readChild(std::move(parent), listed, getIdFromFullPath(listed.path));
+}
+
+AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> parent,
+                                                      const qx::drivers::ListedEntry& listed,
+                                                      const std::string& id) const
+{
     const path& entry = listed.path;
-    const std::string id = getIdFromFullPath(entry);
     if (const lazy_item cached = getLazyItem(id)) {
         // The same id under another name (a change of letter case): the
         // cached item names a file that is not there any more.
@@ -324,7 +343,12 @@ AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> pa
     const JudgedByListing judged(listed.kind == qx::drivers::ListedEntry::kFile ? &entry : nullptr);
     if (!isTargetableFile(entry))
         return lazy_item();
-    return std::dynamic_pointer_cast<LazyItem>(makeBoFromFile(entry, item(parent)));
+    const lazy_item made = std::dynamic_pointer_cast<LazyItem>(makeBoFromFile(entry, id, item(parent)));
+    if (listed.hasAttributes)
+        if (auto* file = dynamic_cast<File*>(made.get()))
+            if (file->isDirty())
+                takeListedAttributes(*file, listed.attributes);
+    return made;
 }
 
 void AbstractFileDao::markUnreadable(const std::shared_ptr<Folder>& folder, int errorCode) const

@@ -138,9 +138,15 @@ const std::string& File::getMd5() const
     return m_md5;
 }
 
+void File::forceDirty()
+{
+    m_attributesKnown = false;
+    AbstractLazyBusinessObject<IFileDao>::forceDirty();
+}
+
 void File::load() const
 {
-    if (!isDirty())
+    if (!isDirty() || m_attributesKnown)
         return;
     // Items are always made non-const (shared by the DAO), so filling this
     // one through the DAO from a const getter is sound.

@@ -7,8 +7,9 @@
 // empty when none was computed.
 //
 // Lazy: getSize and the four time getters load the item from its DAO first
-// when it is dirty (see AbstractLazyBusinessObject); getFullPath, getMd5,
-// getId, getName and getUri never load.
+// when it is dirty (see AbstractLazyBusinessObject), unless its listing gave
+// them (setAttributesKnown); getFullPath, getMd5, getId, getName and getUri
+// never load.
 //
 // Age rules (against another File, a FileRevision included; anything else is
 // neither the same age nor older):
@@ -55,6 +56,10 @@ public:
     virtual unsigned long long getSize() const;
     virtual void setMd5(const std::string& md5);
     virtual const std::string& getMd5() const;
+    // The size and times were set from what a listing read: the getters
+    // answer them without loading, until forceDirty().
+    void setAttributesKnown() { m_attributesKnown = true; }
+    void forceDirty() override;
 
 protected:
     // Loads the item from its DAO when it is dirty.
@@ -68,6 +73,7 @@ private:
     std::string m_lastAccessUtc;
     std::string m_creationUtc;
     std::string m_md5;
+    bool m_attributesKnown = false;
 };
 
 } // namespace filedao

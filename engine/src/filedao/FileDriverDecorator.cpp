@@ -99,7 +99,11 @@ std::list<FileDriverDecorator::path> FileDriverDecorator::listDirectory(const pa
 
 std::list<qx::drivers::ListedEntry> FileDriverDecorator::listEntries(const path& folder) const
 {
-    return m_wrapped->listEntries(folder);
+    std::list<qx::drivers::ListedEntry> entries = m_wrapped->listEntries(folder);
+    if (!passesListedAttributes())
+        for (qx::drivers::ListedEntry& entry : entries)
+            entry.hasAttributes = false;
+    return entries;
 }
 
 bool FileDriverDecorator::isEmpty(const path& file) const

@@ -1,7 +1,10 @@
 #pragma once
 // The base of driver decorators: an IFileDriver that holds another one and
 // hands it every operation unchanged (capabilities, answers and exceptions
-// included). A decorator overrides only what it changes.
+// included). A decorator overrides only what it changes. One exception: the
+// attributes a listing carries with its entries are dropped unless the
+// decorator says that its getFileAttributes answers the wrapped driver's
+// (passesListedAttributes), since a decorator may change attributes.
 //
 // Requires a wrapped driver (std::invalid_argument otherwise). No lock and
 // no state of its own: it may be used from wherever the wrapped driver may.
@@ -56,6 +59,10 @@ public:
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
     std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
+
+protected:
+    // True when getFileAttributes is the wrapped driver's, unchanged.
+    virtual bool passesListedAttributes() const { return false; }
 
 private:
     std::shared_ptr<qx::drivers::IFileDriver> m_wrapped;

@@ -3,6 +3,7 @@
 #include "dbg/Log.h"
 #include "platform/linux/XdgUserDirs.h"
 #include "tools/FileException.h"
+#include "tools/ListedStatus.h"
 #include "tools/Strings.h"
 
 #include <boost/filesystem.hpp>
@@ -135,8 +136,7 @@ bool UserFolders::Snapshot::isSystemPathTargetable(const boost::filesystem::path
     namespace fs = boost::filesystem;
     // A link is refused, so the entry's own status is all that counts.
     struct stat own;
-    if (::lstat(p.c_str(), &own) != 0) {
-        const int error = errno;
+    if (const int error = ListedStatus::ownStatus(p, own)) {
         if (error == ENOENT || error == ENOTDIR)
             return false;
         throw fs::filesystem_error("boost::filesystem::symlink_status", p,

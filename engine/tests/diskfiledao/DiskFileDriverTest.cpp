@@ -1,9 +1,11 @@
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "diskfiledao/DiskFileDriver.h"
+#include "diskfiledao/LinkFreeDriver.h"
 #include "diskfiledao/OutputDiskFileStream.h"
 #include "drivers/DirectoryListingException.h"
 #include "drivers/DriverCapabilities.h"
+#include "filedao/FileDriverDecorator.h"
 #include "support/Sandbox.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -13,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <set>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -409,6 +413,69 @@ TEST(DiskFileDriver, ListedEntriesCarryAKindOnlyWhereTheRuleJudgedTheEntryItself
     EXPECT_EQ(expected, seen);
     EXPECT_EQ(names(d.listDirectory(t / "d")), names(paths));
     EXPECT_THROW(d.listEntries(t / "missing"), qx::drivers::DirectoryListingException);
+}
+
+// A listed file carries what getFileAttributes answers for it, so that a
+// walk need not read it again; nothing else carries attributes, nor does a
+// driver that computes MD5s, nor a decorator that may change attributes.
+TEST(DiskFileDriver, ListedFilesCarryTheirAttributes)
+{
+    TempDir t;
+    ::mkdir((t / "d").c_str(), 0755);
+    ::mkdir((t / "d/folder").c_str(), 0755);
+    writeFile(t / "d/file", "twelve bytes");
+    writeFile(t / "d/empty", "");
+    ::symlink("file", (t / "d/flink").c_str());
+    const struct timespec times[2] = {{1200000000, 0}, {1100000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, (t / "d/file").c_str(), times, 0));
+
+    const auto all = [](const P&) { return true; };
+    const auto plain = std::make_shared<DiskFileDriver>(false, all);
+    // By name: the attributes carried, or none.
+    const auto carried = [](const qx::drivers::IFileDriver& d, const P& folder) {
+        std::map<std::string, std::optional<qx::drivers::FileAttributes>> out;
+        for (const qx::drivers::ListedEntry& e : d.listEntries(folder))
+            out[e.path.filename().string()] =
+                e.hasAttributes ? std::optional<qx::drivers::FileAttributes>(e.attributes) : std::nullopt;
+        return out;
+    };
+    const auto listed = carried(*plain, t / "d");
+    ASSERT_EQ(4u, listed.size());
+    for (const char* name : {"file", "empty"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(listed.at(name));
+        const qx::drivers::FileAttributes read = plain->getFileAttributes(P(t / "d") / name);
+        EXPECT_EQ(read.size, listed.at(name)->size);
+        EXPECT_EQ(read.lastWriteTime, listed.at(name)->lastWriteTime);
+        EXPECT_EQ(read.lastAccessTime, listed.at(name)->lastAccessTime);
+        EXPECT_EQ(read.creationTime, listed.at(name)->creationTime);
+    }
+    EXPECT_EQ(12u, listed.at("file")->size);
+    EXPECT_EQ(1100000000, listed.at("file")->lastWriteTime);
+    EXPECT_EQ(1200000000, listed.at("file")->lastAccessTime);
+    EXPECT_FALSE(listed.at("folder").has_value());
+    EXPECT_FALSE(listed.at("flink").has_value());
+
+    struct Case {
+        const char* what;
+        std::shared_ptr<qx::drivers::IFileDriver> driver;
+        bool carries;
+    };
+    const std::vector<Case> cases = {
+        {"computing MD5s", std::make_shared<DiskFileDriver>(true, all), false},
+        {"a decorator", std::make_shared<qx::filedao::FileDriverDecorator>(plain), false},
+        {"the link guard", std::make_shared<qx::diskfiledao::LinkFreeDriver>(plain, std::list<P>{P(t.path())}),
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto seen = carried(*c.driver, t / "d");
+        ASSERT_EQ(1u, seen.count("file"));
+        EXPECT_EQ(c.carries, seen.at("file").has_value());
+        if (c.carries) {
+            EXPECT_EQ(12u, seen.at("file")->size);
+        }
+    }
 }
 
 TEST(DiskFileDriver, AFailedListingCarriesItsCode)

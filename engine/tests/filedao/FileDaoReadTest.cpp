@@ -65,7 +65,14 @@ class TestOperator : public qx::filedao::FileOperator {
         examined.insert(file.filename().string());
         return FileOperator::isPathTargetable(file);
     }
+    qx::drivers::FileAttributes getFileAttributes(const path& file) const override
+    {
+        attributesRead.insert(file.filename().string());
+        return FileOperator::getFileAttributes(file);
+    }
     mutable std::set<std::string> examined;
+    // Every file whose attributes were read apart from its listing.
+    mutable std::set<std::string> attributesRead;
     void runAfterListing() const
     {
         if (afterNextListing) {
@@ -485,6 +492,31 @@ TEST(FileDaoRead, AWalkDoesNotExamineListedFilesAgain)
     for (const char* file : {"1", "2", "3"})
         EXPECT_EQ(0u, op->examined.count(file)) << file;
     EXPECT_EQ(1u, op->examined.count("sub"));
+}
+
+// A walked file answers its size and times from its listing; once made
+// dirty it reads them from the store again.
+TEST(FileDaoRead, AWalkedFileTakesItsAttributesFromTheListing)
+{
+    TempDir t;
+    makeFolders(t / "d");
+    writeFile(t / "d/f", "seven b");
+    const struct timespec times[2] = {{1300000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(0, ::utimensat(AT_FDCWD, (t / "d/f").c_str(), times, 0));
+    auto op = std::make_shared<TestOperator>();
+    DiskTestDao dao(L"HPFS", ruleOf({t / "d"}), true, op);
+    const auto file = std::dynamic_pointer_cast<qx::filedao::File>(find(dao, (t / "d/f")));
+    ASSERT_TRUE(file);
+    EXPECT_EQ(7u, file->getSize());
+    EXPECT_EQ("20010909T014640", file->getLastModificationTime_UTC());
+    EXPECT_EQ("20110313T070640", file->getLastAccessTime_UTC());
+    EXPECT_EQ(0u, op->attributesRead.count("f"));
+
+    writeFile(t / "d/f", "now eleven!");
+    EXPECT_EQ(7u, file->getSize()); // as listed, until made dirty
+    file->forceDirty();
+    EXPECT_EQ(11u, file->getSize());
+    EXPECT_EQ(1u, op->attributesRead.count("f"));
 }
 
 TEST(FileDaoRead, AListingCutShortIsReadAgain)
