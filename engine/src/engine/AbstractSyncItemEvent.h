@@ -26,7 +26,7 @@ namespace engine {
 
 class AbstractSyncItemEvent : public qx::events::BasicEvent {
   public:
-    enum Status {
+    enum Status : int {
         ERROR = 0,
         NOP = 1,
         BACKINGUP = 2,

@@ -9,7 +9,7 @@ namespace engine {
 
 class SyncEndEvent : public qx::events::BasicEvent {
   public:
-    enum Status { COMPLETE = 0, INTERRUPTED = 1 };
+    enum Status : int { COMPLETE = 0, INTERRUPTED = 1 };
 
     explicit SyncEndEvent(Status status);
     ~SyncEndEvent() override;
