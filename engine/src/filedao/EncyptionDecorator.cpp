@@ -43,7 +43,9 @@ std::shared_ptr<qx::dao::IOutputStream> EncyptionDecorator::newOutputStream(cons
                                                                               bool verify)
 {
     std::shared_ptr<qx::dao::IOutputStream> stored = getWrappedDriver()->newOutputStream(file, size, verify);
-    if (m_digestStoredBytes)
+    // Only a verified copy asks for the digest of the stored bytes; hashing
+    // them for an unverified one costs as much as the cipher itself.
+    if (m_digestStoredBytes && verify)
         stored = std::make_shared<qx::dao::ShaOutputStream>(stored, size);
     return CypheredStreamFactory::newCypheredOutputStream(m_cypher, stored, size);
 }

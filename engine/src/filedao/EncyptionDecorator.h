@@ -7,10 +7,11 @@
 // - getCapabilities: never direct copy (a byte-for-byte copy would mix
 //   stored and plain contents), the rest as the wrapped driver declares.
 // - newOutputStream(path, size, verify): the caller writes exactly `size`
-//   plain bytes. With digestStoredBytes set, a SHA-256 stream sits between
-//   the encipherer and the wrapped stream, so getLastStreamSHA256() answers
-//   the digest of the bytes as stored (what the verified copy compares with
-//   the wrapped driver's getSHA256 of the file).
+//   plain bytes. With digestStoredBytes and verify set, a SHA-256 stream
+//   sits between the encipherer and the wrapped stream, so
+//   getLastStreamSHA256() answers the digest of the bytes as stored (what
+//   the verified copy compares with the wrapped driver's getSHA256 of the
+//   file); without verify it answers what the wrapped stream answers.
 // - getFileAttributes: the wrapped driver's times and the plain length read
 //   from the stored header; name, URIs, catalogue id and MD5 stay empty.
 // - setFileAttributes: applies the given times with the plain length as

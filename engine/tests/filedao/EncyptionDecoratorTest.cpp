@@ -70,6 +70,14 @@ TEST(EncyptionDecorator, StoresEncipheredAndReportsPlainSizes)
     // Without the digest flag the stream answers what the disk stream answers.
     auto quiet = EncyptionDecorator(disk, aesCypher(kKey), false).newOutputStream(t / "q", 0, true);
     EXPECT_EQ("", quiet->getLastStreamSHA256());
+
+    // An unverified write skips the digest of the stored bytes and stores
+    // exactly what the verified one stores.
+    auto unverified = d.newOutputStream(t / "unverified", 100, false);
+    unverified->write(plain.data(), 100);
+    EXPECT_EQ("", unverified->getLastStreamSHA256());
+    unverified.reset();
+    EXPECT_EQ(stored, readFile(t / "unverified"));
 }
 
 TEST(EncyptionDecorator, SetsTimesOnlyAndRefusesForeignFiles)
