@@ -166,6 +166,8 @@ int main(int argc, char** argv)
     std::printf("ratio enciphered throughput, not verified: plain time / enciphered time = %.2f min, %.2f median\n",
                 minimum(plainUnverified) / minimum(encipheredUnverified),
                 median(plainUnverified) / median(encipheredUnverified));
+    std::printf("median seconds: plain %.3f, enciphered %.3f, plain not verified %.3f, enciphered not verified %.3f\n",
+                median(engine), median(enciphered), median(plainUnverified), median(encipheredUnverified));
     run({"rm", "-rf", g_root});
     return 0;
 }

@@ -3,8 +3,12 @@
 #include "encrypt/CryptoExceptionInvalidArgument.h"
 
 #include <cryptopp/aes.h>
+#include <openssl/evp.h>
 
 #include <algorithm>
+#include <climits>
+#include <memory>
+#include <stdexcept>
 
 namespace qx {
 namespace encrypt {
@@ -46,13 +50,46 @@ unsigned long AES128CryptoAlgorithm::getChunkSize() const
     return CHUNK_SIZE;
 }
 
+namespace {
+
+struct CipherContextFree {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+
+// Whole buffers go through OpenSSL's AES-128-ECB: the same cipher on each
+// 16-byte chunk on its own (so the same stored bytes), several chunks in
+// flight at once, several times the speed of the one-chunk-at-a-time path.
+// A context per call keeps one algorithm object usable from several threads;
+// setting it up costs far less than one buffer of the copy. The context
+// wipes its key schedule when freed.
+void ecb(const std::string& key, bool encrypt, unsigned char* buffer, unsigned long length)
+{
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+                          nullptr, encrypt ? 1 : 0) != 1 ||
+        EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
+        throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher could not be set up");
+    while (length > 0) {
+        // EVP counts in int: pieces of at most INT_MAX rounded down to whole chunks.
+        const int piece = static_cast<int>(std::min<unsigned long>(length, INT_MAX / CHUNK_SIZE * CHUNK_SIZE));
+        int written = 0;
+        if (EVP_CipherUpdate(context.get(), buffer, &written, buffer, piece) != 1 || written != piece)
+            throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher failed");
+        buffer += piece;
+        length -= static_cast<unsigned long>(piece);
+    }
+}
+
+} // namespace
+
 void AES128CryptoAlgorithm::cryptChunks(unsigned char* buffer, unsigned long length)
 {
     if (length % CHUNK_SIZE != 0)
         throw CryptoExceptionInvalidArgument(
             "qx::encrypt::AES128CryptoAlgorithm::cryptChunks -> Not a whole number of chunks.");
     if (length > 0)
-        m_encryption->AdvancedProcessBlocks(buffer, nullptr, buffer, length, 0);
+        ecb(m_key, true, buffer, length);
 }
 
 void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long length)
@@ -61,7 +98,7 @@ void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long l
         throw CryptoExceptionInvalidArgument(
             "qx::encrypt::AES128CryptoAlgorithm::decryptChunks -> Not a whole number of chunks.");
     if (length > 0)
-        m_decryption->AdvancedProcessBlocks(buffer, nullptr, buffer, length, 0);
+        ecb(m_key, false, buffer, length);
 }
 
 void AES128CryptoAlgorithm::doCrypt(const unsigned char* input, unsigned long length, std::string& output)
