@@ -36,7 +36,8 @@ class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
     unsigned long getChunkSize() const override;
 
     // Each 16-byte chunk of the buffer on its own, as crypt/decrypt do one
-    // chunk, in one call (the processor's parallel AES where it has one).
+    // chunk, in one call (OpenSSL's AES-128-ECB, with the processor's
+    // parallel AES where it has one; safe to call from several threads).
     // The length must be a whole number of chunks, else
     // CryptoExceptionInvalidArgument.
     void cryptChunks(unsigned char* buffer, unsigned long length);
