@@ -195,8 +195,8 @@ class AppFixture : public ::testing::Test {
         return seen;
     }
 
-    // Runs on the main worker behind what is queued, and waits for it.
-    void drainMain()
+    // Runs on the queue's worker behind what is queued, and waits for it.
+    static void drain(const std::shared_ptr<qx::actions::ActionQueue>& queue)
     {
         std::promise<void> ran;
         struct Mark : qx::actions::IAction {
@@ -205,9 +205,10 @@ class AppFixture : public ::testing::Test {
         };
         auto mark = std::make_shared<Mark>();
         mark->ran = &ran;
-        app().getActionQueue()->push(mark);
+        queue->push(mark);
         ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
     }
+    void drainMain() { drain(app().getActionQueue()); }
 
     // Holds the main worker until the future is ready (bounded).
     void holdMain(std::shared_future<void> open)

@@ -119,20 +119,8 @@ class OnlineAppTest : public AppFixture {
         });
     }
 
-
     // Runs everything queued on the online queue so far, then answers.
-    void drainOnline()
-    {
-        std::promise<void> ran;
-        struct Mark : qx::actions::IAction {
-            std::promise<void>* ran;
-            void execute() override { ran->set_value(); }
-        };
-        auto mark = std::make_shared<Mark>();
-        mark->ran = &ran;
-        app().getOnlineActionQueue()->push(mark);
-        ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
-    }
+    void drainOnline() { drain(app().getOnlineActionQueue()); }
 
     // Puts a file of that content and modification time into the current
     // vault profile's vault through a drop, and waits for its end.

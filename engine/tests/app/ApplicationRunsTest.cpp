@@ -236,15 +236,7 @@ TEST_F(RunsFixture, AnEstimateRunsBesideABackupAndStops)
     app().startSizeEstimator(rule);
     app().stopSizeEstimator();
     netGate.set_value();
-    std::promise<void> ran;
-    struct Mark : qx::actions::IAction {
-        std::promise<void>* ran;
-        void execute() override { ran->set_value(); }
-    };
-    auto mark = std::make_shared<Mark>();
-    mark->ran = &ran;
-    app().getNetActionQueue()->push(mark);
-    ASSERT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
+    drain(app().getNetActionQueue());
     drainMain();
     const std::string after = pending();
     EXPECT_EQ(after.find("size_"), std::string::npos) << after;

@@ -250,6 +250,13 @@ static void sleepMs(long ms)
     }
 }
 
+/* Makes a new folder (it must not exist yet) and gives its path as wide text. */
+static void newFolder(const char* path, wchar_t* wide, size_t wideCount)
+{
+    CHECK(mkdir(path, 0700) == 0, "mkdir %s", path);
+    swprintf(wide, wideCount, L"%s", path);
+}
+
 /* Waits (at most 60 s) until an event of the type arrives, by polling
    GetEvents(250) every 20 ms or by watching what the callback heard. The
    event's document is copied into found (when not null). */
@@ -298,9 +305,8 @@ static void road(const char* tree, int round, bool polling)
 {
     char data[4096];
     snprintf(data, sizeof data, "%s/data-%d-%s", tree, round, polling ? "polling" : "callback");
-    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
     wchar_t wdata[4096];
-    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+    newFolder(data, wdata, sizeof wdata / sizeof wdata[0]);
 
     const wchar_t* answer = qx.setup(L"1");
     CHECK(answer != NULL && wcsstr(answer, L"<status started=\"true\" />") != NULL, "Setup answered %ls",
@@ -405,9 +411,8 @@ static void applicationRoad(const char* tree)
 {
     char data[4096];
     snprintf(data, sizeof data, "%s/app-data", tree);
-    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
     wchar_t wdata[4096];
-    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+    newFolder(data, wdata, sizeof wdata / sizeof wdata[0]);
 
     const wchar_t* answer = app.setMetaTag(L"APPALIAS", L"BACKUP");
     CHECK(answer != NULL && wcscmp(answer, L"") == 0, "SetMetaTag answered %ls", answer ? answer : L"(null)");
@@ -711,9 +716,8 @@ static void vaultRoad(const char* tree, const char* source)
 {
     char data[1024];
     snprintf(data, sizeof data, "%s/vault-data", tree);
-    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
     wchar_t wdata[1024];
-    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+    newFolder(data, wdata, sizeof wdata / sizeof wdata[0]);
     const wchar_t* answer = qx.setup(L"1");
     CHECK(answer != NULL && wcsstr(answer, L"started=\"true\"") != NULL, "Setup answered %ls", answer);
     qx.start(wdata, L"LOCKVANEMORVANE", L"PID", L"1.0");
@@ -836,9 +840,8 @@ static void desktopRoad(const char* tree)
 {
     char data[4096];
     snprintf(data, sizeof data, "%s/desktop-data", tree);
-    CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
     wchar_t wdata[4096];
-    swprintf(wdata, sizeof wdata / sizeof wdata[0], L"%s", data);
+    newFolder(data, wdata, sizeof wdata / sizeof wdata[0]);
     const wchar_t* answer = qx.desktopSetup();
     CHECK(answer != NULL && wcsstr(answer, L"<status started=\"true\" />") != NULL,
           "Desktop_Setup answered %ls", answer ? answer : L"(null)");

@@ -102,7 +102,6 @@ class UploadDropTest : public ::testing::Test {
         return n;
     }
 
-
     OnlineTestInstallation installation;
     HttpsTestService service{installation.serverCertificate()};
     AccountServiceFake accounts{service, OnlineTestInstallation::kWebKey, OnlineTestInstallation::kPartnerId};
