@@ -11,6 +11,10 @@
 
 namespace {
 
+const std::size_t kSinkBlock = 256 * 1024;
+const std::uint64_t kPipelineFrom = 1024 * 1024;
+const std::size_t kPipelineBuffers = 3;
+
 // The input stream of the stored format: its size is the content's length
 // from the header, not the stored length. Once framed, it delivers exactly
 // that many bytes: a stored file cut short or with something appended is
@@ -58,17 +62,24 @@ public:
 
     int write(const char* data, int count) override
     {
-        if (m_framed && count > 0) {
-            if (static_cast<std::uint64_t>(count) > m_remaining)
-                throw std::length_error("CypheredStreamFactory: more content than the announced size");
-            m_remaining -= static_cast<std::uint64_t>(count);
-        }
-        return FilteredOutputStream::write(data, count);
+        if (!m_framed || count <= 0)
+            return FilteredOutputStream::write(data, count);
+        if (static_cast<std::uint64_t>(count) > m_remaining)
+            throw std::length_error("CypheredStreamFactory: more content than the announced size");
+        const int n = FilteredOutputStream::write(data, count);
+        m_remaining -= static_cast<std::uint64_t>(count);
+        // Its writers never close it: the last content byte stores
+        // everything, and an error of the sink reaches that last write.
+        if (m_remaining == 0)
+            close();
+        return n;
     }
     void frame(std::uint64_t size)
     {
         m_remaining = size;
         m_framed = true;
+        if (m_remaining == 0)
+            close();
     }
 
 private:
@@ -115,8 +126,15 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
         throw std::invalid_argument("CypheredStreamFactory: content too large for the stored format");
     header.append(chunk - header.size(), '$');
     const std::string padding(chunk - size % chunk, '$');
+    qx::dao::FilteredOutputStream::Options options;
+    // Sink writes of whole pages, although the content starts 17 to 32
+    // bytes into the stored file.
+    options.blockSize = kSinkBlock / chunk * chunk;
+    // A large content is enciphered while the previous block is written.
+    if (size >= kPipelineFrom)
+        options.buffers = kPipelineBuffers;
     auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),
-                                                              cypher->getWholeEncrypter());
+                                                              cypher->getWholeEncrypter(), options);
     stream->write(header.data(), static_cast<int>(header.size()));
     stream->write(padding.data(), static_cast<int>(padding.size()));
     stream->frame(size);

@@ -15,7 +15,14 @@
 //   anything is written; a write beyond `size` bytes is refused
 //   (std::length_error) before any of it reaches the sink. Fewer bytes
 //   than announced cannot be seen by the stream: its writer must count
-//   (the verified copy does).
+//   (the verified copy does). The sink is written in blocks of 256 KiB
+//   of stored bytes (whole pages of the stored file); the write that
+//   brings the last announced byte passes everything to the sink before
+//   it returns, or throws the sink's error, so a stream whose writes all
+//   returned stored its content whole (the stream needs no closing). A
+//   content of 1 MiB or more is enciphered on the writing thread while
+//   the stream's own thread writes the previous block (at most three
+//   blocks in memory; see FilteredOutputStream).
 // - newCypheredInputStream: a stream over a stored stream whose header and
 //   padding were already read; read() then gives the content, getSize() n.
 //   n is read as a 64-bit number (contents of 4 GiB and more). A stream that

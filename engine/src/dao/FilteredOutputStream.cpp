@@ -1,5 +1,6 @@
 #include "dao/FilteredOutputStream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
@@ -9,25 +10,55 @@ namespace dao {
 
 FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize,
                                            ChunkFunction function)
-    : m_sink(std::move(sink))
-    , m_chunkSize(chunkSize)
-    , m_function(std::move(function))
+    : FilteredOutputStream(std::move(sink), chunkSize, std::move(function), ChunkFunction(), Options())
 {
-    if (!m_sink || m_chunkSize == 0 || !m_function)
-        throw std::invalid_argument("FilteredOutputStream needs a sink, a chunk size and a function");
-    m_held.reserve(m_chunkSize);
 }
 
 FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize,
                                            ChunkFunction function, ChunkFunction whole)
-    : FilteredOutputStream(std::move(sink), chunkSize, std::move(function))
+    : FilteredOutputStream(std::move(sink), chunkSize, std::move(function), std::move(whole), Options())
 {
-    m_whole = std::move(whole);
 }
 
-FilteredOutputStream::~FilteredOutputStream() = default;
+FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize,
+                                           ChunkFunction function, ChunkFunction whole, const Options& options)
+    : m_sink(std::move(sink))
+    , m_chunkSize(chunkSize)
+    , m_function(std::move(function))
+    , m_whole(std::move(whole))
+    , m_blockSize(options.blockSize == 0 ? chunkSize : options.blockSize)
+    , m_bufferCount(options.buffers < 2 ? 0 : options.buffers)
+{
+    if (!m_sink || m_chunkSize == 0 || !m_function)
+        throw std::invalid_argument("FilteredOutputStream needs a sink, a chunk size and a function");
+    if (m_blockSize % m_chunkSize != 0)
+        throw std::invalid_argument("FilteredOutputStream needs a block size that is a whole number of chunks");
+    if (m_bufferCount > 0) {
+        // A block, what a write may add past it, and the unfinished chunk
+        // before it all fit, so a write of up to a block is filtered in one call.
+        grow(m_current, 2 * m_blockSize + m_chunkSize);
+        m_allocated = 1;
+        startWriter();
+    }
+}
 
-void FilteredOutputStream::pass(char* data, std::size_t size)
+FilteredOutputStream::~FilteredOutputStream()
+{
+    endWriter();
+}
+
+void FilteredOutputStream::grow(Buffer& buffer, std::size_t capacity)
+{
+    if (capacity <= buffer.capacity)
+        return;
+    std::unique_ptr<char[]> bigger(new char[capacity]);
+    if (buffer.size > 0)
+        std::memcpy(bigger.get(), buffer.data.get(), buffer.size);
+    buffer.data = std::move(bigger);
+    buffer.capacity = capacity;
+}
+
+void FilteredOutputStream::pass(const char* data, std::size_t size)
 {
     while (size > 0) {
         const int piece = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
@@ -39,28 +70,109 @@ void FilteredOutputStream::pass(char* data, std::size_t size)
     }
 }
 
+void FilteredOutputStream::filter(Buffer& buffer)
+{
+    const std::size_t whole = (buffer.size - buffer.ready) / m_chunkSize * m_chunkSize;
+    if (whole == 0)
+        return;
+    unsigned char* at = reinterpret_cast<unsigned char*>(buffer.data.get() + buffer.ready);
+    if (m_whole)
+        m_whole(at, whole);
+    else
+        for (std::size_t done = 0; done < whole; done += m_chunkSize)
+            m_function(at + done, m_chunkSize);
+    buffer.ready += whole;
+}
+
+void FilteredOutputStream::ship(std::size_t length)
+{
+    if (length == 0)
+        return;
+    if (m_bufferCount == 0) {
+        try {
+            pass(m_current.data.get(), length);
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_failure = std::current_exception();
+            throw;
+        }
+    } else {
+        Buffer next;
+        {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_failure || !m_free.empty() || m_allocated < m_bufferCount; });
+            if (m_failure)
+                std::rethrow_exception(m_failure);
+            if (!m_free.empty()) {
+                next = std::move(m_free.back());
+                m_free.pop_back();
+            } else {
+                ++m_allocated;
+            }
+        }
+        grow(next, m_current.capacity);
+        next.size = m_current.size - length;
+        next.ready = m_current.ready - length;
+        std::memcpy(next.data.get(), m_current.data.get() + length, next.size);
+        m_current.ship = length;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(std::move(m_current));
+        }
+        m_changed.notify_all();
+        m_current = std::move(next);
+        m_shipped += length;
+        return;
+    }
+    m_current.size -= length;
+    m_current.ready -= length;
+    std::memmove(m_current.data.get(), m_current.data.get() + length, m_current.size);
+    m_shipped += length;
+}
+
 int FilteredOutputStream::write(const char* data, int count)
 {
     if (count <= 0 || data == nullptr)
         return count < 0 ? 0 : count;
-    const std::size_t total = m_held.size() + static_cast<std::size_t>(count);
-    const std::size_t whole = total / m_chunkSize * m_chunkSize;
-    if (whole == 0) {
-        m_held.insert(m_held.end(), data, data + count);
-        return count;
+    rethrowFailure();
+    std::size_t left = static_cast<std::size_t>(count);
+    while (left > 0) {
+        std::size_t n = left;
+        if (m_bufferCount > 0)
+            n = std::min(left, m_current.capacity - m_current.size);
+        else if (m_current.size + n > m_current.capacity)
+            grow(m_current, std::max(m_current.size + n, 2 * m_current.capacity));
+        std::memcpy(m_current.data.get() + m_current.size, data, n);
+        m_current.size += n;
+        data += n;
+        left -= n;
+        filter(m_current);
+        // Up to the last block boundary that the filtered bytes reach.
+        const unsigned long long end = m_shipped + m_current.ready;
+        const unsigned long long boundary = end / m_blockSize * m_blockSize;
+        if (boundary > m_shipped)
+            ship(static_cast<std::size_t>(boundary - m_shipped));
     }
-    m_work.resize(whole);
-    const std::size_t fromHeld = m_held.size();
-    std::memcpy(m_work.data(), m_held.data(), fromHeld);
-    std::memcpy(m_work.data() + fromHeld, data, whole - fromHeld);
-    if (m_whole)
-        m_whole(reinterpret_cast<unsigned char*>(m_work.data()), whole);
-    else
-        for (std::size_t at = 0; at < whole; at += m_chunkSize)
-            m_function(reinterpret_cast<unsigned char*>(m_work.data() + at), m_chunkSize);
-    m_held.assign(data + (whole - fromHeld), data + count);
-    pass(m_work.data(), whole);
     return count;
+}
+
+void FilteredOutputStream::flush()
+{
+    rethrowFailure();
+    filter(m_current);
+    if (m_current.size > m_current.ready) {
+        m_function(reinterpret_cast<unsigned char*>(m_current.data.get() + m_current.ready),
+                   m_current.size - m_current.ready);
+        m_current.ready = m_current.size;
+    }
+    ship(m_current.size);
+    drain();
+}
+
+void FilteredOutputStream::close()
+{
+    flush();
+    endWriter();
 }
 
 void FilteredOutputStream::stop()
@@ -69,22 +181,79 @@ void FilteredOutputStream::stop()
 
 std::string FilteredOutputStream::getLastStreamSHA256() const
 {
+    drain();
     return m_sink->getLastStreamSHA256();
 }
 
 std::string FilteredOutputStream::getLastStreamMD5() const
 {
+    drain();
     return m_sink->getLastStreamMD5();
 }
 
-void FilteredOutputStream::close()
+void FilteredOutputStream::startWriter()
 {
-    if (m_held.empty())
+    m_writer = std::thread([this] { writerLoop(); });
+}
+
+void FilteredOutputStream::writerLoop()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+        if (m_quit)
+            return;
+        Buffer buffer = std::move(m_queue.front());
+        m_queue.pop_front();
+        if (!m_failure) {
+            m_writing = true;
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                pass(buffer.data.get(), buffer.ship);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            lock.lock();
+            m_writing = false;
+            if (failure && !m_failure)
+                m_failure = failure;
+        }
+        buffer.size = buffer.ready = buffer.ship = 0;
+        m_free.push_back(std::move(buffer));
+        m_changed.notify_all();
+    }
+}
+
+void FilteredOutputStream::drain() const
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_bufferCount > 0)
+        m_changed.wait(lock, [this] { return m_queue.empty() && !m_writing; });
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void FilteredOutputStream::rethrowFailure() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_failure)
+        std::rethrow_exception(m_failure);
+}
+
+void FilteredOutputStream::endWriter()
+{
+    if (!m_writer.joinable())
         return;
-    std::vector<char> last;
-    last.swap(m_held);
-    m_function(reinterpret_cast<unsigned char*>(last.data()), last.size());
-    pass(last.data(), last.size());
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_quit = true;
+        m_queue.clear();
+    }
+    m_changed.notify_all();
+    m_writer.join();
+    // Later writes (after a close) go to the sink from the writing thread.
+    m_bufferCount = 0;
 }
 
 } // namespace dao

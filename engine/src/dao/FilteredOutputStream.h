@@ -2,23 +2,50 @@
 // An output stream that applies a chunk function (an encipherer) to every
 // fixed-size chunk written through it and passes the chunks to its sink.
 //
-// - write(data, count) answers count; every completed chunk reaches the sink
-//   at once, the rest (fewer than one chunk) is held back.
-// - close() passes held-back bytes through the chunk function with their own
-//   length and writes them once. A framed stream that received exactly its
-//   announced size holds nothing back and needs no closing.
+// - write(data, count) answers count. The chunks a write completes go
+//   through the chunk function at once, on the writing thread (all of them
+//   in one call of the whole-buffer form when there is one); the rest
+//   (fewer than one chunk) is held back.
+// - Sink writes end on multiples of the block size (Options::blockSize, a
+//   multiple of the chunk size; the chunk size by default) counted from the
+//   first byte of the stream, so that a store whose first bytes are a short
+//   header still writes whole pages. Filtered bytes short of the next
+//   multiple are held back until a write completes it, or until flush().
+// - flush() passes everything held: the whole chunks as they are, a last
+//   piece shorter than a chunk through the chunk function with its own
+//   length. close() flushes and ends the writing thread (below). A framed
+//   stream that received exactly its announced size calls close() itself
+//   (see CypheredStreamFactory), because its writers never close it.
+// - Pipelined (Options::buffers of 2 or more): sink writes run on a thread of
+//   the stream's own, so that the chunk function of the next block runs
+//   while the previous block is being written. At most `buffers` blocks are
+//   in memory; a writer that is ahead waits for a free one. An error of the
+//   sink is kept and thrown, as it was thrown, by the next write, flush() or
+//   close() (and by every later one); close() returns only once every byte
+//   reached the sink, so a stream that was closed without an error stored
+//   all it was given. The destructor discards what was not written yet and
+//   joins the thread (it waits for at most the sink write under way).
 // - A sink that takes fewer bytes than given is called again with the rest;
 //   one that takes none is an error (std::runtime_error "FilteredOutputStream
 //   Sink refused the data"), never an endless loop.
 // - stop() does nothing (a transfer is stopped through the driver that owns
-//   the sink); the digests are the sink's, so they describe the bytes as
-//   stored.
-// The sink is neither closed nor stopped. One thread at a time; no lock.
+//   the sink, whose refusal then ends the stream as any sink error does).
+// - The digests are the sink's, so they describe the bytes as stored; they
+//   are asked once the pending sink writes are done (the held-back bytes are
+//   not in them before a flush).
+// The sink is neither closed nor stopped. One thread at a time (apart from
+// the stream's own writing thread); stop() from any thread.
 
 #include "dao/ICypher.h"
 #include "dao/IOutputStream.h"
 
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace qx {
@@ -28,28 +55,75 @@ class FilteredOutputStream : public IOutputStream {
 public:
     typedef ICypher::ChunkFunction ChunkFunction;
 
+    struct Options {
+        // Sink writes end on multiples of this many bytes (0: the chunk size).
+        std::size_t blockSize = 0;
+        // Blocks in memory when pipelined; 0 or 1: no thread, the sink is
+        // written by the writing thread.
+        std::size_t buffers = 0;
+    };
+
     FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function);
     // `whole` (may be empty) takes every whole number of chunks of a write in
     // one call; the held-back last piece still goes through `function`.
     FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function,
                          ChunkFunction whole);
+    // A block size that is not a multiple of the chunk size is refused
+    // (std::invalid_argument).
+    FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function,
+                         ChunkFunction whole, const Options& options);
     ~FilteredOutputStream() override;
 
     int write(const char* data, int count) override;
     void stop() override;
     std::string getLastStreamSHA256() const override;
     std::string getLastStreamMD5() const override;
+    virtual void flush();
     virtual void close();
 
 private:
-    void pass(char* data, std::size_t size);
+    // Stored bytes: [0, ready) filtered, [ready, size) an unfinished chunk.
+    struct Buffer {
+        std::unique_ptr<char[]> data;
+        std::size_t capacity = 0;
+        std::size_t size = 0;
+        std::size_t ready = 0;
+        std::size_t ship = 0; // how many go to the sink (queued buffers)
+    };
+
+    void filter(Buffer& buffer);
+    // Hands [0, length) of the current buffer to the sink and keeps the rest.
+    void ship(std::size_t length);
+    void pass(const char* data, std::size_t size);
+    void grow(Buffer& buffer, std::size_t capacity);
+    void startWriter();
+    void writerLoop();
+    // Waits until the writing thread has written everything queued; throws
+    // its error, if any.
+    void drain() const;
+    void rethrowFailure() const;
+    void endWriter();
 
     std::shared_ptr<IOutputStream> m_sink;
     unsigned long m_chunkSize;
     ChunkFunction m_function;
     ChunkFunction m_whole;
-    std::vector<char> m_held;
-    std::vector<char> m_work;
+    std::size_t m_blockSize;
+    std::size_t m_bufferCount;
+    // Stored bytes handed to the sink (or queued for it) so far.
+    unsigned long long m_shipped = 0;
+    Buffer m_current;
+
+    // Pipelined: shared with the writing thread under m_mutex.
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    std::deque<Buffer> m_queue;
+    std::vector<Buffer> m_free;
+    std::size_t m_allocated = 0;
+    bool m_writing = false;
+    bool m_quit = false;
+    std::exception_ptr m_failure;
+    std::thread m_writer;
 };
 
 } // namespace dao

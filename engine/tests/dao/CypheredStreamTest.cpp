@@ -4,14 +4,22 @@
 #include "dao/FilteredOutputStream.h"
 #include "dao/MemoryOutputStream.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
+#include "support/Sandbox.h"
 #include "support/TestDrivers.h"
+#include "tools/FileException.h"
 
+#include <boost/filesystem.hpp>
 #include <boost/lexical_cast.hpp>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qx::dao;
@@ -337,4 +345,281 @@ TEST(CypheredStream, TakesNoMoreContentThanItAnnounced)
     EXPECT_EQ(4, out->write("bcde", 4));                     // the refused write took nothing
     EXPECT_EQ("20 $$$$$$$$$$$$$" + std::string(12, '$') + std::string(16, 'a') + "bcde", stored);
     EXPECT_THROW(out->write("f", 1), std::length_error);
+}
+
+namespace {
+
+// A sink that keeps what it is given and where each write ended; it may fail
+// (throwing, or taking nothing) once `failAt` bytes were stored, and it may
+// hold its first write until it is let go, as a slow device does.
+class TestSink : public IOutputStream {
+public:
+    struct Refused : std::runtime_error {
+        Refused()
+            : std::runtime_error("the device is full")
+        {
+        }
+    };
+
+    // Like a disk stream, a write refuses to start once stopped; one under
+    // way ends.
+    int write(const char* data, int count) override
+    {
+        if (stopped.load())
+            throw qx::tools::FileException("operation stopped", L"", L"", 4);
+        std::unique_lock<std::mutex> lock(m_mutex);
+        ++m_entered;
+        m_changed.notify_all();
+        if (holdFirst && m_entered == 1)
+            m_changed.wait(lock, [this] { return m_letGo; });
+        if (bytes.size() + static_cast<size_t>(count) > failAt) {
+            if (takeNothing)
+                return 0;
+            throw Refused();
+        }
+        bytes.append(data, static_cast<size_t>(count));
+        ends.push_back(bytes.size());
+        return count;
+    }
+    void stop() override { stopped.store(true); }
+    std::string getLastStreamSHA256() const override { return ""; }
+    std::string getLastStreamMD5() const override { return ""; }
+
+    // Bounded: false when no write came within ten seconds.
+    bool waitForAWrite()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_changed.wait_for(lock, std::chrono::seconds(10), [this] { return m_entered > 0; });
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+    size_t stored()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return bytes.size();
+    }
+
+    std::string bytes;
+    std::vector<size_t> ends;
+    size_t failAt = std::string::npos;
+    bool takeNothing = false;
+    bool holdFirst = false;
+    std::atomic<bool> stopped{false};
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_entered = 0;
+    bool m_letGo = false;
+};
+
+// Lets a held sink go however the test ends, so that no thread waits forever.
+struct LetGo {
+    TestSink& sink;
+    ~LetGo() { sink.letGo(); }
+};
+
+size_t threadsOfThisProcess()
+{
+    size_t n = 0;
+    for (boost::filesystem::directory_iterator it("/proc/self/task"), end; it != end; ++it)
+        ++n;
+    return n;
+}
+
+// Each byte of a chunk xor (0x5a + the chunk's length): a last short piece
+// shows its own length, and a whole buffer must be treated chunk by chunk.
+void mark(unsigned char* p, unsigned long n)
+{
+    for (unsigned long i = 0; i < n; ++i)
+        p[i] = static_cast<unsigned char>(p[i] ^ (0x5a + n));
+}
+
+std::string marked(std::string s, size_t chunk)
+{
+    for (size_t at = 0; at < s.size(); at += chunk)
+        mark(reinterpret_cast<unsigned char*>(&s[at]), std::min(chunk, s.size() - at));
+    return s;
+}
+
+// The stored form of `plain` under AES, made chunk by chunk.
+std::string expectedStored(const std::string& key, const std::string& plain)
+{
+    std::string stored = std::to_string(plain.size()) + " ";
+    stored.append(16 - stored.size(), '$');
+    stored.append(16 - plain.size() % 16, '$');
+    stored += plain;
+    qx::encrypt::AES128CryptoAlgorithm aes(key);
+    for (size_t at = 0; at < stored.size(); at += 16)
+        aes.crypt(reinterpret_cast<unsigned char*>(&stored[at]), 16);
+    return stored;
+}
+
+} // namespace
+
+// Pipelined or not, the sink receives the same bytes, in writes that end on
+// block multiples (the last one excepted), and the chunk function runs on
+// the writing thread only.
+TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
+{
+    const size_t block = 64;
+    const std::thread::id writer = std::this_thread::get_id();
+    bool otherThread = false;
+    auto one = [&](unsigned char* p, unsigned long n) {
+        otherThread = otherThread || std::this_thread::get_id() != writer;
+        mark(p, n);
+    };
+    auto whole = [&](unsigned char* p, unsigned long n) {
+        otherThread = otherThread || std::this_thread::get_id() != writer;
+        for (unsigned long at = 0; at < n; at += 16)
+            mark(p + at, 16);
+    };
+    for (const size_t buffers : {0, 2, 3}) {
+        for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200, 1000}) {
+            for (const size_t piece : {1, 7, 16, 64, 100, 1000}) {
+                SCOPED_TRACE(std::to_string(buffers) + " buffers, size " + std::to_string(size) + " in pieces of " +
+                             std::to_string(piece));
+                const std::string plain = content(size);
+                auto sink = std::make_shared<TestSink>();
+                FilteredOutputStream::Options options;
+                options.blockSize = block;
+                options.buffers = buffers;
+                FilteredOutputStream out(sink, 16, one, whole, options);
+                for (size_t at = 0; at < size; at += piece)
+                    ASSERT_EQ(static_cast<int>(std::min(piece, size - at)),
+                              out.write(plain.data() + at, static_cast<int>(std::min(piece, size - at))));
+                out.close();
+                EXPECT_EQ(marked(plain, 16), sink->bytes);
+                for (size_t i = 0; i + 1 < sink->ends.size(); ++i)
+                    EXPECT_EQ(0u, sink->ends[i] % block) << "write " << i;
+            }
+        }
+    }
+    EXPECT_FALSE(otherThread);
+    EXPECT_THROW(FilteredOutputStream(std::make_shared<TestSink>(), 16, mark, mark, FilteredOutputStream::Options{40, 2}),
+                 std::invalid_argument);
+}
+
+// Large contents are pipelined; the stored bytes stay those of the format,
+// the file is written in whole 256 KiB blocks, and the last write has
+// stored everything without a close.
+TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
+{
+    const std::string key = "0123456789abcdef";
+    const size_t mib = 1 << 20, block = 256 * 1024;
+    for (const size_t size : {mib - 1, mib, mib + 1, mib + block - 32, mib + block - 31, 3 * mib + 5}) {
+        for (const size_t piece : {size_t(131072), size_t(100000)}) {
+            SCOPED_TRACE(std::to_string(size) + " in pieces of " + std::to_string(piece));
+            const std::string plain = content(size);
+            auto sink = std::make_shared<TestSink>();
+            auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size);
+            for (size_t at = 0; at < size; at += piece)
+                out->write(plain.data() + at, static_cast<int>(std::min(piece, size - at)));
+            EXPECT_EQ(expectedStored(key, plain), sink->bytes);
+            for (size_t i = 0; i + 1 < sink->ends.size(); ++i)
+                EXPECT_EQ(0u, sink->ends[i] % block) << "write " << i;
+            auto in =
+                CypheredStreamFactory::newCypheredInputStream(aesCypher(key), std::make_shared<RecordingSource>(sink->bytes));
+            EXPECT_EQ(plain, readAll(*in, 131072));
+        }
+    }
+}
+
+// A sink that fails anywhere in a pipelined stream fails a write of it, at
+// the latest the last one, with the sink's own error; every later write
+// fails too, and nothing more reaches the sink.
+TEST(CypheredStream, ASinkErrorInAPipelinedStreamReachesTheWriterAtTheLatestOnTheLastWrite)
+{
+    const size_t size = 2 << 20, stored = size + 32;
+    struct Case {
+        const char* name;
+        size_t failAt;
+        bool takeNothing;
+    };
+    const Case cases[] = {
+        {"first block", 1000, false},
+        {"a middle block", 700000, false},
+        {"the last block", stored - 1, false},
+        {"takes nothing", 700000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string plain = content(size);
+        auto sink = std::make_shared<TestSink>();
+        sink->failAt = c.failAt;
+        sink->takeNothing = c.takeNothing;
+        auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher("0123456789abcdef"), sink, size);
+        size_t at = 0;
+        std::string error;
+        for (; at < size; at += 131072) {
+            try {
+                out->write(plain.data() + at, 131072);
+            } catch (const TestSink::Refused& e) {
+                error = e.what();
+                break;
+            } catch (const std::runtime_error& e) {
+                error = e.what();
+                break;
+            }
+        }
+        EXPECT_LT(at, size) << "every write returned";
+        EXPECT_EQ(c.takeNothing ? "FilteredOutputStream Sink refused the data" : "the device is full", error);
+        const size_t kept = sink->stored();
+        EXPECT_LT(kept, stored);
+        if (at + 131072 < size) {
+            EXPECT_ANY_THROW(out->write(plain.data() + at + 131072, 131072));
+        }
+        out.reset();
+        EXPECT_EQ(kept, sink->stored());
+    }
+}
+
+// A stop that reaches the sink while the stream's thread is writing ends the
+// writer's next write with the stop's error; a stream dropped with blocks
+// still queued leaves no thread behind.
+TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
+{
+    const std::string key = "0123456789abcdef";
+    const size_t size = 4 << 20;
+    const std::string plain = content(size);
+    const size_t threads = threadsOfThisProcess();
+    {
+        auto sink = std::make_shared<TestSink>();
+        sink->holdFirst = true;
+        LetGo letGo{*sink};
+        auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size);
+        std::string result;
+        std::thread writer([&] {
+            result = qxtest::outcome([&] {
+                for (size_t at = 0; at < size; at += 131072)
+                    out->write(plain.data() + at, 131072);
+            });
+        });
+        const bool entered = sink->waitForAWrite();
+        sink->stop();
+        sink->letGo();
+        writer.join();
+        ASSERT_TRUE(entered);
+        EXPECT_EQ("4|operation stopped", result);
+        EXPECT_EQ(256u * 1024, sink->stored()); // the write under way, nothing after it
+    }
+    {
+        auto sink = std::make_shared<TestSink>();
+        sink->holdFirst = true;
+        LetGo letGo{*sink};
+        auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size);
+        for (size_t at = 0; at < 5 * 131072; at += 131072)
+            out->write(plain.data() + at, 131072); // two blocks away, one more held
+        ASSERT_TRUE(sink->waitForAWrite());
+        EXPECT_EQ(threads + 1, threadsOfThisProcess());
+        sink->letGo();
+        out.reset();
+        EXPECT_EQ(threads, threadsOfThisProcess());
+        EXPECT_LE(sink->stored(), 2u * 256 * 1024);
+    }
+    EXPECT_EQ(threads, threadsOfThisProcess());
 }
