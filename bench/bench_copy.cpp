@@ -6,6 +6,9 @@
 //     `openssl dgst -sha256` of both files (the engine's SHA-256 code);
 //   - the enciphered copy against the plain one, verified and not, as a
 //     throughput ratio (plain time / enciphered time: 1 is free).
+// Each side's median CPU seconds (user and system, every thread and child
+// process) are printed too: a busy machine disturbs them less than the
+// wall-clock times.
 // QX_BENCH_COPY_MIB sets the total size (1024 MiB in 8 files by default);
 // QX_BENCH_COPY_DIR the folder (/tmp by default).
 #include "BenchPeer.h"
@@ -25,6 +28,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,10 +94,26 @@ void peerCopy()
 
 using qx::bench::seconds;
 
-// Times one run of `f`; the destination folder is emptied after, untimed.
-double timed(const std::function<void()>& f)
+// User and system seconds of this process (all its threads) and of its
+// waited-for children.
+double cpuSeconds()
 {
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage u {};
+        ::getrusage(who, &u);
+        total += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+    }
+    return total;
+}
+
+// Times one run of `f` (its CPU seconds go to `cpu`); the destination
+// folder is emptied after, untimed.
+double timed(const std::function<void()>& f, std::vector<double>& cpu)
+{
+    const double before = cpuSeconds();
     const double t = seconds(f);
+    cpu.push_back(cpuSeconds() - before);
     clearOut();
     return t;
 }
@@ -147,12 +167,13 @@ int main(int argc, char** argv)
     const char* roundsEnv = std::getenv("QX_BENCH_COPY_ROUNDS");
     const int rounds = std::max(3, roundsEnv ? std::atoi(roundsEnv) : 3);
     std::vector<double> engine, peer, enciphered, plainUnverified, encipheredUnverified;
+    std::vector<double> cpu[5];
     for (int i = 0; i < rounds; ++i) {
-        engine.push_back(timed([] { engineCopy(g_plain); }));
-        peer.push_back(timed(peerCopy));
-        enciphered.push_back(timed([] { engineCopy(g_enciphered); }));
-        plainUnverified.push_back(timed([] { engineCopy(g_plain, false); }));
-        encipheredUnverified.push_back(timed([] { engineCopy(g_enciphered, false); }));
+        engine.push_back(timed([] { engineCopy(g_plain); }, cpu[0]));
+        peer.push_back(timed(peerCopy, cpu[1]));
+        enciphered.push_back(timed([] { engineCopy(g_enciphered); }, cpu[2]));
+        plainUnverified.push_back(timed([] { engineCopy(g_plain, false); }, cpu[3]));
+        encipheredUnverified.push_back(timed([] { engineCopy(g_enciphered, false); }, cpu[4]));
     }
     double avg[3] = {0, 0, 0};
     ::getloadavg(avg, 3);
@@ -168,6 +189,9 @@ int main(int argc, char** argv)
                 median(plainUnverified) / median(encipheredUnverified));
     std::printf("median seconds: plain %.3f, enciphered %.3f, plain not verified %.3f, enciphered not verified %.3f\n",
                 median(engine), median(enciphered), median(plainUnverified), median(encipheredUnverified));
+    std::printf("median CPU seconds (user+sys, threads and children included): plain %.3f, peer %.3f, "
+                "enciphered %.3f, plain not verified %.3f, enciphered not verified %.3f\n",
+                median(cpu[0]), median(cpu[1]), median(cpu[2]), median(cpu[3]), median(cpu[4]));
     run({"rm", "-rf", g_root});
     return 0;
 }

@@ -5,15 +5,39 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <cstdlib>
+#include <unistd.h>
 #include <stdexcept>
 #include <string>
 
 namespace {
 
-const std::size_t kSinkBlock = 256 * 1024;
+const std::size_t kSinkBlock = 128 * 1024;
 const std::uint64_t kPipelineFrom = 1024 * 1024;
-const std::size_t kPipelineBuffers = 3;
+const std::size_t kPipelineBuffers = 4;
+
+std::atomic<int> g_pipelining{
+    static_cast<int>(qx::dao::CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree)};
+
+bool pipelined(std::uint64_t size)
+{
+    using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+    if (size < kPipelineFrom)
+        return false;
+    switch (static_cast<Pipelining>(g_pipelining.load())) {
+    case Pipelining::kAlways:
+        return true;
+    case Pipelining::kNever:
+        return false;
+    case Pipelining::kWhenAProcessorIsFree:
+        break;
+    }
+    static const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    double load = 0;
+    return processors > 1 && ::getloadavg(&load, 1) == 1 && load + 1.0 < static_cast<double>(processors);
+}
 
 // The input stream of the stored format: its size is the content's length
 // from the header, not the stored length. Once framed, it delivers exactly
@@ -130,8 +154,9 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
     // Sink writes of whole pages, although the content starts 17 to 32
     // bytes into the stored file.
     options.blockSize = kSinkBlock / chunk * chunk;
-    // A large content is enciphered while the previous block is written.
-    if (size >= kPipelineFrom)
+    // A large content is enciphered and written on the stream's thread while
+    // the writer fills the next block.
+    if (pipelined(size))
         options.buffers = kPipelineBuffers;
     auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),
                                                               cypher->getWholeEncrypter(), options);
@@ -139,6 +164,11 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
     stream->write(padding.data(), static_cast<int>(padding.size()));
     stream->frame(size);
     return stream;
+}
+
+void CypheredStreamFactory::setPipelining(Pipelining pipelining)
+{
+    g_pipelining.store(static_cast<int>(pipelining));
 }
 
 std::shared_ptr<IInputStream> CypheredStreamFactory::newCypheredInputStream(std::shared_ptr<ICypher> cypher,

@@ -15,14 +15,15 @@
 //   anything is written; a write beyond `size` bytes is refused
 //   (std::length_error) before any of it reaches the sink. Fewer bytes
 //   than announced cannot be seen by the stream: its writer must count
-//   (the verified copy does). The sink is written in blocks of 256 KiB
+//   (the verified copy does). The sink is written in blocks of 128 KiB
 //   of stored bytes (whole pages of the stored file); the write that
 //   brings the last announced byte passes everything to the sink before
 //   it returns, or throws the sink's error, so a stream whose writes all
 //   returned stored its content whole (the stream needs no closing). A
-//   content of 1 MiB or more is enciphered on the writing thread while
-//   the stream's own thread writes the previous block (at most three
-//   blocks in memory; see FilteredOutputStream).
+//   content of 1 MiB or more, while a processor is free (see
+//   setPipelining), is enciphered and written block by block on the
+//   stream's own thread while the writer fills the next block (at most
+//   four blocks in memory; see FilteredOutputStream).
 // - newCypheredInputStream: a stream over a stored stream whose header and
 //   padding were already read; read() then gives the content, getSize() n.
 //   n is read as a 64-bit number (contents of 4 GiB and more). A stream that
@@ -54,6 +55,13 @@ public:
                                                                   unsigned long size);
     static std::shared_ptr<IInputStream> newCypheredInputStream(std::shared_ptr<ICypher> cypher,
                                                                 std::shared_ptr<IInputStream> source);
+
+    // When a large content gets the second thread. By default only while
+    // the one-minute load average leaves a processor free: on a busy
+    // machine the thread waits for a processor and the blocks move between
+    // caches, so it costs more than it gains. Tests choose; any thread.
+    enum class Pipelining { kWhenAProcessorIsFree, kAlways, kNever };
+    static void setPipelining(Pipelining pipelining);
 };
 
 } // namespace dao

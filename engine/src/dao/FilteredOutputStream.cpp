@@ -112,9 +112,10 @@ void FilteredOutputStream::ship(std::size_t length)
         }
         grow(next, m_current.capacity);
         next.size = m_current.size - length;
-        next.ready = m_current.ready - length;
+        next.ready = m_current.ready > length ? m_current.ready - length : 0;
         std::memcpy(next.data.get(), m_current.data.get() + length, next.size);
         m_current.ship = length;
+        m_current.ready = std::min(m_current.ready, length);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_queue.push_back(std::move(m_current));
@@ -135,6 +136,9 @@ int FilteredOutputStream::write(const char* data, int count)
     if (count <= 0 || data == nullptr)
         return count < 0 ? 0 : count;
     rethrowFailure();
+    // The whole-buffer form may run on the stream's thread; the one-chunk
+    // form runs on this one only.
+    const bool filterHere = m_bufferCount == 0 || !m_whole;
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         std::size_t n = left;
@@ -146,9 +150,12 @@ int FilteredOutputStream::write(const char* data, int count)
         m_current.size += n;
         data += n;
         left -= n;
-        filter(m_current);
-        // Up to the last block boundary that the filtered bytes reach.
-        const unsigned long long end = m_shipped + m_current.ready;
+        if (filterHere)
+            filter(m_current);
+        // Up to the last block boundary that the bytes to ship reach (in a
+        // pipeline, whole blocks are whole chunks: its blocks start on
+        // multiples of the block size until it is closed).
+        const unsigned long long end = m_shipped + (filterHere ? m_current.ready : m_current.size);
         const unsigned long long boundary = end / m_blockSize * m_blockSize;
         if (boundary > m_shipped)
             ship(static_cast<std::size_t>(boundary - m_shipped));
@@ -156,9 +163,12 @@ int FilteredOutputStream::write(const char* data, int count)
     return count;
 }
 
-void FilteredOutputStream::flush()
+void FilteredOutputStream::close()
 {
-    rethrowFailure();
+    // The pipeline first: what is left is less than a block and a chunk,
+    // filtered and written here.
+    drain();
+    endWriter();
     filter(m_current);
     if (m_current.size > m_current.ready) {
         m_function(reinterpret_cast<unsigned char*>(m_current.data.get() + m_current.ready),
@@ -166,13 +176,6 @@ void FilteredOutputStream::flush()
         m_current.ready = m_current.size;
     }
     ship(m_current.size);
-    drain();
-}
-
-void FilteredOutputStream::close()
-{
-    flush();
-    endWriter();
 }
 
 void FilteredOutputStream::stop()
@@ -210,6 +213,9 @@ void FilteredOutputStream::writerLoop()
             lock.unlock();
             std::exception_ptr failure;
             try {
+                if (buffer.ready < buffer.ship)
+                    m_whole(reinterpret_cast<unsigned char*>(buffer.data.get() + buffer.ready),
+                            buffer.ship - buffer.ready);
                 pass(buffer.data.get(), buffer.ship);
             } catch (...) {
                 failure = std::current_exception();

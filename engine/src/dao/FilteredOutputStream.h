@@ -2,29 +2,32 @@
 // An output stream that applies a chunk function (an encipherer) to every
 // fixed-size chunk written through it and passes the chunks to its sink.
 //
-// - write(data, count) answers count. The chunks a write completes go
-//   through the chunk function at once, on the writing thread (all of them
-//   in one call of the whole-buffer form when there is one); the rest
-//   (fewer than one chunk) is held back.
+// - write(data, count) answers count. Not pipelined, the chunks a write
+//   completes go through the chunk function at once (all of them in one
+//   call of the whole-buffer form when there is one); the rest (fewer than
+//   one chunk) is held back.
 // - Sink writes end on multiples of the block size (Options::blockSize, a
 //   multiple of the chunk size; the chunk size by default) counted from the
 //   first byte of the stream, so that a store whose first bytes are a short
-//   header still writes whole pages. Filtered bytes short of the next
-//   multiple are held back until a write completes it, or until flush().
-// - flush() passes everything held: the whole chunks as they are, a last
+//   header still writes whole pages. Bytes short of the next multiple are
+//   held back until a write completes it, or until close().
+// - close() passes everything held: the whole chunks as they are, a last
 //   piece shorter than a chunk through the chunk function with its own
-//   length. close() flushes and ends the writing thread (below). A framed
-//   stream that received exactly its announced size calls close() itself
-//   (see CypheredStreamFactory), because its writers never close it.
-// - Pipelined (Options::buffers of 2 or more): sink writes run on a thread of
-//   the stream's own, so that the chunk function of the next block runs
-//   while the previous block is being written. At most `buffers` blocks are
-//   in memory; a writer that is ahead waits for a free one. An error of the
-//   sink is kept and thrown, as it was thrown, by the next write, flush() or
-//   close() (and by every later one); close() returns only once every byte
-//   reached the sink, so a stream that was closed without an error stored
-//   all it was given. The destructor discards what was not written yet and
-//   joins the thread (it waits for at most the sink write under way).
+//   length, and ends the stream's thread (below). A framed stream that
+//   received exactly its announced size calls close() itself (see
+//   CypheredStreamFactory), because its writers never close it.
+// - Pipelined (Options::buffers of 2 or more): a thread of the stream's own
+//   enciphers each whole block with the whole-buffer form (when there is
+//   one; else the writing thread does, chunk by chunk) and writes it to the
+//   sink, while the writing thread fills the next block. The one-chunk form
+//   only ever runs on the writing thread. At most `buffers` blocks are in
+//   memory; a writer that is ahead waits for a free one. An error of the
+//   sink or of the whole-buffer form is kept and thrown, as it was thrown,
+//   by the next write or close() (and by every later one); close() returns
+//   only once every byte reached the sink, so a stream that was closed
+//   without an error stored all it was given. The destructor discards what
+//   was not written yet and joins the thread (it waits for at most the block
+//   under way).
 // - A sink that takes fewer bytes than given is called again with the rest;
 //   one that takes none is an error (std::runtime_error "FilteredOutputStream
 //   Sink refused the data"), never an endless loop.
@@ -32,7 +35,7 @@
 //   the sink, whose refusal then ends the stream as any sink error does).
 // - The digests are the sink's, so they describe the bytes as stored; they
 //   are asked once the pending sink writes are done (the held-back bytes are
-//   not in them before a flush).
+//   not in them before close()).
 // The sink is neither closed nor stopped. One thread at a time (apart from
 // the stream's own writing thread); stop() from any thread.
 
@@ -78,7 +81,6 @@ public:
     void stop() override;
     std::string getLastStreamSHA256() const override;
     std::string getLastStreamMD5() const override;
-    virtual void flush();
     virtual void close();
 
 private:

@@ -423,6 +423,15 @@ struct LetGo {
     ~LetGo() { sink.letGo(); }
 };
 
+// Pipelines every large content for one test, whatever the machine's load.
+struct AlwaysPipelined {
+    AlwaysPipelined() { CypheredStreamFactory::setPipelining(CypheredStreamFactory::Pipelining::kAlways); }
+    ~AlwaysPipelined()
+    {
+        CypheredStreamFactory::setPipelining(CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree);
+    }
+};
+
 size_t threadsOfThisProcess()
 {
     size_t n = 0;
@@ -462,8 +471,8 @@ std::string expectedStored(const std::string& key, const std::string& plain)
 } // namespace
 
 // Pipelined or not, the sink receives the same bytes, in writes that end on
-// block multiples (the last one excepted), and the chunk function runs on
-// the writing thread only.
+// block multiples (the last one excepted), and the one-chunk function runs
+// on the writing thread only (the whole-buffer one may run on the stream's).
 TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
 {
     const size_t block = 64;
@@ -473,22 +482,23 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
         otherThread = otherThread || std::this_thread::get_id() != writer;
         mark(p, n);
     };
-    auto whole = [&](unsigned char* p, unsigned long n) {
-        otherThread = otherThread || std::this_thread::get_id() != writer;
+    auto whole = [](unsigned char* p, unsigned long n) {
         for (unsigned long at = 0; at < n; at += 16)
             mark(p + at, 16);
     };
+    for (const bool withWhole : {true, false})
     for (const size_t buffers : {0, 2, 3}) {
         for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200, 1000}) {
             for (const size_t piece : {1, 7, 16, 64, 100, 1000}) {
                 SCOPED_TRACE(std::to_string(buffers) + " buffers, size " + std::to_string(size) + " in pieces of " +
-                             std::to_string(piece));
+                             std::to_string(piece) + (withWhole ? "" : ", one chunk per call"));
                 const std::string plain = content(size);
                 auto sink = std::make_shared<TestSink>();
                 FilteredOutputStream::Options options;
                 options.blockSize = block;
                 options.buffers = buffers;
-                FilteredOutputStream out(sink, 16, one, whole, options);
+                FilteredOutputStream out(sink, 16, one, withWhole ? whole : FilteredOutputStream::ChunkFunction(),
+                                         options);
                 for (size_t at = 0; at < size; at += piece)
                     ASSERT_EQ(static_cast<int>(std::min(piece, size - at)),
                               out.write(plain.data() + at, static_cast<int>(std::min(piece, size - at))));
@@ -505,12 +515,13 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
 }
 
 // Large contents are pipelined; the stored bytes stay those of the format,
-// the file is written in whole 256 KiB blocks, and the last write has
+// the file is written in whole 128 KiB blocks, and the last write has
 // stored everything without a close.
 TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
 {
     const std::string key = "0123456789abcdef";
-    const size_t mib = 1 << 20, block = 256 * 1024;
+    const size_t mib = 1 << 20, block = 128 * 1024;
+    AlwaysPipelined pipelined;
     for (const size_t size : {mib - 1, mib, mib + 1, mib + block - 32, mib + block - 31, 3 * mib + 5}) {
         for (const size_t piece : {size_t(131072), size_t(100000)}) {
             SCOPED_TRACE(std::to_string(size) + " in pieces of " + std::to_string(piece));
@@ -535,6 +546,7 @@ TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
 TEST(CypheredStream, ASinkErrorInAPipelinedStreamReachesTheWriterAtTheLatestOnTheLastWrite)
 {
     const size_t size = 2 << 20, stored = size + 32;
+    AlwaysPipelined pipelined;
     struct Case {
         const char* name;
         size_t failAt;
@@ -587,6 +599,7 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
     const size_t size = 4 << 20;
     const std::string plain = content(size);
     const size_t threads = threadsOfThisProcess();
+    AlwaysPipelined pipelined;
     {
         auto sink = std::make_shared<TestSink>();
         sink->holdFirst = true;
@@ -605,21 +618,22 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
         writer.join();
         ASSERT_TRUE(entered);
         EXPECT_EQ("4|operation stopped", result);
-        EXPECT_EQ(256u * 1024, sink->stored()); // the write under way, nothing after it
+        EXPECT_EQ(128u * 1024, sink->stored()); // the write under way, nothing after it
     }
     {
         auto sink = std::make_shared<TestSink>();
         sink->holdFirst = true;
         LetGo letGo{*sink};
         auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size);
-        for (size_t at = 0; at < 5 * 131072; at += 131072)
-            out->write(plain.data() + at, 131072); // two blocks away, one more held
+        // One block held by the sink, two queued: the writer is not kept waiting.
+        for (size_t at = 0; at < 3 * 131072; at += 131072)
+            out->write(plain.data() + at, 131072);
         ASSERT_TRUE(sink->waitForAWrite());
         EXPECT_EQ(threads + 1, threadsOfThisProcess());
         sink->letGo();
         out.reset();
         EXPECT_EQ(threads, threadsOfThisProcess());
-        EXPECT_LE(sink->stored(), 2u * 256 * 1024);
+        EXPECT_LE(sink->stored(), 3u * 128 * 1024);
     }
     EXPECT_EQ(threads, threadsOfThisProcess());
 }
