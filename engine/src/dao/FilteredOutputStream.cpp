@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <stdexcept>
+#include <system_error>
 
 namespace qx {
 namespace dao {
@@ -38,7 +39,11 @@ FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, 
         // before it all fit, so a write of up to a block is filtered in one call.
         grow(m_current, 2 * m_blockSize + m_chunkSize);
         m_allocated = 1;
-        startWriter();
+        try {
+            startWriter();
+        } catch (const std::system_error&) {
+            m_bufferCount = 0; // no thread to be had: the writing thread does it all
+        }
     }
 }
 

@@ -21,7 +21,8 @@
 //   one; else the writing thread does, chunk by chunk) and writes it to the
 //   sink, while the writing thread fills the next block. The one-chunk form
 //   only ever runs on the writing thread. At most `buffers` blocks are in
-//   memory; a writer that is ahead waits for a free one. An error of the
+//   memory; a writer that is ahead waits for a free one (when no thread
+//   can be started, the stream works unpipelined). An error of the
 //   sink or of the whole-buffer form is kept and thrown, as it was thrown,
 //   by the next write or close() (and by every later one); close() returns
 //   only once every byte reached the sink, so a stream that was closed
