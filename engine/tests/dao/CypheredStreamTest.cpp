@@ -373,6 +373,8 @@ public:
         if (holdFirst && m_entered == 1)
             m_changed.wait(lock, [this] { return m_letGo; });
         if (bytes.size() + static_cast<size_t>(count) > failAt) {
+            if (failOnce)
+                failAt = std::string::npos;
             if (takeNothing)
                 return 0;
             throw Refused();
@@ -407,6 +409,7 @@ public:
     std::vector<size_t> ends;
     size_t failAt = std::string::npos;
     bool takeNothing = false;
+    bool failOnce = false; // then takes everything again
     bool holdFirst = false;
     std::atomic<bool> stopped{false};
 
@@ -551,12 +554,15 @@ TEST(CypheredStream, ASinkErrorInAPipelinedStreamReachesTheWriterAtTheLatestOnTh
         const char* name;
         size_t failAt;
         bool takeNothing;
+        bool once;
     };
     const Case cases[] = {
-        {"first block", 1000, false},
-        {"a middle block", 700000, false},
-        {"the last block", stored - 1, false},
-        {"takes nothing", 700000, true},
+        {"first block", 1000, false, false},
+        {"a middle block", 700000, false, false},
+        {"the last bytes", stored - 1, false, false},
+        {"the last whole block only", stored - 100, false, true},
+        {"a middle block only", 700000, false, true},
+        {"takes nothing", 700000, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -564,6 +570,7 @@ TEST(CypheredStream, ASinkErrorInAPipelinedStreamReachesTheWriterAtTheLatestOnTh
         auto sink = std::make_shared<TestSink>();
         sink->failAt = c.failAt;
         sink->takeNothing = c.takeNothing;
+        sink->failOnce = c.once;
         auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher("0123456789abcdef"), sink, size);
         size_t at = 0;
         std::string error;

@@ -1,7 +1,10 @@
+#include "dao/Conveyor.h"
+#include "dao/CypheredStreamFactory.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "filedao/EncyptionDecorator.h"
+#include "filedao/FileOperator.h"
 #include "support/Sandbox.h"
 #include "support/TestDrivers.h"
 
@@ -9,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <vector>
+
+using qx::dao::Conveyor;
+using qx::dao::CypheredStreamFactory;
 using qx::diskfiledao::DiskFileDriver;
+using qx::filedao::FileOperator;
 using qx::filedao::EncyptionDecorator;
 using namespace qxtest;
 
@@ -103,4 +113,42 @@ TEST(EncyptionDecorator, SetsTimesOnlyAndRefusesForeignFiles)
     EXPECT_THROW(d.getFileAttributes(t / "plain"), boost::bad_lexical_cast);
     EXPECT_THROW(EncyptionDecorator(disk, aesCypher("another key 16by"), false).newInputStream(t / "f"),
                  boost::bad_lexical_cast);
+}
+
+// With the stream's own thread writing: a verified copy of a large file
+// reads back whole, and a full volume fails the copy with its error number
+// and leaves nothing behind.
+TEST(EncyptionDecorator, PipelinedCopiesVerifyAndAFullVolumeLeavesNothing)
+{
+    struct AlwaysPipelined {
+        AlwaysPipelined() { CypheredStreamFactory::setPipelining(CypheredStreamFactory::Pipelining::kAlways); }
+        ~AlwaysPipelined()
+        {
+            CypheredStreamFactory::setPipelining(CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree);
+        }
+    } pipelined;
+    TempDir t;
+    std::string plain(3 << 20, '\0');
+    unsigned x = 7;
+    for (char& c : plain)
+        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    writeFile(t / "big", plain);
+    ::mkdir((t / "vol").c_str(), 0755);
+    auto host = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    auto vault = std::make_shared<EncyptionDecorator>(std::make_shared<DiskFileDriver>(), aesCypher(kKey), true);
+    auto conveyor = std::make_shared<Conveyor>(host, std::make_shared<FileOperator>(vault), true);
+    conveyor->convey(t / "big", t / "copy");
+    EXPECT_EQ(plain.size() + 32, readFile(t / "copy").size());
+    std::string back;
+    auto in = vault->newInputStream(t / "copy");
+    std::vector<char> buf(65536);
+    for (int n; (n = in->read(buf.data(), static_cast<int>(buf.size()))) > 0;)
+        back.append(buf.data(), static_cast<size_t>(n));
+    EXPECT_TRUE(back == plain);
+
+    QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
+        mountTmpfs(t / "vol", "size=1m");
+        return outcome([&] { conveyor->convey(t / "big", t / "vol/copy"); }) + ";" + listing(t / "vol");
+    });
+    EXPECT_EQ("28|Failed to write to destination;", r.text);
 }
