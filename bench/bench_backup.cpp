@@ -25,6 +25,8 @@
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
 // word among "first", "second", "merge" to run only that part.
+// In the first part, QX_BENCH_BACKUP_TREES ("small" or "docs") keeps one
+// tree and QX_BENCH_BACKUP_VERIFY ("yes" or "no") one kind of copy.
 #include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
@@ -457,6 +459,8 @@ int main(int argc, char** argv)
     const long smallFiles = std::max(1000L, std::atol(env("QX_BENCH_BACKUP_FILES", "100000").c_str()));
     const long mergeItems = std::max(1000L, std::atol(env("QX_BENCH_MERGE_ITEMS", "1000000").c_str()));
     const int rounds = std::max(3, std::atoi(env("QX_BENCH_BACKUP_ROUNDS", "3").c_str()));
+    const std::string trees = env("QX_BENCH_BACKUP_TREES", "");
+    const std::string verified = env("QX_BENCH_BACKUP_VERIFY", "");
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
@@ -465,19 +469,26 @@ int main(int argc, char** argv)
         Backup backup;
         // The copy of /usr/share/doc lies on the disk, like the small files.
         const std::string copies = makeTemp(disk, "sources");
-        run({"cp", "-a", source, copies + "/"});
-        const std::string docs = copies + "/" + P(source).filename().string();
-        const std::string small = makeSmallTree(copies, smallCount);
+        std::vector<std::string> sources;
+        const std::string small = trees != "docs" ? makeSmallTree(copies, smallCount) : std::string();
+        if (!small.empty())
+            sources.push_back(small);
+        if (trees != "small") {
+            run({"cp", "-a", source, copies + "/"});
+            sources.push_back(copies + "/" + P(source).filename().string());
+        }
         const std::vector<FirstBackup> kinds = {
             {"verified, into a tmpfs", tmpfs, true, false},
             {"verified, onto ext4", disk, true, true},
             {"not verified, into a tmpfs", tmpfs, false, false},
             {"not verified, onto ext4", disk, false, false},
         };
-        for (const std::string& tree : {small, docs}) {
+        for (const std::string& tree : sources) {
             const std::string treeName =
                 tree == small ? std::to_string(smallCount) + " small files" : "a copy of " + source;
             for (const FirstBackup& kind : kinds) {
+                if ((verified == "yes" && !kind.verify) || (verified == "no" && kind.verify))
+                    continue;
                 const std::string peerName =
                     !kind.verify ? "cp -a"
                     : kind.sameGuaranteeOnDisk

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -223,9 +224,12 @@ void Conveyor::convey(const path& source, const path& destination) const
             boost::optional<EvpDigest> passed;
             if (digestPassed)
                 passed = EvpDigest::sha256();
-            std::vector<char> block(kBlockSize);
+            // One block per copying thread for its whole life: a fresh one per
+            // file was zeroed, faulted in and freed for every small file.
+            static thread_local std::unique_ptr<char[]> buffer(new char[kBlockSize]);
+            char* const block = buffer.get();
             for (;;) {
-                const int n = in->read(block.data(), kBlockSize);
+                const int n = in->read(block, kBlockSize);
                 if (n <= 0)
                     break;
                 began = true;
@@ -233,18 +237,21 @@ void Conveyor::convey(const path& source, const path& destination) const
                 if (copied > announced)
                     throw sizeChanged(source, destination);
                 if (passed)
-                    passed->update(block.data(), static_cast<std::size_t>(n));
-                out->write(block.data(), n);
+                    passed->update(block, static_cast<std::size_t>(n));
+                out->write(block, n);
             }
             if (!began) {
                 // An empty source still makes (or empties) the destination.
                 began = true;
-                out->write(block.data(), 0);
+                out->write(block, 0);
             }
             if (copied != announced)
                 throw sizeChanged(source, destination);
             boost::system::error_code ec;
             std::time_t modified = 0;
+            // A stream that gives its file the source's times itself (on its
+            // descriptor) needs no status read nor time set by path here.
+            const bool timesSet = out->keepsSourceTimes();
             if (checkSource) {
                 SourceState after{};
                 if (!readSourceState(source, after) || !(after == before) ||
@@ -253,10 +260,10 @@ void Conveyor::convey(const path& source, const path& destination) const
                     throw ConveyorCheckException("stream failed: the source changed while it was copied");
                 }
                 modified = after.modified.tv_sec;
-            } else {
+            } else if (!timesSet) {
                 modified = boost::filesystem::last_write_time(source, ec);
             }
-            if (!ec)
+            if (!ec && !timesSet)
                 boost::filesystem::last_write_time(destination, modified, ec);
             if (m_verify) {
                 if (passed)

@@ -5,7 +5,8 @@
 // The way is chosen from the two drivers' capabilities (asked anew on every
 // convey), in this order:
 //   1. both streaming: copy through a pair of streams in 128 KiB blocks, then
-//      give the destination the source's modification time (errors ignored);
+//      give the destination the source's modification time (errors ignored),
+//      unless the output stream keeps the source's times itself;
 //   2. both direct copy: the destination driver's directCopy;
 //   3. source streaming, destination stream user: readFromInputStream;
 //   4. source stream user, destination streaming: writeToOutputStream.

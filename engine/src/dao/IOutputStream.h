@@ -30,6 +30,9 @@ public:
     virtual void stop() = 0;
     virtual std::string getLastStreamSHA256() const = 0;
     virtual std::string getLastStreamMD5() const = 0;
+    // Whether the stream itself gives the file it writes the times of its
+    // source (then the copy sets none).
+    virtual bool keepsSourceTimes() const { return false; }
 };
 
 } // namespace dao

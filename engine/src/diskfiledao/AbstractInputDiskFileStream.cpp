@@ -4,8 +4,6 @@
 #include "tools/FileException.h"
 #include "tools/Strings.h"
 
-#include <boost/filesystem/operations.hpp>
-
 #include <cerrno>
 #include <unistd.h>
 
@@ -28,25 +26,31 @@ AbstractInputDiskFileStream::AbstractInputDiskFileStream(const path& file)
 
 AbstractInputDiskFileStream::~AbstractInputDiskFileStream() = default;
 
+void AbstractInputDiskFileStream::open() const
+{
+    struct stat status;
+    try {
+        m_file = makeFileDescriptor(m_path, status);
+    } catch (const qx::tools::FileException& e) {
+        // Keeps the refusal's own text when it says more than the usual one.
+        const std::string what = e.what();
+        const std::string message = what.compare(0, sizeof(kReadFailed) - 1, kReadFailed) == 0
+                                        ? what.substr(0, what.find('\n'))
+                                        : std::string(kReadFailed);
+        throw qx::tools::FileException(message, messagePath(m_path), std::wstring(), e.getErrorCode());
+    } catch (const std::exception&) {
+        throw qx::tools::FileException(kReadFailed, messagePath(m_path), std::wstring(),
+                                       qx::platform::ErrorCodes::kIo);
+    }
+    m_size = status.st_size;
+}
+
 int AbstractInputDiskFileStream::read(char* buffer, int count)
 {
     if (count <= 0 || buffer == nullptr)
         return 0;
-    if (!m_file) {
-        try {
-            m_file = makeFileDescriptor(m_path);
-        } catch (const qx::tools::FileException& e) {
-            // Keeps the refusal's own text when it says more than the usual one.
-            const std::string what = e.what();
-            const std::string message = what.compare(0, sizeof(kReadFailed) - 1, kReadFailed) == 0
-                                            ? what.substr(0, what.find('\n'))
-                                            : std::string(kReadFailed);
-            throw qx::tools::FileException(message, messagePath(m_path), std::wstring(), e.getErrorCode());
-        } catch (const std::exception&) {
-            throw qx::tools::FileException(kReadFailed, messagePath(m_path), std::wstring(),
-                                           qx::platform::ErrorCodes::kIo);
-        }
-    }
+    if (!m_file)
+        open();
     for (;;) {
         const ssize_t n = ::read(m_file->handle(), buffer, static_cast<size_t>(count));
         if (n > 0)
@@ -62,9 +66,15 @@ int AbstractInputDiskFileStream::read(char* buffer, int count)
 
 unsigned long AbstractInputDiskFileStream::getSize() const
 {
-    boost::system::error_code ec;
-    const boost::uintmax_t size = boost::filesystem::file_size(m_path, ec);
-    return ec ? 0 : static_cast<unsigned long>(size);
+    if (!m_file) {
+        try {
+            open();
+        } catch (const std::exception&) {
+            // The first read says why.
+            return 0;
+        }
+    }
+    return static_cast<unsigned long>(m_size);
 }
 
 } // namespace diskfiledao

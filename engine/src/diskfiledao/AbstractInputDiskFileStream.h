@@ -11,7 +11,9 @@
 //   the path and the system's error number as the engine's code
 //   (platform::ErrorCodes::fromErrno); a refused special file has code 5 and
 //   the message "Failed to read from source: not a regular file".
-// - getSize() is the file's size in bytes, 0 when it cannot be read.
+// - getSize() is the file's size in bytes, 0 when it cannot be read. It
+//   opens the file (the size is read from the open file, which the reads
+//   then use, so the size and the bytes are of the same file).
 // The file is closed when the stream is destroyed. One thread at a time.
 
 #include "dao/IInputStream.h"
@@ -19,6 +21,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <memory>
+#include <sys/stat.h>
 
 namespace qx {
 namespace diskfiledao {
@@ -36,12 +39,18 @@ public:
     const path& getPath() const { return m_path; }
 
 protected:
-    // Opens the file for reading; the answer owns the descriptor.
-    virtual std::shared_ptr<boost::iostreams::file_descriptor_source> makeFileDescriptor(const path& file) const = 0;
+    // Opens the file for reading and fills `status` with its status; the
+    // answer owns the descriptor.
+    virtual std::shared_ptr<boost::iostreams::file_descriptor_source> makeFileDescriptor(const path& file,
+                                                                                         struct stat& status) const = 0;
 
 private:
+    // Opens the file once; throws the read failure.
+    void open() const;
+
     path m_path;
-    std::shared_ptr<boost::iostreams::file_descriptor_source> m_file;
+    mutable std::shared_ptr<boost::iostreams::file_descriptor_source> m_file;
+    mutable off_t m_size = 0;
 };
 
 } // namespace diskfiledao

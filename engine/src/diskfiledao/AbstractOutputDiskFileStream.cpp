@@ -6,6 +6,7 @@
 #include "tools/Strings.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qx {
@@ -30,20 +31,33 @@ AbstractOutputDiskFileStream::AbstractOutputDiskFileStream(const qx::filedao::Fi
 {
 }
 
-AbstractOutputDiskFileStream::~AbstractOutputDiskFileStream() = default;
+AbstractOutputDiskFileStream::~AbstractOutputDiskFileStream()
+{
+    if (m_timed && m_file)
+        ::futimens(m_file->handle(), m_times);
+}
+
+void AbstractOutputDiskFileStream::setTimesOnClose(const struct timespec& accessed, const struct timespec& modified)
+{
+    m_times[0] = accessed;
+    m_times[1] = modified;
+    m_timed = true;
+}
 
 int AbstractOutputDiskFileStream::write(const char* data, int count)
 {
-    const std::wstring wide = qx::tools::widen(m_path.string());
+    // The wide path only for a message: made for every block, it cost more
+    // than the write of a small file.
+    const auto wide = [this] { return qx::tools::widen(m_path.string()); };
     if (m_stopped.load())
-        throw FileException("operation stopped", wide, std::wstring(), ErrorCodes::kInterrupted);
+        throw FileException("operation stopped", wide(), std::wstring(), ErrorCodes::kInterrupted);
     if (!m_file) {
         try {
             m_file = makeFileDescriptor(m_path, m_verify);
         } catch (const qx::tools::SerializableException& e) {
-            throw FileException(kWriteFailed, wide, std::wstring(), e.getErrorCode());
+            throw FileException(kWriteFailed, wide(), std::wstring(), e.getErrorCode());
         } catch (const std::exception&) {
-            throw FileException(kWriteFailed, wide, std::wstring(), ErrorCodes::kIo);
+            throw FileException(kWriteFailed, wide(), std::wstring(), ErrorCodes::kIo);
         }
     }
     if (count <= 0 || data == nullptr)
@@ -55,7 +69,10 @@ int AbstractOutputDiskFileStream::write(const char* data, int count)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            throw FileException(kWriteFailed, wide, std::wstring(), ErrorCodes::fromErrno(errno));
+            {
+                const int e = errno;
+                throw FileException(kWriteFailed, wide(), std::wstring(), ErrorCodes::fromErrno(e));
+            }
         }
         done += static_cast<size_t>(n);
     }

@@ -12,6 +12,9 @@
 //   destination" with the path and the system's error number as the
 //   engine's code, so a full disk is 28 and a read-only file system 30.
 // - This stream computes no digest: both getLastStream... answer "".
+// - setTimesOnClose(access, modification): the file opened by this stream
+//   gets these two times on its descriptor just before it is closed (when
+//   the stream is destroyed; a failure leaves the file's own times).
 // The file is closed when the stream is destroyed. Apart from stop(), one
 // thread at a time.
 
@@ -21,6 +24,7 @@
 #include <boost/filesystem/path.hpp>
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <memory>
+#include <sys/stat.h>
 
 namespace qx {
 namespace filedao {
@@ -45,6 +49,8 @@ public:
 
     const path& getPath() const { return m_path; }
     bool isVerified() const { return m_verify; }
+    void setTimesOnClose(const struct timespec& accessed, const struct timespec& modified);
+    bool keepsSourceTimes() const override { return m_timed; }
 
 protected:
     // Creates or truncates the file for writing; the answer owns the descriptor.
@@ -56,6 +62,8 @@ private:
     std::atomic<bool> m_stopped;
     std::shared_ptr<boost::iostreams::file_descriptor_sink> m_file;
     bool m_verify;
+    bool m_timed = false;
+    struct timespec m_times[2];
 };
 
 } // namespace diskfiledao

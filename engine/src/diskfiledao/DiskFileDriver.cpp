@@ -79,7 +79,19 @@ DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule, bool listLi
 {
 }
 
-DiskFileDriver::~DiskFileDriver() = default;
+DiskFileDriver::~DiskFileDriver()
+{
+    dropCreated();
+}
+
+void DiskFileDriver::dropCreated()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_created >= 0)
+        ::close(m_created);
+    m_created = -1;
+    m_createdPath.clear();
+}
 
 std::shared_ptr<qx::drivers::DriverCapabilities> DiskFileDriver::getCapabilities() const
 {
@@ -89,6 +101,7 @@ std::shared_ptr<qx::drivers::DriverCapabilities> DiskFileDriver::getCapabilities
 void DiskFileDriver::directCopy(const path& source, const path& destination)
 {
     QX_LOG_FUNCTION(log);
+    dropCreated();
     const std::wstring from = wide(source);
     struct stat st;
     if (::stat(source.c_str(), &st) != 0)
@@ -107,8 +120,22 @@ std::shared_ptr<qx::dao::IInputStream> DiskFileDriver::newInputStream(const path
 
 std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const path& file, unsigned long, bool verify)
 {
-    std::shared_ptr<qx::dao::IOutputStream> stream = std::make_shared<OutputDiskFileStream>(file, verify);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const std::string& name = file.string();
+    std::shared_ptr<OutputDiskFileStream> stream;
+    if (m_created >= 0 && m_createdPath == name) {
+        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created);
+        m_created = -1;
+        m_createdPath.clear();
+    } else {
+        dropCreated();
+        stream = std::make_shared<OutputDiskFileStream>(file, verify);
+    }
+    if (!m_timesPath.empty() && m_timesPath == name) {
+        stream->setTimesOnClose(m_times[0], m_times[1]);
+        m_timedPath = name;
+    }
+    m_timesPath.clear();
     m_currentOutput = stream;
     return stream;
 }
@@ -132,6 +159,7 @@ bool DiskFileDriver::find(const path& file) const
 void DiskFileDriver::stop()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    dropCreated();
     if (const std::shared_ptr<qx::dao::IOutputStream> current = m_currentOutput.lock())
         current->stop();
     m_interrupted = true;
@@ -406,26 +434,55 @@ bool DiskFileDriver::isPathTargetable(const path& file) const
     return m_targetable(file);
 }
 
-void DiskFileDriver::preCopyAttributes(const FileAttributes&, const path&, const path&)
-{
-}
+namespace {
 
-void DiskFileDriver::postCopyAttributes(const FileAttributes& attributes, const path&, const path& destination)
+// The access and modification times of the source's attributes as the
+// operator read them once for this copy (a source changed since then is
+// caught by the copy's own check); this system keeps no creation time to set.
+void timesOf(const FileAttributes& attributes, struct timespec (&times)[2])
 {
-    // The source's attributes as the operator read them once for this copy
-    // (a source changed since then is caught by the copy's own check). Both
-    // times in one call (this system keeps no creation time to set); a
-    // failure leaves the copy's own times, as setFileAttributes would.
-    struct timespec times[2];
     times[0].tv_sec = static_cast<time_t>(attributes.lastAccessTime);
     times[0].tv_nsec = 0;
     times[1].tv_sec = static_cast<time_t>(attributes.lastWriteTime);
     times[1].tv_nsec = 0;
+}
+
+} // namespace
+
+void DiskFileDriver::preCopyAttributes(const FileAttributes& attributes, const path&, const path& destination)
+{
+    // Handed to the output stream of this destination, which sets them on
+    // its descriptor.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    timesOf(attributes, m_times);
+    m_timesPath = destination.string();
+    m_timedPath.clear();
+}
+
+void DiskFileDriver::postCopyAttributes(const FileAttributes& attributes, const path&, const path& destination)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        m_timesPath.clear();
+        const bool setByStream = !m_timedPath.empty() && m_timedPath == destination.string();
+        m_timedPath.clear();
+        if (setByStream)
+            return;
+    }
+    // Both times in one call; a failure leaves the copy's own times, as
+    // setFileAttributes would.
+    struct timespec times[2];
+    timesOf(attributes, times);
     ::utimensat(AT_FDCWD, destination.c_str(), times, 0);
 }
 
 bool DiskFileDriver::removeFile(const path& file)
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_created >= 0 && m_createdPath == file.string())
+            dropCreated();
+    }
     return FileSystemTools::remove(wide(file));
 }
 
@@ -436,11 +493,35 @@ bool DiskFileDriver::removeFolder(const path& folder)
 
 void DiskFileDriver::createEmptyFile(const path& file)
 {
+    // A new file in one exclusive open (never through a link), kept open for
+    // the copy's output stream; the folder is made only when it is missing.
+    // Anything else (a file in the way, a full or read-only disk) takes the
+    // general way below, which says it as designed.
+    const std::string& name = file.string();
+    const std::wstring w = wide(file);
+    if (FileSystemTools::isOnMountedVolume(w)) {
+        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+        int fd = ::open(name.c_str(), flags, 0666);
+        if (fd < 0 && errno == ENOENT && file.has_parent_path()) {
+            try {
+                FileSystemTools::create_directories(wide(file.parent_path()));
+                fd = ::open(name.c_str(), flags, 0666);
+            } catch (const std::exception&) {
+            }
+        }
+        if (fd >= 0) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            dropCreated();
+            m_created = fd;
+            m_createdPath = name;
+            return;
+        }
+    }
     const path parent = file.parent_path();
     boost::system::error_code ec;
     if (!parent.empty() && !fs::exists(parent, ec))
         FileSystemTools::create_directories(wide(parent));
-    FileSystemTools::createEmptyFile(wide(file));
+    FileSystemTools::createEmptyFile(w);
 }
 
 void DiskFileDriver::createFolder(const path& folder)

@@ -29,6 +29,11 @@
 //   qx::drivers::DirectoryListingException (a std::invalid_argument) "Failed
 //   to iterate path" with the engine's code of the failure.
 //
+// - createEmptyFile makes a new file with one exclusive open and keeps it
+//   open for the output stream of the copy that follows (same path), which
+//   writes there without opening the path again; times given by
+//   preCopyAttributes are set on that stream's descriptor before it closes.
+//
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's
 // recursive lock, which guards the interrupted flag and the current stream).
@@ -116,7 +121,20 @@ private:
     bool isListable(const path& entry, boost::filesystem::file_type recorded, const struct stat* read,
                     qx::drivers::ListedEntry::Kind& kind) const;
 
+    // Closes the descriptor kept by createEmptyFile (under m_mutex).
+    void dropCreated();
+
     mutable std::recursive_mutex m_mutex;
+    // The file createEmptyFile made last, still open for the output stream
+    // that copies into it next (-1: none).
+    std::string m_createdPath;
+    int m_created = -1;
+    // The times preCopyAttributes gave for the next output stream to that
+    // path, and the path whose stream took them (postCopyAttributes then
+    // has nothing left to set).
+    std::string m_timesPath;
+    struct timespec m_times[2];
+    std::string m_timedPath;
     bool m_computeMd5;
     bool m_listLinks;
     TargetableRule m_targetable;

@@ -20,7 +20,7 @@ InputDiskFileStream::InputDiskFileStream(const path& file)
 InputDiskFileStream::~InputDiskFileStream() = default;
 
 std::shared_ptr<boost::iostreams::file_descriptor_source>
-InputDiskFileStream::makeFileDescriptor(const path& file) const
+InputDiskFileStream::makeFileDescriptor(const path& file, struct stat& st) const
 {
     using qx::platform::ErrorCodes;
     const std::wstring wide = qx::tools::widen(file.string());
@@ -30,7 +30,6 @@ InputDiskFileStream::makeFileDescriptor(const path& file) const
     if (fd < 0)
         throw qx::tools::FileException("Failed to read from source", wide, std::wstring(),
                                        ErrorCodes::fromErrno(errno));
-    struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int e = errno;
         ::close(fd);
@@ -41,7 +40,7 @@ InputDiskFileStream::makeFileDescriptor(const path& file) const
         throw qx::tools::FileException("Failed to read from source: not a regular file", wide, std::wstring(),
                                        ErrorCodes::kIo);
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it changes nothing for a regular file.
     return std::make_shared<boost::iostreams::file_descriptor_source>(fd, boost::iostreams::close_handle);
 }
 

@@ -13,7 +13,8 @@ public:
     ~InputDiskFileStream() override;
 
 protected:
-    std::shared_ptr<boost::iostreams::file_descriptor_source> makeFileDescriptor(const path& file) const override;
+    std::shared_ptr<boost::iostreams::file_descriptor_source> makeFileDescriptor(const path& file,
+                                                                                 struct stat& status) const override;
 };
 
 } // namespace diskfiledao

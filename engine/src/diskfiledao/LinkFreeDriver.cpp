@@ -35,6 +35,8 @@ LinkFreeDriver::~LinkFreeDriver() = default;
 
 void LinkFreeDriver::refuseLinks(const path& file) const
 {
+    if (isRecentLeaf(file.string()))
+        return;
     for (const path& root : m_roots) {
         if (!DevicePaths::isUnder(file, root))
             continue;
@@ -77,6 +79,8 @@ void LinkFreeDriver::refuseLinks(const path& file) const
                 return; // what does not exist yet is made as a real item
             if (S_ISLNK(st.st_mode))
                 refuse("A symbolic link lies on the way on the backup device", walked);
+            if (i + 1 == elements.size() && S_ISREG(st.st_mode))
+                rememberLeaf(file.string());
             if (i + 2 == elements.size() && first == 0)
                 rememberChecked(parent); // every element down to the parent examined
         }
@@ -97,6 +101,26 @@ void LinkFreeDriver::rememberChecked(const std::string& folder) const
     if (m_checked.size() >= kMostChecked)
         m_checked.clear();
     m_checked[folder] = std::chrono::steady_clock::now();
+}
+
+bool LinkFreeDriver::isRecentLeaf(const std::string& file) const
+{
+    std::lock_guard<std::mutex> lock(m_checkedMutex);
+    return !m_leaf.empty() && m_leaf == file && std::chrono::steady_clock::now() - m_leafAt < kCheckedFor;
+}
+
+void LinkFreeDriver::rememberLeaf(const std::string& file) const
+{
+    std::lock_guard<std::mutex> lock(m_checkedMutex);
+    m_leaf = file;
+    m_leafAt = std::chrono::steady_clock::now();
+}
+
+void LinkFreeDriver::forgetLeaf(const std::string& file) const
+{
+    std::lock_guard<std::mutex> lock(m_checkedMutex);
+    if (m_leaf == file)
+        m_leaf.clear();
 }
 
 void LinkFreeDriver::directCopy(const path& source, const path& destination)
@@ -167,6 +191,7 @@ void LinkFreeDriver::postCopyAttributes(const qx::drivers::FileAttributes& attri
 bool LinkFreeDriver::removeFile(const path& file)
 {
     refuseLinks(file);
+    forgetLeaf(file.string());
     return FileDriverDecorator::removeFile(file);
 }
 
@@ -180,6 +205,7 @@ void LinkFreeDriver::createEmptyFile(const path& file)
 {
     refuseLinks(file);
     FileDriverDecorator::createEmptyFile(file);
+    rememberLeaf(file.string());
 }
 
 void LinkFreeDriver::createFolder(const path& folder)
@@ -192,6 +218,8 @@ bool LinkFreeDriver::moveFile(const path& from, const path& to)
 {
     refuseLinks(from);
     refuseLinks(to);
+    forgetLeaf(from.string());
+    forgetLeaf(to.string());
     return FileDriverDecorator::moveFile(from, to);
 }
 

@@ -24,7 +24,10 @@
 // spirit, a folder found free of links (with all of its elements) less than
 // a second ago is taken as examined: a copy examines its destination four
 // times, and the files of one folder follow each other, so only the last
-// element is read again.
+// element is read again. The last file examined (found not to be a link,
+// or just created by createEmptyFile, which makes a real file) is likewise
+// not examined again for a second, so the steps of one copy read it once;
+// removing or moving it away forgets it.
 //
 // Same threading as the wrapped driver; the folders found free of links are
 // kept under a lock of their own.
@@ -75,10 +78,15 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
   private:
     bool isRecentlyChecked(const std::string& folder) const;
     void rememberChecked(const std::string& folder) const;
+    bool isRecentLeaf(const std::string& file) const;
+    void rememberLeaf(const std::string& file) const;
+    void forgetLeaf(const std::string& file) const;
 
     std::list<path> m_roots;
     mutable std::mutex m_checkedMutex;
     mutable std::unordered_map<std::string, std::chrono::steady_clock::time_point> m_checked;
+    mutable std::string m_leaf;
+    mutable std::chrono::steady_clock::time_point m_leafAt;
 };
 
 } // namespace diskfiledao

@@ -1,7 +1,9 @@
 #pragma once
 // The output stream of the local disk driver: creates or truncates its path
 // (0666 & ~umask for a new file); a path below the mount root of a volume
-// that is not mounted is refused with code 6. See AbstractOutputDiskFileStream.
+// that is not mounted is refused with code 6. Made with a descriptor of the
+// file just created empty (`created`, owned from then on), it writes there
+// and never opens the path again. See AbstractOutputDiskFileStream.
 
 #include "diskfiledao/AbstractOutputDiskFileStream.h"
 
@@ -12,11 +14,15 @@ class OutputDiskFileStream : public AbstractOutputDiskFileStream {
 public:
     OutputDiskFileStream(const path& file, bool verify);
     OutputDiskFileStream(const qx::filedao::File& file, bool verify);
+    OutputDiskFileStream(const path& file, bool verify, int created);
     ~OutputDiskFileStream() override;
 
 protected:
     std::shared_ptr<boost::iostreams::file_descriptor_sink> makeFileDescriptor(const path& file,
                                                                                bool verify) const override;
+
+private:
+    mutable std::shared_ptr<boost::iostreams::file_descriptor_sink> m_created;
 };
 
 } // namespace diskfiledao

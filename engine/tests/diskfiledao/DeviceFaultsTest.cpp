@@ -5,6 +5,7 @@
 #include "diskfiledao/DeviceTestTools.h"
 
 #include "dao/Conveyor.h"
+#include "dao/IOutputStream.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "diskfiledao/LinkFreeDriver.h"
 #include "filedao/FileOperator.h"
@@ -235,6 +236,36 @@ TEST(DeviceFaults, AFolderFoundFreeOfLinksIsExaminedAgainAfterASecond)
     std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
               outcome([&] { d.createEmptyFile(t / "root/d/c"); }));
+    EXPECT_EQ("", names(t / "outside"));
+}
+
+// The file a copy has just made is not examined again by its next steps;
+// one removed or moved away is, so a link put in its place is refused.
+TEST(DeviceFaults, AFileRemovedOrMovedAwayIsExaminedAgain)
+{
+    TempDir t;
+    makeFolders(t / "root/d");
+    makeFolders(t / "outside");
+    qx::diskfiledao::LinkFreeDriver d(std::make_shared<qx::diskfiledao::DiskFileDriver>(), {P(t / "root")});
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> takeAway;
+    };
+    const Case cases[] = {
+        {"removed", [&](const std::string& f) { d.removeFile(f); }},
+        {"moved away", [&](const std::string& f) { d.moveFile(f, t / "root/d/elsewhere"); }},
+    };
+    for (const Case& c : cases) {
+        const std::string f = t / "root/d/f";
+        d.createEmptyFile(f);
+        c.takeAway(f);
+        ASSERT_EQ(0, ::symlink((t / "outside/f").c_str(), f.c_str())) << c.what;
+        EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
+                  outcome([&] { d.newOutputStream(f, 1, false)->write("x", 1); }))
+            << c.what;
+        ::unlink(f.c_str());
+        ::unlink((t / "root/d/elsewhere").c_str());
+    }
     EXPECT_EQ("", names(t / "outside"));
 }
 

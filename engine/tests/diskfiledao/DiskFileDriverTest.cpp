@@ -255,6 +255,96 @@ TEST(DiskFileDriver, StreamsOpenLazilyAndAStoppedStreamRefusesWrites)
     EXPECT_EQ("ok", outcome([&] { out->write("z", 1); })); // not the current one
 }
 
+// A copy's destination is created once and kept open for the stream that
+// writes it; nothing stays open when no stream follows, and a path gone in
+// between (a device taken away) fails the write as the open would have.
+TEST(DiskFileDriver, TheFileCreatedForACopyIsWrittenThroughItsOwnDescriptor)
+{
+    TempDir t;
+    DiskFileDriver d;
+    const auto openFiles = [] {
+        std::size_t n = 0;
+        for (boost::filesystem::directory_iterator it("/proc/self/fd"), end; it != end; ++it)
+            ++n;
+        return n;
+    };
+    const std::size_t before = openFiles();
+    d.createEmptyFile(t / "a");
+    d.createEmptyFile(t / "b");
+    EXPECT_EQ(before + 1, openFiles()); // only the last one is kept
+    d.removeFile(t / "b");
+    EXPECT_EQ(before, openFiles());
+    d.createEmptyFile(t / "c");
+    d.stop();
+    EXPECT_EQ(before, openFiles());
+    d.clearStop();
+
+    // Written where it was created, even if another file took its name since.
+    d.createEmptyFile(t / "d");
+    ASSERT_EQ(0, ::rename((t / "d").c_str(), (t / "d-created").c_str()));
+    writeFile(t / "d", "another");
+    {
+        auto out = d.newOutputStream(t / "d", 3, false);
+        EXPECT_EQ(3, out->write("new", 3));
+    }
+    EXPECT_EQ("new", readFile(t / "d-created"));
+    EXPECT_EQ("another", readFile(t / "d"));
+    EXPECT_EQ(before, openFiles());
+
+    d.createEmptyFile(t / "e");
+    ::unlink((t / "e").c_str());
+    EXPECT_EQ("2|Failed to write to destination",
+              outcome([&] { d.newOutputStream(t / "e", 1, false)->write("x", 1); }));
+    EXPECT_FALSE(exists(t / "e"));
+    EXPECT_EQ(before, openFiles());
+}
+
+// The times given before a copy are set on the stream's descriptor; without
+// them the stream leaves times to the copy and the step after it.
+TEST(DiskFileDriver, TimesGivenBeforeACopyAreSetOnItsDescriptor)
+{
+    TempDir t;
+    qx::drivers::FileAttributes given;
+    given.lastWriteTime = 1500000000;
+    given.lastAccessTime = 1500000100;
+    for (const bool before : {true, false}) {
+        DiskFileDriver d;
+        const std::string f = t / (before ? "given" : "after");
+        d.createEmptyFile(f);
+        if (before)
+            d.preCopyAttributes(given, t / "source", f);
+        {
+            auto out = d.newOutputStream(f, 3, false);
+            EXPECT_EQ(before, out->keepsSourceTimes());
+            out->write("abc", 3);
+        }
+        struct stat st;
+        ASSERT_EQ(0, ::stat(f.c_str(), &st));
+        EXPECT_EQ(before, st.st_mtime == given.lastWriteTime) << f;
+        d.postCopyAttributes(given, t / "source", f);
+        ASSERT_EQ(0, ::stat(f.c_str(), &st));
+        EXPECT_EQ(given.lastWriteTime, st.st_mtime) << f;
+        EXPECT_EQ(given.lastAccessTime, st.st_atime) << f;
+        EXPECT_EQ("abc", readFile(f));
+    }
+}
+
+// The size is read from the file that the reads then deliver.
+TEST(DiskFileDriver, AnInputStreamsSizeAndBytesAreOfOneFile)
+{
+    TempDir t;
+    DiskFileDriver d;
+    writeFile(t / "s", "old!");
+    auto in = d.newInputStream(t / "s");
+    EXPECT_EQ(4u, in->getSize());
+    writeFile(t / "s2", "the replacement");
+    ASSERT_EQ(0, ::rename((t / "s2").c_str(), (t / "s").c_str()));
+    char buf[32];
+    ASSERT_EQ(4, in->read(buf, sizeof buf));
+    EXPECT_EQ("old!", std::string(buf, 4));
+    EXPECT_EQ(0u, d.newInputStream(t / "missing")->getSize());
+}
+
 TEST(DiskFileDriver, StreamErrorsKeepTheSystemErrorNumber)
 {
     TempDir t;
