@@ -10,9 +10,12 @@
 // process) are printed too: a busy machine disturbs them less than the
 // wall-clock times.
 // QX_BENCH_COPY_MIB sets the total size (1024 MiB in 8 files by default);
-// QX_BENCH_COPY_DIR the folder (/tmp by default).
+// QX_BENCH_COPY_DIR the folder (/tmp by default); QX_BENCH_COPY_PIPELINING
+// (always, never; unset: the engine's own choice) whether a large enciphered
+// content gets the stream's second thread.
 #include "BenchPeer.h"
 #include "dao/Conveyor.h"
+#include "dao/CypheredStreamFactory.h"
 #include "dao/Cypher.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
@@ -159,6 +162,12 @@ int main(int argc, char** argv)
     g_plain = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
     g_enciphered = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::filedao::EncyptionDecorator>(
         std::make_shared<qx::diskfiledao::DiskFileDriver>(), cypher, true));
+
+    if (const char* pipelining = std::getenv("QX_BENCH_COPY_PIPELINING")) {
+        using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+        qx::dao::CypheredStreamFactory::setPipelining(std::string(pipelining) == "always" ? Pipelining::kAlways
+                                                                                         : Pipelining::kNever);
+    }
 
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
