@@ -340,6 +340,30 @@ void makeSmallFiles(long count)
     ::mkdir(g_smallRsync.c_str(), 0755);
 }
 
+bool writeText(const char* file, const char* text)
+{
+    std::FILE* f = std::fopen(file, "w");
+    if (!f)
+        return false;
+    const bool written = std::fputs(text, f) >= 0;
+    return std::fclose(f) == 0 && written;
+}
+
+// The peak resident size since the last reset ("VmHWM").
+long residentPeakKiB()
+{
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return 0;
+    char line[256];
+    long kib = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
 // --- Merge --------------------------------------------------------------------
 
 class VectorDao : public qx::test::StubFileDao {
@@ -507,10 +531,18 @@ int main(int argc, char** argv)
         makeSmallFiles(smallFiles);
         backup(g_small, g_smallProfile, true);
         run({"rsync", "-a", g_small, g_smallRsync + "/"});
+        struct rusage u;
+        ::getrusage(RUSAGE_SELF, &u);
+        std::printf("largest resident size after the first run: %ld MiB\n", u.ru_maxrss / 1024);
+        // From here the peak is the no-change runs' own (Linux resets the
+        // process's peak when told so).
+        const bool peakReset = writeText("/proc/self/clear_refs", "5");
         comparePair("second run, nothing to do, " + std::to_string(smallFiles) + " files", "rsync -a", rounds,
                     [&] { return measure([&] { backup(g_small, g_smallProfile, true); }); },
                     [&] { return measure([] { run({"rsync", "-a", g_small, g_smallRsync + "/"}); }); });
-        struct rusage u;
+        if (peakReset)
+            std::printf("largest resident size of the no-change runs: %ld MiB (%ld files)\n",
+                        residentPeakKiB() / 1024, smallFiles);
         ::getrusage(RUSAGE_SELF, &u);
         std::printf("largest resident size so far: %ld MiB\n", u.ru_maxrss / 1024);
         std::fflush(stdout);

@@ -272,8 +272,59 @@ fs::file_type typeOfRecord(unsigned char recordType)
     }
 }
 
-struct FolderCloser {
-    void operator()(DIR* folder) const { ::closedir(folder); }
+// A folder open for listing: its records are read with getdents64 into a
+// buffer kept by the thread, not into the one opendir allocates per folder
+// (a large allocation each time, which made the allocator sort all its
+// freed small blocks at every folder).
+class FolderRecords {
+  public:
+    explicit FolderRecords(const char* folder)
+        : m_fd(::open(folder, O_RDONLY | O_DIRECTORY | O_CLOEXEC)), m_buffer(std::move(spare()))
+    {
+        if (!m_buffer)
+            m_buffer.reset(new Block);
+    }
+    ~FolderRecords()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!spare())
+            spare() = std::move(m_buffer);
+    }
+    FolderRecords(const FolderRecords&) = delete;
+    FolderRecords& operator=(const FolderRecords&) = delete;
+    bool isOpen() const { return m_fd >= 0; }
+    int fd() const { return m_fd; }
+    // The next record, or none at the end; errno tells a failure (0 at the end).
+    const struct dirent64* next()
+    {
+        if (m_at >= m_filled) {
+            errno = 0;
+            const ssize_t read = ::getdents64(m_fd, m_buffer->bytes, sizeof m_buffer->bytes);
+            if (read <= 0)
+                return nullptr;
+            m_filled = static_cast<std::size_t>(read);
+            m_at = 0;
+        }
+        const auto* record = reinterpret_cast<const struct dirent64*>(m_buffer->bytes + m_at);
+        m_at += record->d_reclen;
+        return record;
+    }
+
+  private:
+    struct Block {
+        alignas(struct dirent64) char bytes[32 << 10];
+    };
+    // The buffer the thread's last listing left (a listing inside another
+    // makes its own).
+    static std::unique_ptr<Block>& spare()
+    {
+        static thread_local std::unique_ptr<Block> kept;
+        return kept;
+    }
+    int m_fd;
+    std::unique_ptr<Block> m_buffer;
+    std::size_t m_at = 0, m_filled = 0;
 };
 
 } // namespace
@@ -310,16 +361,15 @@ bool ownStatusIn(int folder, const char* name, struct stat& status, long& create
 std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& folder) const
 {
     std::list<qx::drivers::ListedEntry> entries;
-    const std::unique_ptr<DIR, FolderCloser> listing(::opendir(folder.c_str()));
-    if (!listing)
+    FolderRecords listing(folder.c_str());
+    if (!listing.isOpen())
         throw qx::drivers::DirectoryListingException("Failed to iterate path",
                                                      qx::platform::ErrorCodes::fromErrno(errno));
-    const int folderFd = ::dirfd(listing.get());
+    const int folderFd = listing.fd();
     for (;;) {
         if (isInterrupted())
             break;
-        errno = 0;
-        const struct dirent* record = ::readdir(listing.get());
+        const struct dirent64* record = listing.next();
         if (!record) {
             if (errno != 0)
                 throw qx::drivers::DirectoryListingException("Failed to iterate path",

@@ -30,20 +30,56 @@ bool RevisionNames::isStamp(const std::string& text)
 
 bool RevisionNames::endsWithIgnoringCase(const std::string& text, const std::string& suffix)
 {
-    using qx::filedao::daotools::upperAZ;
-    return text.size() >= suffix.size() &&
-           upperAZ(text.substr(text.size() - suffix.size())) == upperAZ(suffix);
+    return endsWithIgnoringCase(std::string_view(text), std::string_view(suffix));
 }
 
-std::string RevisionNames::currentPostfix()
+bool RevisionNames::endsWithIgnoringCase(std::string_view text, std::string_view suffix)
 {
-    return qx::tools::narrow(VersionnedDeviceFileDao::s_currentPostfix);
+    // Byte by byte, without copies: this runs for every listed entry.
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (text.size() < suffix.size())
+        return false;
+    const char* end = text.data() + (text.size() - suffix.size());
+    for (std::size_t i = 0; i < suffix.size(); ++i)
+        if (upper(end[i]) != upper(suffix[i]))
+            return false;
+    return true;
+}
+
+bool RevisionNames::pathEndsWithIgnoringCase(const boost::filesystem::path& p, std::string_view suffix)
+{
+    // The path less its separators at the end (but "/" itself): what
+    // trimmed() answers, without making it.
+    const std::string& text = p.native();
+    std::size_t size = text.size();
+    while (size > 1 && text[size - 1] == '/')
+        --size;
+    return endsWithIgnoringCase(std::string_view(text.data(), size), suffix);
+}
+
+bool RevisionNames::nameEndsWithIgnoringCase(const boost::filesystem::path& p, std::string_view suffix)
+{
+    const std::string& text = p.native();
+    // A name ends the path; a suffix without a separator that the whole path
+    // ends with lies within it. Anything else is asked of the name itself.
+    if (text.empty() || text.back() == '/' || suffix.find('/') != std::string_view::npos ||
+        suffix.size() >= text.size())
+        return endsWithIgnoringCase(std::string_view(p.filename().string()), suffix);
+    const std::size_t slash = text.rfind('/');
+    const std::size_t nameSize = slash == std::string::npos ? text.size() : text.size() - slash - 1;
+    return nameSize >= suffix.size() && endsWithIgnoringCase(std::string_view(text), suffix);
+}
+
+const std::string& RevisionNames::currentPostfix()
+{
+    static const std::string postfix = qx::tools::narrow(VersionnedDeviceFileDao::s_currentPostfix);
+    return postfix;
 }
 
 std::string RevisionNames::plainName(const boost::filesystem::path& copy)
 {
     std::string name = copy.filename().string();
-    const std::string postfix = currentPostfix();
+    const std::string& postfix = currentPostfix();
     if (!postfix.empty() && endsWithIgnoringCase(name, postfix))
         name.erase(name.size() - postfix.size());
     return name;

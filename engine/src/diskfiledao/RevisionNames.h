@@ -6,6 +6,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace qx {
 namespace diskfiledao {
@@ -22,8 +23,13 @@ class RevisionNames {
     static bool isStamp(const std::string& text);
     // a-z and A-Z count as equal; other bytes must be equal.
     static bool endsWithIgnoringCase(const std::string& text, const std::string& suffix);
+    static bool endsWithIgnoringCase(std::string_view text, std::string_view suffix);
+    // The path's text less its separators at the end ends with the suffix.
+    static bool pathEndsWithIgnoringCase(const boost::filesystem::path& p, std::string_view suffix);
+    // The path's file name ends with the suffix.
+    static bool nameEndsWithIgnoringCase(const boost::filesystem::path& p, std::string_view suffix);
     // The UTF-8 form of the current-copy postfix.
-    static std::string currentPostfix();
+    static const std::string& currentPostfix();
     // The copy's file name less the current-copy postfix.
     static std::string plainName(const boost::filesystem::path& copy);
 };

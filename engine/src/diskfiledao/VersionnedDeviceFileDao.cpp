@@ -41,7 +41,7 @@ namespace {
 
 const char* const kFolderPostfix = RevisionNames::kFolderPostfix;
 const auto stampOf = RevisionNames::stampOf;
-const auto endsWithIgnoringCase = RevisionNames::endsWithIgnoringCase;
+bool (*const endsWithIgnoringCase)(const std::string&, const std::string&) = RevisionNames::endsWithIgnoringCase;
 const auto currentPostfix = RevisionNames::currentPostfix;
 const auto plainName = RevisionNames::plainName;
 
@@ -88,6 +88,8 @@ std::string VersionnedDeviceFileDao::getIdFromFullPath(const path& fullPath) con
     std::string id = DeviceFileDao::getIdFromFullPath(fullPath);
     // The copy's postfix is no part of the id (the postfix is empty today,
     // so every id stays as it is).
+    if (currentPostfix().empty())
+        return id;
     const std::string ending = upperAZ(currentPostfix()) + "/";
     if (id.size() >= ending.size() && endsWithIgnoringCase(id, ending) && id.find('.') != std::string::npos)
         id = id.substr(0, id.size() - ending.size()) + "/";
@@ -117,13 +119,13 @@ std::shared_ptr<File> VersionnedDeviceFileDao::makeBoFromFile(const path& fullPa
 
 bool VersionnedDeviceFileDao::isTargetableFile(const path& fullPath) const
 {
-    return endsWithIgnoringCase(fullPath.filename().string(), currentPostfix()) &&
+    return RevisionNames::nameEndsWithIgnoringCase(fullPath, currentPostfix()) &&
            DeviceFileDao::isTargetableFile(fullPath);
 }
 
 bool VersionnedDeviceFileDao::isTargetableFolder(const path& fullPath) const
 {
-    if (endsWithIgnoringCase(trimmed(fullPath).string(), kFolderPostfix))
+    if (RevisionNames::pathEndsWithIgnoringCase(fullPath, kFolderPostfix))
         return false;
     return DeviceFileDao::isTargetableFolder(fullPath);
 }

@@ -34,12 +34,9 @@ qx::dao::IDaoIterator& VersionnedDeviceFileDaoIterator::operator++()
             continue;
         bool wanted = false;
         if (const auto* file = dynamic_cast<const qx::filedao::VirtualFile*>(child.get()))
-            wanted = RevisionNames::endsWithIgnoringCase(file->getFullPath().filename().string(),
-                                                         RevisionNames::currentPostfix());
+            wanted = RevisionNames::nameEndsWithIgnoringCase(file->getFullPath(), RevisionNames::currentPostfix());
         else if (const auto* folder = dynamic_cast<const qx::filedao::Folder*>(child.get()))
-            wanted = !RevisionNames::endsWithIgnoringCase(
-                qx::filedao::daotools::trimmed(folder->getFullPath()).string(),
-                RevisionNames::kFolderPostfix);
+            wanted = !RevisionNames::pathEndsWithIgnoringCase(folder->getFullPath(), RevisionNames::kFolderPostfix);
         if (wanted)
             queue(child->getId());
     }

@@ -234,11 +234,19 @@ std::string isoText(const boost::posix_time::ptime& time)
     if (day.fractional_seconds() != 0)
         return boost::posix_time::to_iso_string(time);
     const boost::gregorian::date::ymd_type ymd = time.date().year_month_day();
-    char text[32];
-    std::snprintf(text, sizeof text, "%04u%02u%02uT%02u%02u%02u", static_cast<unsigned>(ymd.year),
-                  static_cast<unsigned>(ymd.month), static_cast<unsigned>(ymd.day),
-                  static_cast<unsigned>(day.hours()), static_cast<unsigned>(day.minutes()),
-                  static_cast<unsigned>(day.seconds()));
+    // Digits written by hand: a formatted print per time was a good part of
+    // making an item (four times each). Boost's years have four digits.
+    std::string text(15, 'T');
+    const auto put = [&text](std::size_t at, unsigned value, std::size_t digits) {
+        for (std::size_t i = digits; i-- > 0; value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, static_cast<unsigned>(ymd.year), 4);
+    put(4, static_cast<unsigned>(ymd.month), 2);
+    put(6, static_cast<unsigned>(ymd.day), 2);
+    put(9, static_cast<unsigned>(day.hours()), 2);
+    put(11, static_cast<unsigned>(day.minutes()), 2);
+    put(13, static_cast<unsigned>(day.seconds()), 2);
     return text;
 }
 

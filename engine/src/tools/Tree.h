@@ -1,5 +1,6 @@
 #pragma once
-// A tree of values keyed by a unique key, with lookups through an ordered map.
+// A tree of values keyed by a unique key, with lookups through a hash map
+// (Key must be hashable with std::hash).
 //
 // - The map owns every node; a node knows its parent (none when it was added
 //   without a known parent) and, in order, its children.
@@ -16,10 +17,10 @@
 
 #include <cstddef>
 #include <list>
-#include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -45,10 +46,12 @@ public:
             node->value = value;
             return;
         }
-        std::unique_ptr<Node> created(new Node(key, value));
-        Node* raw = created.get();
         Node* parent = find(parentKey);
-        m_nodes.emplace(key, std::move(created));
+        // The map keeps its elements where they are: the node holds its own
+        // key's address, so the key is kept once.
+        const auto placed = m_nodes.emplace(key, Node(value));
+        Node* raw = &placed.first->second;
+        raw->key = &placed.first->first;
         if (parent) {
             raw->parent = parent;
             attach(parent, raw, false);
@@ -79,7 +82,7 @@ public:
                 if (!doomed.count(link.first))
                     link.first->children.erase(link.second);
         for (Node* node : doomed)
-            m_nodes.erase(node->key);
+            m_nodes.erase(m_nodes.find(*node->key)); // not by the key: it lives in the element
     }
 
     virtual std::list<Value> getChildren(const Key& key) const
@@ -100,7 +103,7 @@ public:
     virtual Key getParentNodeId(const Key& key) const
     {
         const Node* node = find(key);
-        return node && node->parent ? node->parent->key : Key();
+        return node && node->parent ? *node->parent->key : Key();
     }
 
     virtual void clear() { m_nodes.clear(); }
@@ -133,8 +136,8 @@ private:
     typedef std::pair<Node*, typename std::list<Node*>::iterator> Link;
 
     struct Node {
-        Node(const Key& k, const Value& v) : key(k), value(v), parent(nullptr) {}
-        Key key;
+        explicit Node(const Value& v) : key(nullptr), value(v), parent(nullptr) {}
+        const Key* key; // the map's own
         Value value;
         Node* parent;
         std::list<Node*> children;
@@ -144,7 +147,7 @@ private:
     Node* find(const Key& key) const
     {
         const auto it = m_nodes.find(key);
-        return it == m_nodes.end() ? nullptr : it->second.get();
+        return it == m_nodes.end() ? nullptr : const_cast<Node*>(&it->second);
     }
 
     void attach(Node* parent, Node* child, bool front)
@@ -154,7 +157,7 @@ private:
         child->containers.push_back(Link(parent, place));
     }
 
-    std::map<Key, std::unique_ptr<Node>> m_nodes;
+    std::unordered_map<Key, Node> m_nodes;
 };
 
 } // namespace tools

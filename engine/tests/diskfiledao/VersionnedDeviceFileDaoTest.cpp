@@ -3,6 +3,7 @@
 #include "diskfiledao/DeviceTestTools.h"
 
 #include "diskfiledao/DevicePaths.h"
+#include "diskfiledao/RevisionNames.h"
 #include "filedao/FileDaoTools.h"
 #include "filedao/FileRevision.h"
 #include "filedao/Folder.h"
@@ -125,6 +126,26 @@ TEST(VersionnedDeviceFileDao, ACopyWithTheStampOfAnExistingRevisionReplacesIt)
     EXPECT_EQ("17|A folder holds the name of the revision", outcome([&] { f.update("a.txt"); }));
     EXPECT_EQ("second", readFile(f.mirrorOf("a.txt")));
     EXPECT_TRUE(exists(folder + "/" + revisionName("a.txt", kT0 + 60) + "/kept"));
+}
+
+// The copy-free endings answer what the name and the trimmed path answer.
+TEST(VersionnedDeviceFileDao, PathEndingsAnswerAsTheNameAndTheTrimmedPath)
+{
+    using qx::diskfiledao::RevisionNames;
+    const char* paths[] = {"/a/x.~qxBackupRevisions", "/a/X.~QXBACKUPREVISIONS//", "/a/x.~qxBackupRevisions/y",
+                           "x.~qxbackuprevisions", ".~qxBackupRevisions", "/", "", "/a/b.txt", "/a/B.TXT/",
+                           "/a.txt/b", "/a/.txt", "txt", "/a/b.tx"};
+    const char* suffixes[] = {"", ".~qxBackupRevisions", ".txt", "b.txt", "/b.txt", "T", "/"};
+    for (const char* text : paths)
+        for (const char* suffix : suffixes) {
+            const P p(text);
+            EXPECT_EQ(RevisionNames::endsWithIgnoringCase(qx::filedao::daotools::trimmed(p).string(), suffix),
+                      RevisionNames::pathEndsWithIgnoringCase(p, suffix))
+                << text << " " << suffix;
+            EXPECT_EQ(RevisionNames::endsWithIgnoringCase(p.filename().string(), suffix),
+                      RevisionNames::nameEndsWithIgnoringCase(p, suffix))
+                << text << " " << suffix;
+        }
 }
 
 TEST(VersionnedDeviceFileDao, OnlyRevisionNamesCountAndTheWalkYieldsMirrorItemsOnly)
