@@ -541,37 +541,58 @@ bool DiskFileDriver::removeFolder(const path& folder)
     return FileSystemTools::remove(wide(folder));
 }
 
-void DiskFileDriver::createEmptyFile(const path& file)
+bool DiskFileDriver::createExclusively(const path& file)
 {
     // A new file in one exclusive open (never through a link), kept open for
     // the copy's output stream; the folder is made only when it is missing.
-    // Anything else (a file in the way, a full or read-only disk) takes the
-    // general way below, which says it as designed.
     const std::string& name = file.string();
-    const std::wstring w = wide(file);
-    if (FileSystemTools::isOnMountedVolume(w)) {
-        const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
-        int fd = ::open(name.c_str(), flags, 0666);
-        if (fd < 0 && errno == ENOENT && file.has_parent_path()) {
-            try {
-                FileSystemTools::create_directories(wide(file.parent_path()));
-                fd = ::open(name.c_str(), flags, 0666);
-            } catch (const std::exception&) {
-            }
-        }
-        if (fd >= 0) {
-            std::lock_guard<std::recursive_mutex> lock(m_mutex);
-            dropCreated();
-            m_created = fd;
-            m_createdPath = name;
-            return;
+    if (!FileSystemTools::isOnMountedVolume(wide(file)))
+        return false;
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    int fd = ::open(name.c_str(), flags, 0666);
+    if (fd < 0 && errno == ENOENT && file.has_parent_path()) {
+        try {
+            FileSystemTools::create_directories(wide(file.parent_path()));
+            fd = ::open(name.c_str(), flags, 0666);
+        } catch (const std::exception&) {
         }
     }
+    if (fd < 0)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    dropCreated();
+    m_created = fd;
+    m_createdPath = name;
+    return true;
+}
+
+void DiskFileDriver::createByPath(const path& file)
+{
+    // Anything the exclusive open refused (a file in the way, a full or
+    // read-only disk) comes here, which says it as designed.
     const path parent = file.parent_path();
     boost::system::error_code ec;
     if (!parent.empty() && !fs::exists(parent, ec))
         FileSystemTools::create_directories(wide(parent));
-    FileSystemTools::createEmptyFile(w);
+    FileSystemTools::createEmptyFile(wide(file));
+}
+
+void DiskFileDriver::createEmptyFile(const path& file)
+{
+    if (!createExclusively(file))
+        createByPath(file);
+}
+
+bool DiskFileDriver::createNewFile(const path& file)
+{
+    // The exclusive open is the check that nothing lies there; only when it
+    // refuses is the path asked, so the errors stay those of createEmptyFile.
+    if (createExclusively(file))
+        return true;
+    if (find(file))
+        return false;
+    createByPath(file);
+    return true;
 }
 
 void DiskFileDriver::createFolder(const path& folder)

@@ -109,6 +109,7 @@ public:
     bool removeFile(const path& file) override;
     bool removeFolder(const path& folder) override;
     void createEmptyFile(const path& file) override;
+    bool createNewFile(const path& file) override;
     void createFolder(const path& folder) override;
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
@@ -121,6 +122,11 @@ private:
     bool isListable(const path& entry, boost::filesystem::file_type recorded, const struct stat* read,
                     qx::drivers::ListedEntry::Kind& kind) const;
 
+    // The exclusive open of createEmptyFile; false when it did not make the
+    // file (errno tells why).
+    bool createExclusively(const path& file);
+    // The general way, through the tools, with their errors.
+    void createByPath(const path& file);
     // Closes the descriptor kept by createEmptyFile (under m_mutex).
     void dropCreated();
 

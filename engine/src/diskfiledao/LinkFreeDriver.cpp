@@ -33,6 +33,38 @@ LinkFreeDriver::LinkFreeDriver(std::shared_ptr<qx::drivers::IFileDriver> wrapped
 
 LinkFreeDriver::~LinkFreeDriver() = default;
 
+namespace {
+
+// The path's elements below the root (without "."), and the root's text
+// they follow (empty for "/"). False when an element is "..".
+bool splitBelow(const LinkFreeDriver::path& file, const LinkFreeDriver::path& root, std::string& walked,
+                std::vector<std::string>& elements)
+{
+    const std::string rest = DevicePaths::below(file, root).string();
+    walked = DevicePaths::rootText(root);
+    if (walked == "/")
+        walked.clear();
+    std::string::size_type at = 0;
+    while (at < rest.size()) {
+        const std::string::size_type start = rest.find_first_not_of('/', at);
+        if (start == std::string::npos)
+            break;
+        std::string::size_type end = rest.find('/', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string element = rest.substr(start, end - start);
+        at = end;
+        if (element == ".")
+            continue;
+        if (element == "..")
+            return false;
+        elements.push_back(std::move(element));
+    }
+    return true;
+}
+
+} // namespace
+
 void LinkFreeDriver::refuseLinks(const path& file) const
 {
     if (isRecentLeaf(file.string()))
@@ -40,28 +72,11 @@ void LinkFreeDriver::refuseLinks(const path& file) const
     for (const path& root : m_roots) {
         if (!DevicePaths::isUnder(file, root))
             continue;
-        const std::string rest = DevicePaths::below(file, root).string();
-        std::string walked = DevicePaths::rootText(root);
-        if (walked == "/")
-            walked.clear();
+        std::string walked;
         // The elements first: a ".." anywhere refuses, whatever was examined.
         std::vector<std::string> elements;
-        std::string::size_type at = 0;
-        while (at < rest.size()) {
-            const std::string::size_type start = rest.find_first_not_of('/', at);
-            if (start == std::string::npos)
-                break;
-            std::string::size_type end = rest.find('/', start);
-            if (end == std::string::npos)
-                end = rest.size();
-            std::string element = rest.substr(start, end - start);
-            at = end;
-            if (element == ".")
-                continue;
-            if (element == "..")
-                refuse("A path element leads out of its folder on the backup device", file.string());
-            elements.push_back(std::move(element));
-        }
+        if (!splitBelow(file, root, walked, elements))
+            refuse("A path element leads out of its folder on the backup device", file.string());
         if (elements.empty())
             return;
         std::string parent = walked;
@@ -208,10 +223,33 @@ void LinkFreeDriver::createEmptyFile(const path& file)
     rememberLeaf(file.string());
 }
 
+bool LinkFreeDriver::createNewFile(const path& file)
+{
+    refuseLinks(file);
+    if (!getWrappedDriver()->createNewFile(file))
+        return false;
+    rememberLeaf(file.string());
+    return true;
+}
+
 void LinkFreeDriver::createFolder(const path& folder)
 {
     refuseLinks(folder);
     FileDriverDecorator::createFolder(folder);
+    // Examined down to where it was missing, made real from there: the
+    // files copied into it next need not read its elements again.
+    for (const path& root : m_roots) {
+        if (!DevicePaths::isUnder(folder, root))
+            continue;
+        std::string walked;
+        std::vector<std::string> elements;
+        if (splitBelow(folder, root, walked, elements) && !elements.empty()) {
+            for (const std::string& element : elements)
+                walked += "/" + element;
+            rememberChecked(walked);
+        }
+        return;
+    }
 }
 
 bool LinkFreeDriver::moveFile(const path& from, const path& to)

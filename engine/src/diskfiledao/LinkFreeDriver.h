@@ -13,7 +13,7 @@
 // are not below a root pass unchanged (the computer's side of a copy).
 //
 // Examined: the destinations of writes (directCopy, streams, attributes,
-// createEmptyFile, createFolder, removeFile, removeFolder, both ends of
+// createEmptyFile, createNewFile, createFolder, removeFile, removeFolder, both ends of
 // moveFile and moveFolder), the folder of listDirectory (and listEntries) and the file of
 // newInputStream. find, getFileAttributes, isDirectory, isEmpty, digests
 // and the other questions pass unexamined: they change nothing and the DAO
@@ -27,7 +27,8 @@
 // element is read again. The last file examined (found not to be a link,
 // or just created by createEmptyFile, which makes a real file) is likewise
 // not examined again for a second, so the steps of one copy read it once;
-// removing or moving it away forgets it.
+// removing or moving it away forgets it. A folder made by createFolder
+// counts as found free of links.
 //
 // Same threading as the wrapped driver; the folders found free of links are
 // kept under a lock of their own.
@@ -68,6 +69,7 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
     bool removeFile(const path& file) override;
     bool removeFolder(const path& folder) override;
     void createEmptyFile(const path& file) override;
+    bool createNewFile(const path& file) override;
     void createFolder(const path& folder) override;
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;

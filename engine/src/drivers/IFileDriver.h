@@ -21,6 +21,9 @@
 //   destination: prepare it, then give it the source's attributes.
 // - createEmptyFile replaces a file that exists; createFolder creates the
 //   missing parents too.
+// - createNewFile makes an empty file only where nothing exists (answers
+//   false and changes nothing otherwise), with createEmptyFile's errors; the
+//   default asks find first, a store that creates exclusively needs not.
 // - makeTransaction answers a new transaction on the store; a driver without
 //   transactions throws std::logic_error "Transaction not supported, bad
 //   driver".
@@ -90,6 +93,13 @@ public:
     virtual bool removeFile(const path& file) = 0;
     virtual bool removeFolder(const path& folder) = 0;
     virtual void createEmptyFile(const path& file) = 0;
+    virtual bool createNewFile(const path& file)
+    {
+        if (find(file))
+            return false;
+        createEmptyFile(file);
+        return true;
+    }
     virtual void createFolder(const path& folder) = 0;
     virtual bool moveFile(const path& from, const path& to) = 0;
     virtual bool moveFolder(const path& from, const path& to) = 0;

@@ -74,11 +74,10 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
     // Never over a file that exists: what lies there may be the only copy.
-    if (m_driver->find(destination))
+    if (!m_driver->createNewFile(destination))
         throw qx::tools::FileException("Failed to create file: it already exists",
                                        qx::tools::widen(destination.string()), std::wstring(),
                                        qx::platform::ErrorCodes::kExists);
-    m_driver->createEmptyFile(destination);
     try {
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
         m_driver->preCopyAttributes(attributes, source, destination);

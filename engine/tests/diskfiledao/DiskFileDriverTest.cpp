@@ -585,3 +585,38 @@ TEST(DiskFileDriver, AFailedListingCarriesItsCode)
     QX_RUN_IN_CHILD(result, kDropRoot, [&] { return codeOf(d, t / "locked"); });
     EXPECT_EQ("Failed to iterate path 13", result.text);
 }
+
+TEST(DiskFileDriver, ANewFileIsMadeOnlyWhereNothingLies)
+{
+    TempDir t;
+    ::mkdir((t / "folder").c_str(), 0755);
+    writeFile(t / "file", "only copy");
+    ::mkdir((t / "elsewhere").c_str(), 0755);
+    ASSERT_EQ(0, ::symlink((t / "elsewhere").c_str(), (t / "linked").c_str()));
+    const auto plain = std::make_shared<DiskFileDriver>();
+    struct Case {
+        const char* what;
+        std::shared_ptr<qx::drivers::IFileDriver> driver;
+    };
+    const std::vector<Case> drivers = {
+        {"the disk", plain},
+        {"a decorator", std::make_shared<qx::filedao::FileDriverDecorator>(plain)},
+        {"the link guard", std::make_shared<qx::diskfiledao::LinkFreeDriver>(plain, std::list<P>{P(t.path())})},
+    };
+    for (const Case& c : drivers) {
+        SCOPED_TRACE(c.what);
+        const std::string fresh = std::string("new-") + c.what;
+        EXPECT_EQ("ok", outcome([&] { EXPECT_TRUE(c.driver->createNewFile(t / fresh / "a")); }));
+        EXPECT_EQ("", readFile(t / fresh / "a"));
+        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / fresh / "a")); }));
+        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / "file")); }));
+        EXPECT_EQ("only copy", readFile(t / "file"));
+        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / "folder")); }));
+        EXPECT_TRUE(boost::filesystem::is_directory(t / "folder"));
+    }
+    // Under the link guard a link on the way refuses before anything is made.
+    qx::diskfiledao::LinkFreeDriver guard(plain, {P(t.path())});
+    EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
+              outcome([&] { guard.createNewFile(t / "linked" / "b"); }));
+    EXPECT_FALSE(exists(t / "elsewhere" / "b"));
+}
