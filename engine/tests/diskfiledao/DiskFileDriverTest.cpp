@@ -606,9 +606,9 @@ TEST(DiskFileDriver, ANewFileIsMadeOnlyWhereNothingLies)
     for (const Case& c : drivers) {
         SCOPED_TRACE(c.what);
         const std::string fresh = std::string("new-") + c.what;
-        EXPECT_EQ("ok", outcome([&] { EXPECT_TRUE(c.driver->createNewFile(t / fresh / "a")); }));
-        EXPECT_EQ("", readFile(t / fresh / "a"));
-        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / fresh / "a")); }));
+        EXPECT_EQ("ok", outcome([&] { EXPECT_TRUE(c.driver->createNewFile(t / (fresh + "/a"))); }));
+        EXPECT_EQ("", readFile(t / (fresh + "/a")));
+        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / (fresh + "/a"))); }));
         EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / "file")); }));
         EXPECT_EQ("only copy", readFile(t / "file"));
         EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / "folder")); }));
@@ -617,6 +617,6 @@ TEST(DiskFileDriver, ANewFileIsMadeOnlyWhereNothingLies)
     // Under the link guard a link on the way refuses before anything is made.
     qx::diskfiledao::LinkFreeDriver guard(plain, {P(t.path())});
     EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
-              outcome([&] { guard.createNewFile(t / "linked" / "b"); }));
-    EXPECT_FALSE(exists(t / "elsewhere" / "b"));
+              outcome([&] { guard.createNewFile(t / "linked/b"); }));
+    EXPECT_FALSE(exists(t / "elsewhere/b"));
 }
