@@ -14,9 +14,9 @@
 // (always, never; unset: the engine's own choice) whether a large enciphered
 // content gets the stream's second thread.
 #include "BenchPeer.h"
+#include "app/ChunkCypher.h"
 #include "dao/Conveyor.h"
 #include "dao/CypheredStreamFactory.h"
-#include "dao/Cypher.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "filedao/EncyptionDecorator.h"
@@ -151,13 +151,9 @@ int main(int argc, char** argv)
     makeFiles();
     qx::dao::Conveyor::ostrikMSSleep_ = 0;
     auto disk = std::make_shared<qx::diskfiledao::DiskFileDriver>();
-    auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(std::string("0123456789abcdef"));
-    // As the application builds it: whole buffers in one call.
-    auto cypher = std::make_shared<qx::dao::Cypher>(
-        [aes](unsigned char* p, unsigned long n) { aes->crypt(p, n); },
-        [aes](unsigned char* p, unsigned long n) { aes->decrypt(p, n); }, 16,
-        [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); },
-        [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); });
+    // As the application builds it.
+    auto cypher = qx::app::chunkCypher(
+        std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(std::string("0123456789abcdef")));
     g_host = std::make_shared<qx::filedao::FileOperator>(disk);
     g_plain = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
     g_enciphered = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::filedao::EncyptionDecorator>(

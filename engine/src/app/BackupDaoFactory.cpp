@@ -1,8 +1,8 @@
 #include "app/BackupDaoFactory.h"
 
+#include "app/ChunkCypher.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
-#include "dao/Cypher.h"
 #include "dao/IDao.h"
 #include "diskfiledao/HostFileDao.h"
 #include "diskfiledao/NullFileDao.h"
@@ -18,8 +18,6 @@
 #include "options/SyncRule.h"
 #include "tools/Strings.h"
 
-#include <boost/bind/bind.hpp>
-
 #include <stdexcept>
 
 namespace qx {
@@ -29,20 +27,8 @@ namespace {
 
 std::shared_ptr<dao::ICypher> masterKeyCypher(const PasswordManager& manager)
 {
-    const PasswordManager::CipherPtr cipher = manager.createMasterKeyCipher(
-        [](const std::string& key) { return std::make_shared<encrypt::AES128CryptoAlgorithm>(key); });
-    typedef void (encrypt::IChunkCryptoAlgorithm::*InPlace)(unsigned char*, unsigned long);
-    const InPlace crypt = &encrypt::IChunkCryptoAlgorithm::crypt;
-    const InPlace decrypt = &encrypt::IChunkCryptoAlgorithm::decrypt;
-    using namespace boost::placeholders;
-    // The bound functions keep the cipher alive.
-    dao::ICypher::ChunkFunction wholeCrypt, wholeDecrypt;
-    if (const auto aes = std::dynamic_pointer_cast<encrypt::AES128CryptoAlgorithm>(cipher)) {
-        wholeCrypt = [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); };
-        wholeDecrypt = [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); };
-    }
-    return std::make_shared<dao::Cypher>(boost::bind(crypt, cipher, _1, _2), boost::bind(decrypt, cipher, _1, _2),
-                                         cipher->getChunkSize(), wholeCrypt, wholeDecrypt);
+    return chunkCypher(manager.createMasterKeyCipher(
+        [](const std::string& key) { return std::make_shared<encrypt::AES128CryptoAlgorithm>(key); }));
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "app/LockvaneDaoFactory.h"
 
 #include "app/Application.h"
+#include "app/ChunkCypher.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
-#include "dao/Cypher.h"
 #include "dbg/Log.h"
 #include "diskfiledao/NullFileDao.h"
 #include "diskfiledao/SQLFileDriver.h"
@@ -25,18 +25,10 @@ namespace {
 
 std::shared_ptr<qx::dao::ICypher> cypherOf(const PasswordManager& passwords)
 {
-    const PasswordManager::CipherPtr cipher = passwords.createMasterKeyCipher(
+    return chunkCypher(passwords.createMasterKeyCipher(
         [](const std::string& key) -> PasswordManager::CipherPtr {
             return std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
-        });
-    qx::dao::ICypher::ChunkFunction wholeCrypt, wholeDecrypt;
-    if (const auto aes = std::dynamic_pointer_cast<qx::encrypt::AES128CryptoAlgorithm>(cipher)) {
-        wholeCrypt = [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); };
-        wholeDecrypt = [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); };
-    }
-    return std::make_shared<qx::dao::Cypher>([cipher](unsigned char* p, unsigned long n) { cipher->crypt(p, n); },
-                                             [cipher](unsigned char* p, unsigned long n) { cipher->decrypt(p, n); },
-                                             cipher->getChunkSize(), wholeCrypt, wholeDecrypt);
+        }));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "support/TestDrivers.h"
 
+#include "app/ChunkCypher.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
@@ -114,11 +115,7 @@ std::string HookedDriver::getSHA256(const path& file, bool uncached) const
 
 std::shared_ptr<qx::dao::ICypher> aesCypher(const std::string& key)
 {
-    auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
-    return std::make_shared<qx::dao::Cypher>([aes](unsigned char* p, unsigned long n) { aes->crypt(p, n); },
-                                             [aes](unsigned char* p, unsigned long n) { aes->decrypt(p, n); }, 16,
-                                             [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); },
-                                             [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); });
+    return qx::app::chunkCypher(std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key));
 }
 
 } // namespace qxtest

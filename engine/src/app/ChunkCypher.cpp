@@ -1,0 +1,22 @@
+#include "app/ChunkCypher.h"
+
+#include "dao/Cypher.h"
+#include "encrypt/AES128CryptoAlgorithm.h"
+
+namespace qx {
+namespace app {
+
+std::shared_ptr<dao::ICypher> chunkCypher(const std::shared_ptr<encrypt::IChunkCryptoAlgorithm>& cipher)
+{
+    dao::ICypher::ChunkFunction wholeCrypt, wholeDecrypt;
+    if (const auto aes = std::dynamic_pointer_cast<encrypt::AES128CryptoAlgorithm>(cipher)) {
+        wholeCrypt = [aes](unsigned char* p, unsigned long n) { aes->cryptChunks(p, n); };
+        wholeDecrypt = [aes](unsigned char* p, unsigned long n) { aes->decryptChunks(p, n); };
+    }
+    return std::make_shared<dao::Cypher>([cipher](unsigned char* p, unsigned long n) { cipher->crypt(p, n); },
+                                         [cipher](unsigned char* p, unsigned long n) { cipher->decrypt(p, n); },
+                                         cipher->getChunkSize(), wholeCrypt, wholeDecrypt);
+}
+
+} // namespace app
+} // namespace qx
