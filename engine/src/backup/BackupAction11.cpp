@@ -29,21 +29,24 @@ BackupAction11::~BackupAction11() = default;
 
 bool BackupAction11::changesNothing() const
 {
-    return items.host->isSameAge(items.snapshot);
+    // Asked by the wrapper just before execute: the answer is kept for it,
+    // most items of a run being unchanged.
+    if (sameAge == Unknown)
+        sameAge = items.host->isSameAge(items.snapshot) ? Yes : No;
+    return sameAge == Yes;
 }
 
 void BackupAction11::execute()
 {
     const std::string id = daos.host->getFullId(items.host->getId());
-    const std::string mirrorId = daos.snapshot->getFullId(items.snapshot->getId());
     const std::string uri = items.host->getUri();
     // Unchanged, or gone since the walk: nothing to do. The age is asked
     // first: a file gone has no age that matches, and most files are unchanged.
-    if (items.host->isSameAge(items.snapshot) ||
-        !daos.host->getOperator()->getDriver()->find(qx::tools::widen(uri))) {
+    if (changesNothing() || !daos.host->getOperator()->getDriver()->find(qx::tools::widen(uri))) {
         fireEvent(id, AbstractSyncItemEvent::NOP, uri);
         return;
     }
+    const std::string mirrorId = daos.snapshot->getFullId(items.snapshot->getId());
     // The copy in the mirror is about to change: earlier copies are verified
     // first, so a failure ends nothing unverified.
     waitForVerifiedCopies();

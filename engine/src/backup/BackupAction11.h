@@ -23,6 +23,10 @@ class BackupAction11 : public qx::engine::AbstractSyncAction {
     void execute() override;
     // Both copies have the same age.
     bool changesNothing() const override;
+
+  private:
+    enum Answer { Unknown, Yes, No };
+    mutable Answer sameAge = Unknown;
 };
 
 } // namespace backup
