@@ -1,5 +1,6 @@
-// SHA-256 and MD5 of a large file by the engine against sha256sum/md5sum on
-// the same file in the same run. QX_BENCH_DIGEST_MIB sets the size (1024).
+// SHA-256 and MD5 of a large file by the engine against `openssl dgst`
+// (the fastest digest code at hand, the one the engine uses too) on the same
+// file in the same run. QX_BENCH_DIGEST_MIB sets the size (1024).
 #include "BenchPeer.h"
 #include "tools/Md5.h"
 #include "tools/Sha256.h"
@@ -42,13 +43,14 @@ void makeFile()
 
 using qx::bench::seconds;
 
-void runTool(const char* tool)
+// `openssl dgst -<digest>` of the file.
+void runTool(const char* digest)
 {
     const pid_t pid = ::fork();
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, 1);
-        ::execlp(tool, tool, g_file.c_str(), static_cast<char*>(nullptr));
+        ::execlp("openssl", "openssl", "dgst", digest, g_file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     int st;
@@ -60,25 +62,25 @@ void BM_EngineSha256(benchmark::State& s)
     for (auto _ : s)
         benchmark::DoNotOptimize(qx::tools::Sha256::compute(qx::tools::widen(g_file), false));
 }
-void BM_Sha256sum(benchmark::State& s)
+void BM_OpensslSha256(benchmark::State& s)
 {
     for (auto _ : s)
-        runTool("sha256sum");
+        runTool("-sha256");
 }
 void BM_EngineMd5(benchmark::State& s)
 {
     for (auto _ : s)
         benchmark::DoNotOptimize(qx::tools::Md5::compute(qx::tools::widen(g_file)));
 }
-void BM_Md5sum(benchmark::State& s)
+void BM_OpensslMd5(benchmark::State& s)
 {
     for (auto _ : s)
-        runTool("md5sum");
+        runTool("-md5");
 }
 BENCHMARK(BM_EngineSha256)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Sha256sum)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpensslSha256)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EngineMd5)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Md5sum)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpensslMd5)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -92,12 +94,12 @@ int main(int argc, char** argv)
     double e1 = 1e9, p1 = 1e9, e2 = 1e9, p2 = 1e9;
     for (int i = 0; i < 3; ++i) {
         e1 = std::min(e1, seconds([&] { qx::tools::Sha256::compute(w, false); }));
-        p1 = std::min(p1, seconds([] { runTool("sha256sum"); }));
+        p1 = std::min(p1, seconds([] { runTool("-sha256"); }));
         e2 = std::min(e2, seconds([&] { qx::tools::Md5::compute(w); }));
-        p2 = std::min(p2, seconds([] { runTool("md5sum"); }));
+        p2 = std::min(p2, seconds([] { runTool("-md5"); }));
     }
-    std::printf("ratio sha256 file: engine / sha256sum = %.2f   (below 1: the engine is faster)\n", e1 / p1);
-    std::printf("ratio md5 file: engine / md5sum = %.2f   (below 1: the engine is faster)\n", e2 / p2);
+    std::printf("ratio sha256 file: engine / openssl dgst -sha256 = %.2f   (below 1: the engine is faster)\n", e1 / p1);
+    std::printf("ratio md5 file: engine / openssl dgst -md5 = %.2f   (below 1: the engine is faster)\n", e2 / p2);
     ::unlink(g_file.c_str());
     return 0;
 }

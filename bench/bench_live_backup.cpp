@@ -5,7 +5,7 @@
 // (20 ticks of 250 ms), so the first line is the ratio to those 8 s. What
 // lies beyond the wait (the folder's small run: the walk, the copies and
 // their SHA-256 verification) is compared with `cp` of the same files
-// followed by `sha256sum` of both sides, measured in the same run,
+// followed by `openssl dgst -sha256` of both sides, measured in the same run,
 // alternating. The tree goes below QX_BENCH_LIVE_DIR (/tmp by default) and
 // is removed at the end.
 #include "BenchPeer.h"
@@ -191,7 +191,7 @@ double engineSeconds(int count)
     return std::chrono::duration<double>(Clock::now() - closed).count();
 }
 
-// cp of the same number of files, then sha256sum of both sides.
+// cp of the same number of files, then openssl dgst -sha256 of both sides.
 double peerSeconds(int count)
 {
     const std::vector<std::string> sources = writeRound(g_peer, count);
@@ -200,7 +200,7 @@ double peerSeconds(int count)
     std::vector<std::string> cp = {"cp", "-p"};
     cp.insert(cp.end(), sources.begin(), sources.end());
     cp.push_back(target);
-    std::vector<std::string> sum = {"sha256sum"};
+    std::vector<std::string> sum = {"openssl", "dgst", "-sha256"};
     sum.insert(sum.end(), sources.begin(), sources.end());
     for (const std::string& s : sources)
         sum.push_back(target + s.substr(s.rfind('/')));
@@ -269,10 +269,10 @@ int main(int argc, char** argv)
         std::printf("burst of %d files: %.2f s from the last close to the last verified copy; ratio to the "
                     "design's wait = %.2f\n",
                     kBurst, burst, burst / kDesignWait);
-        std::printf("ratio beyond the wait, one file: (engine - %.0f s) / (cp + sha256sum) = %.2f   "
+        std::printf("ratio beyond the wait, one file: (engine - %.0f s) / (cp + openssl dgst -sha256) = %.2f   "
                     "(%.3f s against %.3f s)\n",
                     kDesignWait, (one - kDesignWait) / peerOne, one - kDesignWait, peerOne);
-        std::printf("ratio beyond the wait, burst: (engine - %.0f s) / (cp + sha256sum) = %.2f   "
+        std::printf("ratio beyond the wait, burst: (engine - %.0f s) / (cp + openssl dgst -sha256) = %.2f   "
                     "(%.3f s against %.3f s)\n",
                     kDesignWait, (burst - kDesignWait) / peerBurst, burst - kDesignWait, peerBurst);
         g_live = nullptr;
