@@ -578,6 +578,15 @@ TEST_F(VaultDropTest, DroppedItemsGoIntoTheVault)
     again.set_value();
     drainMain();
     EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
+
+    // The engine's stop ends a drop like every other run.
+    std::promise<void> stopping;
+    holdMain(stopping.get_future().share());
+    app().secureDroppedItems("/OPEN/", items);
+    app().stop();
+    stopping.set_value();
+    drainMain();
+    EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
 }
 
 } // namespace
