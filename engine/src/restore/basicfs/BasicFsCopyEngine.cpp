@@ -96,12 +96,21 @@ void BasicFsCopyEngine::execute()
     const auto rootOf = [](const Item& item) {
         return boost::filesystem::path(item->getUri()).parent_path();
     };
-    if (m_item) {
-        createCopyAction(m_item, *m_destination, rootOf(m_item));
-    } else {
-        for (const Item& item : m_items)
-            if (item)
-                createCopyAction(item, *m_destination, rootOf(item));
+    try {
+        if (m_item) {
+            createCopyAction(m_item, *m_destination, rootOf(m_item));
+        } else {
+            for (const Item& item : m_items)
+                if (item)
+                    createCopyAction(item, *m_destination, rootOf(item));
+        }
+    } catch (const qx::engine::AbstractEngine::InterruptedException&) {
+        throw;
+    } catch (...) {
+        // A walk that fails (a damaged catalogue) restores nothing: what it
+        // queued goes, and the run ends interrupted after the error.
+        stop();
+        throw;
     }
 }
 

@@ -12,7 +12,10 @@
 //   event); an excluded child is skipped with everything below it; an item
 //   that is not an item of a file DAO stops the walk there;
 // - leaving, by any way, queues the end emitter behind the queued actions.
-// The worker then runs "copy_begin", the actions, and "copy_end".
+// The worker then runs "copy_begin", the actions, and "copy_end". A walk
+// that fails (a listing that throws, such as a damaged catalogue's) is a
+// stop: nothing it queued runs, the error leaves execute (the worker
+// reports it) and "copy_end" is INTERRUPTED.
 //
 // stop (any thread): the end event becomes INTERRUPTED (also when the
 // emitter is being made or is already running: the emitter's field and the
