@@ -541,7 +541,7 @@ TEST_F(StorageTest, TransportFailures)
         std::string outcome; // its beginning
     } cases[] = {
         {"stalled", faulty(Fault::Stall), outOfReach},
-        {"a byte a second", faulty(Fault::Trickle, 1000), outOfReach},
+        {"a few bytes a second", faulty(Fault::Trickle, 250), outOfReach},
         {"truncated", faulty(Fault::TruncatedBody), broken},
         {"closed without answer", faulty(Fault::CloseWithoutAnswer), broken},
         {"trickled above the low-speed limit", faulty(Fault::Trickle, 5), "ok"},
