@@ -32,17 +32,9 @@ int linkEnd(const QString& text, int start)
     return end < 0 ? text.size() : end;
 }
 
-// Escaped for rich text, inside an element or a quoted attribute.
-QString escaped(const QString& text)
-{
-    QString out = text.toHtmlEscaped();
-    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
-    return out;
-}
-
 QString escapedWithBreaks(const QString& text)
 {
-    QString out = escaped(text);
+    QString out = richTextEscaped(text);
     out.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
     return out;
 }
@@ -142,7 +134,7 @@ QString hyperLinkDecoration(const QString& text, const QString& colour)
 {
     static const QLatin1String kHttp("http://");
     static const QLatin1String kHttps("https://");
-    const QString style = escaped(colour);
+    const QString style = richTextEscaped(colour);
     QString out;
     int position = 0;
     while (position < text.size()) {
@@ -155,12 +147,19 @@ QString hyperLinkDecoration(const QString& text, const QString& colour)
             break;
         out += escapedWithBreaks(text.mid(position, start - position));
         const int end = linkEnd(text, start);
-        const QString link = escaped(text.mid(start, end - start));
+        const QString link = richTextEscaped(text.mid(start, end - start));
         out += QLatin1String("<a href='") + link + QLatin1String("' style='color:") + style +
                QLatin1String("'>") + link + QLatin1String("</a>");
         position = end;
     }
     out += escapedWithBreaks(text.mid(position));
+    return out;
+}
+
+QString richTextEscaped(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
     return out;
 }
 

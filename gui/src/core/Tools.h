@@ -19,6 +19,9 @@
 // and nothing in an address or the colour can leave the attribute), and
 // each CR LF turned into "<br/>".
 //
+// richTextEscaped(text): the text with "<", ">", "&" and both quotes
+// escaped, safe inside rich text and inside a quoted attribute.
+//
 // getProxyIP(), getProxyPort(): the host and port of the proxy file
 // "trevantproxy.txt" in the user's private temporary folder
 // (<curlconfig><proxy><ip/><port/></proxy></curlconfig>). The file is read
@@ -38,6 +41,7 @@ namespace tools {
 QStringList findLinkListWith(const QString& text, const QString& prefix);
 bool validateEmail(QString address);
 QString hyperLinkDecoration(const QString& text, const QString& colour);
+QString richTextEscaped(const QString& text);
 QString getProxyIP();
 int getProxyPort();
 
