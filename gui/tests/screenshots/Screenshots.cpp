@@ -53,11 +53,18 @@ QSharedPointer<qx::branding::IBranding> shippedEdition()
     return qx::branding::BrandingSingleton::getBranding();
 }
 
+// The program's look: the shipped edition's style sheet on the application,
+// as its application controller sets it.
+void shippedLook()
+{
+    qApp->setStyleSheet(shippedEdition()->getStyleSheet());
+}
+
 // A message box of the shipped edition as the controllers show them: a
 // header kind, a catalogue text and the OK button.
 QWidget* message(qx::view::QxWindow::TypeMessage type, const char* key)
 {
-    shippedEdition();
+    shippedLook();
     auto* dialog = new qx::view::MessageDialog;
     dialog->setTypeTitleMessage(type);
     dialog->setOKCancelButton(qx::view::QxWindow::OkButton);
@@ -97,7 +104,7 @@ const Screen kWindows[] = {
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
-         shippedEdition();
+         shippedLook();
          auto* overlay = new qx::view::PleaseWaitDialog;
          overlay->showPleaseWait(true);
          return static_cast<QWidget*>(overlay);

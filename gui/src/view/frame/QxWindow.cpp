@@ -269,7 +269,7 @@ QxWindow* QxWindow::setTypeTitleMessage(TypeMessage type)
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     m_typeMessage = type;
     // The edition places its logo as an image or as a background.
-    m_ui->productPopupLogo->setStyleSheet(QStringLiteral("image: none; background-image: none;"));
+    m_ui->productPopupLogo->setStyleSheet(QStringLiteral("image: none; background: none;"));
     m_ui->titleMessage->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: bold; ") +
                                       (edition.isNull() ? QString() : edition->getTextColor(TEXT_TITLE_MESSAGE)));
     m_ui->titleMessage->show();
