@@ -39,6 +39,22 @@ QString escapedWithBreaks(const QString& text)
     return out;
 }
 
+// An address as the value of a single-quoted attribute. Qt's rich text
+// reads such a value as it stands (no entities), so the characters that
+// could end it or start markup are percent-encoded instead of escaped: an
+// "&" between query items stays "&", and the link opens what it shows.
+QString attributeAddress(const QString& address)
+{
+    QString out;
+    for (const QChar c : address) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 const qint64 kMaxProxyFileSize = 1 << 20;
 
 // The proxy file's bytes when it is the user's alone to write; empty
@@ -147,9 +163,9 @@ QString hyperLinkDecoration(const QString& text, const QString& colour)
             break;
         out += escapedWithBreaks(text.mid(position, start - position));
         const int end = linkEnd(text, start);
-        const QString link = richTextEscaped(text.mid(start, end - start));
-        out += QLatin1String("<a href='") + link + QLatin1String("' style='color:") + style +
-               QLatin1String("'>") + link + QLatin1String("</a>");
+        const QString address = text.mid(start, end - start);
+        out += QLatin1String("<a href='") + attributeAddress(address) + QLatin1String("' style='color:") + style +
+               QLatin1String("'>") + richTextEscaped(address) + QLatin1String("</a>");
         position = end;
     }
     out += escapedWithBreaks(text.mid(position));

@@ -10,6 +10,7 @@
 #include "core/Tools.h"
 #include "view/frame/MessageDialog.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QLabel>
 #include <QSignalSpy>
@@ -316,19 +317,35 @@ void MessageDialogTest::clickedLinksOpenOnlyWebAddresses()
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QLabel* label = dialog.label();
-    // The link is the label's only text, from its margin on.
-    const QPoint onTheLink(24, label->height() / 2);
-    QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, onTheLink);
+    QSignalSpy activated(label, &QLabel::linkActivated);
+    // The link is the label's only text, from its margin on. Clicks apart,
+    // so that none makes a double click.
+    const auto clickTheLink = [label] {
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(24, label->height() / 2),
+                          QApplication::doubleClickInterval() + 10);
+    };
+    clickTheLink();
+    QCOMPARE(activated.count(), 1);
     QTRY_COMPARE(qx::test::openedUrls(), QList<QUrl>{QUrl(supportPage())});
     QCOMPARE(qx::test::openedUrls().first().scheme(), QString("https"));
 
+    // A decorated address opens as it reads, query items and all.
+    dialog.setMessageWithURL(
+        qx::core::tools::hyperLinkDecoration("https://www.orbeli.example/log?a=1&b='2'", "rgb(1, 2, 3)"));
+    clickTheLink();
+    QCOMPARE(activated.count(), 2);
+    QTRY_COMPARE(qx::test::openedUrls().size(), 2);
+    QCOMPARE(qx::test::openedUrls().at(1), QUrl("https://www.orbeli.example/log?a=1&b=%272%27"));
+
     // Whatever else an anchor points at is never opened.
-    for (const char* target : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "https:nohost"}) {
+    const char* const others[] = {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "https:nohost"};
+    for (const char* target : others) {
         dialog.setMessageWithURL(QString("<a href='%1'>XXXXXXXXXXXXXXXXXXXX</a>").arg(target));
-        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, onTheLink);
+        clickTheLink();
     }
+    QCOMPARE(activated.count(), 2 + int(sizeof others / sizeof *others));
     QCoreApplication::processEvents();
-    QCOMPARE(qx::test::openedUrls().size(), 1);
+    QCOMPARE(qx::test::openedUrls().size(), 2);
 }
 
 void MessageDialogTest::localizeTranslatesTheMessageAgain()
