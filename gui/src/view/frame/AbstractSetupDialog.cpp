@@ -22,10 +22,7 @@ AbstractSetupDialog::AbstractSetupDialog(bool, QWidget* parent)
     }
 }
 
-AbstractSetupDialog::~AbstractSetupDialog()
-{
-    delete m_pleaseWait;
-}
+AbstractSetupDialog::~AbstractSetupDialog() = default;
 
 void AbstractSetupDialog::slot_showPleaseWait(bool pWithStopActionButton)
 {

@@ -16,6 +16,8 @@
 #include <QDialog>
 #include <QSharedPointer>
 
+#include <memory>
+
 namespace qx {
 namespace model {
 class ProfileModel;
@@ -39,7 +41,7 @@ class AbstractSetupDialog : public QDialog {
     AbstractSetupDialog(bool unused, QWidget* parent);
     ~AbstractSetupDialog() override;
 
-    PleaseWaitDialog* pleaseWait() const { return m_pleaseWait; }
+    PleaseWaitDialog* pleaseWait() const { return m_pleaseWait.get(); }
 
   public slots:
     virtual void slot_quitApplication() = 0;
@@ -84,7 +86,7 @@ class AbstractSetupDialog : public QDialog {
 
   private:
     QSharedPointer<WindowMover> m_mover;
-    PleaseWaitDialog* m_pleaseWait;
+    std::unique_ptr<PleaseWaitDialog> m_pleaseWait;
 };
 
 } // namespace view

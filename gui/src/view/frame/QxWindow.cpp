@@ -66,13 +66,12 @@ QxWindow::~QxWindow()
         m_content->hide();
         m_content->setParent(nullptr);
     }
-    delete m_ui;
 }
 
 void QxWindow::init()
 {
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    m_ui = new Ui::QxWindow;
+    m_ui.reset(new Ui::QxWindow);
     m_ui->setupUi(this);
     m_pleaseWait.reset(new PleaseWaitDialog(nullptr));
     m_middleLayout = m_ui->verticalLayout_2;

@@ -34,6 +34,8 @@
 #include <QDialog>
 #include <QSharedPointer>
 
+#include <memory>
+
 class QPushButton;
 class QVBoxLayout;
 
@@ -128,7 +130,7 @@ class QxWindow : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
-    Ui::QxWindow* ui() const { return m_ui; }
+    Ui::QxWindow* ui() const { return m_ui.get(); }
     // The last header kind set (-1: none).
     int typeMessage() const { return m_typeMessage; }
 
@@ -138,7 +140,7 @@ class QxWindow : public QDialog {
 
     QVBoxLayout* m_middleLayout = nullptr;
     QSharedPointer<PleaseWaitDialog> m_pleaseWait;
-    Ui::QxWindow* m_ui = nullptr;
+    std::unique_ptr<Ui::QxWindow> m_ui;
     bool m_resizable;
     bool m_buttonRowShown = false;
     bool m_bordersShown = true;
