@@ -79,6 +79,8 @@ void MessageDialogOverEngineTest::onlineMessagesBeforeALoginHaveNoLink_data()
         << "QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT"
         << "You are actually working on a different computer than the one you used for your backup, so you can "
            "not launch a new backup.";
+    QTest::newRow("quota exceeded") << "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"
+                                    << "You exceeded the amount of data allowed by your account!";
 }
 
 void MessageDialogOverEngineTest::onlineMessagesBeforeALoginHaveNoLink()

@@ -6,7 +6,9 @@
 #include "support/ViewSupport.h"
 
 #include "branding/EditionSupport.h"
+#include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "core/IActionController.h"
 #include "core/Tools.h"
 #include "view/frame/MessageDialog.h"
 
@@ -35,6 +37,7 @@ namespace {
 const char* const kContact = "https://support.morvane.example/contact/";
 const char* const kVisit = "QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT";
 const char* const kQuota = "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED";
+const char* const kExpired = "QT_BACKUP_BCKP_ONLINE_POPUP_ACCOUNT_EXPIRED";
 
 // The engine answers these texts, and "T(key)" for every other key.
 void answerTexts(const QHash<QString, QString>& texts)
@@ -104,6 +107,9 @@ class MessageDialogTest : public QObject {
     void untranslatedTextGetsNoLink();
     void loginLinkAnswers_data();
     void loginLinkAnswers();
+    void accountMessagesLinkPurchaseThenFiles_data();
+    void accountMessagesLinkPurchaseThenFiles();
+    void aPendingErrorIsLeftToThePoller_data();
     void aPendingErrorIsLeftToThePoller();
     void engineTextsShowLiterally_data();
     void engineTextsShowLiterally();
@@ -249,13 +255,59 @@ void MessageDialogTest::loginLinkAnswers()
     QCOMPARE(qxBackup_IsErrorSet(), 0);
 }
 
+void MessageDialogTest::accountMessagesLinkPurchaseThenFiles_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("links");
+    QTest::newRow("account expired") << kExpired << QStringList{"QT_BCKP_ONLINE_BUY_MORE_SPACE"};
+    QTest::newRow("quota exceeded") << kQuota
+                                    << QStringList{"QT_BCKP_ONLINE_BUY_MORE_SPACE",
+                                                   "QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"};
+}
+
+void MessageDialogTest::accountMessagesLinkPurchaseThenFiles()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, links);
+    qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink", Answer(L"https://www.orbeli.example/buy?uat=1"));
+    qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", Answer(L"https://www.orbeli.example/files?uat=1"));
+    if (qx::core::ActionControllerLazyFactory::getActionController()->onlineGetPurchaseLink(true).isEmpty())
+        QSKIP("the action controller does not ask the engine for its online pages yet");
+    qx::fake::clearCalls();
+    MessageDialog dialog;
+    dialog.setInfo(key, true);
+    const QStringList pages = {"https://www.orbeli.example/buy?uat=1", "https://www.orbeli.example/files?uat=1"};
+    QCOMPARE(hrefs(dialog.label()), pages.mid(0, links.size()));
+    QString expected = "T(" + key + ")";
+    for (int i = 0; i < links.size(); ++i)
+        expected += "<br/><a href='" + pages.at(i) + "' style='color: rgb(42, 115, 175);'>T(" + links.at(i) + ")</a>";
+    QCOMPARE(dialog.label()->text(), expected);
+    // The purchase page with the account's login again; the files page as it is.
+    QCOMPARE(qx::fake::calls("qxBackup_OnlineGetPurchaseLink").size(), size_t(1));
+    QCOMPARE(qx::fake::calls("qxBackup_OnlineGetPurchaseLink").front().args, std::vector<std::wstring>{L"true"});
+    QCOMPARE(qx::fake::calls("qxBackup_OnlineGetSearchLink").size(), size_t(links.size() - 1));
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+}
+
+void MessageDialogTest::aPendingErrorIsLeftToThePoller_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::newRow("visiting computer") << kVisit;
+    QTest::newRow("account expired") << kExpired;
+    QTest::newRow("quota exceeded") << kQuota;
+}
+
 void MessageDialogTest::aPendingErrorIsLeftToThePoller()
 {
+    QFETCH(QString, key);
     qx::fake::setAnswer("qxBackup_OnlineGetLoginLink", Answer(L"https://login.orbeli.example/auto"));
+    qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink", Answer(L"https://www.orbeli.example/buy"));
+    qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", Answer(L"https://www.orbeli.example/files"));
     qx::fake::setError(qx::fake::Channel::Backup, L"12", L"ERROR", L"pending");
     MessageDialog dialog;
-    dialog.setInfo(kVisit, true);
-    QCOMPARE(loginLinkCalls(), 0);
+    dialog.setInfo(key, true);
+    for (const char* page : {"qxBackup_OnlineGetLoginLink", "qxBackup_OnlineGetPurchaseLink", "qxBackup_OnlineGetSearchLink"})
+        QVERIFY2(qx::fake::calls(page).empty(), page);
     QCOMPARE(hrefs(dialog.label()), QStringList());
     QCOMPARE(qxBackup_IsErrorSet(), 1);
     QVERIFY(QString::fromStdWString(qx::fake::errorText(qx::fake::Channel::Backup)).contains("pending"));

@@ -1,7 +1,9 @@
 #include "view/frame/MessageDialog.h"
 
 #include "branding/BrandingSingleton.h"
+#include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "core/IActionController.h"
 #include "core/Tools.h"
 
 #include <QCloseEvent>
@@ -111,8 +113,18 @@ void MessageDialog::setInfo(const QString& text, bool translateIt)
 
     QStringList links; // each with the line breaks that lead to it
     if (text == QLatin1String(kExpiredKey) || text == QLatin1String(kQuotaKey)) {
-        // PENDING: the purchase and files pages come through the action
-        // controller's onlineGetPurchaseLink / onlineGetSearchLink.
+        const QSharedPointer<core::IActionController> controller =
+            core::ActionControllerLazyFactory::getActionController();
+        if (!controller.isNull()) {
+            const QUrl purchase = enginePage([&controller] { return controller->onlineGetPurchaseLink(true); });
+            if (!purchase.isEmpty())
+                links << QLatin1String("<br/>") + anchor(purchase, tr_("QT_BCKP_ONLINE_BUY_MORE_SPACE"));
+            if (text == QLatin1String(kQuotaKey)) {
+                const QUrl files = enginePage([&controller] { return controller->onlineGetSearchLink(false); });
+                if (!files.isEmpty())
+                    links << QLatin1String("<br/>") + anchor(files, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
+            }
+        }
     } else if (text == QLatin1String(kVisitKey)) {
         const QUrl login = enginePage(&loginLink);
         if (!login.isEmpty())
