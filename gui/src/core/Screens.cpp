@@ -69,8 +69,8 @@ ScreenInfo Screens::of(const QWidget* widget)
 {
     if (widget == nullptr)
         return primary();
-    const QPoint centre = widget->isWindow() ? widget->frameGeometry().center()
-                                             : widget->mapToGlobal(widget->rect().center());
+    const QPoint centre =
+        widget->isWindow() ? widget->frameGeometry().center() : widget->mapToGlobal(widget->rect().center());
     return at(centre);
 }
 

@@ -164,8 +164,8 @@ QString hyperLinkDecoration(const QString& text, const QString& colour)
         out += escapedWithBreaks(text.mid(position, start - position));
         const int end = linkEnd(text, start);
         const QString address = text.mid(start, end - start);
-        out += QLatin1String("<a href='") + attributeAddress(address) + QLatin1String("' style='color:") + style +
-               QLatin1String("'>") + richTextEscaped(address) + QLatin1String("</a>");
+        out += QLatin1String("<a href='") + attributeAddress(address) + QLatin1String("' style='color:") +
+               style + QLatin1String("'>") + richTextEscaped(address) + QLatin1String("</a>");
         position = end;
     }
     out += escapedWithBreaks(text.mid(position));

@@ -36,8 +36,10 @@ class MessageDialogOverEngineTest : public QObject {
 
 void MessageDialogOverEngineTest::initTestCase()
 {
-    qx::branding::BrandingSingleton::init("LOCKVANEBRELLON", "/Applications/Morvane/RunBrellonGatewell_Mac.app");
-    AppActionController::setMetaTag("MORVANE_CONTACT_LINK", QString::fromLatin1(qx::branding::web::kSupportPage));
+    qx::branding::BrandingSingleton::init("LOCKVANEBRELLON",
+                                          "/Applications/Morvane/RunBrellonGatewell_Mac.app");
+    AppActionController::setMetaTag("MORVANE_CONTACT_LINK",
+                                    QString::fromLatin1(qx::branding::web::kSupportPage));
     const QString data = qx::test::scratchRoot() + "/home/data";
     QVERIFY(QDir().mkpath(data));
     qxBackup_Setup(L"2");
@@ -75,10 +77,10 @@ void MessageDialogOverEngineTest::onlineMessagesBeforeALoginHaveNoLink_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
-    QTest::newRow("visiting computer")
-        << "QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT"
-        << "You are actually working on a different computer than the one you used for your backup, so you can "
-           "not launch a new backup.";
+    QTest::newRow("visiting computer") << "QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT"
+                                       << "You are actually working on a different computer than the one you "
+                                          "used for your backup, so you can "
+                                          "not launch a new backup.";
     QTest::newRow("quota exceeded") << "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"
                                     << "You exceeded the amount of data allowed by your account!";
 }

@@ -15,8 +15,8 @@
 #include <QApplication>
 #include <QHash>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -77,9 +77,10 @@ QStringList hrefs(const QLabel* label)
 
 QString supportPage()
 {
-    // PENDING: with the interface language once the application services keep it.
-    return QString::fromLatin1(
-        qx::branding::BrandingSingleton::getBranding()->getRedirectWebPage("support_orbeli", QString()).toEncoded());
+    // Without a language until the application services keep one.
+    return QString::fromLatin1(qx::branding::BrandingSingleton::getBranding()
+                                   ->getRedirectWebPage("support_orbeli", QString())
+                                   .toEncoded());
 }
 
 int loginLinkCalls()
@@ -188,8 +189,7 @@ void MessageDialogTest::contactTextBecomesSupportLinks()
     MessageDialog dialog;
     dialog.setInfo("MSG", true);
     const QString style = "style='color: rgb(42, 115, 175);'";
-    const QString link = "<br/><a href='" + supportPage() + "' " + style +
-                         ">" + QString(kContact) + "</a>";
+    const QString link = "<br/><a href='" + supportPage() + "' " + style + ">" + QString(kContact) + "</a>";
     QCOMPARE(dialog.label()->textFormat(), Qt::RichText);
     QCOMPARE(dialog.label()->text(), "Write to " + link + ".<br/>Or see " + link + " &amp; more<br/>");
     QCOMPARE(hrefs(dialog.label()), QStringList{supportPage()});
@@ -226,8 +226,8 @@ void MessageDialogTest::loginLinkAnswers_data()
     QTest::newRow("https address") << Answer(L"https://login.orbeli.example/auto?uat=a'b&c=1")
                                    << "https://login.orbeli.example/auto?uat=a%27b&c=1";
     QTest::newRow("lookup failed") << Answer(L"") << "";
-    QTest::newRow("error document")
-        << Answer::error(L"1", L"FATAL", L"[qxBackup_OnlineGetLoginLink] Error") << "";
+    QTest::newRow("error document") << Answer::error(L"1", L"FATAL", L"[qxBackup_OnlineGetLoginLink] Error")
+                                    << "";
     QTest::newRow("http") << Answer(L"http://login.orbeli.example/auto") << "";
     QTest::newRow("javascript") << Answer(L"javascript:alert(1)") << "";
     QTest::newRow("file") << Answer(L"file:///etc/passwd") << "";
@@ -276,15 +276,18 @@ void MessageDialogTest::accountMessagesLinkPurchaseThenFiles()
     qx::fake::clearCalls();
     MessageDialog dialog;
     dialog.setInfo(key, true);
-    const QStringList pages = {"https://www.orbeli.example/buy?uat=1", "https://www.orbeli.example/files?uat=1"};
+    const QStringList pages = {"https://www.orbeli.example/buy?uat=1",
+                               "https://www.orbeli.example/files?uat=1"};
     QCOMPARE(hrefs(dialog.label()), pages.mid(0, links.size()));
     QString expected = "T(" + key + ")";
     for (int i = 0; i < links.size(); ++i)
-        expected += "<br/><a href='" + pages.at(i) + "' style='color: rgb(42, 115, 175);'>T(" + links.at(i) + ")</a>";
+        expected +=
+            "<br/><a href='" + pages.at(i) + "' style='color: rgb(42, 115, 175);'>T(" + links.at(i) + ")</a>";
     QCOMPARE(dialog.label()->text(), expected);
     // The purchase page with the account's login again; the files page as it is.
     QCOMPARE(qx::fake::calls("qxBackup_OnlineGetPurchaseLink").size(), size_t(1));
-    QCOMPARE(qx::fake::calls("qxBackup_OnlineGetPurchaseLink").front().args, std::vector<std::wstring>{L"true"});
+    QCOMPARE(qx::fake::calls("qxBackup_OnlineGetPurchaseLink").front().args,
+             std::vector<std::wstring>{L"true"});
     QCOMPARE(qx::fake::calls("qxBackup_OnlineGetSearchLink").size(), size_t(links.size() - 1));
     QCOMPARE(qxBackup_IsErrorSet(), 0);
 }
@@ -306,7 +309,8 @@ void MessageDialogTest::aPendingErrorIsLeftToThePoller()
     qx::fake::setError(qx::fake::Channel::Backup, L"12", L"ERROR", L"pending");
     MessageDialog dialog;
     dialog.setInfo(key, true);
-    for (const char* page : {"qxBackup_OnlineGetLoginLink", "qxBackup_OnlineGetPurchaseLink", "qxBackup_OnlineGetSearchLink"})
+    for (const char* page :
+         {"qxBackup_OnlineGetLoginLink", "qxBackup_OnlineGetPurchaseLink", "qxBackup_OnlineGetSearchLink"})
         QVERIFY2(qx::fake::calls(page).empty(), page);
     QCOMPARE(hrefs(dialog.label()), QStringList());
     QCOMPARE(qxBackup_IsErrorSet(), 1);
@@ -390,7 +394,8 @@ void MessageDialogTest::clickedLinksOpenOnlyWebAddresses()
     QCOMPARE(qx::test::openedUrls().at(1), QUrl("https://www.orbeli.example/log?a=1&b=%272%27"));
 
     // Whatever else an anchor points at is never opened.
-    const char* const others[] = {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "https:nohost"};
+    const char* const others[] = {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share",
+                                  "https:nohost"};
     for (const char* target : others) {
         dialog.setMessageWithURL(QString("<a href='%1'>XXXXXXXXXXXXXXXXXXXX</a>").arg(target));
         clickTheLink();
@@ -407,9 +412,8 @@ void MessageDialogTest::localizeTranslatesTheMessageAgain()
     dialog.setTypeTitleMessage(QxWindow::Error);
     dialog.setInfo(kVisit, true);
     const int height = dialog.label()->height();
-    qx::fake::setAnswer("qxAPP_Translate", [](const Call& call) {
-        return Answer(L"U(" + call.args.at(0) + L")");
-    });
+    qx::fake::setAnswer("qxAPP_Translate",
+                        [](const Call& call) { return Answer(L"U(" + call.args.at(0) + L")"); });
     QVERIFY(QMetaObject::invokeMethod(&dialog, "slot_localize"));
     QVERIFY(dialog.label()->text().startsWith(QString("U(%1)<br/><br/><a href=").arg(kVisit)));
     QVERIFY(dialog.label()->text().endsWith(">U(QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA)</a>"));

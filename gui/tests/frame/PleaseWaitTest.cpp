@@ -131,11 +131,13 @@ void PleaseWaitTest::escapeIsSwallowed()
 void PleaseWaitTest::localizeTranslatesAgain()
 {
     PleaseWaitDialog overlay;
-    qx::fake::setAnswer("qxAPP_Translate",
-                        [](const qx::fake::Call& call) { return qx::fake::Answer(L"U(" + call.args.at(0) + L")"); });
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        return qx::fake::Answer(L"U(" + call.args.at(0) + L")");
+    });
     QSignalSpy changed(&overlay, &PleaseWaitDialog::signal_languageChanged);
     overlay.slot_localize();
-    QCOMPARE(overlay.findChild<QLabel*>("pleaseWaitTxt")->text(), QString("U(QT_SYNC_IHM_PLEASE_WAIT_GENERAL)"));
+    QCOMPARE(overlay.findChild<QLabel*>("pleaseWaitTxt")->text(),
+             QString("U(QT_SYNC_IHM_PLEASE_WAIT_GENERAL)"));
     QCOMPARE(overlay.stopButton()->text(), QString("U(QT_SYNC_IHM_DIALOG_STOP)"));
     QCOMPARE(changed.count(), 1);
 }

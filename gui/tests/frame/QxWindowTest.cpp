@@ -123,7 +123,9 @@ void QxWindowTest::buttonsReadCancelNoOk()
 {
     qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
         const std::wstring& key = call.args.at(0);
-        return qx::fake::Answer(key == L"QT_SYNC_IHM_DIALOG_OK" ? L"OK" : key == L"QT_SYNC_IHM_DIALOG_NO" ? L"No" : L"Cancel");
+        return qx::fake::Answer(key == L"QT_SYNC_IHM_DIALOG_OK"   ? L"OK"
+                                : key == L"QT_SYNC_IHM_DIALOG_NO" ? L"No"
+                                                                  : L"Cancel");
     });
     QxWindow frame(content(), nullptr, true, false, QxWindow::OkNoCancelButtons, false);
     frame.translateButton("QT_SYNC_IHM_DIALOG_OK", "QT_SYNC_IHM_DIALOG_CANCEL", "QT_SYNC_IHM_DIALOG_NO");
@@ -178,7 +180,8 @@ void QxWindowTest::headerKinds_data()
     QTest::newRow("5 password hint") << 5 << "image: url(:/res/images/button_info.png)"
                                      << "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_HINT)";
     // Any other value restyles and shows the title, and changes nothing else.
-    QTest::newRow("6") << 6 << "" << "T(PRODUCTNAME)";
+    QTest::newRow("6") << 6 << ""
+                       << "T(PRODUCTNAME)";
 }
 
 void QxWindowTest::headerKinds()
@@ -195,9 +198,9 @@ void QxWindowTest::headerKinds()
     QCOMPARE(label->text(), title);
     QCOMPARE(frame.windowTitle(), title);
     QVERIFY(shown(frame, "titleMessage"));
-    QCOMPARE(label->styleSheet(), "font-size: 15pt; font-weight: bold; " +
-                                      qx::branding::BrandingSingleton::getBranding()->getTextColor(
-                                          qx::view::TEXT_TITLE_MESSAGE));
+    QCOMPARE(label->styleSheet(),
+             "font-size: 15pt; font-weight: bold; " +
+                 qx::branding::BrandingSingleton::getBranding()->getTextColor(qx::view::TEXT_TITLE_MESSAGE));
     QVERIFY(frame.findChild<QWidget*>("productPopupLogo")->styleSheet().contains("image: none"));
     if (!icon.isEmpty())
         QVERIFY(!QPixmap(icon.mid(11, icon.size() - 12)).isNull());

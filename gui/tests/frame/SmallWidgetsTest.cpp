@@ -5,8 +5,8 @@
 
 #include "branding/EditionSupport.h"
 #include "controller/LockvaneController.h"
-#include "view/frame/AbstractSetupDialog.h"
 #include "view/frame/AbstractChooseProfileWidget.h"
+#include "view/frame/AbstractSetupDialog.h"
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/frame/ProgressAnimWidget.h"
 #include "view/frame/PushButton.h"
@@ -123,9 +123,8 @@ void SmallWidgetsTest::twoStartsRunOneClock()
     QCOMPARE(clock->endFrame(), 359);
     QCOMPARE(clock->updateInterval(), 100);
     int starts = 0;
-    connect(clock, &QTimeLine::stateChanged, this, [&starts](QTimeLine::State state) {
-        starts += state == QTimeLine::Running ? 1 : 0;
-    });
+    connect(clock, &QTimeLine::stateChanged, this,
+            [&starts](QTimeLine::State state) { starts += state == QTimeLine::Running ? 1 : 0; });
     spinner.start();
     spinner.start();
     QCOMPARE(starts, 1);
@@ -239,7 +238,8 @@ void SmallWidgetsTest::setupDialogRefusesCloseAndHandsMouseToItsMover()
 void SmallWidgetsTest::factoryHasNoProfileChooser()
 {
     qx::view::QtWidgetFactory factory;
-    QVERIFY(factory.createChooseProfileWidget(QSharedPointer<qx::model::LoginProfileModel>(), nullptr).isNull());
+    QVERIFY(
+        factory.createChooseProfileWidget(QSharedPointer<qx::model::LoginProfileModel>(), nullptr).isNull());
 }
 
 void SmallWidgetsTest::splashIsShapedAndPaintsItsPicture()
@@ -261,8 +261,8 @@ void SmallWidgetsTest::splashIsShapedAndPaintsItsPicture()
     const QImage shown = splash.grab().toImage();
     QCOMPARE(shown.pixelColor(5, 5), QColor(10, 120, 200));
     // Behind the transparent half: the screen as it was, or nothing.
-    const QColor behind = splash.snapshot().isNull() ? QColor(Qt::transparent)
-                                                     : splash.snapshot().toImage().pixelColor(50, 5);
+    const QColor behind =
+        splash.snapshot().isNull() ? QColor(Qt::transparent) : splash.snapshot().toImage().pixelColor(50, 5);
     QCOMPARE(shown.pixelColor(50, 5).rgba(), behind.rgba());
 
     // Closing only hides it: its owner deletes it.

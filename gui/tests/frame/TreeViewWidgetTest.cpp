@@ -92,7 +92,8 @@ class TreeViewWidgetTest : public QObject {
 void TreeViewWidgetTest::init()
 {
     m_tree.reset(new LazyTree);
-    m_tester.reset(new QAbstractItemModelTester(m_tree.data(), QAbstractItemModelTester::FailureReportingMode::QtTest));
+    m_tester.reset(
+        new QAbstractItemModelTester(m_tree.data(), QAbstractItemModelTester::FailureReportingMode::QtTest));
     m_view.reset(new TreeViewWidget(m_tree));
     m_view->resize(300, 200);
     m_view->show();
@@ -139,7 +140,8 @@ void TreeViewWidgetTest::anAskedExpansionReachesTheModelOnce()
 void TreeViewWidgetTest::aClickReachesTheModel()
 {
     const QModelIndex pictures = m_tree->index(1, 0);
-    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier, m_view->visualRect(pictures).center());
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      m_view->visualRect(pictures).center());
     QCOMPARE(m_tree->clicked, QList<QPersistentModelIndex>{pictures});
 }
 

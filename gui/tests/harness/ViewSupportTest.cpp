@@ -1,7 +1,7 @@
 // The helpers of window tests: answering the next modal dialog, and the
 // screens seen through core::Screens.
-#include "support/QxTest.h"
 #include "support/ViewSupport.h"
+#include "support/QxTest.h"
 
 #include <QDialog>
 #include <QLabel>

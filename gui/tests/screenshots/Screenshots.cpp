@@ -80,25 +80,33 @@ const Screen kWindows[] = {
     // What the start-up shows: the splash, or the refusal of an install
     // drive the engine cannot write.
     {"splash_lockvanebrellon",
-     [] { return static_cast<QWidget*>(qx::controller::AbstractAppController::makeSplash(*shippedEdition())); }},
+     [] {
+         return static_cast<QWidget*>(qx::controller::AbstractAppController::makeSplash(*shippedEdition()));
+     }},
     {"ntfs_refusal",
      [] { return static_cast<QWidget*>(qx::core::QxApplication::makeNtfsRefusal(*shippedEdition())); }},
     // The message box in each header kind, and with the online links.
     {"message_congratulations",
      [] { return message(qx::view::QxWindow::Congratulations, "QT_SYNC_OPERATION_SUCCESSFULL"); }},
-    {"message_warning", [] { return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING"); }},
+    {"message_warning",
+     [] { return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING"); }},
     {"message_error",
      [] { return message(qx::view::QxWindow::Error, "QT_BACKUP_BCKP_UPDATE_DOWNLOAD_INTERUPTED_ERROR"); }},
-    {"message_information", [] { return message(qx::view::QxWindow::Information, "QT_BACKUP_BCKP_LH_VERSIONING"); }},
+    {"message_information",
+     [] { return message(qx::view::QxWindow::Information, "QT_BACKUP_BCKP_LH_VERSIONING"); }},
     {"message_drive_error",
      [] {
-         return message(qx::view::QxWindow::DriveError, "QT_BACKUP_BCKP_BACKUP_PANEL_BACKUP_WITH_ERROR_DISK_FULL");
+         return message(qx::view::QxWindow::DriveError,
+                        "QT_BACKUP_BCKP_BACKUP_PANEL_BACKUP_WITH_ERROR_DISK_FULL");
      }},
-    {"message_password_hint", [] { return message(qx::view::QxWindow::PasswordHint, "QT_SYNC_PASSWORD_HINT"); }},
+    {"message_password_hint",
+     [] { return message(qx::view::QxWindow::PasswordHint, "QT_SYNC_PASSWORD_HINT"); }},
     {"message_quota",
      [] {
-         qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink", qx::fake::Answer(L"https://www.orbeli.example/buy"));
-         qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", qx::fake::Answer(L"https://www.orbeli.example/files"));
+         qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink",
+                             qx::fake::Answer(L"https://www.orbeli.example/buy"));
+         qx::fake::setAnswer("qxBackup_OnlineGetSearchLink",
+                             qx::fake::Answer(L"https://www.orbeli.example/files"));
          return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED");
      }},
     // The please-wait overlay with its Stop button.

@@ -36,8 +36,8 @@ QString tr_(const char* key)
 // "(Error 12)" in the current language, not yet escaped.
 QString errorCodeText(int code)
 {
-    return QLatin1Char('(') + tr_("QT_BACKUP_BCKP_EVENTLOGGER_LEVEL") + QLatin1Char(' ') + QString::number(code) +
-           QLatin1Char(')');
+    return QLatin1Char('(') + tr_("QT_BACKUP_BCKP_EVENTLOGGER_LEVEL") + QLatin1Char(' ') +
+           QString::number(code) + QLatin1Char(')');
 }
 
 bool isHttpsAddress(const QString& text)
@@ -69,7 +69,8 @@ QString loginLink()
 MessageDialog::MessageDialog(QWidget* parent) : QxWindow(parent, true, false, NoButton, false)
 {
     setOKCancelButton(OkCancelButtons);
-    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), QString());
+    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"),
+                    QString());
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     if (!edition.isNull())
         setWindowFlags(edition->getPopupBorderPolicy());
@@ -116,19 +117,23 @@ void MessageDialog::setInfo(const QString& text, bool translateIt)
         const QSharedPointer<core::IActionController> controller =
             core::ActionControllerLazyFactory::getActionController();
         if (!controller.isNull()) {
-            const QUrl purchase = enginePage([&controller] { return controller->onlineGetPurchaseLink(true); });
+            const QUrl purchase =
+                enginePage([&controller] { return controller->onlineGetPurchaseLink(true); });
             if (!purchase.isEmpty())
                 links << QLatin1String("<br/>") + anchor(purchase, tr_("QT_BCKP_ONLINE_BUY_MORE_SPACE"));
             if (text == QLatin1String(kQuotaKey)) {
-                const QUrl files = enginePage([&controller] { return controller->onlineGetSearchLink(false); });
+                const QUrl files =
+                    enginePage([&controller] { return controller->onlineGetSearchLink(false); });
                 if (!files.isEmpty())
-                    links << QLatin1String("<br/>") + anchor(files, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
+                    links << QLatin1String("<br/>") +
+                                 anchor(files, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
             }
         }
     } else if (text == QLatin1String(kVisitKey)) {
         const QUrl login = enginePage(&loginLink);
         if (!login.isEmpty())
-            links << QLatin1String("<br/><br/>") + anchor(login, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
+            links << QLatin1String("<br/><br/>") +
+                         anchor(login, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
     } else {
         showText(message, translateIt ? Qt::AutoText : Qt::PlainText);
         return;
@@ -215,7 +220,8 @@ void MessageDialog::slot_localize()
     const std::function<void()> refill = m_refill;
     if (refill)
         refill();
-    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), QString());
+    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"),
+                    QString());
 }
 
 void MessageDialog::slot_quitApplication()
@@ -252,8 +258,11 @@ QString MessageDialog::anchor(const QUrl& address, const QString& text) const
 QUrl MessageDialog::supportPage() const
 {
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    // PENDING: the interface language (AppActionController::getLanguage).
-    return edition.isNull() ? QUrl() : edition->getRedirectWebPage(QStringLiteral("support_orbeli"), QString());
+    // The interface language joins the address once the application
+    // services keep it (AppActionController::getLanguage); until then the
+    // page is asked for in the site's own language.
+    return edition.isNull() ? QUrl()
+                            : edition->getRedirectWebPage(QStringLiteral("support_orbeli"), QString());
 }
 
 } // namespace view

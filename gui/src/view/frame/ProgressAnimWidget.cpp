@@ -8,8 +8,8 @@ namespace view {
 
 ProgressAnimWidget::ProgressAnimWidget(QWidget* parent, const QString& background, const QString& turning,
                                        const QString& foreground)
-    : QWidget(parent), m_background(background), m_turning(turning), m_foreground(foreground), m_clock(1000, this),
-      m_size(-1, -1)
+    : QWidget(parent), m_background(background), m_turning(turning), m_foreground(foreground),
+      m_clock(1000, this), m_size(-1, -1)
 {
     if (parent != nullptr)
         setFixedSize(parent->size());

@@ -111,7 +111,8 @@ QxWindow* QxWindow::setOKCancelButton(DialogButton buttons)
         return this;
     const bool row = buttons != NoButton;
     m_ui->frameOkCancelButtons->setVisible(row);
-    m_ui->okButton->setVisible(buttons == OkButton || buttons == OkCancelButtons || buttons == OkNoCancelButtons);
+    m_ui->okButton->setVisible(buttons == OkButton || buttons == OkCancelButtons ||
+                               buttons == OkNoCancelButtons);
     m_ui->rejectButton->setVisible(buttons == CancelButton || buttons == OkCancelButtons ||
                                    buttons == OkNoCancelButtons);
     m_ui->noButton->setVisible(buttons == OkNoCancelButtons);
@@ -269,8 +270,9 @@ QxWindow* QxWindow::setTypeTitleMessage(TypeMessage type)
     m_typeMessage = type;
     // The edition places its logo as an image or as a background.
     m_ui->productPopupLogo->setStyleSheet(QStringLiteral("image: none; background: none;"));
-    m_ui->titleMessage->setStyleSheet(QStringLiteral("font-size: 15pt; font-weight: bold; ") +
-                                      (edition.isNull() ? QString() : edition->getTextColor(TEXT_TITLE_MESSAGE)));
+    m_ui->titleMessage->setStyleSheet(
+        QStringLiteral("font-size: 15pt; font-weight: bold; ") +
+        (edition.isNull() ? QString() : edition->getTextColor(TEXT_TITLE_MESSAGE)));
     m_ui->titleMessage->show();
     if (type >= Congratulations && type <= PasswordHint) {
         const TypeRow& row = kTypes[type];
@@ -293,7 +295,8 @@ QxWindow* QxWindow::centerInParentWindow()
     if (parent == nullptr)
         return this;
     // Where the parent is now, on the desktop.
-    const QRect area = parent->isWindow() ? parent->geometry() : QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
+    const QRect area =
+        parent->isWindow() ? parent->geometry() : QRect(parent->mapToGlobal(QPoint(0, 0)), parent->size());
     move(area.x() + area.width() / 2 - width() / 2, area.y() + area.height() / 2 - height() / 2);
     return this;
 }

@@ -30,7 +30,8 @@ class TreeViewWidget : public QTreeView {
 
   public:
     template <class TreeModel>
-    TreeViewWidget(QSharedPointer<TreeModel> model, QWidget* parent = nullptr) : QTreeView(parent), m_model(model)
+    TreeViewWidget(QSharedPointer<TreeModel> model, QWidget* parent = nullptr)
+        : QTreeView(parent), m_model(model)
     {
         TreeModel* tree = model.data();
         m_expandToDepth = [tree](int depth) { tree->expandToDepth(depth, nullptr, true); };
