@@ -110,6 +110,7 @@ class MessageDialogTest : public QObject {
     void loginLinkAnswers();
     void accountMessagesLinkPurchaseThenFiles_data();
     void accountMessagesLinkPurchaseThenFiles();
+    void lineBreaksSurviveTheLinks();
     void aPendingErrorIsLeftToThePoller_data();
     void aPendingErrorIsLeftToThePoller();
     void engineTextsShowLiterally_data();
@@ -290,6 +291,18 @@ void MessageDialogTest::accountMessagesLinkPurchaseThenFiles()
              std::vector<std::wstring>{L"true"});
     QCOMPARE(qx::fake::calls("qxBackup_OnlineGetSearchLink").size(), size_t(links.size() - 1));
     QCOMPARE(qxBackup_IsErrorSet(), 0);
+}
+
+void MessageDialogTest::lineBreaksSurviveTheLinks()
+{
+    answerTexts({{"MORVANE_CONTACT_LINK", kContact}, {kVisit, "Line <one>\nLine two"}});
+    qx::fake::setAnswer("qxBackup_OnlineGetLoginLink", Answer(L"https://login.orbeli.example/auto"));
+    MessageDialog dialog;
+    dialog.setInfo(kVisit, true);
+    QVERIFY(dialog.label()->text().startsWith("Line &lt;one&gt;<br/>Line two<br/><br/><a href="));
+    QCOMPARE(shownText(dialog.label()),
+             QString("Line <one>\nLine two\n\nT(QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA)"));
+    QCOMPARE(dialog.label()->height(), 125);
 }
 
 void MessageDialogTest::aPendingErrorIsLeftToThePoller_data()

@@ -28,15 +28,24 @@ const char* const kExpiredKey = "QT_BACKUP_BCKP_ONLINE_POPUP_ACCOUNT_EXPIRED";
 const char* const kQuotaKey = "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED";
 const char* const kVisitKey = "QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT";
 
-QString tr_(const char* key)
+QString translated(const char* key)
 {
     return AppActionController::translate(QLatin1String(key));
+}
+
+// The message as rich text: escaped, its line breaks kept (CR LF or LF).
+QString richLines(const QString& message)
+{
+    QString rich = richTextEscaped(message);
+    rich.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    rich.replace(QLatin1Char('\n'), QLatin1String("<br/>"));
+    return rich;
 }
 
 // "(Error 12)" in the current language, not yet escaped.
 QString errorCodeText(int code)
 {
-    return QLatin1Char('(') + tr_("QT_BACKUP_BCKP_EVENTLOGGER_LEVEL") + QLatin1Char(' ') +
+    return QLatin1Char('(') + translated("QT_BACKUP_BCKP_EVENTLOGGER_LEVEL") + QLatin1Char(' ') +
            QString::number(code) + QLatin1Char(')');
 }
 
@@ -97,11 +106,9 @@ void MessageDialog::setInfo(const QString& text, bool translateIt)
     const QString message = translateIt ? AppActionController::translate(text) : text;
     resizeMessage(message);
 
-    const QString contact = tr_("MORVANE_CONTACT_LINK");
+    const QString contact = translated("MORVANE_CONTACT_LINK");
     if (!contact.isEmpty() && message.contains(contact)) {
-        QString rich = richTextEscaped(message);
-        rich.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
-        rich += QLatin1String("<br/>");
+        QString rich = richLines(message) + QLatin1String("<br/>");
         const QString link = QLatin1String("<br/>") + anchor(supportPage(), contact);
         const QString escapedContact = richTextEscaped(contact);
         if (rich.contains(escapedContact))
@@ -120,25 +127,25 @@ void MessageDialog::setInfo(const QString& text, bool translateIt)
             const QUrl purchase =
                 enginePage([&controller] { return controller->onlineGetPurchaseLink(true); });
             if (!purchase.isEmpty())
-                links << QLatin1String("<br/>") + anchor(purchase, tr_("QT_BCKP_ONLINE_BUY_MORE_SPACE"));
+                links << QLatin1String("<br/>") + anchor(purchase, translated("QT_BCKP_ONLINE_BUY_MORE_SPACE"));
             if (text == QLatin1String(kQuotaKey)) {
                 const QUrl files =
                     enginePage([&controller] { return controller->onlineGetSearchLink(false); });
                 if (!files.isEmpty())
                     links << QLatin1String("<br/>") +
-                                 anchor(files, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
+                                 anchor(files, translated("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
             }
         }
     } else if (text == QLatin1String(kVisitKey)) {
         const QUrl login = enginePage(&loginLink);
         if (!login.isEmpty())
             links << QLatin1String("<br/><br/>") +
-                         anchor(login, tr_("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
+                         anchor(login, translated("QT_BACKUP_BCKP_ONLINE_SETTINGS_ACCESS_DATA"));
     } else {
         showText(message, translateIt ? Qt::AutoText : Qt::PlainText);
         return;
     }
-    showText(richTextEscaped(message) + links.join(QString()), Qt::RichText);
+    showText(richLines(message) + links.join(QString()), Qt::RichText);
 }
 
 void MessageDialog::setInfo(const QStringList& keys)
@@ -169,7 +176,7 @@ void MessageDialog::setContactLinkMessage(const QString& key)
 void MessageDialog::setCriticalError(int code)
 {
     m_refill = [this, code] { setCriticalError(code); };
-    QString rich = anchor(supportPage(), tr_("QT_BACKUP_BCKP_G_CONTACT_SUPPORT"));
+    QString rich = anchor(supportPage(), translated("QT_BACKUP_BCKP_G_CONTACT_SUPPORT"));
     if (code > 0)
         rich += richTextEscaped(errorCodeText(code));
     m_label->setTextFormat(Qt::RichText);
@@ -215,7 +222,7 @@ void MessageDialog::slot_localize()
     if (typeMessage() >= 0)
         setTypeTitleMessage(static_cast<TypeMessage>(typeMessage()));
     else
-        setTitle(tr_("PRODUCTNAME"));
+        setTitle(translated("PRODUCTNAME"));
     // A copy: setting the message again replaces m_refill.
     const std::function<void()> refill = m_refill;
     if (refill)

@@ -6,8 +6,8 @@
 //
 // setInfo turns three kinds of message into rich text with links:
 // - a message holding the support contact text ("MORVANE_CONTACT_LINK")
-//   links each occurrence to the edition's support redirect page (and its
-//   CR LF pairs become line breaks); this takes precedence over the keys;
+//   links each occurrence to the edition's support redirect page; this
+//   takes precedence over the keys;
 // - the expired and full online account keys link the purchase page (and,
 //   for a full account, the user's files page);
 // - the visiting-computer key links the online storage login page, asked
@@ -18,7 +18,8 @@
 // request left behind is cleared, so the event poller never sees it.
 //
 // Texts are made safe for rich text: the message is HTML-escaped before the
-// anchors go in and addresses are encoded; a text passed untranslated
+// anchors go in (its line breaks, CR LF or LF, kept as such) and addresses
+// are encoded; a text passed untranslated
 // (flag false) without links shows as plain text. setMessageWithURL takes
 // text already escaped and decorated (core::tools::hyperLinkDecoration) and
 // shows it as it is. A clicked link opens only when it is an http or https
