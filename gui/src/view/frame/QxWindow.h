@@ -14,9 +14,12 @@
 //   header, footer and button row that count; a frame made not resizable is
 //   fixed at that size. The content's size is taken when it is placed and,
 //   while the frame is hidden, at each sizing; the layout gives it that size
-//   back, so sizing a shown frame again changes nothing. Placing content on a screen less than 768
-//   pixels high (the screen that holds the frame, core::Screens) hides
-//   header and footer.
+//   back, so sizing a shown frame again changes nothing. Placing content on
+//   a screen less than 768 pixels high (the screen that holds the frame,
+//   core::Screens) hides header and footer.
+// - The content widget is kept by shared pointer; it leaves the frame's
+//   children when replaced or when the frame goes, so that only its last
+//   owner deletes it.
 // - It refuses window-system close requests: the header's close button and
 //   a close request emit signal_windowClosed() once and the frame stays; its
 //   owner decides what closing means (often by connecting the signal to
@@ -27,7 +30,7 @@
 // - centerScreen() centres it in the primary screen's available area and
 //   centerInParentWindow() over its parent, both with the area's origin.
 // - It owns a please-wait overlay (slot_showPleaseWait centres it over the
-//   frame) and keeps its content widget in a shared pointer.
+//   frame).
 //
 // Threads: the GUI thread only.
 
