@@ -419,7 +419,7 @@ void BackupOptionsModel::setEngineOptions(const QDomElement& engine)
 QString BackupOptionsModel::getVersion() const
 {
     return gui_.hasAttribute(QStringLiteral("version")) ? gui_.attribute(QStringLiteral("version"))
-                                                         : QString::fromLatin1(kDefaultVersion);
+                                                        : QString::fromLatin1(kDefaultVersion);
 }
 
 void BackupOptionsModel::setVersion(const QString& version)

@@ -18,9 +18,12 @@ QString boolText(bool value)
 QString platformText(ProfileModel::platform_t platform)
 {
     switch (platform) {
-    case ProfileModel::PLATFORM_MAC: return QStringLiteral("mac");
-    case ProfileModel::PLATFORM_LINUX: return QStringLiteral("linux");
-    default: return QStringLiteral("win32");
+    case ProfileModel::PLATFORM_MAC:
+        return QStringLiteral("mac");
+    case ProfileModel::PLATFORM_LINUX:
+        return QStringLiteral("linux");
+    default:
+        return QStringLiteral("win32");
     }
 }
 

@@ -132,10 +132,14 @@ QString ProfileModel::getBackupDataPath() const
 int ProfileModel::getOsInfoPlatform() const
 {
     switch (platform_) {
-    case PLATFORM_MAC: return 2;
-    case PLATFORM_WIN32: return 3;
-    case PLATFORM_LINUX: return 1;
-    default: return 0;
+    case PLATFORM_MAC:
+        return 2;
+    case PLATFORM_WIN32:
+        return 3;
+    case PLATFORM_LINUX:
+        return 1;
+    default:
+        return 0;
     }
 }
 
@@ -146,7 +150,8 @@ bool ProfileModel::operator==(const ProfileModel& other) const
            language_ == other.language_ && encrypted_ == other.encrypted_ && platform_ == other.platform_ &&
            size_ == other.size_ && lastBackupDate_ == other.lastBackupDate_ &&
            numberOfFile_ == other.numberOfFile_ && getVersionNumber() == other.getVersionNumber() &&
-           getProfileLanguageBackup() == other.getProfileLanguageBackup() && destination_ == other.destination_;
+           getProfileLanguageBackup() == other.getProfileLanguageBackup() &&
+           destination_ == other.destination_;
 }
 
 } // namespace model

@@ -8,18 +8,19 @@ namespace model {
 
 namespace {
 
+bool isFamily(core::EFileType family)
+{
+    return family >= core::TEXT_DOC_TYPE && family <= core::ARCHIVE_TYPE;
+}
+
+// In the order of the values.
 const QStringList* familyList(core::EFileType family)
 {
-    switch (family) {
-    case core::TEXT_DOC_TYPE: return &core::FileUtils::TEXT_DOC;
-    case core::SPREADSHEETS_TYPE: return &core::FileUtils::SPREADSHEETS;
-    case core::PRESENTATION_TYPE: return &core::FileUtils::PRESENTATION;
-    case core::VIDEO_TYPE: return &core::FileUtils::VIDEO;
-    case core::PHOTOS_TYPE: return &core::FileUtils::PHOTOS;
-    case core::MUSIC_TYPE: return &core::FileUtils::MUSIC;
-    case core::ARCHIVE_TYPE: return &core::FileUtils::ARCHIVE;
-    default: return nullptr;
-    }
+    const QStringList* const lists[] = {&core::FileUtils::TEXT_DOC,     &core::FileUtils::SPREADSHEETS,
+                                        &core::FileUtils::PRESENTATION, &core::FileUtils::VIDEO,
+                                        &core::FileUtils::PHOTOS,       &core::FileUtils::MUSIC,
+                                        &core::FileUtils::ARCHIVE};
+    return isFamily(family) ? lists[family] : nullptr;
 }
 
 QList<QDomElement> elementsOf(const QDomNodeList& nodes)
@@ -46,8 +47,8 @@ SyncRule::SyncRule(SyncRuleLocation location, SyncRuleType type)
     : location_(location), type_(type), mailer_(type == MAILER)
 {
     document_.appendChild(document_.createElement(QStringLiteral("rule")));
-    keepTargets({});
-    keepFilters({});
+    targets_ = keepCopies(QStringLiteral("targets"), {});
+    filters_ = keepCopies(QStringLiteral("filters"), {});
 }
 
 SyncRule::SyncRule(const SyncRule& other) : SyncRule(other.location_, other.type_)
@@ -165,7 +166,7 @@ void SyncRule::setAbsoluteDateFilter(bool on, const QString& day)
 
 void SyncRule::setTargets(const QDomNodeList& targets)
 {
-    keepTargets(elementsOf(targets));
+    targets_ = keepCopies(QStringLiteral("targets"), elementsOf(targets));
     changed();
 }
 
@@ -177,16 +178,8 @@ void SyncRule::addCustomFileExtension(const QStringList& extensions)
 
 bool* SyncRule::familyFlag(core::EFileType family)
 {
-    switch (family) {
-    case core::TEXT_DOC_TYPE: return &doc_;
-    case core::SPREADSHEETS_TYPE: return &spreadSheet_;
-    case core::PRESENTATION_TYPE: return &presentation_;
-    case core::VIDEO_TYPE: return &video_;
-    case core::PHOTOS_TYPE: return &photos_;
-    case core::MUSIC_TYPE: return &music_;
-    case core::ARCHIVE_TYPE: return &archive_;
-    default: return nullptr;
-    }
+    bool* const flags[] = {&doc_, &spreadSheet_, &presentation_, &video_, &photos_, &music_, &archive_};
+    return isFamily(family) ? flags[family] : nullptr;
 }
 
 void SyncRule::addFileExtension(core::EFileType family)
@@ -217,39 +210,28 @@ void SyncRule::reactivateChangeSignalEmission(bool emitChange)
         emit signal_changed();
 }
 
-void SyncRule::keepTargets(const QList<QDomElement>& targets)
+QDomNodeList SyncRule::keepCopies(const QString& holderName, const QList<QDomElement>& elements)
 {
-    QDomElement holder = document_.createElement(QStringLiteral("targets"));
-    for (const QDomElement& target : targets)
-        holder.appendChild(document_.importNode(target, true));
+    QDomElement holder = document_.createElement(holderName);
+    for (const QDomElement& element : elements)
+        holder.appendChild(document_.importNode(element, true));
     // A new holder, so that a list handed out before keeps its elements.
-    const QDomElement old = document_.documentElement().firstChildElement(QStringLiteral("targets"));
+    const QDomElement old = document_.documentElement().firstChildElement(holderName);
     if (old.isNull())
         document_.documentElement().appendChild(holder);
     else
         document_.documentElement().replaceChild(holder, old);
-    targets_ = holder.childNodes();
-}
-
-void SyncRule::keepFilters(const QList<QDomElement>& filters)
-{
-    QDomElement holder = document_.createElement(QStringLiteral("filters"));
-    for (const QDomElement& filter : filters)
-        holder.appendChild(document_.importNode(filter, true));
-    const QDomElement old = document_.documentElement().firstChildElement(QStringLiteral("filters"));
-    if (old.isNull())
-        document_.documentElement().appendChild(holder);
-    else
-        document_.documentElement().replaceChild(holder, old);
-    filters_ = holder.childNodes();
+    return holder.childNodes();
 }
 
 void SyncRule::setData(const QDomDocument& document)
 {
     if (type_ == MAILER)
         return;
-    keepFilters(elementsOf(document.elementsByTagName(QStringLiteral("filter"))));
-    keepTargets(elementsOf(document.elementsByTagName(QStringLiteral("target"))));
+    filters_ = keepCopies(QStringLiteral("filters"),
+                          elementsOf(document.elementsByTagName(QStringLiteral("filter"))));
+    targets_ = keepCopies(QStringLiteral("targets"),
+                          elementsOf(document.elementsByTagName(QStringLiteral("target"))));
     initFilters();
 }
 
@@ -355,11 +337,13 @@ void SyncRule::serializeFilters(QDomElement& filters) const
 {
     QDomDocument document = filters.ownerDocument();
     if (!allFiles_) {
-        const std::pair<bool, core::EFileType> families[] = {
-            {doc_, core::TEXT_DOC_TYPE},     {photos_, core::PHOTOS_TYPE},
-            {presentation_, core::PRESENTATION_TYPE}, {spreadSheet_, core::SPREADSHEETS_TYPE},
-            {video_, core::VIDEO_TYPE},      {music_, core::MUSIC_TYPE},
-            {archive_, core::ARCHIVE_TYPE}};
+        const std::pair<bool, core::EFileType> families[] = {{doc_, core::TEXT_DOC_TYPE},
+                                                             {photos_, core::PHOTOS_TYPE},
+                                                             {presentation_, core::PRESENTATION_TYPE},
+                                                             {spreadSheet_, core::SPREADSHEETS_TYPE},
+                                                             {video_, core::VIDEO_TYPE},
+                                                             {music_, core::MUSIC_TYPE},
+                                                             {archive_, core::ARCHIVE_TYPE}};
         QString text;
         for (const auto& family : families) {
             if (family.first)

@@ -137,10 +137,9 @@ class SyncRule : public QObject {
   private:
     void changed();
     void serializeFilters(QDomElement& filters) const;
-    // Fresh "targets" and "filters" holders in the rule's document, filled
-    // with deep copies of the given elements.
-    void keepTargets(const QList<QDomElement>& targets);
-    void keepFilters(const QList<QDomElement>& filters);
+    // A fresh holder of that name in the rule's document, replacing the
+    // previous one, filled with deep copies of the elements; its children.
+    QDomNodeList keepCopies(const QString& holderName, const QList<QDomElement>& elements);
     bool* familyFlag(core::EFileType family);
 
     SyncRuleLocation location_;

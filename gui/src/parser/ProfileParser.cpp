@@ -26,8 +26,8 @@ QDomElement findProfile(const QDomElement& element)
 void readProfileInfo(const QDomElement& info, model::BackupProfileModel& profile)
 {
     profile.setUid(info.attribute(QStringLiteral("uid")));
-    profile.setCreationDate(
-        QDateTime::fromString(info.attribute(QStringLiteral("creationDate")), QStringLiteral("yyyyMMdd'T'HHmmss")));
+    profile.setCreationDate(QDateTime::fromString(info.attribute(QStringLiteral("creationDate")),
+                                                  QStringLiteral("yyyyMMdd'T'HHmmss")));
 
     const QDomElement login = info.firstChildElement(QStringLiteral("login"));
     if (!login.isNull()) {

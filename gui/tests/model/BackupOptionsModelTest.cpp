@@ -5,12 +5,14 @@
 #include "support/QxTest.h"
 
 #include "branding/EditionSupport.h"
+#include "core/FileUtils.h"
 #include "model/BackupOptionsModel.h"
 #include "support/DomTree.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+using qx::core::FileUtils;
 using qx::model::BackupOptionsModel;
 using qx::model::SyncRule;
 using qx::test::domTree;
@@ -18,22 +20,41 @@ namespace model = qx::model;
 
 namespace {
 
-// An "options" element as the engine wrote it in a new profile's document
-// (qxBackup_ReadProfile), with unknown attributes and children added to
-// each element the program carries.
-const char* const kCaptured =
-    "<options>"
-    "<mainHost><property key=\"hostId\">0f3c9a</property><property key=\"extra\">x</property></mainHost>"
-    "<gui warnBeforeDeletion=\"false\" autoCheckForUpdate=\"true\" language=\"EN\" version=\"1.1\" "
-    "theme=\"dark\"><window x=\"1\"/></gui>"
-    "<marketing seen=\"3\"><blacklist><campaign>spring</campaign></blacklist><tutorial show=\"true\" step=\"2\"/>"
-    "<note>kept</note></marketing>"
-    "<engine isSetupDone=\"false\" doLiveSync=\"false\" doSyncInStart=\"true\" s3Mode=\"false\" "
-    "nbRevisionToKeep=\"1\" future=\"yes\"><uuid>5d41402a</uuid>"
-    "<fileverification enabled=\"false\" retry=\"0\" mode=\"fast\"/><more/></engine>"
-    "<syncRules><syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>/home/ann/</target>"
-    "<target include=\"false\">/home/ann/.cache/</target></targets><filters/></syncRule></syncRules>"
-    "</options>";
+// The "options" element of a new profile's document as the engine wrote it
+// (qxBackup_ReadProfile), indented as it was, with unknown attributes and
+// children added to each element the program carries.
+const char* const kCaptured = R"(<options>
+        <mainHost extra="x">
+            <property key="systemDiskId">root@ADCE0AE648F2CE548B2104B5BF3C1D73</property>
+            <property key="future">y</property>
+        </mainHost>
+        <gui warnBeforeDeletion="false" autoCheckForUpdate="true" language="EN" version="1.1" theme="dark">
+            <window x="1" />
+        </gui>
+        <marketing seen="3">
+            <blacklist>
+                <campaign>spring</campaign>
+            </blacklist>
+            <tutorial show="true" step="2" />
+            <note>kept</note>
+        </marketing>
+        <engine isSetupDone="false" doLiveSync="false" doSyncInStart="true" s3Mode="false" nbRevisionToKeep="3" future="yes">
+            <uuid></uuid>
+            <fileverification enabled="false" retry="0" mode="fast" />
+            <more />
+        </engine>
+        <syncRules>
+            <syncRule type="FILE" location="LOCAL">
+                <targets>
+                    <target>/tmp/qxguitest-Y1y93N/home</target>
+                    <target include="false">/tmp/qxguitest-Y1y93N/home/.cache/</target>
+                </targets>
+                <filters>
+                    <filter type="EXTENSION">ai,bmp,cdr,cmx,csv,doc,docx,dot,dotx,eps,gif,htm,html,jpeg,jpg,mht,odg,odp,ods,odt,otp,ots,ott,pdf,png,pot,pps,ppsx,ppt,pptx,psd,psp,qpw,raw,rtf,sda,sdc,sdd,sdw,shw,stc,sti,stw,svg,sxc,sxi,sxw,tex,text,tif,tiff,txt,vor,wpd,wpg,xcf,xls,xlsx,xlt,xltx</filter>
+                </filters>
+            </syncRule>
+        </syncRules>
+    </options>)";
 
 QDomElement parse(QDomDocument& document, const QString& xml)
 {
@@ -118,8 +139,9 @@ void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
     BackupOptionsModel options;
     give(options, kCaptured);
     QDomDocument document;
-    const QDomElement rules = parse(document, kCaptured).firstChildElement("syncRules");
-    for (QDomElement r = rules.firstChildElement("syncRule"); !r.isNull(); r = r.nextSiblingElement()) {
+    for (QDomElement r =
+             parse(document, kCaptured).firstChildElement("syncRules").firstChildElement("syncRule");
+         !r.isNull(); r = r.nextSiblingElement()) {
         QDomDocument one;
         one.appendChild(one.importNode(r, true));
         const QSharedPointer<SyncRule> made = rule(model::string2Location(r.attribute("location")));
@@ -128,7 +150,7 @@ void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
     }
     QVERIFY(!options.isSetupDone());
     QVERIFY(options.isAutoStartBackup());
-    QCOMPARE(options.getNbRevisionsToKeep(), 1u);
+    QCOMPARE(options.getNbRevisionsToKeep(), 3u);
     QCOMPARE(options.getVersion(), QString("1.1"));
     QCOMPARE(options.getLanguageBackup(), QString("EN"));
 
@@ -137,7 +159,14 @@ void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
     // Written as read, but for what the program owns: the version and
     // language of the program, and the engine settings.
     QString expected = domTree(QString(kCaptured));
-    expected.replace("language=\"EN\" theme=\"dark\" version=\"1.1\"", "language=\"EN\" theme=\"dark\" version=\"\"");
+    expected.replace("language=\"EN\" theme=\"dark\" version=\"1.1\"",
+                     "language=\"EN\" theme=\"dark\" version=\"\"");
+    // The rule's four families, written in the program's order.
+    const QDomElement rules = parse(document, kCaptured).firstChildElement("syncRules");
+    expected.replace(rules.firstChildElement().firstChildElement("filters").text(),
+                     QStringList{FileUtils::TEXT_DOC.join(','), FileUtils::PHOTOS.join(','),
+                                 FileUtils::PRESENTATION.join(','), FileUtils::SPREADSHEETS.join(',')}
+                         .join(','));
     QCOMPARE(text, expected);
 
     options.setSetupDone(true);
@@ -146,9 +175,10 @@ void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
     options.setFileVerification(true);
     options.setFileCheckAttemptNumber(3);
     const QString changed = written(options);
-    QVERIFY(changed.contains("<engine doLiveSync=\"true\" doSyncInStart=\"true\" future=\"yes\" "
-                             "isSetupDone=\"true\" nbRevisionToKeep=\"12\" s3Mode=\"false\"><uuid>5d41402a</uuid>"
-                             "<fileverification enabled=\"true\" mode=\"fast\" retry=\"3\"/><more/></engine>"));
+    QVERIFY(
+        changed.contains("<engine doLiveSync=\"true\" doSyncInStart=\"true\" future=\"yes\" "
+                         "isSetupDone=\"true\" nbRevisionToKeep=\"12\" s3Mode=\"false\"><uuid/>"
+                         "<fileverification enabled=\"true\" mode=\"fast\" retry=\"3\"/><more/></engine>"));
 }
 
 void BackupOptionsModelTest::emptyElementsAreNotWritten()
@@ -183,22 +213,33 @@ void BackupOptionsModelTest::engineElement_data()
                             << "<engine isSetupDone=\"true\" doLiveSync=\"true\" doSyncInStart=\"true\" "
                                "nbRevisionToKeep=\"7\"/>"
                             << "setup live start 7 - 9";
-    QTest::newRow("live without start") << "MORVANEONLINE" << "<engine doLiveSync=\"true\"/>" << "- live - 0 - 9";
-    QTest::newRow("only exact true") << "MORVANEONLINE"
-                                     << "<engine isSetupDone=\"TRUE\" doLiveSync=\"1\" doSyncInStart=\"true \"/>"
-                                     << "- - - 0 - 9";
-    QTest::newRow("revisions no number") << "MORVANEONLINE" << "<engine nbRevisionToKeep=\"5a\"/>" << "- - - 0 - 9";
-    QTest::newRow("revisions negative") << "MORVANEONLINE" << "<engine nbRevisionToKeep=\"-1\"/>" << "- - - 0 - 9";
+    QTest::newRow("live without start") << "MORVANEONLINE"
+                                        << "<engine doLiveSync=\"true\"/>"
+                                        << "- live - 0 - 9";
+    QTest::newRow("only exact true")
+        << "MORVANEONLINE"
+        << "<engine isSetupDone=\"TRUE\" doLiveSync=\"1\" doSyncInStart=\"true \"/>"
+        << "- - - 0 - 9";
+    QTest::newRow("revisions no number") << "MORVANEONLINE"
+                                         << "<engine nbRevisionToKeep=\"5a\"/>"
+                                         << "- - - 0 - 9";
+    QTest::newRow("revisions negative") << "MORVANEONLINE"
+                                        << "<engine nbRevisionToKeep=\"-1\"/>"
+                                        << "- - - 0 - 9";
     QTest::newRow("verification, another edition")
-        << "MORVANEONLINE" << "<engine><fileverification enabled=\"true\" retry=\"2\"/></engine>"
+        << "MORVANEONLINE"
+        << "<engine><fileverification enabled=\"true\" retry=\"2\"/></engine>"
         << "- - - 0 - 2";
     QTest::newRow("verification, the verifying edition")
-        << "OSTRIK" << "<engine><fileverification enabled=\"false\" retry=\"3\"/></engine>"
+        << "OSTRIK"
+        << "<engine><fileverification enabled=\"false\" retry=\"3\"/></engine>"
         << "- - - 0 verify 3";
-    QTest::newRow("verification without retry")
-        << "OSTRIK" << "<engine><fileverification/></engine>" << "- - - 0 verify 0";
-    QTest::newRow("no verification child keeps both")
-        << "OSTRIK" << "<engine nbRevisionToKeep=\"2\"/>" << "- - - 2 - 9";
+    QTest::newRow("verification without retry") << "OSTRIK"
+                                                << "<engine><fileverification/></engine>"
+                                                << "- - - 0 verify 0";
+    QTest::newRow("no verification child keeps both") << "OSTRIK"
+                                                      << "<engine nbRevisionToKeep=\"2\"/>"
+                                                      << "- - - 2 - 9";
 }
 
 void BackupOptionsModelTest::engineElement()
@@ -211,7 +252,8 @@ void BackupOptionsModelTest::engineElement()
     options.setFileCheckAttemptNumber(9);
     QDomDocument document;
     options.setEngineOptions(parse(document, engine));
-    const QString got = QStringList{options.isSetupDone() ? "setup" : "-", options.isLiveBackup() ? "live" : "-",
+    const QString got = QStringList{options.isSetupDone() ? "setup" : "-",
+                                    options.isLiveBackup() ? "live" : "-",
                                     options.isAutoStartBackup() ? "start" : "-",
                                     QString::number(options.getNbRevisionsToKeep()),
                                     options.isFileVerificationActivated() ? "verify" : "-",
@@ -335,13 +377,20 @@ void BackupOptionsModelTest::anEmptyCurrentRule()
     QDomDocument document;
     options.setTargets(parse(document, "<targets><target>/a/</target></targets>").childNodes());
     QVERIFY(options.getCurrentSyncRule().isNull());
-    const bool answers[] = {options.isDocumentSelected(),        options.isSpreadSheetSelected(),
-                            options.isPresentationSelected(),    options.isVideoSelected(),
-                            options.isPhotosSelected(),          options.isMusiqueSelected(),
-                            options.isOtherFilesSelected(),      options.isSomeFilesSelected(),
-                            options.isAllFilesSelected(),        options.isAbsoluteDateFilterSelected(),
-                            options.isRelativeDateFilterSelected(), options.isMailerSelected(),
-                            options.hasTargetsIncluded(),        options.isSizeFilterSelected(),
+    const bool answers[] = {options.isDocumentSelected(),
+                            options.isSpreadSheetSelected(),
+                            options.isPresentationSelected(),
+                            options.isVideoSelected(),
+                            options.isPhotosSelected(),
+                            options.isMusiqueSelected(),
+                            options.isOtherFilesSelected(),
+                            options.isSomeFilesSelected(),
+                            options.isAllFilesSelected(),
+                            options.isAbsoluteDateFilterSelected(),
+                            options.isRelativeDateFilterSelected(),
+                            options.isMailerSelected(),
+                            options.hasTargetsIncluded(),
+                            options.isSizeFilterSelected(),
                             options.isOnlineSizeFilterSelected()};
     for (bool answer : answers)
         QVERIFY(!answer);
@@ -360,7 +409,8 @@ void BackupOptionsModelTest::mailRule()
     options.selectMailerFiles(true);
     QVERIFY(options.isMailerSelected());
     QDomDocument document;
-    QCOMPARE(childNames(domTree(options.serializeSyncRules(document))), QStringList({"syncRule", "syncRule"}));
+    QCOMPARE(childNames(domTree(options.serializeSyncRules(document))),
+             QStringList({"syncRule", "syncRule"}));
     QVERIFY(domTree(options.serializeSyncRules(document))
                 .endsWith("<syncRule location=\"LOCAL\" type=\"MAILER\"/></syncRules>"));
     options.selectMailerFiles(false);
@@ -384,7 +434,8 @@ void BackupOptionsModelTest::blacklistAndTutorial()
     QCOMPARE(written(options),
              QString("<options><marketing><tutorial show=\"true\"/></marketing><syncRules/></options>"));
 
-    give(options, "<options><marketing><blacklist><campaign>old</campaign></blacklist></marketing></options>");
+    give(options,
+         "<options><marketing><blacklist><campaign>old</campaign></blacklist></marketing></options>");
     QVERIFY(options.getShowTutorial());
     QVERIFY(options.isCampaignMarketingExcluded("old"));
     QVERIFY(!options.isCampaignMarketingExcluded("OLD"));
@@ -395,9 +446,10 @@ void BackupOptionsModelTest::blacklistAndTutorial()
     QVERIFY(options.isCampaignMarketingExcluded("new"));
     QVERIFY(!options.isCampaignMarketingExcluded(""));
     options.setShowTutorial(false);
-    QCOMPARE(written(options), QString("<options><marketing><blacklist><campaign>old</campaign>"
-                                       "<campaign>new</campaign><campaign>new</campaign><campaign/></blacklist>"
-                                       "</marketing><syncRules/></options>"));
+    QCOMPARE(written(options),
+             QString("<options><marketing><blacklist><campaign>old</campaign>"
+                     "<campaign>new</campaign><campaign>new</campaign><campaign/></blacklist>"
+                     "</marketing><syncRules/></options>"));
 }
 
 void BackupOptionsModelTest::customExtensions_data()
@@ -411,10 +463,13 @@ void BackupOptionsModelTest::customExtensions_data()
     QTest::newRow("empty") << "" << true << "";
     QTest::newRow("other white space trimmed") << "a\n,\r\nb" << true << "a,b";
     QTest::newRow("a NUL refuses the text") << QString("a,b") + QChar(0) + "c" << false << "before";
-    QTest::newRow("a control character inside") << "a,b\x01" "c" << false << "before";
+    QTest::newRow("a control character inside") << "a,b\x01"
+                                                   "c"
+                                                << false << "before";
     QTest::newRow("a tab inside") << "a,b\tc" << false << "before";
     QTest::newRow("DEL") << "a,b\x7f" << false << "before";
-    QTest::newRow("other letters taken") << QString::fromUtf8("ü,日本") << true << QString::fromUtf8("ü,日本");
+    QTest::newRow("other letters taken")
+        << QString::fromUtf8("ü,日本") << true << QString::fromUtf8("ü,日本");
 }
 
 void BackupOptionsModelTest::customExtensions()
@@ -439,8 +494,8 @@ void BackupOptionsModelTest::choicesOnTheCurrentRule()
     options.selectAllFiles(true);
     QCOMPARE(changed.count(), 7);
     QVERIFY(options.isAllFilesSelected() && options.isDocumentSelected() && options.isMusiqueSelected() &&
-            options.isPhotosSelected() && options.isPresentationSelected() && options.isSpreadSheetSelected() &&
-            options.isVideoSelected());
+            options.isPhotosSelected() && options.isPresentationSelected() &&
+            options.isSpreadSheetSelected() && options.isVideoSelected());
     QVERIFY(current->isArchiveSelected());
     current->setArchiveSelected(false);
     options.selectAllFiles(true);

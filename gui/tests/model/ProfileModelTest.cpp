@@ -72,7 +72,8 @@ QString fieldsOf(const BackupProfileModel& p)
 
 QString onlineRuleOf(const BackupProfileModel& profile)
 {
-    const QSharedPointer<model::SyncRule> rule = profile.getOptionModel()->getSyncRule(model::FILE, model::ONLINE);
+    const QSharedPointer<model::SyncRule> rule =
+        profile.getOptionModel()->getSyncRule(model::FILE, model::ONLINE);
     return rule ? domTree(rule->toXML()) : QString("none");
 }
 
@@ -161,13 +162,20 @@ void ProfileModelTest::sizes_data()
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<qulonglong>("raw");
-    QTest::newRow("empty") << "" << "" << 0ull;
-    QTest::newRow("bytes") << "512" << "512 T(QT_BACKUP_BCKP_G_B)" << 512ull;
-    QTest::newRow("kilobytes") << "1536" << "1.5 T(QT_BACKUP_BCKP_G_KB)" << 1536ull;
-    QTest::newRow("megabytes") << "1048576" << "1.0 T(QT_BACKUP_BCKP_G_MB)" << 1048576ull;
-    QTest::newRow("gigabytes over 4 GiB") << "6442450944" << "6.0 T(QT_BACKUP_BCKP_G_GB)" << 6442450944ull;
-    QTest::newRow("no number") << "12a" << "12a T(QT_BACKUP_BCKP_G_B)" << 0ull;
-    QTest::newRow("negative") << "-5" << "-5 T(QT_BACKUP_BCKP_G_B)" << 0ull;
+    QTest::newRow("empty") << ""
+                           << "" << 0ull;
+    QTest::newRow("bytes") << "512"
+                           << "512 T(QT_BACKUP_BCKP_G_B)" << 512ull;
+    QTest::newRow("kilobytes") << "1536"
+                               << "1.5 T(QT_BACKUP_BCKP_G_KB)" << 1536ull;
+    QTest::newRow("megabytes") << "1048576"
+                               << "1.0 T(QT_BACKUP_BCKP_G_MB)" << 1048576ull;
+    QTest::newRow("gigabytes over 4 GiB") << "6442450944"
+                                          << "6.0 T(QT_BACKUP_BCKP_G_GB)" << 6442450944ull;
+    QTest::newRow("no number") << "12a"
+                               << "12a T(QT_BACKUP_BCKP_G_B)" << 0ull;
+    QTest::newRow("negative") << "-5"
+                              << "-5 T(QT_BACKUP_BCKP_G_B)" << 0ull;
 }
 
 void ProfileModelTest::sizes()
@@ -215,7 +223,8 @@ void ProfileModelTest::documentReadsBackToTheSameFields()
     QVERIFY(text.startsWith("<profile>\n  <profileinfo "));
     QCOMPARE(child(text, "profileinfo").attribute("creationDate"), QString("20261217T202823"));
     QStringList order;
-    for (QDomElement e = child(text, "profileinfo").firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+    for (QDomElement e = child(text, "profileinfo").firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement())
         order << e.tagName();
     QCOMPARE(order, QStringList({"login", "stats", "encryption", "online"}));
     QCOMPARE(child(text, "profileinfo/stats").attribute("mailerType", "absent"), QString());
@@ -241,9 +250,11 @@ void ProfileModelTest::onlineOnlyWithALogin()
     profile.setOnlineLogin("ann");
     QVERIFY(profile.isOnlineLogged());
     QVERIFY(profile.isAutoOnlineBackup());
-    QCOMPARE(domTree(child(profile.toString(), "profileinfo/online")),
-             QString("<online dropFolder=\"\" login=\"ann\" onlineBackupAuto=\"true\" password=\"x\" providerID=\"\" "
-                     "totalOnlineSpace=\"2\" usedOnlineSpace=\"1\" vault=\"false\"/>"));
+    QCOMPARE(
+        domTree(child(profile.toString(), "profileinfo/online")),
+        QString(
+            "<online dropFolder=\"\" login=\"ann\" onlineBackupAuto=\"true\" password=\"x\" providerID=\"\" "
+            "totalOnlineSpace=\"2\" usedOnlineSpace=\"1\" vault=\"false\"/>"));
 }
 
 void ProfileModelTest::onlineInfoOfAnAnswer()
@@ -255,9 +266,10 @@ void ProfileModelTest::onlineInfoOfAnAnswer()
         BackupProfileModel profile;
         QSignalSpy space(&profile, &BackupProfileModel::signal_updateOnlineSpace);
         QDomDocument document;
-        profile.setOnlineInfo(parse(document, "<event><online login=\"a\" password=\"p\" providerID=\"1\" "
-                                              "totalOnlineSpace=\"9\" vault=\"true\" onlineBackupAuto=\"TRUE\"/>" +
-                                                  onlineRule.arg("one", "1") + "</event>"));
+        profile.setOnlineInfo(
+            parse(document, "<event><online login=\"a\" password=\"p\" providerID=\"1\" "
+                            "totalOnlineSpace=\"9\" vault=\"true\" onlineBackupAuto=\"TRUE\"/>" +
+                                onlineRule.arg("one", "1") + "</event>"));
         QCOMPARE(fieldsOf(profile).section('|', 13, 20), QString("a|p|1|0|9|-|vault|"));
         QVERIFY(!profile.getUseOnlineAccount());
         QCOMPARE(space.count(), 0);
@@ -272,13 +284,14 @@ void ProfileModelTest::onlineInfoOfAnAnswer()
         profile.getOptionModel()->addSyncRule(
             QSharedPointer<model::SyncRule>(new model::SyncRule(model::ONLINE, model::FILE)));
         QDomDocument document;
-        profile.setOnlineInfo(parse(
-            document, "<event><profile><profileinfo><online login=\"b\" onlineBackupAuto=\"true\"/></profileinfo>"
-                      "<options><syncRules>" +
-                          onlineRule.arg("first", "1") +
-                          "<syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>/x/</target></targets>"
-                          "</syncRule><syncRule type=\"MAILER\" location=\"ONLINE\"/>" +
-                          onlineRule.arg("second", "2") + "</syncRules></options></profile></event>"));
+        profile.setOnlineInfo(
+            parse(document,
+                  "<event><profile><profileinfo><online login=\"b\" onlineBackupAuto=\"true\"/></profileinfo>"
+                  "<options><syncRules>" +
+                      onlineRule.arg("first", "1") +
+                      "<syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>/x/</target></targets>"
+                      "</syncRule><syncRule type=\"MAILER\" location=\"ONLINE\"/>" +
+                      onlineRule.arg("second", "2") + "</syncRules></options></profile></event>"));
         QCOMPARE(fieldsOf(profile).section('|', 13, 20), QString("b|||0|0|auto|-|"));
         QVERIFY(profile.getUseOnlineAccount());
         QVERIFY(onlineRuleOf(profile).contains("<target>/second/</target>"));
@@ -356,14 +369,22 @@ void ProfileModelTest::backupDataPath_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("path");
     const QString sep = QDir::separator();
-    QTest::newRow("a name") << "Ann's backup" << "/media/key" + sep + "Ann's backup";
-    QTest::newRow("dots inside") << "a..b" << "/media/key" + sep + "a..b";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("dot") << "." << "";
-    QTest::newRow("dot dot") << ".." << "";
-    QTest::newRow("a slash") << "../etc" << "";
-    QTest::newRow("only a slash") << "/" << "";
-    QTest::newRow("NUL inside") << QString("a") + QChar(0) + "b" << "";
+    QTest::newRow("a name") << "Ann's backup"
+                            << "/media/key" + sep + "Ann's backup";
+    QTest::newRow("dots inside") << "a..b"
+                                 << "/media/key" + sep + "a..b";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("dot") << "."
+                         << "";
+    QTest::newRow("dot dot") << ".."
+                             << "";
+    QTest::newRow("a slash") << "../etc"
+                             << "";
+    QTest::newRow("only a slash") << "/"
+                                  << "";
+    QTest::newRow("NUL inside") << QString("a") + QChar(0) + "b"
+                                << "";
 }
 
 void ProfileModelTest::backupDataPath()

@@ -66,11 +66,11 @@ void RestoreModelTest::idsAreKeptOnceInTheOrderLastAdded()
 void RestoreModelTest::cards()
 {
     typedef void (LostAndFoundModel::*Setter)(const QString&);
-    const Setter setters[] = {&LostAndFoundModel::setFirstName, &LostAndFoundModel::setLastName,
-                              &LostAndFoundModel::setStreet,    &LostAndFoundModel::setZipCode,
-                              &LostAndFoundModel::setCity,      &LostAndFoundModel::setEmail,
+    const Setter setters[] = {&LostAndFoundModel::setFirstName,    &LostAndFoundModel::setLastName,
+                              &LostAndFoundModel::setStreet,       &LostAndFoundModel::setZipCode,
+                              &LostAndFoundModel::setCity,         &LostAndFoundModel::setEmail,
                               &LostAndFoundModel::setPhoneNumbers, &LostAndFoundModel::setState,
-                              &LostAndFoundModel::setCountry,   &LostAndFoundModel::setReward};
+                              &LostAndFoundModel::setCountry,      &LostAndFoundModel::setReward};
     LostAndFoundModel card;
     QSharedPointer<LostAndFoundModel> same(new LostAndFoundModel);
     QVERIFY(card == same);
@@ -81,8 +81,9 @@ void RestoreModelTest::cards()
         (same.data()->*set)(QString::number(n));
     }
     QVERIFY(card == same);
-    QCOMPARE(card.getFirstName() + card.getLastName() + card.getStreet() + card.getZipCode() + card.getCity() +
-                 card.getEmail() + card.getPhoneNumbers() + card.getState() + card.getCountry() + card.getReward(),
+    QCOMPARE(card.getFirstName() + card.getLastName() + card.getStreet() + card.getZipCode() +
+                 card.getCity() + card.getEmail() + card.getPhoneNumbers() + card.getState() +
+                 card.getCountry() + card.getReward(),
              QString("12345678910"));
     // Each field counts, the reward too.
     for (Setter set : setters) {

@@ -49,11 +49,11 @@ QString describe(const SyncRule& rule)
 {
     QStringList on;
     const std::pair<bool, const char*> flags[] = {
-        {rule.isDocSelected(), "doc"},         {rule.isSpreadSheetSelected(), "spread"},
+        {rule.isDocSelected(), "doc"},           {rule.isSpreadSheetSelected(), "spread"},
         {rule.isPresentationSelected(), "pres"}, {rule.isVideoSelected(), "video"},
-        {rule.isPhotosSelected(), "photos"},   {rule.isMusicSelected(), "music"},
-        {rule.isArchiveSelected(), "archive"}, {rule.isMailerSelected(), "mailer"},
-        {rule.isAllFilesSelected(), "all"},    {rule.isSomeFilesSelected(), "some"}};
+        {rule.isPhotosSelected(), "photos"},     {rule.isMusicSelected(), "music"},
+        {rule.isArchiveSelected(), "archive"},   {rule.isMailerSelected(), "mailer"},
+        {rule.isAllFilesSelected(), "all"},      {rule.isSomeFilesSelected(), "some"}};
     for (const auto& flag : flags) {
         if (flag.first)
             on << flag.second;
@@ -120,50 +120,73 @@ void SyncRuleTest::filtersRead_data()
 {
     QTest::addColumn<QString>("filters");
     QTest::addColumn<QString>("flags");
+    // The filters the rule writes back.
+    QTest::addColumn<QString>("rewritten");
 
     const QStringList doc = FileUtils::TEXT_DOC;
-    QTest::newRow("no filter: all files") << "" << "all";
-    QTest::newRow("a size only") << "<filter type=\"MAX_SIZE\">1048576</filter>" << "all size=1048576";
+    const QString docText = doc.join(',');
+    QTest::newRow("no filter: all files") << ""
+                                          << "all"
+                                          << "";
+    QTest::newRow("a size only") << "<filter type=\"MAX_SIZE\">1048576</filter>"
+                                 << "all size=1048576"
+                                 << "<filter type=\"MAX_SIZE\">1048576</filter>";
     QTest::newRow("each type") << extensionFilter("foo") + "<filter type=\"MIN_DATE\">20240131</filter>"
                                                            "<filter type=\"MAX_AGE\">30</filter>"
                                                            "<filter type=\"MAX_SIZE\">99</filter>"
-                               << "some other=foo size=99 since=20240131 age=30";
+                               << "some other=foo size=99 since=20240131 age=30"
+                               << extensionFilter("foo,") + "<filter type=\"MAX_SIZE\">99</filter>"
+                                                            "<filter type=\"MIN_DATE\">20240131</filter>"
+                                                            "<filter type=\"MAX_AGE\">30</filter>";
     QTest::newRow("unknown types and no type are dropped")
-        << "<filter type=\"EXCLUDE_EXTENSION\">doc</filter><filter>x</filter><filter type=\"max_size\">1</filter>"
-        << "all";
+        << "<filter type=\"EXCLUDE_EXTENSION\">doc</filter><filter>x</filter><filter "
+           "type=\"max_size\">1</filter>"
+        << "all"
+        << "";
     QTest::newRow("a later filter replaces an earlier one")
-        << "<filter type=\"MAX_SIZE\">1</filter><filter type=\"MAX_SIZE\">2</filter>" << "all size=2";
-    QTest::newRow("an empty extension text") << extensionFilter("") << "some";
+        << "<filter type=\"MAX_SIZE\">1</filter><filter type=\"MAX_SIZE\">2</filter>"
+        << "all size=2"
+        << "<filter type=\"MAX_SIZE\">2</filter>";
+    QTest::newRow("an empty extension text") << extensionFilter("") << "some"
+                                             << "<filter type=\"EXTENSION\"/>";
     QTest::newRow("text documents and one more")
-        << extensionFilter(doc.join(',') + ",foo") << "doc some other=foo";
+        << extensionFilter(docText + ",foo") << "doc some other=foo" << extensionFilter(docText + ",foo,");
     QTest::newRow("blanks around the engine's entries")
-        << extensionFilter(" mp3 , wma,wav,ac3,ram,rm,m3u,ogg,aac,aiff,mid,flac, bar ") << "music some other=bar";
+        << extensionFilter(" mp3 , wma,wav,ac3,ram,rm,m3u,ogg,aac,aiff,mid,flac, bar ")
+        << "music some other=bar" << extensionFilter(FileUtils::MUSIC.join(',') + ",bar,");
     // 15 of 20, none of the five missing ones inside another: not the family.
-    const QStringList missing15 = {"docx", "dotx", "html", "htm", "text"};
+    const QString fifteen = without(doc, {"docx", "dotx", "html", "htm", "text"});
     QTest::newRow("a family at 15 of 20")
-        << extensionFilter(without(doc, missing15)) << "some other=" + without(doc, missing15);
-    // "htm" is missing but found inside "html": 16 of 20.
+        << extensionFilter(fifteen) << "some other=" + fifteen << extensionFilter(fifteen + ",");
+    // "htm" is missing but found inside "html": 16 of 20, and the whole
+    // family is written back.
     QTest::newRow("a family at 16 of 20, htm inside html")
-        << extensionFilter(without(doc, {"docx", "dotx", "text", "sdw", "htm"})) << "doc some";
+        << extensionFilter(without(doc, {"docx", "dotx", "text", "sdw", "htm"})) << "doc some"
+        << extensionFilter(docText);
     QTest::newRow("the engine's lower-case archives")
-        << extensionFilter(FileUtils::ARCHIVE.join(',').toLower()) << "archive some";
+        << extensionFilter(FileUtils::ARCHIVE.join(',').toLower()) << "archive some"
+        << extensionFilter(FileUtils::ARCHIVE.join(','));
     QTest::newRow("an extension ending like a family's stays whole")
-        << extensionFilter(doc.join(',') + ",xhtml") << "doc some other=xhtml";
+        << extensionFilter(docText + ",xhtml") << "doc some other=xhtml"
+        << extensionFilter(docText + ",xhtml,");
     QTest::newRow("two families and custom ones, trailing comma")
         << extensionFilter(FileUtils::PHOTOS.join(',') + "," + FileUtils::VIDEO.join(',') + ",a,b,")
-        << "video photos some other=a,b";
+        << "video photos some other=a,b"
+        << extensionFilter(FileUtils::PHOTOS.join(',') + "," + FileUtils::VIDEO.join(',') + ",a,b,");
 }
 
 void SyncRuleTest::filtersRead()
 {
     QFETCH(QString, filters);
     QFETCH(QString, flags);
+    QFETCH(QString, rewritten);
     SyncRule rule(model::LOCAL, model::FILE);
     QSignalSpy changed(&rule, &SyncRule::signal_changed);
     rule.setData(parse(ruleXml(filters)));
     QCOMPARE(describe(rule), flags);
     QVERIFY(rule.hasTargetsIncluded());
     QCOMPARE(changed.count(), 0);
+    QCOMPARE(written(rule), domTree(parse(ruleXml(rewritten))));
 }
 
 void SyncRuleTest::oneExtensionFamily()
@@ -185,8 +208,7 @@ void SyncRuleTest::filtersWritten_data()
         r.setAllFilesSelected(true);
         r.setDocSelected(true);
     }) << QString();
-    QTest::newRow("nothing chosen") << Choice([](SyncRule&) {})
-                                    << "<filter type=\"EXTENSION\"/>";
+    QTest::newRow("nothing chosen") << Choice([](SyncRule&) {}) << "<filter type=\"EXTENSION\"/>";
     QTest::newRow("families in the writer's order")
         << Choice([](SyncRule& r) {
                r.setArchiveSelected(true);
@@ -197,23 +219,19 @@ void SyncRuleTest::filtersWritten_data()
         << ext(QStringList{FileUtils::TEXT_DOC.join(','), FileUtils::PHOTOS.join(','),
                            FileUtils::MUSIC.join(','), FileUtils::ARCHIVE.join(',')}
                    .join(','));
-    QTest::newRow("custom extensions each with its comma")
-        << Choice([](SyncRule& r) {
-               r.setVideoSelected(true);
-               r.setOtherFilesSelected(true);
-               r.addCustomFileExtension({"a", "b"});
-           })
-        << ext(FileUtils::VIDEO.join(',') + ",a,b,");
+    QTest::newRow("custom extensions each with its comma") << Choice([](SyncRule& r) {
+        r.setVideoSelected(true);
+        r.setOtherFilesSelected(true);
+        r.addCustomFileExtension({"a", "b"});
+    }) << ext(FileUtils::VIDEO.join(',') + ",a,b,");
     QTest::newRow("only custom extensions") << Choice([](SyncRule& r) {
         r.setOtherFilesSelected(true);
         r.addCustomFileExtension({"a"});
     }) << ext("a,");
-    QTest::newRow("custom extensions while other files is off")
-        << Choice([](SyncRule& r) {
-               r.setPresentationSelected(true);
-               r.addCustomFileExtension({"a"});
-           })
-        << ext(FileUtils::PRESENTATION.join(','));
+    QTest::newRow("custom extensions while other files is off") << Choice([](SyncRule& r) {
+        r.setPresentationSelected(true);
+        r.addCustomFileExtension({"a"});
+    }) << ext(FileUtils::PRESENTATION.join(','));
     QTest::newRow("filters after the extensions, values kept when off")
         << Choice([](SyncRule& r) {
                r.setAllFilesSelected(true);
@@ -247,9 +265,10 @@ void SyncRuleTest::readBackGivesTheSameFlags()
         },
         [](SyncRule& r) {
             r.setSomeFilesSelected(true);
-            for (auto f : {&SyncRule::setDocSelected, &SyncRule::setSpreadSheetSelected,
-                           &SyncRule::setPresentationSelected, &SyncRule::setVideoSelected,
-                           &SyncRule::setPhotosSelected, &SyncRule::setMusicSelected, &SyncRule::setArchiveSelected})
+            for (auto f :
+                 {&SyncRule::setDocSelected, &SyncRule::setSpreadSheetSelected,
+                  &SyncRule::setPresentationSelected, &SyncRule::setVideoSelected,
+                  &SyncRule::setPhotosSelected, &SyncRule::setMusicSelected, &SyncRule::setArchiveSelected})
                 (r.*f)(true);
             r.setOtherFilesSelected(true);
             r.addCustomFileExtension({"xhtml", "apng", "tar.gz"});
@@ -316,9 +335,9 @@ void SyncRuleTest::mailerRules()
 void SyncRuleTest::assignmentAndCopies()
 {
     SyncRule source(model::ONLINE, model::FILE);
-    source.setData(parse(ruleXml(extensionFilter(FileUtils::MUSIC.join(',') + ",foo") +
-                                 "<filter type=\"MAX_AGE\">9</filter>",
-                                 "ONLINE")));
+    source.setData(parse(
+        ruleXml(extensionFilter(FileUtils::MUSIC.join(',') + ",foo") + "<filter type=\"MAX_AGE\">9</filter>",
+                "ONLINE")));
 
     SyncRule copy(source);
     QCOMPARE(copy.getLocation(), model::ONLINE);
@@ -332,8 +351,9 @@ void SyncRuleTest::assignmentAndCopies()
     // An assignment gives the flags of the rule assigned, nothing of the
     // previous ones, and keeps its own location and type.
     SyncRule assigned(model::LOCAL, model::FILE);
-    assigned.setData(parse(ruleXml(extensionFilter(FileUtils::TEXT_DOC.join(',') + ",bar") +
-                                   "<filter type=\"MAX_SIZE\">5</filter><filter type=\"MIN_DATE\">20200101</filter>")));
+    assigned.setData(
+        parse(ruleXml(extensionFilter(FileUtils::TEXT_DOC.join(',') + ",bar") +
+                      "<filter type=\"MAX_SIZE\">5</filter><filter type=\"MIN_DATE\">20200101</filter>")));
     QSignalSpy changed(&assigned, &SyncRule::signal_changed);
     assigned = source;
     QCOMPARE(describe(assigned), QString("music some other=foo age=9"));

@@ -90,8 +90,12 @@ QString tuples(const QList<ProfileTupple>& list)
 {
     QStringList out;
     for (const ProfileTupple& t : list)
-        out << QStringList{t.name, t.recovery, t.destination, t.doCrypt ? "crypt" : "-",
-                           t.isDefault ? "default" : "-", t.available ? "available" : "-"}
+        out << QStringList{t.name,
+                           t.recovery,
+                           t.destination,
+                           t.doCrypt ? "crypt" : "-",
+                           t.isDefault ? "default" : "-",
+                           t.available ? "available" : "-"}
                    .join('|');
     return out.join(' ');
 }
@@ -123,9 +127,10 @@ void ProfileParserTest::aWholeProfile()
     QSignalSpy space(&profile, &BackupProfileModel::signal_updateOnlineSpace);
     ProfileParser::load(parse(document, kProfile), profile, false);
     // The host id of mainHost/property wins over that of login.
-    QCOMPARE(describe(profile), QString("u-1|2026-12-17 20:28:23|Ann's|2|host-b|default|12|1536|20270101T010203|"
-                                        "crypt|c1|c2|my hint|ann@example.org|stored|2|10|100|auto|vault|online|"
-                                        "/drop|1.1.00042|FR"));
+    QCOMPARE(describe(profile),
+             QString("u-1|2026-12-17 20:28:23|Ann's|2|host-b|default|12|1536|20270101T010203|"
+                     "crypt|c1|c2|my hint|ann@example.org|stored|2|10|100|auto|vault|online|"
+                     "/drop|1.1.00042|FR"));
     QCOMPARE(space.count(), 1);
     const auto options = profile.getOptionModel();
     QVERIFY(options->isSetupDone());
@@ -136,13 +141,14 @@ void ProfileParserTest::aWholeProfile()
     QVERIFY(options->isCampaignMarketingExcluded("c7"));
     // Missing type and location read as FILE and LOCAL: a second local file
     // rule, which the options refuse.
-    QCOMPARE(rulesOf(profile),
-             QString("<syncRules>"
-                     "<syncRule location=\"LOCAL\" type=\"FILE\"><targets><target>/home/ann/</target></targets>"
-                     "<filters><filter type=\"MAX_SIZE\">42</filter></filters></syncRule>"
-                     "<syncRule location=\"ONLINE\" type=\"FILE\"><targets><target>/home/ann/docs/</target>"
-                     "</targets><filters><filter type=\"EXTENSION\">a,b,</filter></filters></syncRule>"
-                     "</syncRules>"));
+    QCOMPARE(
+        rulesOf(profile),
+        QString("<syncRules>"
+                "<syncRule location=\"LOCAL\" type=\"FILE\"><targets><target>/home/ann/</target></targets>"
+                "<filters><filter type=\"MAX_SIZE\">42</filter></filters></syncRule>"
+                "<syncRule location=\"ONLINE\" type=\"FILE\"><targets><target>/home/ann/docs/</target>"
+                "</targets><filters><filter type=\"EXTENSION\">a,b,</filter></filters></syncRule>"
+                "</syncRules>"));
 }
 
 void ProfileParserTest::theProfileIsFoundThreeWays()
@@ -182,8 +188,9 @@ void ProfileParserTest::withoutOnline()
     profile.setUseOnlineAccount(true);
     QVERIFY(profile.isAutoOnlineBackup());
     QDomDocument document;
-    ProfileParser::load(parse(document, "<profile><profileinfo uid=\"x\"><login name=\"p\" hostPlatform=\"MAC\"/>"
-                                        "</profileinfo></profile>"),
+    ProfileParser::load(parse(document,
+                              "<profile><profileinfo uid=\"x\"><login name=\"p\" hostPlatform=\"MAC\"/>"
+                              "</profileinfo></profile>"),
                         profile, false);
     QVERIFY(!profile.isAutoOnlineBackup());
     QCOMPARE(profile.getOnlineLogin(), QString("kept@example.org"));
@@ -199,19 +206,22 @@ void ProfileParserTest::withoutOnline()
 
 void ProfileParserTest::replaceRulesBothWays()
 {
-    const QString withRule = "<profile><options><syncRules><syncRule type=\"FILE\" location=\"LOCAL\">"
-                             "<targets><target>/new/</target></targets></syncRule></syncRules></options></profile>";
+    const QString withRule =
+        "<profile><options><syncRules><syncRule type=\"FILE\" location=\"LOCAL\">"
+        "<targets><target>/new/</target></targets></syncRule></syncRules></options></profile>";
     for (bool replace : {false, true}) {
         BackupProfileModel profile;
         const auto options = profile.getOptionModel();
-        options->addSyncRule(QSharedPointer<model::SyncRule>(new model::SyncRule(model::ONLINE, model::FILE)));
+        options->addSyncRule(
+            QSharedPointer<model::SyncRule>(new model::SyncRule(model::ONLINE, model::FILE)));
         const auto oldLocal = QSharedPointer<model::SyncRule>(new model::SyncRule(model::LOCAL, model::FILE));
         options->addSyncRule(oldLocal);
         QDomDocument document;
         ProfileParser::load(parse(document, withRule), profile, replace);
         if (replace) {
-            QCOMPARE(rulesOf(profile), QString("<syncRules><syncRule location=\"LOCAL\" type=\"FILE\"><targets>"
-                                               "<target>/new/</target></targets><filters/></syncRule></syncRules>"));
+            QCOMPARE(rulesOf(profile),
+                     QString("<syncRules><syncRule location=\"LOCAL\" type=\"FILE\"><targets>"
+                             "<target>/new/</target></targets><filters/></syncRule></syncRules>"));
             QVERIFY(options->getCurrentSyncRule().isNull());
         } else {
             // Added to those held; the local one already held stays.
@@ -234,8 +244,9 @@ void ProfileParserTest::guiMissingAndWithoutVersion()
 {
     BackupProfileModel profile;
     QDomDocument first;
-    ProfileParser::load(parse(first, "<profile><options><gui language=\"DE\" version=\"9\"/></options></profile>"),
-                        profile, false);
+    ProfileParser::load(
+        parse(first, "<profile><options><gui language=\"DE\" version=\"9\"/></options></profile>"), profile,
+        false);
     QCOMPARE(profile.getVersionNumber(), QString("9"));
     QCOMPARE(profile.getProfileLanguageBackup(), QString("DE"));
 
@@ -248,7 +259,8 @@ void ProfileParserTest::guiMissingAndWithoutVersion()
     // A gui without version gives the default version.
     BackupProfileModel other;
     QDomDocument third;
-    ProfileParser::load(parse(third, "<profile><options><gui language=\"IT\"/></options></profile>"), other, false);
+    ProfileParser::load(parse(third, "<profile><options><gui language=\"IT\"/></options></profile>"), other,
+                        false);
     QCOMPARE(other.getVersionNumber(), QString("2.7.00000"));
     QCOMPARE(other.getProfileLanguageBackup(), QString("IT"));
 }
@@ -256,7 +268,8 @@ void ProfileParserTest::guiMissingAndWithoutVersion()
 void ProfileParserTest::profileNames()
 {
     QStringList names{"kept"};
-    ProfileParser::loadList("<profiles><name>a</name><other>x</other><name>b c</name><name/></profiles>", names);
+    ProfileParser::loadList("<profiles><name>a</name><other>x</other><name>b c</name><name/></profiles>",
+                            names);
     QCOMPARE(names, QStringList({"kept", "a", "b c", ""}));
     ProfileParser::loadList("<profiles/>", names);
     ProfileParser::loadList("<profiles><name>a</name>", names);
@@ -285,12 +298,12 @@ void ProfileParserTest::profileListExt()
 void ProfileParserTest::desktopList()
 {
     QDomDocument document;
-    const QDomElement answer = parse(
-        document, "<event type=\"scan_device_end\"><profiles>"
-                  "<name destination=\"/media/k\" available=\"true\" isDefault=\"false\">one</name>"
-                  "<group><name isDefault=\"true\">nested</name></group>"
-                  "<name destination=\"/x\" available=\"true\"></name>"
-                  "</profiles></event>");
+    const QDomElement answer =
+        parse(document, "<event type=\"scan_device_end\"><profiles>"
+                        "<name destination=\"/media/k\" available=\"true\" isDefault=\"false\">one</name>"
+                        "<group><name isDefault=\"true\">nested</name></group>"
+                        "<name destination=\"/x\" available=\"true\"></name>"
+                        "</profiles></event>");
     QList<ProfileTupple> list;
     ProfileParser::loadListDesktop(answer, list);
     QCOMPARE(tuples(list), QString("one||/media/k|-|-|available nested|||-|default|-"));
@@ -322,8 +335,8 @@ void ProfileParserTest::summaries()
     ProfileParser::parseSummary(parse(document, "<event><fileCount>7</fileCount></event>"), profile);
     QCOMPARE(profile->getNumberOfFile(), QString("7"));
     QCOMPARE(profile->getRawSize(), 500ull);
-    ProfileParser::parseSummary(parse(document, "<event><dataSize>2048</dataSize><fileCount>8</fileCount></event>"),
-                                profile);
+    ProfileParser::parseSummary(
+        parse(document, "<event><dataSize>2048</dataSize><fileCount>8</fileCount></event>"), profile);
     QCOMPARE(profile->getNumberOfFile(), QString("8"));
     QCOMPARE(profile->getRawSize(), 2048ull);
     // A date sets the date and clears count and size, whatever else is there.
@@ -333,10 +346,12 @@ void ProfileParserTest::summaries()
     QCOMPARE(profile->getNumberOfFile(), QString());
     QCOMPARE(profile->getSize(), QString());
     // The profile document writes the backup profile's own values.
-    QVERIFY(domTree(profile->toString()).contains("<stats dataSize=\"\" fileCount=\"\" "
-                                                  "lastBackupDate=\"20270102T030405\""));
+    QVERIFY(domTree(profile->toString())
+                .contains("<stats dataSize=\"\" fileCount=\"\" "
+                          "lastBackupDate=\"20270102T030405\""));
     ProfileParser::parseSummary(QDomElement(), profile);
-    ProfileParser::parseSummary(parse(document, "<event><date>x</date></event>"), QSharedPointer<ProfileModel>());
+    ProfileParser::parseSummary(parse(document, "<event><date>x</date></event>"),
+                                QSharedPointer<ProfileModel>());
     QCOMPARE(profile->getLastBackupDate(), QString("20270102T030405"));
 }
 
