@@ -29,8 +29,9 @@ class ProfileModel : public QObject {
 
   public:
     // The platform of the computer that made the profile; its text in the
-    // profile document is "mac", "win32" or "linux".
-    enum platform_t { PLATFORM_MAC = 0, PLATFORM_WIN32 = 1, PLATFORM_LINUX = 2 };
+    // profile document is "mac", "win32" or "linux". Its type is fixed, so
+    // that another value stays defined (it is written "win32").
+    enum platform_t : int { PLATFORM_MAC = 0, PLATFORM_WIN32 = 1, PLATFORM_LINUX = 2 };
 
     ProfileModel();
     ProfileModel(const ProfileModel& other);

@@ -50,9 +50,10 @@
 namespace qx {
 namespace model {
 
-enum SyncRuleType { FILE = 1, MAILER = 2 };
+// Fixed types: a value outside the named ones stays defined (FILE, LOCAL).
+enum SyncRuleType : int { FILE = 1, MAILER = 2 };
 
-enum SyncRuleLocation { LOCAL = 1, ONLINE = 2 };
+enum SyncRuleLocation : int { LOCAL = 1, ONLINE = 2 };
 
 class SyncRule : public QObject {
     Q_OBJECT
