@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <utility>
+
 namespace qx {
 namespace model {
 
@@ -27,6 +29,21 @@ unsigned unsignedAttribute(const QDomElement& element, const QString& attribute)
     bool ok = false;
     const unsigned value = element.attribute(attribute).toUInt(&ok);
     return ok ? value : 0;
+}
+
+// An operation on the current rule; nothing without one.
+template <typename... Params, typename... Args>
+void onRule(const QSharedPointer<SyncRule>& rule, void (SyncRule::*operation)(Params...), Args&&... args)
+{
+    if (rule)
+        (rule.data()->*operation)(std::forward<Args>(args)...);
+}
+
+// A reader of the current rule; false or empty without one.
+template <typename Result>
+Result ofRule(const QSharedPointer<SyncRule>& rule, Result (SyncRule::*reader)() const)
+{
+    return rule ? (rule.data()->*reader)() : Result();
 }
 
 bool holdsControlCharacter(const QString& text)
@@ -132,62 +149,52 @@ void BackupOptionsModel::selectAllFiles(bool select)
 
 void BackupOptionsModel::selectDocumentFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setDocSelected(select);
+    onRule(currentRule_, &SyncRule::setDocSelected, select);
 }
 
 void BackupOptionsModel::selectPresentationFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setPresentationSelected(select);
+    onRule(currentRule_, &SyncRule::setPresentationSelected, select);
 }
 
 void BackupOptionsModel::selectSpreadSheetFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setSpreadSheetSelected(select);
+    onRule(currentRule_, &SyncRule::setSpreadSheetSelected, select);
 }
 
 void BackupOptionsModel::selectMusiqueFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setMusicSelected(select);
+    onRule(currentRule_, &SyncRule::setMusicSelected, select);
 }
 
 void BackupOptionsModel::selectVideoFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setVideoSelected(select);
+    onRule(currentRule_, &SyncRule::setVideoSelected, select);
 }
 
 void BackupOptionsModel::selectPhotosFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setPhotosSelected(select);
+    onRule(currentRule_, &SyncRule::setPhotosSelected, select);
 }
 
 void BackupOptionsModel::selectOtherFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setOtherFilesSelected(select);
+    onRule(currentRule_, &SyncRule::setOtherFilesSelected, select);
 }
 
 void BackupOptionsModel::selectSomeFiles(bool select)
 {
-    if (currentRule_)
-        currentRule_->setSomeFilesSelected(select);
+    onRule(currentRule_, &SyncRule::setSomeFilesSelected, select);
 }
 
 void BackupOptionsModel::selectAbsoluteDateFilter(bool on, const QString& day)
 {
-    if (currentRule_)
-        currentRule_->setAbsoluteDateFilter(on, day);
+    onRule(currentRule_, &SyncRule::setAbsoluteDateFilter, on, day);
 }
 
 void BackupOptionsModel::selectRelativeDateFilter(bool on, const QString& days)
 {
-    if (currentRule_)
-        currentRule_->setRelativeDateFilter(on, days);
+    onRule(currentRule_, &SyncRule::setRelativeDateFilter, on, days);
 }
 
 void BackupOptionsModel::selectSizeFilter(bool localOn, bool onlineOn, const QString& localBytes,
@@ -212,8 +219,7 @@ bool BackupOptionsModel::setCustomFileExtension(const QString& text)
         if (!extension.isEmpty())
             extensions << extension;
     }
-    if (currentRule_)
-        currentRule_->addCustomFileExtension(extensions);
+    onRule(currentRule_, &SyncRule::addCustomFileExtension, extensions);
     return true;
 }
 
@@ -223,81 +229,79 @@ void BackupOptionsModel::selectMailerFiles(bool select)
         mailRule_.reset(new SyncRule(LOCAL, MAILER));
     else
         mailRule_.reset();
-    if (currentRule_)
-        currentRule_->setMailerSelected(select);
+    onRule(currentRule_, &SyncRule::setMailerSelected, select);
 }
 
 void BackupOptionsModel::setTargets(const QDomNodeList& targets)
 {
-    if (currentRule_)
-        currentRule_->setTargets(targets);
+    onRule(currentRule_, &SyncRule::setTargets, targets);
 }
 
 // --- Readers of the current rule.
 
 bool BackupOptionsModel::isDocumentSelected() const
 {
-    return currentRule_ && currentRule_->isDocSelected();
+    return ofRule(currentRule_, &SyncRule::isDocSelected);
 }
 
 bool BackupOptionsModel::isSpreadSheetSelected() const
 {
-    return currentRule_ && currentRule_->isSpreadSheetSelected();
+    return ofRule(currentRule_, &SyncRule::isSpreadSheetSelected);
 }
 
 bool BackupOptionsModel::isPresentationSelected() const
 {
-    return currentRule_ && currentRule_->isPresentationSelected();
+    return ofRule(currentRule_, &SyncRule::isPresentationSelected);
 }
 
 bool BackupOptionsModel::isVideoSelected() const
 {
-    return currentRule_ && currentRule_->isVideoSelected();
+    return ofRule(currentRule_, &SyncRule::isVideoSelected);
 }
 
 bool BackupOptionsModel::isPhotosSelected() const
 {
-    return currentRule_ && currentRule_->isPhotosSelected();
+    return ofRule(currentRule_, &SyncRule::isPhotosSelected);
 }
 
 bool BackupOptionsModel::isMusiqueSelected() const
 {
-    return currentRule_ && currentRule_->isMusicSelected();
+    return ofRule(currentRule_, &SyncRule::isMusicSelected);
 }
 
 bool BackupOptionsModel::isOtherFilesSelected() const
 {
-    return currentRule_ && currentRule_->isOtherFilesSelected();
+    return ofRule(currentRule_, &SyncRule::isOtherFilesSelected);
 }
 
 bool BackupOptionsModel::isSomeFilesSelected() const
 {
-    return currentRule_ && currentRule_->isSomeFilesSelected();
+    return ofRule(currentRule_, &SyncRule::isSomeFilesSelected);
 }
 
 bool BackupOptionsModel::isAllFilesSelected() const
 {
-    return currentRule_ && currentRule_->isAllFilesSelected();
+    return ofRule(currentRule_, &SyncRule::isAllFilesSelected);
 }
 
 bool BackupOptionsModel::isAbsoluteDateFilterSelected() const
 {
-    return currentRule_ && currentRule_->isAbsoluteDateFilterSelected();
+    return ofRule(currentRule_, &SyncRule::isAbsoluteDateFilterSelected);
 }
 
 bool BackupOptionsModel::isRelativeDateFilterSelected() const
 {
-    return currentRule_ && currentRule_->isRelativeDateFilterSelected();
+    return ofRule(currentRule_, &SyncRule::isRelativeDateFilterSelected);
 }
 
 bool BackupOptionsModel::isMailerSelected() const
 {
-    return currentRule_ && currentRule_->isMailerSelected();
+    return ofRule(currentRule_, &SyncRule::isMailerSelected);
 }
 
 bool BackupOptionsModel::hasTargetsIncluded() const
 {
-    return currentRule_ && currentRule_->hasTargetsIncluded();
+    return ofRule(currentRule_, &SyncRule::hasTargetsIncluded);
 }
 
 bool BackupOptionsModel::isSizeFilterSelected() const
@@ -312,27 +316,27 @@ bool BackupOptionsModel::isOnlineSizeFilterSelected() const
 
 QString BackupOptionsModel::getAbsoluteDateFilter() const
 {
-    return currentRule_ ? currentRule_->getAbsoluteDateFilter() : QString();
+    return ofRule(currentRule_, &SyncRule::getAbsoluteDateFilter);
 }
 
 QString BackupOptionsModel::getRelativeDateFilter() const
 {
-    return currentRule_ ? currentRule_->getRelativeDateFilter() : QString();
+    return ofRule(currentRule_, &SyncRule::getRelativeDateFilter);
 }
 
 QString BackupOptionsModel::getSizeFilter() const
 {
-    return currentRule_ ? currentRule_->getSizeFilter() : QString();
+    return ofRule(currentRule_, &SyncRule::getSizeFilter);
 }
 
 QString BackupOptionsModel::getOtherFiles() const
 {
-    return currentRule_ ? currentRule_->getOtherFiles() : QString();
+    return ofRule(currentRule_, &SyncRule::getOtherFiles);
 }
 
 QDomNodeList BackupOptionsModel::getTargets() const
 {
-    return currentRule_ ? currentRule_->getTargets() : QDomNodeList();
+    return ofRule(currentRule_, &SyncRule::getTargets);
 }
 
 // --- Rules.

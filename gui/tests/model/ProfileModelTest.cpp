@@ -9,6 +9,7 @@
 #include "model/LoginProfileModel.h"
 #include "parser/ProfileParser.h"
 #include "support/DomTree.h"
+#include "support/ProfileFields.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -41,33 +42,11 @@ QDomElement child(const QString& xml, const QString& path)
     return element;
 }
 
-// Every field of a backup profile that its document carries.
+// The profile's fields and its rules as written.
 QString fieldsOf(const BackupProfileModel& p)
 {
     QDomDocument document;
-    return QStringList{p.getUid(),
-                       p.getCreationDate().toString(Qt::ISODate),
-                       p.getProfileName(),
-                       QString::number(p.getPlatform()),
-                       p.getHostId(),
-                       p.isDefaultProfile() ? "default" : "-",
-                       p.getNumberOfFile(),
-                       p.getSize(),
-                       p.getLastBackupDate(),
-                       p.isEncrypted() ? "crypt" : "-",
-                       p.getControl(),
-                       p.getControlTest(),
-                       p.getProfileHint(),
-                       p.getOnlineLogin(),
-                       p.getOnlinePwd(),
-                       p.getProviderID(),
-                       p.getUsedOnlineSpace(),
-                       p.getTotalOnlineSpace(),
-                       p.isAutoOnlineBackup() ? "auto" : "-",
-                       p.backupVaultOnline() ? "vault" : "-",
-                       p.getOnlineDropFolder(),
-                       domTree(p.getOptionModel()->serializeSyncRules(document))}
-        .join('|');
+    return qx::test::profileFields(p) + "|" + domTree(p.getOptionModel()->serializeSyncRules(document));
 }
 
 QString onlineRuleOf(const BackupProfileModel& profile)
@@ -213,6 +192,7 @@ void ProfileModelTest::documentReadsBackToTheSameFields()
     profile.setAutoOnlineBackup(true);
     profile.setBackupVaultOnline(true);
     profile.setOnlineDropFolder("/drop");
+    profile.setUseOnlineAccount(true);
     const QSharedPointer<model::SyncRule> rule(new model::SyncRule(model::LOCAL, model::FILE));
     rule->setPhotosSelected(true);
     rule->setSizeFilter(true, "100");
@@ -233,7 +213,6 @@ void ProfileModelTest::documentReadsBackToTheSameFields()
     QDomDocument document;
     qx::parser::ProfileParser::load(parse(document, text), read, true);
     QCOMPARE(fieldsOf(read), fieldsOf(profile));
-    QVERIFY(read.getUseOnlineAccount());
     QVERIFY(read.getOptionModel()->getSyncRule(model::FILE, model::LOCAL)->isPhotosSelected());
 }
 
@@ -270,7 +249,7 @@ void ProfileModelTest::onlineInfoOfAnAnswer()
             parse(document, "<event><online login=\"a\" password=\"p\" providerID=\"1\" "
                             "totalOnlineSpace=\"9\" vault=\"true\" onlineBackupAuto=\"TRUE\"/>" +
                                 onlineRule.arg("one", "1") + "</event>"));
-        QCOMPARE(fieldsOf(profile).section('|', 13, 20), QString("a|p|1|0|9|-|vault|"));
+        QCOMPARE(fieldsOf(profile).section('|', 13, 19), QString("a|p|1|0|9|-|vault"));
         QVERIFY(!profile.getUseOnlineAccount());
         QCOMPARE(space.count(), 0);
         QVERIFY(onlineRuleOf(profile).contains("<target>/one/</target>"));
@@ -292,7 +271,7 @@ void ProfileModelTest::onlineInfoOfAnAnswer()
                       "<syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>/x/</target></targets>"
                       "</syncRule><syncRule type=\"MAILER\" location=\"ONLINE\"/>" +
                       onlineRule.arg("second", "2") + "</syncRules></options></profile></event>"));
-        QCOMPARE(fieldsOf(profile).section('|', 13, 20), QString("b|||0|0|auto|-|"));
+        QCOMPARE(fieldsOf(profile).section('|', 13, 19), QString("b|||0|0|auto|-"));
         QVERIFY(profile.getUseOnlineAccount());
         QVERIFY(onlineRuleOf(profile).contains("<target>/second/</target>"));
         QVERIFY(onlineRuleOf(profile).contains("<filter type=\"MAX_AGE\">2</filter>"));

@@ -5,6 +5,7 @@
 #include "fakeengine/FakeEngine.h"
 #include "parser/ProfileParser.h"
 #include "support/DomTree.h"
+#include "support/ProfileFields.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -14,6 +15,7 @@ using qx::model::BackupProfileModel;
 using qx::model::ProfileModel;
 using qx::parser::ProfileParser;
 using qx::test::domTree;
+using qx::test::profileFields;
 namespace model = qx::model;
 
 namespace {
@@ -48,36 +50,6 @@ QDomElement parse(QDomDocument& document, const QString& xml)
     if (!document.setContent(xml))
         qFatal("not XML: %s", qPrintable(xml));
     return document.documentElement();
-}
-
-// The fields the parser fills, on one line.
-QString describe(const BackupProfileModel& p)
-{
-    return QStringList{p.getUid(),
-                       p.getCreationDate().toString("yyyy-MM-dd HH:mm:ss"),
-                       p.getProfileName(),
-                       QString::number(p.getPlatform()),
-                       p.getHostId(),
-                       p.isDefaultProfile() ? "default" : "-",
-                       p.getNumberOfFile(),
-                       p.getRawSize() ? QString::number(p.getRawSize()) : "-",
-                       p.getLastBackupDate(),
-                       p.isEncrypted() ? "crypt" : "-",
-                       p.getControl(),
-                       p.getControlTest(),
-                       p.getProfileHint(),
-                       p.getOnlineLogin(),
-                       p.getOnlinePwd(),
-                       p.getProviderID(),
-                       p.getUsedOnlineSpace(),
-                       p.getTotalOnlineSpace(),
-                       p.isAutoOnlineBackup() ? "auto" : "-",
-                       p.backupVaultOnline() ? "vault" : "-",
-                       p.getUseOnlineAccount() ? "online" : "-",
-                       p.getOnlineDropFolder(),
-                       p.getVersionNumber(),
-                       p.getProfileLanguageBackup()}
-        .join('|');
 }
 
 QString rulesOf(const BackupProfileModel& profile)
@@ -127,8 +99,8 @@ void ProfileParserTest::aWholeProfile()
     QSignalSpy space(&profile, &BackupProfileModel::signal_updateOnlineSpace);
     ProfileParser::load(parse(document, kProfile), profile, false);
     // The host id of mainHost/property wins over that of login.
-    QCOMPARE(describe(profile),
-             QString("u-1|2026-12-17 20:28:23|Ann's|2|host-b|default|12|1536|20270101T010203|"
+    QCOMPARE(profileFields(profile),
+             QString("u-1|2026-12-17T20:28:23|Ann's|2|host-b|default|12|1536|20270101T010203|"
                      "crypt|c1|c2|my hint|ann@example.org|stored|2|10|100|auto|vault|online|"
                      "/drop|1.1.00042|FR"));
     QCOMPARE(space.count(), 1);
@@ -160,7 +132,7 @@ void ProfileParserTest::theProfileIsFoundThreeWays()
         QDomDocument document;
         BackupProfileModel profile;
         ProfileParser::load(parse(document, form), profile, false);
-        const QString read = describe(profile) + rulesOf(profile);
+        const QString read = profileFields(profile) + rulesOf(profile);
         if (first.isEmpty())
             first = read;
         QCOMPARE(read, first);
@@ -172,11 +144,11 @@ void ProfileParserTest::theProfileIsFoundThreeWays()
         QDomDocument document;
         BackupProfileModel profile;
         ProfileParser::load(parse(document, form), profile, false);
-        QCOMPARE(describe(profile), describe(BackupProfileModel()));
+        QCOMPARE(profileFields(profile), profileFields(BackupProfileModel()));
     }
     BackupProfileModel profile;
     ProfileParser::load(QDomElement(), profile, true);
-    QCOMPARE(describe(profile), describe(BackupProfileModel()));
+    QCOMPARE(profileFields(profile), profileFields(BackupProfileModel()));
 }
 
 void ProfileParserTest::withoutOnline()
