@@ -1,6 +1,8 @@
 #include "model/BackupOptionsModel.h"
 
 #include "branding/BrandingSingleton.h"
+#include "core/BackupActionController.h"
+#include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
 
 #include <QRegularExpression>
@@ -383,6 +385,29 @@ void BackupOptionsModel::selectSyncRuleLocation(SyncRuleLocation location)
     }
     if (currentRule_)
         emit signal_optionsLoaded();
+}
+
+// --- Size requests.
+
+void BackupOptionsModel::startSizeEstimator(const QSharedPointer<BackupOptionsModel>& self, bool online)
+{
+    if (const QSharedPointer<core::BackupActionController> controller =
+            core::BackupActionController::getInstance())
+        controller->startSizeEstimator(self, online);
+}
+
+void BackupOptionsModel::StopSizeEstimator()
+{
+    if (const QSharedPointer<core::BackupActionController> controller =
+            core::BackupActionController::getInstance())
+        controller->stopSizeEstimator();
+}
+
+void BackupOptionsModel::updateDeviceCapacity()
+{
+    if (const QSharedPointer<core::BackupActionController> controller =
+            core::BackupActionController::getInstance())
+        controller->getDeviceCapacity(this, core::InstallPathSingleton::getInstallPath());
 }
 
 // --- The options document.

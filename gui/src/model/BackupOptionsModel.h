@@ -20,8 +20,10 @@
 // or empty. Copies are deep: the copy's rules, current rule and mail rule
 // are its own, its current rule being the copy of the source's current one.
 //
-// Size requests go to the backup action controller; its answers come back
-// through updateSizeEstimated, setDeviceCapacity and setDeviceFreeSpace.
+// Size requests go to the backup action controller of the moment
+// (BackupActionController::getInstance at each request; none, nothing
+// happens); its answers come back through updateSizeEstimated,
+// setDeviceCapacity and setDeviceFreeSpace.
 //
 // The operations the editions' presets call are virtual so that a subclass
 // can stand in for the model.
@@ -148,6 +150,14 @@ class BackupOptionsModel : public QObject {
     // (none listed: the current rule stays); signal_optionsLoaded when a
     // current rule exists afterwards.
     void selectSyncRuleLocation(SyncRuleLocation location);
+
+    // --- Size requests.
+    // An estimate of the current rules; `self` is the pointer that holds
+    // this model.
+    void startSizeEstimator(const QSharedPointer<BackupOptionsModel>& self, bool online);
+    void StopSizeEstimator();
+    // The capacity and free space of the install folder's drive.
+    void updateDeviceCapacity();
 
     // --- The options document.
     void setHostOptions(const QDomElement& mainHost);

@@ -1,8 +1,12 @@
 #include "model/ProfileModel.h"
 
+#include "core/EngineText.h"
 #include "core/FileUtils.h"
+#include "core/RequestResult.h"
 
 #include <QDir>
+
+#include <qxBackup.h>
 
 namespace qx {
 namespace model {
@@ -127,6 +131,17 @@ QString ProfileModel::getBackupDataPath() const
         profileName_.contains(QLatin1Char('/')) || profileName_.contains(QChar(0)))
         return QString();
     return destination_ + QDir::separator() + profileName_;
+}
+
+QString ProfileModel::getDefaultProfileName()
+{
+    // An error answer names nothing; the error stays pending for the poller.
+    const auto part = [](const wchar_t* answer) {
+        const QString text = core::fromEngine(answer);
+        return core::RequestResult::fromXml(text).isError() ? QString() : text;
+    };
+    const QString computer = part(qxBackup_GetComputerName());
+    return computer + QLatin1Char('-') + part(qxBackup_GetLogonUserName());
 }
 
 int ProfileModel::getOsInfoPlatform() const

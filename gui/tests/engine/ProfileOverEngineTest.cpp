@@ -2,7 +2,8 @@
 // A profile document of the real libqxBackup (data folder in this run's
 // fresh HOME) read into the program's models, changed as the settings panel
 // changes it, written back with toString and read again: the choices hold,
-// and what the program does not own comes back as the engine gave it.
+// and what the program does not own comes back as the engine gave it. The
+// name proposed for a new profile is the engine's.
 #include "support/QxTest.h"
 
 #include "model/BackupProfileModel.h"
@@ -102,6 +103,7 @@ class ProfileOverEngineTest : public QObject {
     void cleanupTestCase();
 
     void aProfileWrittenByTheProgramReadsBack();
+    void theDefaultNameIsTheComputersAndTheUsers();
 };
 
 void ProfileOverEngineTest::initTestCase()
@@ -181,6 +183,15 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
     engine.setAttribute("nbRevisionToKeep", "5");
     QCOMPARE(domTree(at(stored, "options/engine")), domTree(engine));
     QCOMPARE(read.getCreationDate(), profile.getCreationDate());
+}
+
+void ProfileOverEngineTest::theDefaultNameIsTheComputersAndTheUsers()
+{
+    const QString computer = text(qxBackup_GetComputerName());
+    const QString user = text(qxBackup_GetLogonUserName());
+    QVERIFY(!computer.isEmpty() && !computer.contains("<error"));
+    QVERIFY(!user.isEmpty() && !user.contains("<error"));
+    QCOMPARE(ProfileModel::getDefaultProfileName(), computer + "-" + user);
 }
 
 QX_TEST_CLASS(ProfileOverEngineTest)

@@ -7,6 +7,7 @@
 #include "fakeengine/FakeEngine.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
 #include "parser/ProfileParser.h"
 #include "support/DomTree.h"
 #include "support/ProfileFields.h"
@@ -77,6 +78,7 @@ class ProfileModelTest : public QObject {
     void backupDataPath_data();
     void backupDataPath();
     void equality();
+    void defaultProfileName();
     void loginChoice();
 };
 
@@ -408,8 +410,40 @@ void ProfileModelTest::equality()
     QVERIFY(!(a == c));
 }
 
+void ProfileModelTest::defaultProfileName()
+{
+    using qx::fake::Answer;
+    qx::fake::setAnswer("qxBackup_GetComputerName", L"studio");
+    qx::fake::setAnswer("qxBackup_GetLogonUserName", L"ann");
+    QCOMPARE(ProfileModel::getDefaultProfileName(), QString("studio-ann"));
+
+    // An error pending: both answers are error documents, which name
+    // nothing, and the error stays for the poller.
+    qx::fake::setError(qx::fake::Channel::Backup, L"1", L"FATAL", L"Cant get Events");
+    QCOMPARE(ProfileModel::getDefaultProfileName(), QString("-"));
+    QVERIFY(
+        QString::fromStdWString(qx::fake::errorText(qx::fake::Channel::Backup)).contains("Cant get Events"));
+    QVERIFY(qx::fake::calls("qxBackup_ClearLastError").empty());
+
+    // The computer's name fails (its error then refuses the user's name).
+    qx::fake::reset();
+    qx::fake::setAnswer("qxBackup_GetComputerName", Answer::error(L"0", L"ERROR", L"no name"));
+    qx::fake::setAnswer("qxBackup_GetLogonUserName", L"ann");
+    QCOMPARE(ProfileModel::getDefaultProfileName(), QString("-"));
+
+    // Only the user's name fails.
+    qx::fake::reset();
+    qx::fake::setAnswer("qxBackup_GetComputerName", L"studio");
+    qx::fake::setAnswer("qxBackup_GetLogonUserName", Answer::error(L"0", L"ERROR", L"no user"));
+    QCOMPARE(ProfileModel::getDefaultProfileName(), QString("studio-"));
+}
+
 void ProfileModelTest::loginChoice()
 {
+    const QSharedPointer<LoginProfileModel> shared = qx::model::ModelLazyFactory::getLoginProfileModel();
+    QVERIFY(shared);
+    QVERIFY(qx::model::ModelLazyFactory::getLoginProfileModel() == shared);
+
     LoginProfileModel login;
     QVERIFY(login.getProfile().isNull());
     QCOMPARE(login.getTypedPassword(), QString());
