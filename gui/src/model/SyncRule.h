@@ -34,7 +34,7 @@
 // Copies (constructor and assignment) travel through the written form: the
 // flags are read again from it, so custom extensions making up 80 % of a
 // family come back as that family. An assignment keeps the rule's own type
-// and location.
+// and location, and nothing of its previous filters and extensions.
 //
 // Threads: the GUI thread only.
 
