@@ -6,6 +6,7 @@
 // name proposed for a new profile is the engine's.
 #include "support/QxTest.h"
 
+#include "core/EngineText.h"
 #include "model/BackupProfileModel.h"
 #include "model/ProfileModel.h"
 #include "parser/ProfileParser.h"
@@ -26,10 +27,7 @@ namespace model = qx::model;
 
 namespace {
 
-QString text(const wchar_t* answer)
-{
-    return answer ? QString::fromWCharArray(answer) : QString();
-}
+using qx::core::fromEngine;
 
 // Fetches events until one of the type arrives, for at most 20 s; false
 // when none came.
@@ -39,7 +37,7 @@ bool waitForEvent(const QString& type)
     clock.start();
     while (clock.elapsed() < 20000) {
         QDomDocument events;
-        if (events.setContent(text(qxBackup_GetEvents(250)))) {
+        if (events.setContent(fromEngine(qxBackup_GetEvents(250)))) {
             const QDomNodeList list = events.elementsByTagName("event");
             for (int i = 0; i < list.count(); ++i) {
                 if (list.at(i).toElement().attribute("type") == type)
@@ -55,7 +53,7 @@ bool waitForEvent(const QString& type)
 QDomDocument readProfile()
 {
     QDomDocument document;
-    const QString answer = text(qxBackup_ReadProfile(L""));
+    const QString answer = fromEngine(qxBackup_ReadProfile(L""));
     if (!document.setContent(answer))
         qWarning("the engine's profile document does not parse: %s", qPrintable(answer.left(200)));
     return document;
@@ -111,7 +109,7 @@ void ProfileOverEngineTest::initTestCase()
     const QString data = QDir::homePath() + "/data";
     QVERIFY(QDir().mkpath(data));
     qxBackup_Setup(L"1");
-    QCOMPARE(text(qxBackup_Start(data.toStdWString().c_str(), L"MORVANEONLINE", L"1", L"1.1")),
+    QCOMPARE(fromEngine(qxBackup_Start(data.toStdWString().c_str(), L"MORVANEONLINE", L"1", L"1.1")),
              QString("Please wait 'engine_started' event"));
     QVERIFY2(waitForEvent("engine_started"), "the engine did not start");
 }
@@ -124,8 +122,8 @@ void ProfileOverEngineTest::cleanupTestCase()
 
 void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
 {
-    QCOMPARE(text(qxBackup_CreateProfile(L"gui-profile", L"secret", L"the hint")), QString("SUCCESS"));
-    QCOMPARE(text(qxBackup_SetCurrentProfile(L"gui-profile", L"secret")), QString());
+    QCOMPARE(fromEngine(qxBackup_CreateProfile(L"gui-profile", L"secret", L"the hint")), QString("SUCCESS"));
+    QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"gui-profile", L"secret")), QString());
     QVERIFY2(waitForEvent("profile_loaded"), "the profile did not load");
     const QDomDocument given = readProfile();
     QVERIFY(!at(given, "options/engine").isNull());
@@ -161,7 +159,7 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
     QCOMPARE(chosen, QString("doc - - - photos - - some other=a,b,c size=1048576"));
     const QString chosenTargets = targetsOf(*options);
 
-    QCOMPARE(text(qxBackup_UpdateCurrentProfile(profile.toString().toStdWString().c_str())), QString());
+    QCOMPARE(fromEngine(qxBackup_UpdateCurrentProfile(profile.toString().toStdWString().c_str())), QString());
     QCOMPARE(qxBackup_IsErrorSet(), 0);
     const QDomDocument stored = readProfile();
 
@@ -187,8 +185,8 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
 
 void ProfileOverEngineTest::theDefaultNameIsTheComputersAndTheUsers()
 {
-    const QString computer = text(qxBackup_GetComputerName());
-    const QString user = text(qxBackup_GetLogonUserName());
+    const QString computer = fromEngine(qxBackup_GetComputerName());
+    const QString user = fromEngine(qxBackup_GetLogonUserName());
     QVERIFY(!computer.isEmpty() && !computer.contains("<error"));
     QVERIFY(!user.isEmpty() && !user.contains("<error"));
     QCOMPARE(ProfileModel::getDefaultProfileName(), computer + "-" + user);
