@@ -103,6 +103,9 @@ void DiskFileDriver::directCopy(const path& source, const path& destination)
     QX_LOG_FUNCTION(log);
     dropCreated();
     const std::wstring from = wide(source);
+    if (isInterrupted())
+        throw qx::tools::FileException("operation stopped", from, wide(destination),
+                                       qx::platform::ErrorCodes::kInterrupted);
     struct stat st;
     if (::stat(source.c_str(), &st) != 0)
         throw qx::tools::FileException("Failed to copy file", from, wide(destination),
@@ -137,6 +140,9 @@ std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const pa
     }
     m_timesPath.clear();
     m_currentOutput = stream;
+    // A stop that came between two streams holds for the next one too.
+    if (m_interrupted)
+        stream->stop();
     return stream;
 }
 

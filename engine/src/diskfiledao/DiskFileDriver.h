@@ -15,7 +15,9 @@
 //   or device node is refused for that item (FileException, code 5).
 // - stop() stops the output stream made last (if it still lives) and marks
 //   the driver interrupted until clearStop(): later listings of a folder answer what
-//   they gathered so far (nothing), the stopped stream refuses every write.
+//   they gathered so far (nothing), the stopped stream refuses every write,
+//   and so does every output stream made while the mark stands; directCopy
+//   then refuses too ("operation stopped", code 4).
 // - getFileAttributes, setFileAttributes, postCopyAttributes, isEmpty,
 //   isPathEquivalent never throw (see the .cpp for what they answer).
 // - listDirectory answers the folders and regular files, and the links to

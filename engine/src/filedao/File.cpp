@@ -42,6 +42,10 @@ bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
     if (!file)
         return false;
     try {
+        // A new size is a new content, whenever it was written: the tolerance
+        // below covers only times that file systems round differently.
+        if (getSize() != file->getSize())
+            return false;
         const std::string& mine = getLastModificationTime_UTC();
         const std::string& theirs = file->getLastModificationTime_UTC();
         long long a = 0, b = 0, seconds = 0;
@@ -135,6 +139,8 @@ void File::setMd5(const std::string& md5)
 
 const std::string& File::getMd5() const
 {
+    // A DAO that computes digests gives them with the other attributes.
+    load();
     return m_md5;
 }
 
