@@ -44,6 +44,12 @@ public:
     // folder as the place where a file system is mounted; false when there
     // is no table.
     virtual int isListedMountPoint(const std::string& path, bool& listed) = 0;
+
+    // Whether the file system that holds the path (or, for a path that does
+    // not exist, its nearest existing folder) keeps the permission bits of
+    // its files: FAT and exFAT volumes do not (every file shows the mount's
+    // mask). True when it cannot be told.
+    virtual bool keepsModes(const std::string& path) { return true; }
 };
 
 } // namespace platform

@@ -1,11 +1,16 @@
 #include "platform/linux/LinuxFileSystem.h"
 
+#include "platform/linux/MountInfo.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <utility>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace qx {
@@ -136,6 +141,52 @@ int LinuxFileSystem::isListedMountPoint(const std::string& path, bool& listed)
         }
     }
     return 0;
+}
+
+namespace {
+
+// The magic numbers of <linux/magic.h>, here so that the header's absence
+// on an older system does not matter.
+const unsigned long kMsdosMagic = 0x4d44;
+const unsigned long kExfatMagic = 0x2011BAB0;
+const unsigned long kFuseMagic = 0x65735546;
+
+bool isFatName(const std::string& type)
+{
+    return type == "vfat" || type == "msdos" || type == "exfat" || type == "fusefat" || type == "fat";
+}
+
+} // namespace
+
+bool LinuxFileSystem::keepsModes(const std::string& path)
+{
+    std::string existing = path.empty() ? std::string("/") : path;
+    struct stat st;
+    while (::stat(existing.c_str(), &st) != 0) {
+        const std::string::size_type slash = existing.rfind('/');
+        if (slash == std::string::npos || existing == "/")
+            return true;
+        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+    }
+    struct statfs fs;
+    if (::statfs(existing.c_str(), &fs) != 0)
+        return true;
+    const unsigned long magic = static_cast<unsigned long>(fs.f_type);
+    if (magic == kMsdosMagic || magic == kExfatMagic)
+        return false;
+    if (magic != kFuseMagic)
+        return true;
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const MountEntry& entry : MountInfo::parse(table)) {
+        if (makedev(entry.major, entry.minor) != st.st_dev)
+            continue;
+        // "fuse.<subtype>" or "fuseblk.<subtype>"; the source names the driver otherwise.
+        const std::string::size_type dot = entry.fsType.find('.');
+        const std::string subtype = dot == std::string::npos ? entry.source : entry.fsType.substr(dot + 1);
+        return !isFatName(subtype) && !isFatName(entry.source);
+    }
+    return true;
 }
 
 } // namespace platform
