@@ -78,7 +78,8 @@ std::string BrivekFileDao::getIdFromFullPath(const path& fullPath) const
     if (text.empty() || text[0] != '/')
         text.insert(0, 1, '/');
     tools::widenPath(text); // a path that is not UTF-8 has no id
-    return idOfText(text);
+    // The computer's rule: the online copy of a file has the id of the file.
+    return idOfComputerPath(text);
 }
 
 std::string BrivekFileDao::computeParentId(const std::string& id) const

@@ -42,19 +42,32 @@ std::string statusOf(const Texts& texts, const std::string& uri)
 
 struct Row {
     const char* name;
-    const char* first;   // status of the first run
-    const char* second;  // status of the run after the edits
-    const char* mirror;  // mode in the mirror after the second run (ext4)
+    const char* first;    // status of the first run
+    const char* second;   // status of the run after the edits
+    const char* mirror;   // mode in the mirror after the second run (ext4)
     const char* restored; // mode after the restore, from an ext4 mirror
     const char* restoredFromVfat;
-    const char* content; // after the restore
+    const char* content;  // after the restore
 };
 
 const Row kRows[] = {
     {"key", "BACKEDUP", "NOP", "0600", "0600", "0600", "secret"},
     {"run.sh", "BACKEDUP", "NOP", "0755", "0755", "0600", "#!/bin/sh\n"},
     {"edited.txt", "BACKEDUP", "UPDATED", "0644", "0644", "0600", "a longer text"},
+    // A folder replaced by a file, a file by a folder.
+    {"dir", "BACKEDUP", "BACKEDUP", "0644", "0644", "0600", "now a file"},
+    {"was-a-file/inner.txt", "none", "BACKEDUP", "0644", "0644", "0600", "below the new folder"},
 };
+
+// Names of the folder that hold the mark of an item kept aside.
+int keptAside(const std::string& folder)
+{
+    int count = 0;
+    std::string names = listing(folder) + ",";
+    for (std::string::size_type at = 0; (at = names.find(".~qxReplaced-", at)) != std::string::npos; ++at)
+        ++count;
+    return count;
+}
 
 std::string runOn(const std::string& type)
 {
@@ -70,7 +83,10 @@ std::string runOn(const std::string& type)
         f.source("run.sh", "#!/bin/sh\n", kT0);
         ::chmod((f.home + "/run.sh").c_str(), 0755);
         f.source("edited.txt", "short", kT0);
-        ::chmod((f.home + "/edited.txt").c_str(), 0644);
+        f.source("dir/inner.txt", "in the old folder", kT0);
+        f.source("was-a-file", "the old file", kT0);
+        for (const char* name : {"edited.txt", "dir/inner.txt", "was-a-file"})
+            ::chmod((f.home + "/" + name).c_str(), 0644);
         f.build();
         RestoreRunner runner(f.t.path());
         if (!runner.run(f.daos()))
@@ -78,10 +94,26 @@ std::string runOn(const std::string& type)
         const Texts first = runner.recorder->texts();
         // Within one second of the old time, with a new size.
         f.source("edited.txt", "a longer text", kT0 + 1);
+        boost::filesystem::remove_all(f.home + "/dir");
+        f.source("dir", "now a file", kT0 + 5);
+        boost::filesystem::remove(f.home + "/was-a-file");
+        f.source("was-a-file/inner.txt", "below the new folder", kT0 + 5);
+        for (const char* name : {"dir", "was-a-file/inner.txt"})
+            ::chmod((f.home + "/" + name).c_str(), 0644);
         f.build();
         if (!runner.run(f.daos()))
             return "the second run did not end";
         const Texts second = runner.recorder->texts();
+        out += "kept aside " + std::to_string(keptAside(f.files + f.home)) + ";";
+        // Nothing changed since: nothing is copied.
+        f.build();
+        if (!runner.run(f.daos()))
+            return "the third run did not end";
+        int changes = 0;
+        for (const std::string& t : runner.recorder->texts())
+            if (t.compare(0, 3, "NOP") != 0 && t.compare(0, 4, "sync") != 0 && t.compare(0, 7, "presync") != 0)
+                ++changes;
+        out += "third run " + std::to_string(changes) + ";";
         f.build();
         if (!runner.runToEnd(runner.restoreEngine(f.itemOf(""), f.t / "r", f.snapshot)))
             return "the restore did not end";
@@ -89,9 +121,10 @@ std::string runOn(const std::string& type)
             const std::string uri = "/home/" + std::string(row.name);
             out += std::string(row.name) + ":" + statusOf(first, uri) + "," + statusOf(second, uri) + "," +
                    (type == "ext4" ? modeOf(f.files + f.home + "/" + row.name) : std::string("-")) + "," +
-                   modeOf(f.t / ("r/home/" + std::string(row.name))) + "," + readFile(f.t / ("r/home/" + std::string(row.name))) +
-                   ";";
+                   modeOf(f.t / ("r/home/" + std::string(row.name))) + "," +
+                   readFile(f.t / ("r/home/" + std::string(row.name))) + ";";
         }
+        out += "restored aside " + std::to_string(keptAside(f.t / "r/home")) + ";";
     }
     unmountImage(f.p);
     return out;
@@ -99,12 +132,12 @@ std::string runOn(const std::string& type)
 
 std::string expected(const std::string& type)
 {
-    std::string out;
+    std::string out = "kept aside 2;third run 0;";
     for (const Row& row : kRows)
         out += std::string(row.name) + ":" + row.first + "," + row.second + "," +
                (type == "ext4" ? row.mirror : "-") + "," + (type == "ext4" ? row.restored : row.restoredFromVfat) +
                "," + row.content + ";";
-    return out;
+    return out + "restored aside 2;";
 }
 
 TEST(DeviceKinds, BackedUpOntoExt4AndVfatRunAgainAndRestored)
