@@ -145,7 +145,7 @@ TEST(FileDaoWrite, MovesAndRenamesChangeTheCacheOnlyWhenTheStoreAgreed)
 
     const Item c = dao.renameItem(a, L"c.txt");
     ASSERT_TRUE(c);
-    EXPECT_EQ("~/W/X/C.TXT/", shortId(c, t));
+    EXPECT_EQ("~/w/x/c.txt/", shortId(c, t));
     EXPECT_FALSE(dao.getItem(a->getId()));
     EXPECT_EQ("a", readFile(t / "w/x/c.txt"));
 
@@ -166,7 +166,7 @@ TEST(FileDaoWrite, MovesAndRenamesChangeTheCacheOnlyWhenTheStoreAgreed)
 
     const Item moved = dao.moveItem(y, upper);
     ASSERT_TRUE(moved);
-    EXPECT_EQ("~/W/Y/B.TXT/", shortId(moved, t));
+    EXPECT_EQ("~/w/y/b.txt/", shortId(moved, t));
     EXPECT_EQ("B.txt,c.txt", listing(t / "w/y"));
 
     const struct {
@@ -208,7 +208,7 @@ TEST(FileDaoWrite, CopiesAndDeletesFoldersWithTheirContent)
 
     const Item copy = dao.copyItem(src, dst, conveyor(dao, dao));
     ASSERT_TRUE(copy);
-    EXPECT_EQ("~/W/DST/SRC/1/,~/W/DST/SRC/2/", shortIds(dao.getChildren(copy->getId()), t));
+    EXPECT_EQ("~/w/dst/src/1/,~/w/dst/src/2/", shortIds(dao.getChildren(copy->getId()), t));
     EXPECT_EQ("two", readFile(t / "w/dst/src/2"));
 
     dao.deleteItem(copy);

@@ -6,6 +6,7 @@
 
 #include "restore/RestoreSupport.h"
 #include "support/ScopedMetaTag.h"
+#include "support/TraceCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -40,23 +41,41 @@ std::string statusOf(const Texts& texts, const std::string& uri)
     return found;
 }
 
+// What one source item gives on each kind of device: the status of the
+// first run and of the run after the edits, the mode of its copy in the
+// mirror (ext4 only: FAT keeps none), its mode and content after the
+// restore ("none" when it is not restored).
+struct Outcome {
+    const char* first;
+    const char* second;
+    const char* mirror;
+    const char* restored;
+    const char* content;
+};
+
 struct Row {
-    const char* name;
-    const char* first;    // status of the first run
-    const char* second;   // status of the run after the edits
-    const char* mirror;   // mode in the mirror after the second run (ext4)
-    const char* restored; // mode after the restore, from an ext4 mirror
-    const char* restoredFromVfat;
-    const char* content;  // after the restore
+    const char* name; // below the source; the events show it escaped
+    Outcome ext4;
+    Outcome vfat;
 };
 
 const Row kRows[] = {
-    {"key", "BACKEDUP", "NOP", "0600", "0600", "0600", "secret"},
-    {"run.sh", "BACKEDUP", "NOP", "0755", "0755", "0600", "#!/bin/sh\n"},
-    {"edited.txt", "BACKEDUP", "UPDATED", "0644", "0644", "0600", "a longer text"},
+    {"key", {"BACKEDUP", "NOP", "0600", "0600", "secret"}, {"BACKEDUP", "NOP", "-", "0600", "secret"}},
+    {"run.sh", {"BACKEDUP", "NOP", "0755", "0755", "#!/bin/sh\n"}, {"BACKEDUP", "NOP", "-", "0600", "#!/bin/sh\n"}},
+    // Edited within one second of the old time, with a new size.
+    {"edited.txt",
+     {"BACKEDUP", "UPDATED", "0644", "0644", "a longer text"},
+     {"BACKEDUP", "UPDATED", "-", "0600", "a longer text"}},
+    // Two names that differ in case only: FAT holds one of them.
+    {"Makefile", {"BACKEDUP", "NOP", "0644", "0644", "upper"}, {"BACKEDUP", "NOP", "-", "0600", "upper"}},
+    {"makefile", {"BACKEDUP", "NOP", "0644", "0644", "lower"}, {"ERROR", "ERROR", "-", "none", ""}},
+    // A name that is not UTF-8: refused on every run, never restored.
+    {"bad\\xFF.txt", {"ERROR", "ERROR", "none", "none", ""}, {"ERROR", "ERROR", "-", "none", ""}},
     // A folder replaced by a file, a file by a folder.
-    {"dir", "BACKEDUP", "BACKEDUP", "0644", "0644", "0600", "now a file"},
-    {"was-a-file/inner.txt", "none", "BACKEDUP", "0644", "0644", "0600", "below the new folder"},
+    {"dir", {"BACKEDUP", "BACKEDUP", "0644", "0644", "now a file"}, {"BACKEDUP", "BACKEDUP", "-", "0600", "now a file"}},
+    {"was-a-file/inner.txt",
+     {"none", "BACKEDUP", "0644", "0644", "below the new folder"},
+     {"none", "BACKEDUP", "-", "0600", "below the new folder"}},
 };
 
 // Names of the folder that hold the mark of an item kept aside.
@@ -69,9 +88,20 @@ int keptAside(const std::string& folder)
     return count;
 }
 
+// Whether some line of the trace holds the text.
+bool traced(const qx::test::TraceCapture& trace, const std::string& text)
+{
+    for (std::size_t slot = 0; slot < 8; ++slot)
+        for (const std::string& cell : trace.cells(slot))
+            if (cell.find(text) != std::string::npos)
+                return true;
+    return false;
+}
+
 std::string runOn(const std::string& type)
 {
     qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    qx::test::TraceCapture trace;
     BackedUpProfile f;
     const std::string why = mountImage(f.p, type, 32);
     if (!why.empty())
@@ -79,20 +109,22 @@ std::string runOn(const std::string& type)
     std::string out;
     {
         f.source("key", "secret", kT0);
-        ::chmod((f.home + "/key").c_str(), 0600);
         f.source("run.sh", "#!/bin/sh\n", kT0);
-        ::chmod((f.home + "/run.sh").c_str(), 0755);
         f.source("edited.txt", "short", kT0);
+        f.source("Makefile", "upper", kT0);
+        f.source("makefile", "lower", kT0);
+        f.source("bad\xff.txt", "bytes", kT0);
         f.source("dir/inner.txt", "in the old folder", kT0);
         f.source("was-a-file", "the old file", kT0);
-        for (const char* name : {"edited.txt", "dir/inner.txt", "was-a-file"})
+        for (const char* name : {"edited.txt", "Makefile", "makefile", "dir/inner.txt", "was-a-file"})
             ::chmod((f.home + "/" + name).c_str(), 0644);
+        ::chmod((f.home + "/key").c_str(), 0600);
+        ::chmod((f.home + "/run.sh").c_str(), 0755);
         f.build();
         RestoreRunner runner(f.t.path());
         if (!runner.run(f.daos()))
             return "the first run did not end";
         const Texts first = runner.recorder->texts();
-        // Within one second of the old time, with a new size.
         f.source("edited.txt", "a longer text", kT0 + 1);
         boost::filesystem::remove_all(f.home + "/dir");
         f.source("dir", "now a file", kT0 + 5);
@@ -109,22 +141,25 @@ std::string runOn(const std::string& type)
         f.build();
         if (!runner.run(f.daos()))
             return "the third run did not end";
-        int changes = 0;
+        int copies = 0;
         for (const std::string& t : runner.recorder->texts())
-            if (t.compare(0, 3, "NOP") != 0 && t.compare(0, 4, "sync") != 0 && t.compare(0, 7, "presync") != 0)
-                ++changes;
-        out += "third run " + std::to_string(changes) + ";";
+            if (t.compare(0, 6, "BACKED") == 0 || t.compare(0, 6, "UPDATE") == 0 || t.compare(0, 7, "BACKING") == 0)
+                ++copies;
+        out += "third run copies " + std::to_string(copies) + ";";
         f.build();
         if (!runner.runToEnd(runner.restoreEngine(f.itemOf(""), f.t / "r", f.snapshot)))
             return "the restore did not end";
         for (const Row& row : kRows) {
             const std::string uri = "/home/" + std::string(row.name);
+            const std::string restored = f.t / ("r/home/" + std::string(row.name));
             out += std::string(row.name) + ":" + statusOf(first, uri) + "," + statusOf(second, uri) + "," +
                    (type == "ext4" ? modeOf(f.files + f.home + "/" + row.name) : std::string("-")) + "," +
-                   modeOf(f.t / ("r/home/" + std::string(row.name))) + "," +
-                   readFile(f.t / ("r/home/" + std::string(row.name))) + ";";
+                   modeOf(restored) + "," + readFile(restored) + ";";
         }
         out += "restored aside " + std::to_string(keptAside(f.t / "r/home")) + ";";
+        out += std::string("traced:") + (traced(trace, "The name is not valid UTF-8 text") ? " utf8" : "") +
+               (traced(trace, "bad\\xFF.txt") ? " escaped" : "") +
+               (traced(trace, "does not tell names apart by letter case") ? " case" : "") + ";";
     }
     unmountImage(f.p);
     return out;
@@ -132,12 +167,13 @@ std::string runOn(const std::string& type)
 
 std::string expected(const std::string& type)
 {
-    std::string out = "kept aside 2;third run 0;";
-    for (const Row& row : kRows)
-        out += std::string(row.name) + ":" + row.first + "," + row.second + "," +
-               (type == "ext4" ? row.mirror : "-") + "," + (type == "ext4" ? row.restored : row.restoredFromVfat) +
-               "," + row.content + ";";
-    return out + "restored aside 2;";
+    std::string out = "kept aside 2;third run copies 0;";
+    for (const Row& row : kRows) {
+        const Outcome& o = type == "ext4" ? row.ext4 : row.vfat;
+        out += std::string(row.name) + ":" + o.first + "," + o.second + "," + o.mirror + "," + o.restored + "," +
+               o.content + ";";
+    }
+    return out + "restored aside 2;traced: utf8 escaped" + (type == "vfat" ? " case" : "") + ";";
 }
 
 TEST(DeviceKinds, BackedUpOntoExt4AndVfatRunAgainAndRestored)
