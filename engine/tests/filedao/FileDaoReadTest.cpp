@@ -447,7 +447,7 @@ TEST(FileDaoRead, ALinkToAFileIsItsContentWhereTheRuleTakesWhatLinksPointTo)
     const auto followLinks = [manager](const P& p) {
         return manager->cubeforgeIsPathTargetable(qx::tools::widenPath(p.string()));
     };
-    EXPECT_EQ("FLINK/ file 'flink' ok\nTARGET/ file 'target' ok\n", readHostile(t, "h", followLinks));
+    EXPECT_EQ("flink/ file 'flink' ok\ntarget/ file 'target' ok\n", readHostile(t, "h", followLinks));
 }
 
 TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
