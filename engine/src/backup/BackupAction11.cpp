@@ -111,9 +111,11 @@ void BackupAction11::replaceByOtherKind(const std::string& uri)
     // The name is free in the mirror: the new item is backed up as a new one.
     qx::engine::ItemTriple fresh = items;
     fresh.snapshot.reset();
-    BackupAction10 copy(eventQueue, eventFactory, fresh, daos, fileVerification, fileVerificationRetries);
-    copy.setVerifyBehind(verifyBehind);
-    copy.execute();
+    // Shared: a verified copy hands its outcome to the read-back behind it.
+    const auto copy =
+        std::make_shared<BackupAction10>(eventQueue, eventFactory, fresh, daos, fileVerification, fileVerificationRetries);
+    copy->setVerifyBehind(verifyBehind);
+    copy->execute();
 }
 
 } // namespace backup

@@ -180,6 +180,19 @@ void CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::
     conveyor->convey(temporary.path(), stored);
 }
 
+void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const path& source, const path& stored)
+{
+    // The stored file takes its source's permission bits (and times), so a
+    // restore gives them back where the device keeps modes; a failure only
+    // leaves it as made.
+    try {
+        m_physical->postCopyAttributes(attributes, source, stored);
+    } catch (const std::exception& e) {
+        qx::dbg::Log log("CatalogFileOperator::keepSourceMode");
+        log << "not kept: code " << codeOf(e);
+    }
+}
+
 std::string CatalogFileOperator::storedMd5(const path& written, const std::string& known) const
 {
     const std::string md5 = m_content->writtenMd5(written);
@@ -213,6 +226,7 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
         try {
             const FileAttributes attributes = sourceOperator->getFileAttributes(source);
             conveyor->convey(sourceOperator->getRealUri(source), stored);
+            keepSourceMode(attributes, sourceOperator->getRealUri(source), stored);
             writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
         } catch (const std::exception& e) {
             if (isStop(e))
@@ -263,6 +277,7 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
             conveyThroughTemporary(conveyor, sourceOperator, source, partial);
         }
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+        keepSourceMode(attributes, sourceOperator->getRealUri(source), partial);
         const std::string md5 = storedMd5(partial, std::string());
         if (!m_physical->moveFile(partial, stored))
             throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),

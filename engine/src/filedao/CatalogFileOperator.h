@@ -119,6 +119,8 @@ class CatalogFileOperator : public IFileOperator {
     // The row takes the source's size and times and the given MD5.
     void writeRowFromSource(const path& destination, const qx::drivers::FileAttributes& source,
                             const path& stored, const std::string& md5);
+    // The stored file takes the source's permission bits.
+    void keepSourceMode(const qx::drivers::FileAttributes& attributes, const path& source, const path& stored);
     // The MD5 of the plain content just written to `written`, else `known`.
     std::string storedMd5(const path& written, const std::string& known) const;
     void removeQuietly(const path& stored);

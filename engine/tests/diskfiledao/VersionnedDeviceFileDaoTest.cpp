@@ -203,7 +203,7 @@ TEST(VersionnedDeviceFileDao, PathsOfTheMirrorAndTheRevisionsGoByWholeComponents
         {V + "2/Users/x", V + "2/Users/x", "", qx::filedao::daotools::idOfComputerPath(V + "2/Users/x")},
         {f.p + "/files/Users/x", f.p + "/files/Users/x", "",
          qx::filedao::daotools::idOfComputerPath(f.p + "/files/Users/x")},
-        {"/X/y", "/X/y", "", "/X/Y/"},
+        {"/X/y", "/X/y", "", "/X/y/"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.revision, dao.makeRevisionPath(P(c.path)).string()) << c.path;

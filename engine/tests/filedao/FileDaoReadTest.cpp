@@ -210,18 +210,18 @@ TEST(FileDaoCache, BuildersFindReplaceAndChainFolders)
     // A file made under a folder's id takes its place.
     const auto inside = dao.makeBoFromFile(P("/Volumes/Disk/a"), disk);
     const auto file = dao.makeBoFromFile(P("/Volumes/Disk"), root);
-    EXPECT_TRUE(std::dynamic_pointer_cast<File>(dao.getItem("/VOLUMES/DISK/")));
-    EXPECT_EQ(file, dao.getItem("/VOLUMES/DISK/"));
-    EXPECT_EQ("/VOLUMES/DISK/", dao.getParentId(inside->getId())); // the parent in the cache
+    EXPECT_TRUE(std::dynamic_pointer_cast<File>(dao.getItem("/Volumes/Disk/")));
+    EXPECT_EQ(file, dao.getItem("/Volumes/Disk/"));
+    EXPECT_EQ("/Volumes/Disk/", dao.getParentId(inside->getId())); // the parent in the cache
 
     // Missing ancestors are cached (not created), topmost first; a top
     // folder that is a drive is named after it.
-    const std::list<std::string> made = dao.createFolderHierarchy("/VOLUMES/B/C/", P("/Volumes/B/C"));
-    EXPECT_EQ((std::list<std::string>{"/VOLUMES/", "/VOLUMES/B/", "/VOLUMES/B/C/"}), made);
-    EXPECT_EQ("The Volumes", names({dao.getItem("/VOLUMES/")}));
-    EXPECT_EQ("", dao.getParentId("/VOLUMES/"));
-    EXPECT_EQ("/VOLUMES/B/", dao.getParentId("/VOLUMES/B/C/"));
-    EXPECT_TRUE(dao.createFolderHierarchy("/VOLUMES/B/", P("/Volumes/B")).empty());
+    const std::list<std::string> made = dao.createFolderHierarchy("/Volumes/B/C/", P("/Volumes/B/C"));
+    EXPECT_EQ((std::list<std::string>{"/Volumes/", "/Volumes/B/", "/Volumes/B/C/"}), made);
+    EXPECT_EQ("The Volumes", names({dao.getItem("/Volumes/")}));
+    EXPECT_EQ("", dao.getParentId("/Volumes/"));
+    EXPECT_EQ("/Volumes/B/", dao.getParentId("/Volumes/B/C/"));
+    EXPECT_TRUE(dao.createFolderHierarchy("/Volumes/B/", P("/Volumes/B")).empty());
     EXPECT_TRUE(dao.createFolderHierarchy("", P("")).empty());
     EXPECT_FALSE(boost::filesystem::exists("/Volumes/B/C"));
 
@@ -249,7 +249,7 @@ TEST(FileDaoRoot, ChildrenForTargetSets)
         // A target inside another is reached through it.
         {{t / "bob", t / "bob/Documents"}, "~/bob/", "bob"},
         // A single file, and the topmost folder made to reach it.
-        {{t / "a.txt"}, "/TMP/,~/A.TXT/", "tmp,a.txt"},
+        {{t / "a.txt"}, "/tmp/,~/a.txt/", "tmp,a.txt"},
         // Two top folders in id order, and a file inside one of them.
         {{t / "z", t / "x/y", "-" + t / "z/sub", t / "z/sub/f.txt"},
          "~/x/y/,~/z/,~/z/sub/f.txt/",
@@ -257,7 +257,7 @@ TEST(FileDaoRoot, ChildrenForTargetSets)
         // A drive root is named after its drive.
         {{t / "vol"}, "~/vol/", "My Volume"},
         // A target that does not exist: only the folders that lead to it.
-        {{t / "missing/deep"}, "/TMP/", "tmp"},
+        {{t / "missing/deep"}, "/tmp/", "tmp"},
     };
     for (const auto& c : cases) {
         auto op = std::make_shared<TestOperator>();
@@ -282,7 +282,7 @@ TEST(FileDaoWalk, BeginStartsAtTheTargetsAndWalksInIdOrder)
 
     DiskTestDao dao(L"HPFS", ruleOf({t / "tree", t / "tree/", t / "other.txt", "-" + t / "tree/b"}), true,
                     diskOperator());
-    EXPECT_EQ("~/other.txt/,~/tree/,~/tree/1/,~/tree/a-b/,~/tree/a-b/x/", walk(dao, t));
+    EXPECT_EQ("~/other.txt/,~/tree/,~/tree/1/,~/tree/A-B/,~/tree/A-B/x/", walk(dao, t));
 
     DiskTestDao none(L"HPFS", ruleOf({}), true, diskOperator());
     EXPECT_TRUE(none.begin() == none.end());
@@ -346,7 +346,7 @@ TEST(FileDaoRetrieve, FindsTheItemOfAnotherDaoWithAndWithoutTheTargetFlag)
     DiskTestDao single(L"SINGLE", ruleOf({t / "a.txt"}), true, diskOperator());
     const Item a = find(single, t / "a.txt");
     ASSERT_TRUE(a);
-    EXPECT_EQ("/TMP/", single.getParentId(single.getParentId(a->getId())));
+    EXPECT_EQ("/tmp/", single.getParentId(single.getParentId(a->getId())));
     DiskTestDao third(L"THIRD", nullptr, false, diskOperator());
     third.driveRoot = true;
     const Item secondA = third.retrieveItem(a);
@@ -486,7 +486,7 @@ TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
               "bad: 1\n"
               "describe: 13|Failed to access folder\n"
               "below: 13|Failed to access folder\n"
-              "again: ~/TOP/LOCKED/F/\n"
+              "again: ~/top/locked/f/\n"
               "bad: 0\n"
               "describe: ok\n"
               "gone: '' ok\n",

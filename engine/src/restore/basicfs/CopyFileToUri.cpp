@@ -81,8 +81,12 @@ void CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao, const std::sh
     std::shared_ptr<qx::dao::IInputStream> input;
     if (method == READING_STREAM)
         input = driver->newInputStream(fileDao.getRealUri(file));
-    // Only a plain copy in the mirror keeps the source's mode on the device.
-    TargetFileWriter writer(root, target, restoredMode(method == FILE_COPY ? file->getFullPath() : path(), false));
+    // The copy in the mirror, or the stored file of an enciphered one, keeps
+    // the source's mode where the device keeps modes.
+    const path stored = method == FILE_COPY ? file->getFullPath()
+                        : method == READING_STREAM ? fileDao.getRealUri(file)
+                                                   : path();
+    TargetFileWriter writer(root, target, restoredMode(stored, false));
     if (method == READING_STREAM) {
         std::vector<char> buffer(kBlock);
         for (;;) {
