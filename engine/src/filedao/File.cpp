@@ -150,10 +150,24 @@ void File::forceDirty()
     AbstractLazyBusinessObject<IFileDao>::forceDirty();
 }
 
+namespace {
+
+// The file whose attributes this thread is loading: a DAO that asks it for
+// what the load fills in (the vault's asks for the digest it may compute)
+// gets the field as it stands, not a second load.
+thread_local const File* t_loading = nullptr;
+
+} // namespace
+
 void File::load() const
 {
-    if (!isDirty() || m_attributesKnown)
+    if (!isDirty() || m_attributesKnown || t_loading == this)
         return;
+    struct Loading {
+        const File* previous;
+        ~Loading() { t_loading = previous; }
+    } loading{t_loading};
+    t_loading = this;
     // Items are always made non-const (shared by the DAO), so filling this
     // one through the DAO from a const getter is sound.
     getDao().updateBoFromItem(const_cast<File&>(*this));

@@ -49,9 +49,10 @@ class AbstractCopyAction : public qx::actions::IAction {
     // place), walked without following links below it (TargetFileWriter).
     path destinationRoot() const;
     // The permission bits a restored item takes: those of its copy in the
-    // backup (`stored`, a file of the mirror, empty when the backup keeps its
-    // contents in another form), set-id bits dropped; 0600 for a file and
-    // 0700 for a folder when the backup keeps none (a FAT device).
+    // backup (`stored`: the copy in the mirror, or an enciphered store's
+    // numbered file; empty when there is none on this computer), set-id bits
+    // dropped; 0600 for a file and 0700 for a folder when the backup keeps
+    // none (a FAT device).
     static unsigned int restoredMode(const path& stored, bool folder);
 
     std::shared_ptr<qx::events::EventQueue> eventQueue;

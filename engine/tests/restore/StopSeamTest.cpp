@@ -24,6 +24,7 @@ const char* const kPointNames[] = {"while an action is made", "after an action w
 
 // Calls the stop at the n-th passage through one point of the walk.
 struct Seam {
+    Seam(Point p, int n) : point(p), at(n) {}
     Point point;
     int at;
     int passages = 0;
@@ -139,13 +140,14 @@ TEST(StopSeams, AStopAnywhereInARestoresWalkCopiesNothingAfterIt)
         for (int at = 1; at <= 5; ++at) {
             SCOPED_TRACE(std::string(kPointNames[point]) + " #" + std::to_string(at));
             const std::string destination = f.t / ("r" + std::to_string(point) + std::to_string(at));
-            Seam seam{point, at};
+            Seam seam(point, at);
             const auto engine =
                 std::make_shared<SeamCopyEngine>(seam, runner.events, runner.queue, f.itemOf(""), destination, f.snapshot);
             seam.stop = [&] { engine->stop(); };
             ASSERT_TRUE(runner.runToEnd(engine));
-            if (point != kVisiting) // a visit after the stop does nothing but return
+            if (point != kVisiting) { // a visit after the stop does nothing but return
                 EXPECT_EQ(seam.passages, at) << "the walk went on after the stop";
+            }
             EXPECT_FALSE(exists(destination));
             EXPECT_TRUE(runner.log->only("COPY").empty());
             EXPECT_EQ(runner.log->texts().back(), "copy_end INTERRUPTED");
@@ -162,13 +164,14 @@ TEST(StopSeams, AStopAnywhereInADeletionsWalkDeletesNothingAfterIt)
             RestoreRunner runner(f.t.path());
             ASSERT_TRUE(runner.run(f.daos()));
             const std::string before = listing(f.files + f.home) + "|" + listing(f.files + f.home + "/d");
-            Seam seam{point, at};
+            Seam seam(point, at);
             const auto engine = std::make_shared<SeamDeleteEngine>(
                 seam, runner.events, runner.queue, f.itemOf(""), std::list<std::shared_ptr<qx::dao::IDao>>{f.snapshot, f.dev});
             seam.stop = [&] { engine->stop(); };
             ASSERT_TRUE(runner.runToEnd(engine));
-            if (point != kVisiting)
+            if (point != kVisiting) {
                 EXPECT_EQ(seam.passages, at) << "the walk went on after the stop";
+            }
             EXPECT_EQ(listing(f.files + f.home) + "|" + listing(f.files + f.home + "/d"), before);
             EXPECT_TRUE(runner.log->only("DELETED").empty());
             EXPECT_EQ(runner.log->texts().back(), "delete_end");
@@ -184,7 +187,7 @@ TEST(StopSeams, ARestoreWhoseWalkFailsDoesNotEndComplete)
     fill(f);
     RestoreRunner runner(f.t.path());
     ASSERT_TRUE(runner.run(f.daos()));
-    Seam seam{kMaking, 3};
+    Seam seam(kMaking, 3);
     const auto engine =
         std::make_shared<SeamCopyEngine>(seam, runner.events, runner.queue, f.itemOf(""), f.t / "r", f.snapshot);
     seam.stop = [] { throw std::runtime_error("the walk failed"); };
