@@ -331,7 +331,14 @@ std::shared_ptr<Folder> VersionnedDeviceFileDao::moveItem(std::shared_ptr<Folder
             op->createFolder(path(), newRevisions.parent_path());
         revisionsMoved = op->moveFolder(oldRevisions, newRevisions);
     }
-    const std::shared_ptr<Folder> moved = DeviceFileDao::moveItem(parent, folder, target);
+    std::shared_ptr<Folder> moved;
+    try {
+        moved = DeviceFileDao::moveItem(parent, folder, target);
+    } catch (...) {
+        if (revisionsMoved && !op->moveFolder(newRevisions, oldRevisions))
+            log << "revisions left at the new place";
+        throw;
+    }
     if (!moved && revisionsMoved && !op->moveFolder(newRevisions, oldRevisions))
         log << "revisions left at the new place";
     return moved;
