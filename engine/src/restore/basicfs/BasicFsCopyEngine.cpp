@@ -3,6 +3,7 @@
 #include "actions/ActionIs.h"
 #include "dao/AbstractLazyBusinessObject.h"
 #include "dbg/Log.h"
+#include "drivers/DamagedStoreException.h"
 #include "events/DefaultEventsObserver.h"
 #include "events/basicfs/CopyBeginEvent.h"
 #include "events/basicfs/CopyEndEvent.h"
@@ -104,12 +105,16 @@ void BasicFsCopyEngine::execute()
                 if (item)
                     createCopyAction(item, *m_destination, rootOf(item));
         }
-    } catch (const qx::engine::AbstractEngine::InterruptedException&) {
+    } catch (const qx::drivers::DamagedStoreException&) {
+        // A damaged catalogue: nothing of it is trusted, so nothing is
+        // restored; what the walk queued goes and the end is INTERRUPTED.
+        stop();
         throw;
     } catch (...) {
-        // A walk that fails (a damaged catalogue) restores nothing: what it
-        // queued goes, and the run ends interrupted after the error.
-        stop();
+        // A walk that failed did not restore everything chosen: its end
+        // must not say "COMPLETE".
+        boost::lock_guard<boost::mutex> lock(m_endMutex);
+        end->setEvent(std::make_shared<CopyEndEvent>(CopyEndEvent::INTERRUPTED));
         throw;
     }
 }
@@ -124,7 +129,9 @@ void BasicFsCopyEngine::createCopyAction(const Item& item, const std::string& de
     if (!id.empty() && m_excludedIds.count(id) == 0)
         if (const std::shared_ptr<qx::actions::IAction> action =
                 m_factory->createAction(actionQueue, eventQueue, item, m_dao, destination, sourceRoot))
-            actionQueue->push(action);
+            // A stop while the action was made has emptied the queue already.
+            if (!queueUnlessStopped(action))
+                throw qx::engine::AbstractEngine::InterruptedException();
     count();
     for (const Item& child : lazy->getDao().getChildren(id)) {
         if (!child || m_excludedIds.count(child->getId()) != 0)
