@@ -102,13 +102,14 @@ bool BackupActionController::readProfile(const QString& name, model::ProfileMode
     const QString answer = fromEngine(qxBackup_ReadProfile(toEngine(name).c_str()));
     if (clearedError(answer))
         return false;
-    // Only a backup profile takes the document; an answer without a profile
-    // read nothing, which is no success.
+    // Only a backup profile takes the document; an answer without a whole
+    // profile document reads nothing, which is no success.
     model::BackupProfileModel* profile = dynamic_cast<model::BackupProfileModel*>(&model);
     QDomDocument document;
-    document.setContent(answer);
+    if (profile == nullptr || !document.setContent(answer))
+        return false;
     const QDomElement element = document.firstChildElement(QStringLiteral("profile"));
-    if (profile == nullptr || element.isNull())
+    if (element.isNull())
         return false;
     parser::ProfileParser::load(element, *profile, replaceRules);
     return true;

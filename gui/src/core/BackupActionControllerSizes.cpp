@@ -23,7 +23,9 @@ void BackupActionController::startSizeEstimator(QSharedPointer<model::BackupOpti
     sizeEstimateOptions = options;
     if (options.isNull())
         return;
-    QDomDocument document;
+    // Made with its data: serializeSyncRules shares the document it is
+    // given, and a null one would make a copy of its own.
+    QDomDocument document{QString()};
     document.appendChild(options->serializeSyncRules(document));
     // Not read: a refusal stays pending for the poller, and shows as the
     // absence of estimate events.

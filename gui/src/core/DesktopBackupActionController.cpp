@@ -20,10 +20,11 @@ namespace {
 // The entries of a catalogue listing; none for an error document.
 QList<ProfileTupple> entriesOf(const QString& answer)
 {
+    // QDom keeps what it read before a fault: a cut listing lists nothing.
     QDomDocument document;
-    document.setContent(answer);
     QList<ProfileTupple> entries;
-    parser::ProfileParser::loadListDesktop(document.firstChildElement(QStringLiteral("profiles")), entries);
+    if (document.setContent(answer))
+        parser::ProfileParser::loadListDesktop(document.firstChildElement(QStringLiteral("profiles")), entries);
     return entries;
 }
 

@@ -11,10 +11,11 @@ void DeviceCapacityParser::parse(model::BackupOptionsModel* options, const QStri
 {
     if (options == nullptr || !answer.contains(QLatin1String("engine")))
         return;
+    // QDom keeps what it read before a fault: a cut answer reads nothing.
     QDomDocument document;
-    document.setContent(answer);
-    const QDomElement device =
-        document.firstChildElement(QStringLiteral("engine")).firstChild().toElement();
+    if (!document.setContent(answer))
+        return;
+    const QDomElement device = document.firstChildElement(QStringLiteral("engine")).firstChild().toElement();
     if (device.isNull())
         return;
     options->setDeviceCapacity(device.attribute(QStringLiteral("capacity")).toULongLong());

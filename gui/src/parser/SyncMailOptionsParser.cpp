@@ -130,9 +130,11 @@ void SyncMailOptionsParser::parseGetSelectedItems(model::SyncMailOptionsModel* m
 {
     if (model == nullptr)
         return;
+    // QDom keeps what it read before a fault: a text that is not XML
+    // counts as no document.
     QDomDocument document;
-    document.setContent(text);
-    const QDomElement wrapper = document.firstChildElement(kWrapper);
+    const QDomElement wrapper =
+        document.setContent(text) ? document.firstChildElement(kWrapper) : QDomElement();
     const auto chosen = [&wrapper](const char* kind) {
         const QDomElement element = wrapper.firstChildElement(QLatin1String(kind));
         return !element.isNull() && element.text() == QLatin1String("true");

@@ -181,10 +181,12 @@ void ProfileRequestsTest::anEmptyListIsStillReported()
 void ProfileRequestsTest::anUnreadableProfileIsLeftOut()
 {
     qx::fake::setAnswer("qxBackup_ListProfiles", Answer(L"<profiles><name>Work</name><name>Broken</name>"
-                                                        L"<name>Home</name></profiles>"));
+                                                        L"<name>Cut</name><name>Home</name></profiles>"));
     qx::fake::setAnswer("qxBackup_ReadProfile", [](const qx::fake::Call& call) {
         if (call.args.at(0) == L"Broken")
             return Answer::error(L"1", L"FATAL", L"Profile doesn't exist (or bad xml)");
+        if (call.args.at(0) == L"Cut")
+            return Answer(profileDocument("Cut").substr(0, 120));
         return Answer(profileDocument(text(call.args.at(0))));
     });
     const auto c = controller();
@@ -197,8 +199,8 @@ void ProfileRequestsTest::anUnreadableProfileIsLeftOut()
     QCOMPARE(list.at(1)->getProfileHint(), QString("stored hint"));
     QVERIFY(!list.at(0).dynamicCast<BackupProfileModel>().isNull());
     QCOMPARE(recorder.lines, QStringList({"kind 9 ok 0 SUCCESS "}));
-    // The refused read was cleared: the third profile was read.
-    QCOMPARE(callCount("qxBackup_ReadProfile"), 3);
+    // The refused read was cleared: the last profile was read.
+    QCOMPARE(callCount("qxBackup_ReadProfile"), 4);
     QVERIFY(qx::fake::errorText(qx::fake::Channel::Backup).empty());
 }
 
