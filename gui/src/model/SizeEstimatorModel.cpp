@@ -7,22 +7,22 @@
 #include <QCoreApplication>
 #include <QDomDocument>
 
-namespace qx {
-namespace model {
-
-SizePair& operator+=(SizePair& a, const SizePair& b)
+QPair<quint64, quint64>& operator+=(QPair<quint64, quint64>& a, const QPair<quint64, quint64>& b)
 {
     a.first += b.first;
     a.second += b.second;
     return a;
 }
 
-SizePair operator+(const SizePair& a, const SizePair& b)
+QPair<quint64, quint64> operator+(const QPair<quint64, quint64>& a, const QPair<quint64, quint64>& b)
 {
-    SizePair sum = a;
+    QPair<quint64, quint64> sum = a;
     sum += b;
     return sum;
 }
+
+namespace qx {
+namespace model {
 
 uint qHash(const QSharedPointer<SyncRule>& rule, uint /*seed*/)
 {

@@ -37,6 +37,11 @@
 #include <QSharedPointer>
 #include <QString>
 
+// Sums of two size pairs, member by member (unsigned 64-bit, wrapping).
+// Beside QPair, so that every caller finds them.
+QPair<quint64, quint64>& operator+=(QPair<quint64, quint64>& a, const QPair<quint64, quint64>& b);
+QPair<quint64, quint64> operator+(const QPair<quint64, quint64>& a, const QPair<quint64, quint64>& b);
+
 namespace qx {
 namespace core {
 class IActionController;
@@ -46,8 +51,6 @@ namespace model {
 
 typedef QPair<quint64, quint64> SizePair;
 
-SizePair& operator+=(SizePair& a, const SizePair& b);
-SizePair operator+(const SizePair& a, const SizePair& b);
 // With the seed, so that QHash finds it before Qt's own template for shared
 // pointers, which hashes the address.
 uint qHash(const QSharedPointer<SyncRule>& rule, uint seed = 0);
