@@ -9,46 +9,30 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/DesktopBackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "engine/OverEngine.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <QTest>
 
 #include <qxBackup.h>
 
 #include <cstdio>
-#include <functional>
 
 using qx::core::ActionControllerLazyFactory;
 using qx::core::DesktopBackupActionController;
 using qx::core::InstallPathSingleton;
-using qx::core::lastRequestType_t;
-using qx::core::RequestResult;
 using qx::model::BackupProfileModel;
 using qx::model::ProfileModel;
+using qx::test::waitFor;
 
 namespace {
 
 const char kImportVariable[] = "QX_IMPORT_FOLDER";
-
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
 
 // Fetches the engine's events until one of the type came, for at most 20 s.
 bool waitForEvent(const QString& type)

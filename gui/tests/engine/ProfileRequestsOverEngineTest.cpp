@@ -13,21 +13,16 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "engine/OverEngine.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDomDocument>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QSignalSpy>
-#include <QStandardPaths>
-#include <QThread>
 #include <QTest>
 
 #include <qxBackup.h>
@@ -35,9 +30,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <sys/mount.h>
-#include <unistd.h>
 
 using qx::core::ActionControllerLazyFactory;
 using qx::core::BackupActionController;
@@ -47,10 +40,10 @@ using qx::core::RequestResult;
 using qx::model::BackupOptionsModel;
 using qx::model::BackupProfileModel;
 using qx::model::ProfileModel;
+using qx::test::kNoMounts;
+using qx::test::waitFor;
 
 namespace {
-
-const int kNoMounts = 3;
 
 // The types of the events the dispatch handled, oldest first.
 QStringList s_events;
@@ -58,20 +51,6 @@ QStringList s_events;
 void recordEvent(const QDomElement& event, lastRequestType_t)
 {
     s_events << event.attribute("type");
-}
-
-// Lets the poller run until the condition holds, for at most 20 s.
-bool waitFor(const std::function<bool()>& condition)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > 20000)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
 }
 
 // The controller's profile signals, in order, as text.
@@ -391,26 +370,10 @@ void ProfileRequestsOverEngineTest::anEstimateCountsTheFolder()
 
 void ProfileRequestsOverEngineTest::fullDiskAndCapacityOnTmpfs()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs in a private mount namespace needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
-    QProcess child;
-    child.setProcessEnvironment(qx::test::childEnvironment("ProfileTmpfsChild"));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForStarted(10000));
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        QFAIL("the tmpfs child did not end in time");
-    }
-    const QString said = QString::fromLocal8Bit(child.readAll()).trimmed();
-    if (child.exitCode() == kNoMounts || said.startsWith("unshare:"))
-        QSKIP(qPrintable("no private mounts here: " + said));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
-    QVERIFY2(said.endsWith("ok"), qPrintable(said));
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("ProfileTmpfsChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(ProfileRequestsOverEngineTest)
