@@ -13,6 +13,7 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "TreeItemsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -61,6 +62,8 @@ const Screen kWindows[] = {
      [] { return static_cast<QWidget*>(qx::controller::AbstractAppController::makeSplash(*shippedEdition())); }},
     {"ntfs_refusal",
      [] { return static_cast<QWidget*>(qx::core::QxApplication::makeNtfsRefusal(*shippedEdition())); }},
+    // Tree items in each check state, with the icons of their kinds.
+    {"tree_items", [] { return screenshots::treeItemsSample(); }},
 };
 
 // The fake engine answers texts with the engine's own English texts (the
