@@ -2,36 +2,97 @@
 #include "core/BackupActionController.h"
 
 #include "core/EngineText.h"
+#include "model/TreeItem.h"
+#include "parser/GetChildrenParser.h"
+
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QMutexLocker>
 
 #include <qxBackup.h>
 
 namespace qx {
 namespace core {
 
-QString BackupActionController::getRootId(QString, int /*source*/)
+namespace {
+
+// The engine's answer naming the DAO of a tree source (ETREE_SRC); null for
+// a source outside 0 to 4.
+const wchar_t* rootOfSource(int source)
 {
-    return QString();
+    switch (source) {
+    case model::ETREE_LOCALHOST: return qxBackup_GetLocalHostFileSystemDaoRoot();
+    case model::ETREE_ONLINE_LOCALHOST: return qxBackup_OnlineGetLocalHostFileSystemDaoRoot();
+    case model::ETREE_HOST: return qxBackup_GetHostFileSystemDaoRoot();
+    case model::ETREE_DEVICE: return qxBackup_GetDeviceFileSystemDaoRoot();
+    case model::ETREE_ONLINE: return qxBackup_GetOnlineFileSystemDaoRoot();
+    default: return nullptr;
+    }
 }
 
-void BackupActionController::getChildren(model::TreeItem* /*item*/, QString, int, QString /*id*/,
-                                         int /*childType*/, int, int /*mode*/)
+// The child type of a file list: files (512) and folders (8).
+const int kFileListChildType = model::TreeItem::ITEM_FILE + model::TreeItem::ITEM_FOLDER;
+
+} // namespace
+
+QString BackupActionController::getRootId(QString, int source)
 {
+    const QString answer = fromEngine(rootOfSource(source));
+    // An error document names no DAO; it stays pending for the poller.
+    return RequestResult::fromXml(answer).isError() ? QString() : answer;
 }
 
-QString BackupActionController::readItems(QString /*ids*/, int, QString)
+void BackupActionController::getChildren(model::TreeItem* item, QString, int, QString id, int childType, int,
+                                         int mode)
 {
-    return QString();
+    if (id.isEmpty() || item == nullptr)
+        return;
+    QString children;
+    {
+        QMutexLocker lock(&engineMutex);
+        children = fromEngine(qxBackup_GetChildren(toEngine(id).c_str(), 0));
+    }
+    if (RequestResult::fromXml(children).isError())
+        return;
+    QString items;
+    {
+        QMutexLocker lock(&engineMutex);
+        items = fromEngine(qxBackup_ReadItems(toEngine(children).c_str(), 0));
+    }
+    if (RequestResult::fromXml(items).isError())
+        return;
+    const bool listMode = childType == kFileListChildType;
+    const bool withFiles = !listMode && mode == 1;
+    parser::GetChildrenParser::parseFS(item, items, listMode, withFiles);
 }
 
-bool BackupActionController::readChildren(const QString& /*id*/, unsigned long /*itemsPerEvent*/)
+QString BackupActionController::readItems(QString ids, int, QString)
 {
-    return false;
+    const QString answer = fromEngine(qxBackup_ReadItems(toEngine(ids).c_str(), 0));
+    return RequestResult::fromXml(answer).isError() ? QString() : answer;
 }
 
-QUrl BackupActionController::getUri(QString /*id*/, bool /*containingFolder*/, unsigned long /*source*/,
-                                    bool /*keepFile*/)
+bool BackupActionController::readChildren(const QString& id, unsigned long itemsPerEvent)
 {
-    return QUrl();
+    return !clearedError(fromEngine(qxBackup_ReadChildren(toEngine(id).c_str(), itemsPerEvent)));
+}
+
+QUrl BackupActionController::getUri(QString id, bool containingFolder, unsigned long source, bool keepFile)
+{
+    if (source != model::ETREE_LOCALHOST && source != model::ETREE_HOST && source != model::ETREE_DEVICE)
+        return QUrl();
+    const QString dao = fromEngine(rootOfSource(static_cast<int>(source)));
+    const QString answer = fromEngine(qxBackup_GetDeviceUriFromItem(toEngine(id).c_str(), toEngine(dao).c_str()));
+    if (clearedError(answer))
+        return QUrl();
+    QDomDocument document;
+    document.setContent(answer);
+    QString path = document.elementsByTagName(QStringLiteral("uri")).item(0).toElement().text();
+    if (path.isEmpty())
+        return QUrl();
+    if (containingFolder && !keepFile)
+        path = QFileInfo(path).absolutePath();
+    return QFileInfo::exists(path) ? QUrl::fromLocalFile(path) : QUrl();
 }
 
 bool BackupActionController::isFolderInTargets(QString, QString, QString)
@@ -73,24 +134,20 @@ bool BackupActionController::moveItems(const QString& /*destinationId*/, const Q
     return false;
 }
 
-QString BackupActionController::renameItem(const QString& /*id*/, const QString& /*newName*/)
+QString BackupActionController::renameItem(const QString& id, const QString& newName)
 {
-    return QString();
+    const QString answer = fromEngine(qxBackup_RenameItem(toEngine(id).c_str(), toEngine(newName).c_str()));
+    return clearedError(answer) ? QString() : answer;
 }
 
-bool BackupActionController::deleteItem(QString /*id*/)
+bool BackupActionController::deleteItem(QString id)
 {
-    return false;
+    return !clearedError(fromEngine(qxBackup_DeleteItem(toEngine(id).c_str())));
 }
 
 bool BackupActionController::deleteFileOrFolder(QString path)
 {
-    const QString answer = fromEngine(qxBackup_DeleteFileOrFolder(toEngine(path).c_str()));
-    if (RequestResult::fromXml(answer).isError()) {
-        qxBackup_ClearLastError();
-        return false;
-    }
-    return true;
+    return !clearedError(fromEngine(qxBackup_DeleteFileOrFolder(toEngine(path).c_str())));
 }
 
 bool BackupActionController::secureDropItems(const QString& /*destinationId*/, const QList<QUrl>& /*urls*/)
@@ -98,9 +155,19 @@ bool BackupActionController::secureDropItems(const QString& /*destinationId*/, c
     return false;
 }
 
-void BackupActionController::stopDropping() {}
+void BackupActionController::stopDropping()
+{
+    clearedError(fromEngine(qxBackup_SecureStopDroppedItems()));
+}
 
-void BackupActionController::refreshLocalHostDao() {}
+void BackupActionController::refreshLocalHostDao()
+{
+    for (int source : {model::ETREE_LOCALHOST, model::ETREE_ONLINE_LOCALHOST}) {
+        const QString dao = getRootId(QString(), source);
+        if (!dao.isEmpty())
+            clearedError(fromEngine(qxBackup_RefreshLocalDao(toEngine(dao).c_str())));
+    }
+}
 
 } // namespace core
 } // namespace qx

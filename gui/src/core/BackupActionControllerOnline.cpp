@@ -1,14 +1,25 @@
 // Online account requests and the handlers of the online events.
+//
+// The remembered online password and the page links (they carry the
+// account's automatic login) are never written to a log or trace.
 #include "core/BackupActionController.h"
+
+#include "core/EngineText.h"
+#include "model/TreeItem.h"
+
+#include <qxBackup.h>
 
 namespace qx {
 namespace core {
 
-void BackupActionController::onlineCreateAccount(const QString& /*login*/, const QString& /*password*/,
-                                                 const QString& /*itemCode*/, const QString& /*language*/,
-                                                 const QString& /*country*/, bool /*optInService*/,
-                                                 bool /*optInPartner*/)
+void BackupActionController::onlineCreateAccount(const QString& login, const QString& password,
+                                                 const QString& itemCode, const QString& language,
+                                                 const QString& country, bool optInService, bool optInPartner)
 {
+    // Not read: a failure stays pending for the poller.
+    qxBackup_OnlineCreateAccount(toEngine(login).c_str(), toEngine(password).c_str(), toEngine(itemCode).c_str(),
+                                 toEngine(language).c_str(), toEngine(country).c_str(), optInService,
+                                 optInPartner);
 }
 
 void BackupActionController::onlineLogin(const QString& /*login*/, const QString& /*password*/,
@@ -16,60 +27,126 @@ void BackupActionController::onlineLogin(const QString& /*login*/, const QString
 {
 }
 
-void BackupActionController::startOnlineBackup() {}
+namespace {
 
-void BackupActionController::stopOnlineBackup() {}
-
-QString BackupActionController::onlineGetPurchaseLink(bool /*relogin*/)
+// Starts an online job; a refusal is cleared and reported by nothing.
+void startOnlineJob(const wchar_t* job)
 {
-    return QString();
+    qxBackup_StartSync(job);
+    if (!fromEngine(qxBackup_GetLastError(nullptr)).isEmpty())
+        qxBackup_ClearLastError();
 }
 
-QString BackupActionController::onlineGetSearchLink(bool /*relogin*/)
+} // namespace
+
+void BackupActionController::startOnlineBackup()
 {
-    return QString();
+    if (isOnlineSupported())
+        startOnlineJob(L"online");
+}
+
+void BackupActionController::stopOnlineBackup()
+{
+    if (isOnlineSupported())
+        qxBackup_StopSync(L"online");
+}
+
+QString BackupActionController::onlineGetPurchaseLink(bool relogin)
+{
+    return fromEngine(qxBackup_OnlineGetPurchaseLink(relogin));
+}
+
+QString BackupActionController::onlineGetSearchLink(bool relogin)
+{
+    return fromEngine(qxBackup_OnlineGetSearchLink(relogin));
 }
 
 QString BackupActionController::onlineGetMyAccountLink()
 {
-    return QString();
+    return fromEngine(qxBackup_OnlineGetMyAccountLink());
 }
 
-void BackupActionController::setOnlineProvider(QString /*provider*/) {}
+void BackupActionController::setOnlineProvider(QString provider)
+{
+    clearedError(fromEngine(qxBackup_OnlineSetProvider(toEngine(provider).c_str())));
+}
 
 void BackupActionController::setOnlineLoginInfo(const QString& /*country*/) {}
 
-void BackupActionController::startOnlineVaultBackup() {}
+void BackupActionController::startOnlineVaultBackup()
+{
+    if (isOnlineSupported())
+        startOnlineJob(L"onlineVault");
+}
 
-void BackupActionController::startOnlineBackupRequest(bool /*start*/) {}
+void BackupActionController::startOnlineBackupRequest(bool start)
+{
+    emit signal_processBackupOnlineCondition(start);
+}
 
 QPair<qint64, qint64> BackupActionController::onlineGetAccountSpace()
 {
     return qMakePair(qint64(0), qint64(0));
 }
 
-void BackupActionController::refreshOnlineDao() {}
+void BackupActionController::refreshOnlineDao()
+{
+    const QString root = getRootId(QString(), model::ETREE_ONLINE);
+    clearedError(fromEngine(qxBackup_RefreshLocalDao(toEngine(root).c_str())));
+}
 
 bool BackupActionController::uploadDroppedItems(const QString& /*destination*/, const QList<QUrl>& /*urls*/)
 {
     return false;
 }
 
-void BackupActionController::stopUploadDroppedItems() {}
+void BackupActionController::stopUploadDroppedItems()
+{
+    qxBackup_stopUploadDroppedItems();
+}
 
-void BackupActionController::processOnlineAccount(const QDomElement& /*event*/, lastRequestType_t /*kind*/) {}
+void BackupActionController::processOnlineAccount(const QDomElement& event, lastRequestType_t kind)
+{
+    emit signal_processOnlineAccount(event, kind);
+}
 
-void BackupActionController::processOnlineBackup(const QDomElement& /*event*/, lastRequestType_t /*kind*/) {}
+void BackupActionController::processOnlineBackup(const QDomElement& event, lastRequestType_t kind)
+{
+    if (kind == REQ_ONLINE_BACKUP_ERROR)
+        processOnlineBackupError(event);
+    else
+        emit signal_processOnlineBackup(event, kind);
+}
 
-void BackupActionController::processOnlineBackupError(const QDomElement& /*event*/) {}
+void BackupActionController::processOnlineBackupError(const QDomElement& event)
+{
+    const QDomElement error = event.firstChildElement(QStringLiteral("error"));
+    if (event.isNull() || error.isNull())
+        return;
+    bool read = false;
+    const int code = error.firstChildElement(QStringLiteral("code")).text().toInt(&read);
+    QString text;
+    if (read && code == 8)
+        text = QStringLiteral("NO_CONNECTION");
+    else if (read && code == 769)
+        text = QStringLiteral("ACCOUNT_FULL");
+    else if (read && code == 6)
+        text = QStringLiteral("ACCOUNT_EXPIRED");
+    emit signal_processOnlineBackupError(text);
+}
 
 void BackupActionController::processOnlineSpace(const QDomElement& /*event*/, lastRequestType_t /*kind*/) {}
 
-void BackupActionController::processInternetConnection(const QDomElement& /*event*/, lastRequestType_t /*kind*/) {}
-
-void BackupActionController::processOnlineBackupDropEvents(const QDomElement& /*event*/,
-                                                           lastRequestType_t /*kind*/)
+void BackupActionController::processInternetConnection(const QDomElement& event, lastRequestType_t /*kind*/)
 {
+    if (event.firstChildElement(QStringLiteral("internet")).attribute(QStringLiteral("status")) ==
+        QLatin1String("active"))
+        emit signal_internetConnected();
+}
+
+void BackupActionController::processOnlineBackupDropEvents(const QDomElement& event, lastRequestType_t kind)
+{
+    emit signal_processOnlineBackupDrop(event, kind);
 }
 
 } // namespace core

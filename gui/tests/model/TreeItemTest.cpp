@@ -3,6 +3,7 @@
 // item-type icons resolving to pictures of the program's resources.
 #include "support/QxTest.h"
 
+#include "branding/TestEdition.h"
 #include "core/FileUtils.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/TreeItem.h"
@@ -65,6 +66,7 @@ class TreeItemTest : public QObject {
     void inclusionGivesCheckStateToolTipAndBoldness();
     void checkBoxAndToolTipOnlyWhereAllowed_data();
     void checkBoxAndToolTipOnlyWhereAllowed();
+    void anotherProductLineShowsTheEscapedIdOrName();
     void otherRolesAreTheStandardItems();
     void iconFollowsTypeAndExtension_data();
     void iconFollowsTypeAndExtension();
@@ -76,6 +78,7 @@ class TreeItemTest : public QObject {
     void cloneCopiesIdentityAndInclusionOnly();
     void rowCountsThePlainListNotTheStandardRows();
     void fileItemHoldsColumnsAndChildren();
+    void cleanupTestCase();
 };
 
 void TreeItemTest::init()
@@ -175,6 +178,28 @@ void TreeItemTest::checkBoxAndToolTipOnlyWhereAllowed()
     item.setCheckableItem(!checkable);
     QCOMPARE(item.isCheckable(), checkable);
     QCOMPARE(item.data(Qt::CheckStateRole).isValid(), !checkable && !root);
+}
+
+void TreeItemTest::anotherProductLineShowsTheEscapedIdOrName()
+{
+    const QSharedPointer<edition::TestEdition> line = edition::makeTest();
+    line->productLine = qx::branding::IBranding::PRODUCT_LINE_SYNC;
+    // The product line is read when the item is made.
+    TreeItem file("a<b>.txt", false);
+    line->productLine = qx::branding::IBranding::PRODUCT_LINE_BACKUP;
+    file.setId("SPFS:/A<B>&C.TXT/");
+    file.setName("a<b>&c.txt");
+    file.setChildItemType(TreeItem::ITEM_FILE);
+    file.enableToolTip(false);
+    QCOMPARE(file.data(Qt::ToolTipRole).toString(), QString("<html>SPFS:/A&lt;B&gt;&amp;C.TXT/</html>"));
+    file.setChildItemType(TreeItem::ITEM_MAIL);
+    QCOMPARE(file.data(Qt::ToolTipRole).toString(), QString("<html>a&lt;b&gt;&amp;c.txt</html>"));
+    file.setName(QString());
+    QVERIFY(!file.data(Qt::ToolTipRole).isValid());
+    // An item made afterwards belongs to product line 1 again.
+    TreeItem other("x", false);
+    other.setName("x");
+    QVERIFY(!other.data(Qt::ToolTipRole).isValid());
 }
 
 void TreeItemTest::otherRolesAreTheStandardItems()
@@ -413,6 +438,11 @@ void TreeItemTest::fileItemHoldsColumnsAndChildren()
     QCOMPARE(second->row(), 1);
     QCOMPARE(root.row(), 0);
     QCOMPARE(second->parent(), &root);
+}
+
+void TreeItemTest::cleanupTestCase()
+{
+    qx::branding::BrandingSingleton::setBrandingForTesting(QSharedPointer<qx::branding::IBranding>());
 }
 
 QX_TEST_CLASS(TreeItemTest)

@@ -1,0 +1,335 @@
+// The backup controller's item requests over the fake engine: which refused
+// answers are cleared and which stay pending for the poller, the rows
+// getChildren adds (and where it stops), getUri by source, the refresh of
+// the computer's trees, and the vault's drops, moves and deletions.
+#include "support/QxTest.h"
+
+#include "branding/TestEdition.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/BackupActionController.h"
+#include "fakeengine/FakeEngine.h"
+#include "model/TreeItem.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+
+using qx::core::ActionControllerLazyFactory;
+using qx::core::BackupActionController;
+using qx::fake::Answer;
+using qx::model::TreeItem;
+
+namespace {
+
+const std::wstring kDeclaration = L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n";
+
+// An items answer of the engine's form: a folder with children and a file.
+const std::wstring kItems = kDeclaration + L"<items>\n"
+                                           L"    <item>\n"
+                                           L"        <id>HPFS:/HOME/U/DOCS/</id>\n"
+                                           L"        <name>Docs</name>\n"
+                                           L"        <parent>HPFS:/HOME/U/</parent>\n"
+                                           L"        <leaf>false</leaf>\n"
+                                           L"        <uri>/home/u/Docs</uri>\n"
+                                           L"        <isIncluded>1</isIncluded>\n"
+                                           L"        <hasChildrenUriIncluded>0</hasChildrenUriIncluded>\n"
+                                           L"        <hasChildrenUriExcluded>0</hasChildrenUriExcluded>\n"
+                                           L"        <hasChildren>true</hasChildren>\n"
+                                           L"    </item>\n"
+                                           L"    <item>\n"
+                                           L"        <id>HPFS:/HOME/U/A.TXT/</id>\n"
+                                           L"        <name>a.txt</name>\n"
+                                           L"        <parent>HPFS:/HOME/U/</parent>\n"
+                                           L"        <leaf>true</leaf>\n"
+                                           L"        <uri>/home/u/a.txt</uri>\n"
+                                           L"        <size>10</size>\n"
+                                           L"        <lastModification>20110315T142530</lastModification>\n"
+                                           L"        <lastModificationUTC>20110315T132530</lastModificationUTC>\n"
+                                           L"    </item>\n"
+                                           L"</items>\n";
+
+const std::wstring kChildren = kDeclaration + L"<children>\n    <id>HPFS:/HOME/U/DOCS/</id>\n"
+                                              L"    <id>HPFS:/HOME/U/A.TXT/</id>\n</children>\n";
+
+Answer refusal(const wchar_t* message)
+{
+    return Answer::error(L"1", L"FATAL", message);
+}
+
+QString pending()
+{
+    return QString::fromStdWString(qx::fake::errorText(qx::fake::Channel::Backup));
+}
+
+// "name(arg,arg)" of each call of the backup channel's item functions.
+QStringList itemCalls()
+{
+    QStringList lines;
+    for (const qx::fake::Call& call : qx::fake::calls()) {
+        const QString name = QString::fromStdString(call.name);
+        if (!name.startsWith("qxBackup_") || name == "qxBackup_GetEvents" || name == "qxBackup_GetLastError" ||
+            name == "qxBackup_EngineCapabilities")
+            continue;
+        QStringList args;
+        for (const std::wstring& arg : call.args)
+            args << QString::fromStdWString(arg);
+        lines << name + "(" + args.join(',') + ")";
+    }
+    return lines;
+}
+
+} // namespace
+
+class ItemRequestsTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void refusalsAreClearedOrLeftPending_data();
+    void refusalsAreClearedOrLeftPending();
+    void rootIdsBySource();
+    void getChildrenAddsTheRowsOfTheModes_data();
+    void getChildrenAddsTheRowsOfTheModes();
+    void getChildrenStopsAtTheFirstError();
+    void getUriBySourceAndFolder();
+    void refreshLocalHostDaoAsksBothComputersInOrder();
+    void asynchronousReadsAndDeletionsAnswerWhetherTheEngineTookThem();
+
+  private:
+    QSharedPointer<BackupActionController> controller();
+};
+
+void ItemRequestsTest::init()
+{
+    qx::fake::reset();
+    ActionControllerLazyFactory::reset();
+    edition::makeTest();
+    qx::fake::clearCalls();
+}
+
+void ItemRequestsTest::cleanup()
+{
+    ActionControllerLazyFactory::reset();
+}
+
+QSharedPointer<BackupActionController> ItemRequestsTest::controller()
+{
+    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
+    [&] { QVERIFY(!c.isNull()); }();
+    return c;
+}
+
+void ItemRequestsTest::refusalsAreClearedOrLeftPending_data()
+{
+    // The request, the export that refuses it, whether the error is still
+    // pending afterwards, and what the request answered.
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("leftPending");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("getRootId") << "getRootId" << "qxBackup_GetDeviceFileSystemDaoRoot" << true << "";
+    QTest::newRow("getChildren") << "getChildren" << "qxBackup_GetChildren" << true << "0 rows";
+    QTest::newRow("getChildren, reading") << "getChildren" << "qxBackup_ReadItems" << true << "0 rows";
+    QTest::newRow("readItems") << "readItems" << "qxBackup_ReadItems" << true << "";
+    QTest::newRow("readChildren") << "readChildren" << "qxBackup_ReadChildren" << false << "false";
+    QTest::newRow("getUri") << "getUri" << "qxBackup_GetDeviceUriFromItem" << false << "";
+    QTest::newRow("renameItem") << "renameItem" << "qxBackup_RenameItem" << false << "";
+    QTest::newRow("deleteItem") << "deleteItem" << "qxBackup_DeleteItem" << false << "false";
+    QTest::newRow("deleteFileOrFolder") << "deleteFileOrFolder" << "qxBackup_DeleteFileOrFolder" << false
+                                        << "false";
+    QTest::newRow("stopDropping") << "stopDropping" << "qxBackup_SecureStopDroppedItems" << false << "";
+    QTest::newRow("refreshLocalHostDao") << "refreshLocalHostDao" << "qxBackup_RefreshLocalDao" << false << "";
+}
+
+void ItemRequestsTest::refusalsAreClearedOrLeftPending()
+{
+    QFETCH(QString, request);
+    QFETCH(QString, function);
+    QFETCH(bool, leftPending);
+    QFETCH(QString, result);
+    const QSharedPointer<BackupActionController> c = controller();
+    qx::fake::setAnswer("qxBackup_GetChildren", kChildren);
+    qx::fake::setAnswer("qxBackup_ReadItems", kItems);
+    qx::fake::setAnswer(function.toStdString(), refusal(L"refused here"));
+    TreeItem parent("parent", true);
+    const QMap<QString, std::function<QString()>> requests = {
+        {"getRootId", [&] { return c->getRootId(QString(), 3); }},
+        {"getChildren",
+         [&] {
+             c->getChildren(&parent, QString(), 0, "HPFS:/HOME/U/", 0, 0, 1);
+             return QString("%1 rows").arg(parent.rowCount());
+         }},
+        {"readItems", [&] { return c->readItems(QString::fromStdWString(kChildren), 0, QString()); }},
+        {"readChildren", [&] { return QString(c->readChildren("HPFS:/HOME/U/", 20) ? "true" : "false"); }},
+        {"getUri", [&] { return c->getUri("SPFS:/A.TXT/", false, 3, false).toString(); }},
+        {"renameItem", [&] { return c->renameItem("SPFS:/A.TXT/", "b.txt"); }},
+        {"deleteItem", [&] { return QString(c->deleteItem("SPFS:/A.TXT/") ? "true" : "false"); }},
+        {"deleteFileOrFolder", [&] { return QString(c->deleteFileOrFolder("/tmp/x") ? "true" : "false"); }},
+        {"stopDropping",
+         [&] {
+             c->stopDropping();
+             return QString();
+         }},
+        {"refreshLocalHostDao",
+         [&] {
+             c->refreshLocalHostDao();
+             return QString();
+         }},
+    };
+    QVERIFY(requests.contains(request));
+    QCOMPARE(requests.value(request)(), result);
+    QVERIFY2(pending().isEmpty() != leftPending, qPrintable(pending()));
+    if (leftPending)
+        QVERIFY(pending().contains("refused here"));
+    QVERIFY(itemCalls().join(' ').contains(function + "("));
+}
+
+void ItemRequestsTest::rootIdsBySource()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    const QStringList expected = {"LHOSTPFS", "OLHOSTPFS", "HPFS", "SPFS", "OSRFS"};
+    for (int source = 0; source < expected.size(); ++source)
+        QCOMPARE(c->getRootId("ignored", source), expected.at(source));
+    qx::fake::clearCalls();
+    QCOMPARE(c->getRootId(QString(), 5), QString());
+    QCOMPARE(c->getRootId(QString(), -1), QString());
+    QCOMPARE(itemCalls(), QStringList());
+}
+
+void ItemRequestsTest::getChildrenAddsTheRowsOfTheModes_data()
+{
+    QTest::addColumn<int>("childType");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("rows");
+    // A file list (files 512 + folders 8): both rows, no check box.
+    QTest::newRow("file list") << 520 << 1 << QStringList({"Docs", "a.txt"});
+    QTest::newRow("tree with files") << 0 << 1 << QStringList({"Docs[x](FOO)", "a.txt[x]"});
+    QTest::newRow("folders only") << 0 << 0 << QStringList({"Docs[x](FOO)"});
+    QTest::newRow("folders only, other mode") << 8 << 2 << QStringList({"Docs[x](FOO)"});
+}
+
+void ItemRequestsTest::getChildrenAddsTheRowsOfTheModes()
+{
+    QFETCH(int, childType);
+    QFETCH(int, mode);
+    QFETCH(QStringList, rows);
+    const QSharedPointer<BackupActionController> c = controller();
+    qx::fake::setAnswer("qxBackup_GetChildren", kChildren);
+    qx::fake::setAnswer("qxBackup_ReadItems", kItems);
+    TreeItem parent("parent", true);
+    c->getChildren(&parent, "unused", 7, "HPFS:/HOME/U/", childType, 9, mode);
+    QStringList shown;
+    for (int i = 0; i < parent.rowCount(); ++i) {
+        const TreeItem* row = static_cast<TreeItem*>(parent.child(i));
+        QString text = row->data(Qt::DisplayRole).toString();
+        if (row->data(Qt::CheckStateRole).isValid())
+            text += "[x]";
+        if (row->rowCount() > 0)
+            text += "(" + static_cast<TreeItem*>(row->child(0))->getId() + ")";
+        shown << text;
+    }
+    QCOMPARE(shown, rows);
+    // The children list goes to the reading unchanged, read at once.
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_GetChildren(HPFS:/HOME/U/,0)",
+                                       "qxBackup_ReadItems(" + QString::fromStdWString(kChildren) + ",0)"}));
+}
+
+void ItemRequestsTest::getChildrenStopsAtTheFirstError()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    qx::fake::setAnswer("qxBackup_GetChildren", [](const qx::fake::Call& call) {
+        return Answer::error(L"1", L"FATAL", L"Invalid Id: " + call.args.at(0));
+    });
+    TreeItem parent("parent", true);
+    c->getChildren(&parent, QString(), 0, "NOPE:/X/", 0, 0, 1);
+    QCOMPARE(parent.rowCount(), 0);
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_GetChildren(NOPE:/X/,0)"}));
+    QVERIFY(pending().contains("Invalid Id: NOPE:/X/"));
+
+    // An empty id asks nothing.
+    qx::fake::reset();
+    c->getChildren(&parent, QString(), 0, QString(), 0, 0, 1);
+    QCOMPARE(itemCalls(), QStringList());
+}
+
+void ItemRequestsTest::getUriBySourceAndFolder()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString folder = root.path() + "/a/b";
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + "/c.txt");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QString stored = folder + "/c.txt";
+    qx::fake::setAnswer("qxBackup_GetDeviceUriFromItem", [&stored](const qx::fake::Call&) {
+        return Answer(L"<uri>" + stored.toStdWString() + L"</uri>\n");
+    });
+
+    // The DAO of each source that has items on disk.
+    const struct {
+        unsigned long source;
+        const char* dao;
+    } sources[] = {{0, "LHOSTPFS"}, {2, "HPFS"}, {3, "SPFS"}};
+    for (const auto& s : sources) {
+        qx::fake::clearCalls();
+        QCOMPARE(c->getUri("X:/C.TXT/", false, s.source, false), QUrl::fromLocalFile(stored));
+        QCOMPARE(itemCalls().last(), QString("qxBackup_GetDeviceUriFromItem(X:/C.TXT/,%1)").arg(s.dao));
+    }
+    // The online sources ask nothing.
+    for (unsigned long source : {1ul, 4ul, 9ul}) {
+        qx::fake::clearCalls();
+        QCOMPARE(c->getUri("X:/C.TXT/", false, source, false), QUrl());
+        QCOMPARE(itemCalls(), QStringList());
+    }
+    // The containing folder, unless the file itself is asked for.
+    QCOMPARE(c->getUri("X:/C.TXT/", true, 3, false), QUrl::fromLocalFile(folder));
+    QCOMPARE(c->getUri("X:/C.TXT/", true, 3, true), QUrl::fromLocalFile(stored));
+    // A path where nothing lies, or no path at all.
+    stored = root.path() + "/gone.txt";
+    QCOMPARE(c->getUri("X:/GONE.TXT/", false, 3, false), QUrl());
+    stored.clear();
+    QCOMPARE(c->getUri("X:/GONE.TXT/", true, 3, false), QUrl());
+    QVERIFY(pending().isEmpty());
+}
+
+void ItemRequestsTest::refreshLocalHostDaoAsksBothComputersInOrder()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    // The first refusal stops nothing.
+    qx::fake::setAnswer("qxBackup_RefreshLocalDao", [](const qx::fake::Call& call) {
+        return call.args.at(0) == L"LHOSTPFS" ? Answer::error(L"1", L"FATAL", L"[qxBackup_RefreshLocalDao] Cant ")
+                                              : Answer(L"");
+    });
+    c->refreshLocalHostDao();
+    QCOMPARE(itemCalls(),
+             QStringList({"qxBackup_GetLocalHostFileSystemDaoRoot()", "qxBackup_RefreshLocalDao(LHOSTPFS)",
+                          "qxBackup_ClearLastError()", "qxBackup_OnlineGetLocalHostFileSystemDaoRoot()",
+                          "qxBackup_RefreshLocalDao(OLHOSTPFS)"}));
+    QVERIFY(pending().isEmpty());
+}
+
+void ItemRequestsTest::asynchronousReadsAndDeletionsAnswerWhetherTheEngineTookThem()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    QVERIFY(c->readChildren("SPFS:/VAULT/", 500));
+    QVERIFY(c->deleteItem("SPFS:/VAULT/A.TXT/"));
+    QVERIFY(c->deleteFileOrFolder("/tmp/qx-nothing"));
+    QCOMPARE(c->renameItem("SPFS:/VAULT/A.TXT/", "b.txt"), QString());
+    qx::fake::setAnswer("qxBackup_RenameItem", kItems);
+    QCOMPARE(c->renameItem("SPFS:/VAULT/A.TXT/", "b.txt"), QString::fromStdWString(kItems));
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_ReadChildren(SPFS:/VAULT/,500)",
+                                       "qxBackup_DeleteItem(SPFS:/VAULT/A.TXT/)",
+                                       "qxBackup_DeleteFileOrFolder(/tmp/qx-nothing)",
+                                       "qxBackup_RenameItem(SPFS:/VAULT/A.TXT/,b.txt)",
+                                       "qxBackup_RenameItem(SPFS:/VAULT/A.TXT/,b.txt)"}));
+}
+
+QX_TEST_CLASS(ItemRequestsTest)
+#include "ItemRequestsTest.moc"
