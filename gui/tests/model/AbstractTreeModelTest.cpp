@@ -6,6 +6,7 @@
 
 #include "fakeengine/FakeEngine.h"
 #include "model/AbstractTreeModel.h"
+#include "view/frame/TreeViewWidget.h"
 
 #include <QAbstractItemModelTester>
 #include <QTest>
@@ -26,10 +27,15 @@ class RecordingTree : public AbstractTreeModel {
 
     void itemClicked(TreeItem* item) override { calls << "clicked " + item->getId(); }
     void itemChecked(TreeItem*, bool) override {}
-    void itemExpanded(TreeItem*) override {}
+    void itemExpanded(TreeItem* item) override { calls << "expanded " + item->getId(); }
     void stopAction() override {}
     void InitAllFolderDisplay(bool) override {}
-    void slot_expanded(const QModelIndex&) override {}
+    void slot_expanded(const QModelIndex& index) override
+    {
+        if (TreeItem* item = dynamic_cast<TreeItem*>(itemFromIndex(index)))
+            itemExpanded(item);
+    }
+    void askToExpand(const QModelIndex& index, bool expand) { emit signal_expandItem(index, expand); }
     void checked(const QModelIndex& index) override { calls << "checked " + index.data().toString(); }
     void getChildren(TreeItem*) override {}
     void getInfo(TreeItem*) override {}
@@ -54,6 +60,7 @@ class AbstractTreeModelTest : public QObject {
     void setDataStoresNothingAndReportsCheckBoxes();
     void aClickReachesTheTreeWithItsItem();
     void clearTakesTheNewRoot();
+    void theTreeViewDrivesTheModel();
 };
 
 void AbstractTreeModelTest::init()
@@ -131,6 +138,26 @@ void AbstractTreeModelTest::clearTakesTheNewRoot()
     tree.root()->appendRow(fresh);
     QCOMPARE(tree.rowCount(), 1);
     QCOMPARE(tree.itemFromIndex(tree.index(0, 0)), static_cast<QStandardItem*>(fresh));
+}
+
+void AbstractTreeModelTest::theTreeViewDrivesTheModel()
+{
+    const QSharedPointer<RecordingTree> tree(new RecordingTree);
+    TreeItem* home = item("HPFS:/HOME/");
+    tree->root()->appendRow(home);
+    home->appendChild(item("HPFS:/HOME/A/"));
+    qx::view::TreeViewWidget view(tree);
+    // A click and an expansion by hand reach the tree with their item; the
+    // tree's own request opens and closes the row.
+    emit view.clicked(home->index());
+    view.expand(home->index());
+    QVERIFY(view.isExpanded(home->index()));
+    view.collapse(home->index());
+    tree->askToExpand(home->index(), true);
+    QVERIFY(view.isExpanded(home->index()));
+    tree->askToExpand(home->index(), false);
+    QVERIFY(!view.isExpanded(home->index()));
+    QCOMPARE(tree->calls, QStringList({"clicked HPFS:/HOME/", "expanded HPFS:/HOME/", "expanded HPFS:/HOME/"}));
 }
 
 QX_TEST_CLASS(AbstractTreeModelTest)
