@@ -2,6 +2,7 @@
 #include "core/BackupActionController.h"
 
 #include "core/EngineText.h"
+#include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
 #include "parser/GetChildrenParser.h"
 
@@ -28,6 +29,20 @@ const wchar_t* rootOfSource(int source)
     case model::ETREE_ONLINE: return qxBackup_GetOnlineFileSystemDaoRoot();
     default: return nullptr;
     }
+}
+
+// The targets of the options' current rule as the engine reads them: a
+// "targets" element holding a deep copy of each, indented by 2, without
+// declaration.
+QString targetsDocument(const model::BackupOptionsModel& options)
+{
+    QDomDocument document;
+    QDomElement targets = document.createElement(QStringLiteral("targets"));
+    document.appendChild(targets);
+    const QDomNodeList list = options.getTargets();
+    for (int i = 0; i < list.count(); ++i)
+        targets.appendChild(document.importNode(list.at(i), true));
+    return document.toString(2);
 }
 
 // The child type of a file list: files (512) and folders (8).
@@ -111,22 +126,38 @@ void BackupActionController::excludeTargetFolder(QString, QString, QString, bool
 
 void BackupActionController::includeTargetFolder(QString, QString, QString, bool) {}
 
-void BackupActionController::excludeTargetFolder(model::TreeItem* /*item*/,
-                                                 QSharedPointer<model::BackupOptionsModel> /*options*/,
-                                                 QString /*uri*/)
+void BackupActionController::excludeTargetFolder(model::TreeItem*, QSharedPointer<model::BackupOptionsModel> options,
+                                                 QString uri)
 {
+    if (options.isNull())
+        return;
+    const QString answer = fromEngine(
+        qxBackup_ExcludeTargetUri(toEngine(targetsDocument(*options)).c_str(), toEngine(uri).c_str()));
+    parser::GetChildrenParser::parseIncludeExcludeTargetUriFS(options, answer);
 }
 
-void BackupActionController::includeTargetFolder(model::TreeItem* /*item*/,
-                                                 QSharedPointer<model::BackupOptionsModel> /*options*/,
-                                                 QString /*uri*/)
+void BackupActionController::includeTargetFolder(model::TreeItem*, QSharedPointer<model::BackupOptionsModel> options,
+                                                 QString uri)
 {
+    if (options.isNull())
+        return;
+    const QString answer = fromEngine(
+        qxBackup_IncludeTargetUri(toEngine(targetsDocument(*options)).c_str(), toEngine(uri).c_str()));
+    parser::GetChildrenParser::parseIncludeExcludeTargetUriFS(options, answer);
 }
 
-void BackupActionController::getUriInclusionState(model::TreeItem* /*item*/,
-                                                  QSharedPointer<model::BackupOptionsModel> /*options*/,
-                                                  QString /*uris*/, bool /*childrenMode*/, int /*firstRow*/)
+void BackupActionController::getUriInclusionState(model::TreeItem* item,
+                                                  QSharedPointer<model::BackupOptionsModel> options, QString uris,
+                                                  bool childrenMode, int firstRow)
 {
+    if (item == nullptr || options.isNull())
+        return;
+    // Held through the parsing, which calls nothing back.
+    QMutexLocker lock(&engineMutex);
+    const QString answer = fromEngine(
+        qxBackup_GetUriInclusionState(toEngine(targetsDocument(*options)).c_str(), toEngine(uris).c_str()));
+    if (!clearedError(answer))
+        parser::GetChildrenParser::parseUriInclusionStateFS(item, answer, childrenMode, firstRow);
 }
 
 bool BackupActionController::moveItems(const QString& /*destinationId*/, const QStringList& /*ids*/)

@@ -5,6 +5,9 @@
 #include "core/BackupActionController.h"
 
 #include "core/EngineText.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
 
 #include <qxBackup.h>
@@ -22,9 +25,20 @@ void BackupActionController::onlineCreateAccount(const QString& login, const QSt
                                  optInPartner);
 }
 
-void BackupActionController::onlineLogin(const QString& /*login*/, const QString& /*password*/,
-                                         const QString& /*country*/)
+void BackupActionController::onlineLogin(const QString& login, const QString& password, const QString& country)
 {
+    // The login is kept in the open profile at once; without one, nothing is
+    // saved and the engine is still asked.
+    const QSharedPointer<model::BackupProfileModel> profile =
+        qSharedPointerDynamicCast<model::BackupProfileModel>(model::ModelLazyFactory::getLoginProfileModel()->getProfile());
+    if (!profile.isNull()) {
+        profile->setOnlineLogin(login);
+        saveOptions(profile, true);
+    }
+    onlineLoginName = login;
+    onlinePassword = password;
+    // Not read: the outcome comes as kinds 38 and 39.
+    qxBackup_OnlineSetCredential(toEngine(login).c_str(), toEngine(password).c_str(), toEngine(country).c_str());
 }
 
 namespace {

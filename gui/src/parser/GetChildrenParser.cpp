@@ -2,6 +2,7 @@
 
 #include "core/AppActionController.h"
 #include "core/LanguageUtils.h"
+#include "model/BackupOptionsModel.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -177,6 +178,14 @@ void GetChildrenParser::parseUriInclusionStateFS(TreeItem* item, QString xml, bo
         target->setIncluded(included);
         target->setChildrenIncluded(state);
     }
+}
+
+void GetChildrenParser::parseIncludeExcludeTargetUriFS(QSharedPointer<model::BackupOptionsModel> options, QString xml)
+{
+    const QDomElement targets = firstElement(xml, QStringLiteral("targets"));
+    if (targets.isNull() || options.isNull())
+        return;
+    options->setTargets(targets.childNodes());
 }
 
 void GetChildrenParser::parseFile(TreeItem* item, QString xml)

@@ -60,6 +60,9 @@ class GetChildrenParser {
     // uri to the row firstRow + i of `item` (rows that do not exist are
     // skipped).
     static void parseUriInclusionStateFS(model::TreeItem* item, QString xml, bool childrenMode, int firstRow);
+    // Replaces the options' current targets with the answer's "targets";
+    // an answer without one (an engine error) changes nothing.
+    static void parseIncludeExcludeTargetUriFS(QSharedPointer<model::BackupOptionsModel> options, QString xml);
     // Adds the folders ("ITEM_FOLDER") of a child list that are children of
     // `item`; the last parent id seen becomes `item`'s id.
     static void parseFile(model::TreeItem* item, QString xml);

@@ -8,6 +8,7 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
 #include "fakeengine/FakeEngine.h"
+#include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 using qx::core::ActionControllerLazyFactory;
 using qx::core::BackupActionController;
 using qx::fake::Answer;
+using qx::model::BackupOptionsModel;
 using qx::model::TreeItem;
 
 namespace {
@@ -82,6 +84,36 @@ QStringList itemCalls()
     return lines;
 }
 
+// Options whose current rule holds these targets ("-" first: excluded).
+QSharedPointer<BackupOptionsModel> optionsWith(const QStringList& targets)
+{
+    const QSharedPointer<BackupOptionsModel> options(new BackupOptionsModel);
+    options->addSyncRule(QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
+    options->selectSyncRuleLocation(qx::model::LOCAL);
+    QDomDocument document;
+    QDomElement list = document.createElement("targets");
+    for (const QString& target : targets) {
+        QDomElement element = document.createElement("target");
+        if (target.startsWith('-'))
+            element.setAttribute("include", "false");
+        element.appendChild(document.createTextNode(target.mid(target.startsWith('-') ? 1 : 0)));
+        list.appendChild(element);
+    }
+    options->setTargets(list.childNodes());
+    return options;
+}
+
+QStringList targetsOf(const BackupOptionsModel& options)
+{
+    QStringList list;
+    const QDomNodeList targets = options.getTargets();
+    for (int i = 0; i < targets.count(); ++i) {
+        const QDomElement target = targets.at(i).toElement();
+        list << (target.attribute("include") == "false" ? "-" : "") + target.text();
+    }
+    return list;
+}
+
 } // namespace
 
 class ItemRequestsTest : public QObject {
@@ -99,6 +131,8 @@ class ItemRequestsTest : public QObject {
     void getUriBySourceAndFolder();
     void refreshLocalHostDaoAsksBothComputersInOrder();
     void asynchronousReadsAndDeletionsAnswerWhetherTheEngineTookThem();
+    void targetsGoToTheEngineAndComeBackIntoTheRule();
+    void inclusionStatesOfTheRowsFromFirstRow();
 
   private:
     QSharedPointer<BackupActionController> controller();
@@ -144,6 +178,10 @@ void ItemRequestsTest::refusalsAreClearedOrLeftPending_data()
                                         << "false";
     QTest::newRow("stopDropping") << "stopDropping" << "qxBackup_SecureStopDroppedItems" << false << "";
     QTest::newRow("refreshLocalHostDao") << "refreshLocalHostDao" << "qxBackup_RefreshLocalDao" << false << "";
+    QTest::newRow("excludeTargetFolder") << "excludeTargetFolder" << "qxBackup_ExcludeTargetUri" << true << "/home/u";
+    QTest::newRow("includeTargetFolder") << "includeTargetFolder" << "qxBackup_IncludeTargetUri" << true << "/home/u";
+    QTest::newRow("getUriInclusionState") << "getUriInclusionState" << "qxBackup_GetUriInclusionState" << false
+                                          << "unchanged";
 }
 
 void ItemRequestsTest::refusalsAreClearedOrLeftPending()
@@ -157,7 +195,24 @@ void ItemRequestsTest::refusalsAreClearedOrLeftPending()
     qx::fake::setAnswer("qxBackup_ReadItems", kItems);
     qx::fake::setAnswer(function.toStdString(), refusal(L"refused here"));
     TreeItem parent("parent", true);
+    const QSharedPointer<BackupOptionsModel> options = optionsWith({"/home/u"});
     const QMap<QString, std::function<QString()>> requests = {
+        {"excludeTargetFolder",
+         [&] {
+             c->excludeTargetFolder(&parent, options, "/home/u/x");
+             return targetsOf(*options).join(',');
+         }},
+        {"includeTargetFolder",
+         [&] {
+             c->includeTargetFolder(&parent, options, "/home/u/x");
+             return targetsOf(*options).join(',');
+         }},
+        {"getUriInclusionState",
+         [&] {
+             parent.setChildrenIncluded(TreeItem::CHILDREN_MIXED);
+             c->getUriInclusionState(&parent, options, "<uris><uri>/home/u</uri></uris>", false, 0);
+             return QString(parent.hasChildrenIncluded() == TreeItem::CHILDREN_MIXED ? "unchanged" : "changed");
+         }},
         {"getRootId", [&] { return c->getRootId(QString(), 3); }},
         {"getChildren",
          [&] {
@@ -329,6 +384,62 @@ void ItemRequestsTest::asynchronousReadsAndDeletionsAnswerWhetherTheEngineTookTh
                                        "qxBackup_DeleteFileOrFolder(/tmp/qx-nothing)",
                                        "qxBackup_RenameItem(SPFS:/VAULT/A.TXT/,b.txt)",
                                        "qxBackup_RenameItem(SPFS:/VAULT/A.TXT/,b.txt)"}));
+}
+
+void ItemRequestsTest::targetsGoToTheEngineAndComeBackIntoTheRule()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    const QSharedPointer<BackupOptionsModel> options = optionsWith({"/home/u", "-/home/u/Private"});
+    qx::fake::setAnswer("qxBackup_IncludeTargetUri",
+                        L"<targets>\n    <target>/home/u</target>\n</targets>\n");
+    c->includeTargetFolder(nullptr, options, "/home/u/Private");
+    // The rule's targets, deep copies indented by two, no declaration.
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_IncludeTargetUri(<targets>\n"
+                                       "  <target>/home/u</target>\n"
+                                       "  <target include=\"false\">/home/u/Private</target>\n"
+                                       "</targets>\n,/home/u/Private)"}));
+    QCOMPARE(targetsOf(*options), QStringList({"/home/u"}));
+
+    qx::fake::clearCalls();
+    qx::fake::setAnswer("qxBackup_ExcludeTargetUri", L"<?xml version=\"1.0\" ?>\n<targets />\n");
+    c->excludeTargetFolder(nullptr, options, "/home/u");
+    QCOMPARE(targetsOf(*options), QStringList());
+    // A rule without targets sends an empty list.
+    c->excludeTargetFolder(nullptr, options, "/home/v");
+    QCOMPARE(itemCalls().last(), QString("qxBackup_ExcludeTargetUri(<targets/>\n,/home/v)"));
+    // No options, no request.
+    qx::fake::clearCalls();
+    c->includeTargetFolder(nullptr, QSharedPointer<BackupOptionsModel>(), "/home/u");
+    c->getUriInclusionState(nullptr, options, "<uris/>", false, 0);
+    QCOMPARE(itemCalls(), QStringList());
+}
+
+void ItemRequestsTest::inclusionStatesOfTheRowsFromFirstRow()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    const QSharedPointer<BackupOptionsModel> options = optionsWith({"/home/u/b"});
+    qx::fake::setAnswer("qxBackup_GetUriInclusionState",
+                        L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<uris>\n"
+                        L"    <uri included=\"false\" hasChildrenIncluded=\"false\" hasChildrenExcluded=\"false\">/home/u/a</uri>\n"
+                        L"    <uri included=\"true\" hasChildrenIncluded=\"false\" hasChildrenExcluded=\"false\">/home/u/b</uri>\n"
+                        L"</uris>\n");
+    TreeItem parent("u", true);
+    for (const char* name : {"x", "y", "a", "b"}) {
+        TreeItem* row = new TreeItem(name, true);
+        row->setIncluded(true);
+        row->setChildrenIncluded(TreeItem::CHILDREN_MIXED);
+        parent.appendChild(row);
+    }
+    const QString uris = "<uris><uri>/home/u/a</uri><uri>/home/u/b</uri></uris>";
+    c->getUriInclusionState(&parent, options, uris, true, 2);
+    QStringList states;
+    for (int i = 0; i < parent.rowCount(); ++i) {
+        const TreeItem* row = static_cast<TreeItem*>(parent.child(i));
+        states << QString("%1%2").arg(row->isIncluded() ? "+" : "-").arg(int(row->hasChildrenIncluded()));
+    }
+    QCOMPARE(states, QStringList({"+1", "+1", "-0", "+2"}));
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_GetUriInclusionState(<targets>\n  <target>/home/u/b</target>\n"
+                                       "</targets>\n," + uris + ")"}));
 }
 
 QX_TEST_CLASS(ItemRequestsTest)

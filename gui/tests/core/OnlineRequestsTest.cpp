@@ -8,6 +8,9 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
 #include "fakeengine/FakeEngine.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -60,6 +63,7 @@ class OnlineRequestsTest : public QObject {
     void onlineJobsStartOnlyWhereSupported();
     void requestsSendTheirValuesAndClearWhatTheySay();
     void linksComeBackUnchanged();
+    void theLoginIsKeptInTheOpenProfileAndSent();
 
   private:
     QSharedPointer<BackupActionController> controller();
@@ -75,6 +79,7 @@ void OnlineRequestsTest::init()
 
 void OnlineRequestsTest::cleanup()
 {
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
     ActionControllerLazyFactory::reset();
 }
 
@@ -241,6 +246,26 @@ void OnlineRequestsTest::linksComeBackUnchanged()
     qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", Answer::error(L"1", L"FATAL", L"not logged in"));
     QVERIFY(c->onlineGetSearchLink(true).contains("not logged in"));
     QVERIFY(pending().contains("not logged in"));
+}
+
+void OnlineRequestsTest::theLoginIsKeptInTheOpenProfileAndSent()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    const QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile);
+    c->onlineLogin("ann@example.com", "s3cret", QString());
+    QCOMPARE(profile->getOnlineLogin(), QString("ann@example.com"));
+    QCOMPARE(engineCalls().last(), QString("qxBackup_OnlineSetCredential(ann@example.com,s3cret,)"));
+
+    // No open profile: nothing kept, the engine is still asked; a refusal
+    // stays pending for the poller.
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::fake::clearCalls();
+    qx::fake::setAnswer("qxBackup_OnlineSetCredential", Answer::error(L"1", L"FATAL", L"not ready"));
+    c->onlineLogin("bob@example.com", "other", "FR");
+    QCOMPARE(engineCalls(), QStringList({"qxBackup_OnlineSetCredential(bob@example.com,other,FR)"}));
+    QCOMPARE(profile->getOnlineLogin(), QString("ann@example.com"));
+    QVERIFY(pending().contains("not ready"));
 }
 
 QX_TEST_CLASS(OnlineRequestsTest)

@@ -2,13 +2,15 @@
 // The backup controller's item requests over the real libqxBackup, in this
 // run's fresh HOME: a profile backs up a small tree (source/a.txt and a
 // folder of 45 files); then the trees' roots, the children of that folder
-// read in batches and at once, and the device path of a backed-up file.
+// read in batches and at once, a subfolder excluded and included again, and
+// the device path of a backed-up file.
 #include "support/QxTest.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
 #include "parser/GetChildrenParser.h"
 
@@ -75,6 +77,7 @@ class ItemRequestsOverEngineTest : public QObject {
     void theTreesRootsAreTheEnginesDaos();
     void aFolderIsReadInBatchesAndAtOnce();
     void aBackedUpFileNamesItsCopy();
+    void excludingThenIncludingASubfolderChangesItsState();
 
   private:
     QSharedPointer<BackupActionController> c_;
@@ -209,6 +212,49 @@ void ItemRequestsOverEngineTest::aBackedUpFileNamesItsCopy()
     QCOMPARE(c_->getUri(fileId_, false, qx::model::ETREE_HOST, false), QUrl::fromLocalFile(source_ + "/a.txt"));
     // An id the backup does not hold: no address, nothing pending.
     QCOMPARE(c_->getUri("SPFS:/NO/SUCH/FILE/", false, qx::model::ETREE_DEVICE, false), QUrl());
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+}
+
+void ItemRequestsOverEngineTest::excludingThenIncludingASubfolderChangesItsState()
+{
+    using qx::model::BackupOptionsModel;
+    const QSharedPointer<BackupOptionsModel> options(new BackupOptionsModel);
+    options->addSyncRule(
+        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
+    options->selectSyncRuleLocation(qx::model::LOCAL);
+    QDomDocument document;
+    QVERIFY(document.setContent("<targets><target>" + source_.toHtmlEscaped() + "</target></targets>"));
+    options->setTargets(document.documentElement().childNodes());
+
+    // The source folder itself, then its two children (a.txt, many).
+    TreeItem top("source", true);
+    TreeItem children("source", true);
+    c_->getChildren(&children, QString(), 0, sourceId_, 0, 0, 1);
+    QCOMPARE(children.rowCount(), 2);
+    QString uris = "<uris>";
+    for (int i = 0; i < children.rowCount(); ++i)
+        uris += "<uri>" + static_cast<TreeItem*>(children.child(i))->getUri().toHtmlEscaped() + "</uri>";
+    uris += "</uris>";
+    const QString topUri = "<uris><uri>" + source_.toHtmlEscaped() + "</uri></uris>";
+    TreeItem* many = rowNamed(children, "many");
+    const auto states = [&] {
+        c_->getUriInclusionState(&top, options, topUri, false, 0);
+        c_->getUriInclusionState(&children, options, uris, true, 0);
+        return QString("source %1%2, many %3%4")
+            .arg(top.isIncluded() ? "+" : "-")
+            .arg(int(top.hasChildrenIncluded()))
+            .arg(many->isIncluded() ? "+" : "-")
+            .arg(int(many->hasChildrenIncluded()));
+    };
+    QCOMPARE(states(), QString("source +2, many +2"));
+
+    c_->excludeTargetFolder(many, options, many->getUri());
+    QCOMPARE(options->getTargets().count(), 2);
+    QCOMPARE(states(), QString("source +1, many -0"));
+
+    c_->includeTargetFolder(many, options, many->getUri());
+    QCOMPARE(options->getTargets().count(), 1);
+    QCOMPARE(states(), QString("source +2, many +2"));
     QCOMPARE(qxBackup_IsErrorSet(), 0);
 }
 

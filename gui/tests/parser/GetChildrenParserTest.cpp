@@ -6,6 +6,7 @@
 #include "support/QxTest.h"
 
 #include "fakeengine/FakeEngine.h"
+#include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
 #include "parser/GetChildrenParser.h"
 
@@ -90,6 +91,7 @@ class GetChildrenParserTest : public QObject {
     void inclusionRowsGiveTheChildrenState_data();
     void inclusionRowsGiveTheChildrenState();
     void inclusionAnswerInChildrenModeFromFirstRow();
+    void aTargetsAnswerReplacesTheCurrentTargets();
     void aMailChildListAddsItsFolders();
     void itemKindWords_data();
     void itemKindWords();
@@ -344,6 +346,46 @@ void GetChildrenParserTest::inclusionAnswerInChildrenModeFromFirstRow()
     GetChildrenParser::parseUriInclusionStateFS(&item, answer, false, 0);
     QCOMPARE(QString(item.isIncluded() ? "+" : "-") + QString::number(item.hasChildrenIncluded()),
              QString(expected[5]));
+}
+
+void GetChildrenParserTest::aTargetsAnswerReplacesTheCurrentTargets()
+{
+    using qx::model::BackupOptionsModel;
+    using qx::model::SyncRule;
+    const QSharedPointer<BackupOptionsModel> options(new BackupOptionsModel);
+    options->addSyncRule(QSharedPointer<SyncRule>(new SyncRule(qx::model::LOCAL, qx::model::FILE)));
+    options->selectSyncRuleLocation(qx::model::LOCAL);
+    QDomDocument start;
+    start.setContent(QString("<targets><target>/home/u</target></targets>"));
+    options->setTargets(start.documentElement().childNodes());
+    const auto texts = [&options] {
+        QStringList list;
+        const QDomNodeList targets = options->getTargets();
+        for (int i = 0; i < targets.count(); ++i) {
+            const QDomElement target = targets.at(i).toElement();
+            list << (target.attribute("include") == "false" ? "-" : "+") + target.text();
+        }
+        return list;
+    };
+
+    // An engine error, and texts without targets, change nothing.
+    for (const QString& text : {fixture("error_targets.xml"), QString("<uris/>"), QString("not xml")}) {
+        GetChildrenParser::parseIncludeExcludeTargetUriFS(options, text);
+        QCOMPARE(texts(), QStringList({"+/home/u"}));
+    }
+    // The recorded answer: the source, its subfolder excluded, and that
+    // subfolder's own subfolder included again.
+    GetChildrenParser::parseIncludeExcludeTargetUriFS(options, fixture("targets_included.xml"));
+    const QStringList recorded = texts();
+    QCOMPARE(recorded.size(), 3);
+    QVERIFY(recorded.at(0).startsWith("+/") && recorded.at(0).endsWith("/source"));
+    QCOMPARE(recorded.at(1), "-" + recorded.at(0).mid(1) + "/sub");
+    QCOMPARE(recorded.at(2), "+" + recorded.at(0).mid(1) + "/sub/deeper");
+    // An empty target list empties the rule's.
+    GetChildrenParser::parseIncludeExcludeTargetUriFS(options, "<?xml version=\"1.0\" ?>\n<targets />\n");
+    QCOMPARE(texts(), QStringList());
+    // No options: nothing to do.
+    GetChildrenParser::parseIncludeExcludeTargetUriFS(QSharedPointer<BackupOptionsModel>(), fixture("targets_included.xml"));
 }
 
 void GetChildrenParserTest::aMailChildListAddsItsFolders()
