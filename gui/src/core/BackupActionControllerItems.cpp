@@ -3,6 +3,7 @@
 
 #include "core/EngineText.h"
 #include "model/BackupOptionsModel.h"
+#include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
 #include "parser/GetChildrenParser.h"
 
@@ -47,6 +48,37 @@ QString targetsDocument(const model::BackupOptionsModel& options)
 
 // The child type of a file list: files (512) and folders (8).
 const int kFileListChildType = model::TreeItem::ITEM_FILE + model::TreeItem::ITEM_FOLDER;
+
+// The paths of the local files among dropped addresses, a folder's trailing
+// "/" dropped; addresses of the network are left out.
+QStringList localPaths(const QList<QUrl>& urls)
+{
+    QStringList paths;
+    for (const QUrl& url : urls) {
+        if (!url.isLocalFile())
+            continue;
+        QString path = url.toLocalFile();
+        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
+        if (!path.isEmpty())
+            paths << path;
+    }
+    return paths;
+}
+
+// A list element holding one element of the given name per text, in order.
+QString listDocument(const QString& list, const QString& entry, const QStringList& texts, int indent)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(list);
+    document.appendChild(root);
+    for (const QString& text : texts) {
+        QDomElement element = document.createElement(entry);
+        element.appendChild(document.createTextNode(text));
+        root.appendChild(element);
+    }
+    return document.toString(indent);
+}
 
 } // namespace
 
@@ -160,9 +192,10 @@ void BackupActionController::getUriInclusionState(model::TreeItem* item,
         parser::GetChildrenParser::parseUriInclusionStateFS(item, answer, childrenMode, firstRow);
 }
 
-bool BackupActionController::moveItems(const QString& /*destinationId*/, const QStringList& /*ids*/)
+bool BackupActionController::moveItems(const QString& destinationId, const QStringList& ids)
 {
-    return false;
+    const QString items = listDocument(QStringLiteral("items"), QStringLiteral("id"), ids, -1);
+    return !clearedError(fromEngine(qxBackup_MoveItems(toEngine(items).c_str(), toEngine(destinationId).c_str())));
 }
 
 QString BackupActionController::renameItem(const QString& id, const QString& newName)
@@ -181,9 +214,31 @@ bool BackupActionController::deleteFileOrFolder(QString path)
     return !clearedError(fromEngine(qxBackup_DeleteFileOrFolder(toEngine(path).c_str())));
 }
 
-bool BackupActionController::secureDropItems(const QString& /*destinationId*/, const QList<QUrl>& /*urls*/)
+bool BackupActionController::secureDropItems(const QString& destinationId, const QList<QUrl>& urls)
 {
-    return false;
+    return dropLocalFiles(&qxBackup_SecureDroppedItems, destinationId, urls) != DropOutcome::Refused;
+}
+
+BackupActionController::DropOutcome BackupActionController::dropLocalFiles(DropExport send, const QString& destination,
+                                                                           const QList<QUrl>& urls)
+{
+    const QStringList paths = localPaths(urls);
+    if (paths.isEmpty()) {
+        // Dropped from the network: the windows tell the user so.
+        emit signal_networkDropped(QString(), 772, QString());
+        return DropOutcome::FromNetwork;
+    }
+    // Up before the request: the first events may come at the next tick.
+    const bool wasInProgress = syncInProgress;
+    syncInProgress = true;
+    syncStartModel = model::ModelLazyFactory::getSyncStartModel();
+    const QString dropped = listDocument(QStringLiteral("dropped_uris"), QStringLiteral("uri"), paths, 1);
+    if (!clearedError(fromEngine(send(toEngine(destination).c_str(), toEngine(dropped).c_str()))))
+        return DropOutcome::Sent;
+    // Left up, it would let backups the engine runs later feed the progress
+    // model as if the program had started them.
+    syncInProgress = wasInProgress;
+    return DropOutcome::Refused;
 }
 
 void BackupActionController::stopDropping()

@@ -10,6 +10,8 @@
 #include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
 
+#include <QDomDocument>
+
 #include <qxBackup.h>
 
 namespace qx {
@@ -85,7 +87,17 @@ void BackupActionController::setOnlineProvider(QString provider)
     clearedError(fromEngine(qxBackup_OnlineSetProvider(toEngine(provider).c_str())));
 }
 
-void BackupActionController::setOnlineLoginInfo(const QString& /*country*/) {}
+void BackupActionController::setOnlineLoginInfo(const QString& country)
+{
+    // Without a login of this run the engine uses the account stored in the
+    // profile.
+    const std::wstring place = toEngine(country);
+    if (onlineLoginName.isEmpty() || onlinePassword.isEmpty()) {
+        qxBackup_OnlineSetInfo(place.c_str(), nullptr, nullptr);
+        return;
+    }
+    qxBackup_OnlineSetInfo(place.c_str(), toEngine(onlineLoginName).c_str(), toEngine(onlinePassword).c_str());
+}
 
 void BackupActionController::startOnlineVaultBackup()
 {
@@ -98,9 +110,30 @@ void BackupActionController::startOnlineBackupRequest(bool start)
     emit signal_processBackupOnlineCondition(start);
 }
 
+namespace {
+
+// The used and total space of an "online_space" event; (0, 0) for another
+// event, and 0 for a number that does not read.
+QPair<qint64, qint64> accountSpace(const QDomElement& event)
+{
+    QPair<qint64, qint64> space(0, 0);
+    if (event.isNull() || event.attribute(QStringLiteral("type")) != QLatin1String("online_space"))
+        return space;
+    space.first = event.firstChildElement(QStringLiteral("usedonlinespace")).text().trimmed().toLongLong();
+    space.second = event.firstChildElement(QStringLiteral("totalonlinespace")).text().trimmed().toLongLong();
+    return space;
+}
+
+} // namespace
+
 QPair<qint64, qint64> BackupActionController::onlineGetAccountSpace()
 {
-    return qMakePair(qint64(0), qint64(0));
+    const QString answer = fromEngine(qxBackup_OnlineGetAccountSpace());
+    if (clearedError(answer))
+        return qMakePair(qint64(0), qint64(0));
+    QDomDocument document;
+    document.setContent(answer);
+    return accountSpace(document.firstChildElement(QStringLiteral("event")));
 }
 
 void BackupActionController::refreshOnlineDao()
@@ -109,9 +142,20 @@ void BackupActionController::refreshOnlineDao()
     clearedError(fromEngine(qxBackup_RefreshLocalDao(toEngine(root).c_str())));
 }
 
-bool BackupActionController::uploadDroppedItems(const QString& /*destination*/, const QList<QUrl>& /*urls*/)
+bool BackupActionController::uploadDroppedItems(const QString& destination, const QList<QUrl>& urls)
 {
-    return false;
+    const DropOutcome outcome = dropLocalFiles(&qxBackup_uploadDroppedItems, destination, urls);
+    if (outcome == DropOutcome::Sent)
+        onlineDropInProgress = true;
+    return outcome != DropOutcome::Refused;
+}
+
+void BackupActionController::endOnlineDrop()
+{
+    if (!onlineDropInProgress)
+        return;
+    onlineDropInProgress = false;
+    syncInProgress = false;
 }
 
 void BackupActionController::stopUploadDroppedItems()
@@ -149,7 +193,10 @@ void BackupActionController::processOnlineBackupError(const QDomElement& event)
     emit signal_processOnlineBackupError(text);
 }
 
-void BackupActionController::processOnlineSpace(const QDomElement& /*event*/, lastRequestType_t /*kind*/) {}
+void BackupActionController::processOnlineSpace(const QDomElement& event, lastRequestType_t /*kind*/)
+{
+    emit signal_onlineSpace(accountSpace(event));
+}
 
 void BackupActionController::processInternetConnection(const QDomElement& event, lastRequestType_t /*kind*/)
 {
@@ -160,6 +207,8 @@ void BackupActionController::processInternetConnection(const QDomElement& event,
 
 void BackupActionController::processOnlineBackupDropEvents(const QDomElement& event, lastRequestType_t kind)
 {
+    if (kind == REQ_ONLINE_DROP_END)
+        endOnlineDrop();
     emit signal_processOnlineBackupDrop(event, kind);
 }
 

@@ -133,6 +133,10 @@ class ItemRequestsTest : public QObject {
     void asynchronousReadsAndDeletionsAnswerWhetherTheEngineTookThem();
     void targetsGoToTheEngineAndComeBackIntoTheRule();
     void inclusionStatesOfTheRowsFromFirstRow();
+    void dropsAnswerWhetherTheEngineTookThem_data();
+    void dropsAnswerWhetherTheEngineTookThem();
+    void dropsSendTheLocalFilesOnly();
+    void moveItemsSendsItsIdList();
 
   private:
     QSharedPointer<BackupActionController> controller();
@@ -182,6 +186,11 @@ void ItemRequestsTest::refusalsAreClearedOrLeftPending_data()
     QTest::newRow("includeTargetFolder") << "includeTargetFolder" << "qxBackup_IncludeTargetUri" << true << "/home/u";
     QTest::newRow("getUriInclusionState") << "getUriInclusionState" << "qxBackup_GetUriInclusionState" << false
                                           << "unchanged";
+    QTest::newRow("moveItems") << "moveItems" << "qxBackup_MoveItems" << false << "false";
+    QTest::newRow("secureDropItems") << "secureDropItems" << "qxBackup_SecureDroppedItems" << false
+                                     << "false, not in progress";
+    QTest::newRow("uploadDroppedItems") << "uploadDroppedItems" << "qxBackup_uploadDroppedItems" << false
+                                        << "false, not in progress";
 }
 
 void ItemRequestsTest::refusalsAreClearedOrLeftPending()
@@ -214,6 +223,17 @@ void ItemRequestsTest::refusalsAreClearedOrLeftPending()
              return QString(parent.hasChildrenIncluded() == TreeItem::CHILDREN_MIXED ? "unchanged" : "changed");
          }},
         {"getRootId", [&] { return c->getRootId(QString(), 3); }},
+        {"moveItems", [&] { return QString(c->moveItems("SPFS:/B/", {"SPFS:/A.TXT/"}) ? "true" : "false"); }},
+        {"secureDropItems",
+         [&] {
+             const bool taken = c->secureDropItems("SPFS:/B/", {QUrl::fromLocalFile("/tmp/a.txt")});
+             return QString(taken ? "true" : "false") + (c->isSyncInProgress() ? ", in progress" : ", not in progress");
+         }},
+        {"uploadDroppedItems",
+         [&] {
+             const bool taken = c->uploadDroppedItems("OSRFS:/B/", {QUrl::fromLocalFile("/tmp/a.txt")});
+             return QString(taken ? "true" : "false") + (c->isSyncInProgress() ? ", in progress" : ", not in progress");
+         }},
         {"getChildren",
          [&] {
              c->getChildren(&parent, QString(), 0, "HPFS:/HOME/U/", 0, 0, 1);
@@ -440,6 +460,79 @@ void ItemRequestsTest::inclusionStatesOfTheRowsFromFirstRow()
     QCOMPARE(states, QStringList({"+1", "+1", "-0", "+2"}));
     QCOMPARE(itemCalls(), QStringList({"qxBackup_GetUriInclusionState(<targets>\n  <target>/home/u/b</target>\n"
                                        "</targets>\n," + uris + ")"}));
+}
+
+void ItemRequestsTest::dropsAnswerWhetherTheEngineTookThem_data()
+{
+    // The drop request, what the engine answers, the dropped addresses;
+    // then the request's answer, whether work is in progress afterwards, and
+    // how many "dropped from the network" signals came.
+    QTest::addColumn<QString>("request");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<bool>("inProgress");
+    QTest::addColumn<int>("fromNetwork");
+    const QList<QUrl> local = {QUrl::fromLocalFile("/tmp/a.txt")};
+    const QList<QUrl> network = {QUrl("https://www.example.com/a.txt"), QUrl("smb://server/share/b.txt")};
+    for (const char* request : {"qxBackup_SecureDroppedItems", "qxBackup_uploadDroppedItems"}) {
+        const QString name = QString(request).mid(9);
+        QTest::newRow(qPrintable(name + ", refused")) << request << true << local << false << false << 0;
+        QTest::newRow(qPrintable(name + ", from the network")) << request << false << network << true << false << 1;
+        QTest::newRow(qPrintable(name + ", nothing dropped")) << request << false << QList<QUrl>() << true << false
+                                                              << 1;
+        QTest::newRow(qPrintable(name + ", taken")) << request << false << local << true << true << 0;
+    }
+}
+
+void ItemRequestsTest::dropsAnswerWhetherTheEngineTookThem()
+{
+    QFETCH(QString, request);
+    QFETCH(bool, refused);
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(bool, answer);
+    QFETCH(bool, inProgress);
+    QFETCH(int, fromNetwork);
+    const QSharedPointer<BackupActionController> c = controller();
+    QSignalSpy network(c.data(), &BackupActionController::signal_networkDropped);
+    if (refused)
+        qx::fake::setAnswer(request.toStdString(), refusal(L"Bad Dao type"));
+    const bool online = request.contains("upload");
+    QCOMPARE(online ? c->uploadDroppedItems("OSRFS:/B/", urls) : c->secureDropItems("SPFS:/B/", urls), answer);
+    QCOMPARE(c->isSyncInProgress(), inProgress);
+    QVERIFY(pending().isEmpty());
+    QCOMPARE(network.count(), fromNetwork);
+    if (fromNetwork > 0) {
+        QCOMPARE(network.first(), QList<QVariant>({QString(), 772, QString()}));
+        QCOMPARE(itemCalls(), QStringList());
+    } else {
+        QCOMPARE(itemCalls().value(0).section('(', 0, 0), request);
+    }
+}
+
+void ItemRequestsTest::dropsSendTheLocalFilesOnly()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    QVERIFY(c->secureDropItems("SPFS:/VAULT/",
+                               {QUrl::fromLocalFile("/home/u/Café & Bar/"), QUrl("https://www.example.com/x.txt"),
+                                QUrl::fromLocalFile("/home/u/a<b>.txt"), QUrl::fromLocalFile("/")}));
+    QVERIFY(c->uploadDroppedItems("OSRFS:/Backup/", {QUrl::fromLocalFile("/home/u/日本.txt")}));
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_SecureDroppedItems(SPFS:/VAULT/,<dropped_uris>\n"
+                                       " <uri>/home/u/Café &amp; Bar</uri>\n"
+                                       " <uri>/home/u/a&lt;b>.txt</uri>\n"
+                                       " <uri>/</uri>\n"
+                                       "</dropped_uris>\n)",
+                                       "qxBackup_uploadDroppedItems(OSRFS:/Backup/,<dropped_uris>\n"
+                                       " <uri>/home/u/日本.txt</uri>\n"
+                                       "</dropped_uris>\n)"}));
+}
+
+void ItemRequestsTest::moveItemsSendsItsIdList()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    QVERIFY(c->moveItems("SPFS:/VAULT/B/", {"SPFS:/VAULT/A & B.TXT/", "SPFS:/VAULT/<C>/"}));
+    QCOMPARE(itemCalls(), QStringList({"qxBackup_MoveItems(<items><id>SPFS:/VAULT/A &amp; B.TXT/</id>"
+                                       "<id>SPFS:/VAULT/&lt;C>/</id></items>,SPFS:/VAULT/B/)"}));
 }
 
 QX_TEST_CLASS(ItemRequestsTest)

@@ -64,6 +64,9 @@ class OnlineRequestsTest : public QObject {
     void requestsSendTheirValuesAndClearWhatTheySay();
     void linksComeBackUnchanged();
     void theLoginIsKeptInTheOpenProfileAndSent();
+    void loginInfoSendsTheRememberedCredentialsOrNone();
+    void accountSpaceAskedAndAnnounced();
+    void anUploadEndsWithItsEndOrAnException();
 
   private:
     QSharedPointer<BackupActionController> controller();
@@ -266,6 +269,77 @@ void OnlineRequestsTest::theLoginIsKeptInTheOpenProfileAndSent()
     QCOMPARE(engineCalls(), QStringList({"qxBackup_OnlineSetCredential(bob@example.com,other,FR)"}));
     QCOMPARE(profile->getOnlineLogin(), QString("ann@example.com"));
     QVERIFY(pending().contains("not ready"));
+}
+
+void OnlineRequestsTest::loginInfoSendsTheRememberedCredentialsOrNone()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    // Before any login, and after one with an empty password, the engine
+    // uses the account stored in the profile.
+    c->setOnlineLoginInfo("FR");
+    c->onlineLogin("ann@example.com", QString(), QString());
+    c->setOnlineLoginInfo(QString());
+    c->onlineLogin("ann@example.com", "s3cret", QString());
+    c->setOnlineLoginInfo("BE");
+    QStringList sent;
+    for (const QString& call : engineCalls())
+        if (call.startsWith("qxBackup_OnlineSetInfo"))
+            sent << call;
+    QCOMPARE(sent, QStringList({"qxBackup_OnlineSetInfo(FR,(null),(null))", "qxBackup_OnlineSetInfo(,(null),(null))",
+                                "qxBackup_OnlineSetInfo(BE,ann@example.com,s3cret)"}));
+}
+
+void OnlineRequestsTest::accountSpaceAskedAndAnnounced()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    using Space = QPair<qint64, qint64>;
+    const Space none(0, 0);
+    qx::fake::setAnswer("qxBackup_OnlineGetAccountSpace",
+                        L"<?xml version=\"1.0\" ?>\n<event type=\"online_space\">\n"
+                        L"    <usedonlinespace>1073741824</usedonlinespace>\n"
+                        L"    <totalonlinespace>5368709120</totalonlinespace>\n</event>\n");
+    QCOMPARE(c->onlineGetAccountSpace(), qMakePair(qint64(1073741824), qint64(5368709120)));
+    // A refusal gives (0, 0) and leaves nothing for the poller.
+    qx::fake::setAnswer("qxBackup_OnlineGetAccountSpace",
+                        Answer::error(L"0", L"ERROR", L"[qxBackup_OnlineGetAccountSpace] Error"));
+    QCOMPARE(c->onlineGetAccountSpace(), none);
+    QVERIFY(pending().isEmpty());
+
+    QSignalSpy space(c.data(), &BackupActionController::signal_onlineSpace);
+    qx::fake::pushEvent(L"<event type=\"online_space\"><usedonlinespace>1024</usedonlinespace>"
+                        L"<totalonlinespace>2048</totalonlinespace></event>");
+    qx::fake::pushEvent(L"<event type=\"online_space\"><usedonlinespace>many</usedonlinespace></event>");
+    c->slot_pollerTimer();
+    QCOMPARE(space.count(), 2);
+    QCOMPARE(space.at(0).at(0).value<Space>(), qMakePair(qint64(1024), qint64(2048)));
+    QCOMPARE(space.at(1).at(0).value<Space>(), none);
+}
+
+void OnlineRequestsTest::anUploadEndsWithItsEndOrAnException()
+{
+    const QSharedPointer<BackupActionController> c = controller();
+    const QList<QUrl> files = {QUrl::fromLocalFile("/tmp/a.txt")};
+    // Ended by its end event.
+    QVERIFY(c->uploadDroppedItems("OSRFS:/Backup/", files));
+    qx::fake::pushEvent(L"<event type=\"online_drop_begin\"/>");
+    c->slot_pollerTimer();
+    QVERIFY(c->isSyncInProgress());
+    qx::fake::pushEvent(L"<event type=\"online_drop_end\"><status>0</status></event>");
+    c->slot_pollerTimer();
+    QVERIFY(!c->isSyncInProgress());
+
+    // Ended by the exception of an upload the engine could not start.
+    QVERIFY(c->uploadDroppedItems("OSRFS:/Backup/", files));
+    QVERIFY(c->isSyncInProgress());
+    qx::fake::pushEvent(L"<event type=\"exception\"><code>0</code><message>not logged in</message></event>");
+    c->slot_pollerTimer();
+    QVERIFY(!c->isSyncInProgress());
+
+    // An exception ends no vault drop: its own "sync_end" does.
+    QVERIFY(c->secureDropItems("SPFS:/VAULT/", files));
+    qx::fake::pushEvent(L"<event type=\"exception\"><code>0</code></event>");
+    c->slot_pollerTimer();
+    QVERIFY(c->isSyncInProgress());
 }
 
 QX_TEST_CLASS(OnlineRequestsTest)
