@@ -3,7 +3,8 @@
 // run's fresh HOME: a profile backs up a small tree (source/a.txt and a
 // folder of 45 files); then the trees' roots, the children of that folder
 // read in batches and at once, a subfolder excluded and included again, and
-// the device path of a backed-up file.
+// the device path of a backed-up file; a drop into a folder that is no
+// vault's, and an upload without online login.
 #include "support/QxTest.h"
 
 #include "branding/TestEdition.h"
@@ -78,6 +79,7 @@ class ItemRequestsOverEngineTest : public QObject {
     void aFolderIsReadInBatchesAndAtOnce();
     void aBackedUpFileNamesItsCopy();
     void excludingThenIncludingASubfolderChangesItsState();
+    void dropsTheEngineRefusesOrCannotRun();
 
   private:
     QSharedPointer<BackupActionController> c_;
@@ -256,6 +258,23 @@ void ItemRequestsOverEngineTest::excludingThenIncludingASubfolderChangesItsState
     QCOMPARE(options->getTargets().count(), 1);
     QCOMPARE(states(), QString("source +2, many +2"));
     QCOMPARE(qxBackup_IsErrorSet(), 0);
+}
+
+void ItemRequestsOverEngineTest::dropsTheEngineRefusesOrCannotRun()
+{
+    const QList<QUrl> files = {QUrl::fromLocalFile(source_ + "/a.txt")};
+    QVERIFY(!c_->secureDropItems("NOPE:/VAULT/", files));
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+    QVERIFY(!c_->isSyncInProgress());
+
+    // The engine takes an upload without online login, then ends it with an
+    // "exception" event.
+    s_kinds.clear();
+    QVERIFY(c_->uploadDroppedItems("OSRFS:/Backup/", files));
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+    QVERIFY(c_->isSyncInProgress());
+    QTRY_VERIFY_WITH_TIMEOUT(!c_->isSyncInProgress(), 30000);
+    QVERIFY(!s_kinds.contains(qx::core::REQ_ONLINE_DROP_BEGIN));
 }
 
 QX_TEST_CLASS(ItemRequestsOverEngineTest)

@@ -79,6 +79,8 @@ bool writeFile(const QString& path, const QByteArray& content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+using Space = QPair<qint64, qint64>;
+
 const char kPassword[] = "s3cret-Pa55";
 const char kToken[] = "uat-7f3a9c";
 
@@ -178,11 +180,15 @@ void OnlineRequestsOverEngineTest::loginGivesItsKindsThenTheSpace()
     QVERIFY(seen.indexOf(qx::core::REQ_ONLINE_SET_CREDENTIAL_BEGIN) < seen.indexOf(qx::core::REQ_ONLINE_SET_CREDENTIAL_END));
     QVERIFY2(lastOfKind(qx::core::REQ_ONLINE_SET_CREDENTIAL_END).contains("SUCCESS"),
              qPrintable(lastOfKind(qx::core::REQ_ONLINE_SET_CREDENTIAL_END)));
+    // The logged-in account's space, as the storage service tells it.
+    QCOMPARE(c_->onlineGetAccountSpace(), qMakePair(qint64(1024), qint64(2048)));
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
 }
 
 void OnlineRequestsOverEngineTest::anOnlineBackupRunsToItsEnd()
 {
     QSignalSpy progress(c_.data(), &BackupActionController::signal_processOnlineBackup);
+    QSignalSpy space(c_.data(), &BackupActionController::signal_onlineSpace);
     s_events.clear();
     c_->startOnlineBackup();
     QCOMPARE(qxBackup_IsErrorSet(), 0);
@@ -199,6 +205,8 @@ void OnlineRequestsOverEngineTest::anOnlineBackupRunsToItsEnd()
     // The end of the run refreshes the account's space.
     QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(qx::core::REQ_ONLINE_SPACE), 30000);
     QVERIFY(lastOfKind(qx::core::REQ_ONLINE_SPACE).contains("2048"));
+    QVERIFY(!space.isEmpty());
+    QCOMPARE(space.last().at(0).value<Space>(), qMakePair(qint64(1024), qint64(2048)));
 }
 
 void OnlineRequestsOverEngineTest::linksComeBackAndSecretsStayOutOfTraceAndLogs()
