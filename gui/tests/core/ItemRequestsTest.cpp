@@ -3,6 +3,7 @@
 // getChildren adds (and where it stops), getUri by source, the refresh of
 // the computer's trees, and the vault's drops, moves and deletions.
 #include "support/QxTest.h"
+#include "support/BackupCalls.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
@@ -64,24 +65,13 @@ Answer refusal(const wchar_t* message)
 
 QString pending()
 {
-    return QString::fromStdWString(qx::fake::errorText(qx::fake::Channel::Backup));
+    return qx::test::pendingBackupError();
 }
 
-// "name(arg,arg)" of each call of the backup channel's item functions.
+// The backup channel's item calls (error reads left out).
 QStringList itemCalls()
 {
-    QStringList lines;
-    for (const qx::fake::Call& call : qx::fake::calls()) {
-        const QString name = QString::fromStdString(call.name);
-        if (!name.startsWith("qxBackup_") || name == "qxBackup_GetEvents" || name == "qxBackup_GetLastError" ||
-            name == "qxBackup_EngineCapabilities")
-            continue;
-        QStringList args;
-        for (const std::wstring& arg : call.args)
-            args << QString::fromStdWString(arg);
-        lines << name + "(" + args.join(',') + ")";
-    }
-    return lines;
+    return qx::test::backupCalls({"qxBackup_GetLastError"});
 }
 
 // Options whose current rule holds these targets ("-" first: excluded).

@@ -3,6 +3,7 @@
 // the online backup's error codes, the connection status, and the kinds
 // each signal carries.
 #include "support/QxTest.h"
+#include "support/BackupCalls.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
@@ -24,24 +25,12 @@ namespace {
 
 QString pending()
 {
-    return QString::fromStdWString(qx::fake::errorText(qx::fake::Channel::Backup));
+    return qx::test::pendingBackupError();
 }
 
-// "name(arg,arg)" of each backup-channel call but the poller's and the
-// capability checks.
 QStringList engineCalls()
 {
-    QStringList lines;
-    for (const qx::fake::Call& call : qx::fake::calls()) {
-        const QString name = QString::fromStdString(call.name);
-        if (!name.startsWith("qxBackup_") || name == "qxBackup_GetEvents" || name == "qxBackup_EngineCapabilities")
-            continue;
-        QStringList args;
-        for (const std::wstring& arg : call.args)
-            args << QString::fromStdWString(arg);
-        lines << name + "(" + args.join(',') + ")";
-    }
-    return lines;
+    return qx::test::backupCalls();
 }
 
 const wchar_t kNoOnline[] = L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<capabilities>\n"

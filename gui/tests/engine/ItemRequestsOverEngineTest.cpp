@@ -6,10 +6,12 @@
 // the device path of a backed-up file; a drop into a folder that is no
 // vault's, and an upload without online login.
 #include "support/QxTest.h"
+#include "engine/EngineTestSupport.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
+#include "core/EngineText.h"
 #include "core/InstallPathSingleton.h"
 #include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
@@ -25,7 +27,10 @@
 
 using qx::core::ActionControllerLazyFactory;
 using qx::core::BackupActionController;
+using qx::core::fromEngine;
 using qx::core::InstallPathSingleton;
+using qx::test::readFile;
+using qx::test::writeFile;
 using qx::core::lastRequestType_t;
 using qx::model::TreeItem;
 
@@ -36,24 +41,6 @@ QList<int> s_kinds;
 void recordKind(const QDomElement&, lastRequestType_t kind)
 {
     s_kinds << kind;
-}
-
-QString answer(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The row of `parent` with that name, or null.
@@ -104,22 +91,16 @@ void ItemRequestsOverEngineTest::initTestCase()
     InstallPathSingleton::setInstallPath(data, false);
     c_ = BackupActionController::getInstance();
     QVERIFY(!c_.isNull());
-    QSignalSpy started(c_.data(), &BackupActionController::signal_engineStarted);
-    c_->setupEngine("1");
-    c_->startEngine();
-    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
+    QVERIFY(qx::test::startEngine(*c_));
 
     // A profile whose rule backs up the source, backed up once.
-    QCOMPARE(answer(qxBackup_CreateProfile(L"items", L"", nullptr)), QString("SUCCESS"));
+    QCOMPARE(fromEngine(qxBackup_CreateProfile(L"items", L"", nullptr)), QString("SUCCESS"));
     s_kinds.clear();
-    QCOMPARE(answer(qxBackup_SetCurrentProfile(L"items", L"")), QString());
+    QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"items", L"")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(s_kinds.contains(qx::core::REQ_PROFILE_LOADED), 20000);
-    qxBackup_OptionsClearTargets(L"FILE", L"LOCAL");
-    qxBackup_OptionsAddTarget(L"FILE", L"LOCAL", source_.toStdWString().c_str(), true);
-    const std::wstring profile = answer(qxBackup_ReadProfile(nullptr)).toStdWString();
-    QCOMPARE(answer(qxBackup_UpdateCurrentProfile(profile.c_str())), QString());
+    QVERIFY(qx::test::backUpOnly(source_));
     s_kinds.clear();
-    QCOMPARE(answer(qxBackup_StartSync(L"sync")), QString());
+    QCOMPARE(fromEngine(qxBackup_StartSync(L"sync")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(s_kinds.contains(qx::core::REQ_SYNC_END), 60000);
 
     // The computer's tree holds the rule's target at its top.
@@ -139,14 +120,7 @@ void ItemRequestsOverEngineTest::initTestCase()
 
 void ItemRequestsOverEngineTest::cleanupTestCase()
 {
-    if (!c_.isNull()) {
-        c_->stopEngine();
-        c_->tearDownEngine();
-    }
-    c_.clear();
-    BackupActionController::watchDispatchForTesting(nullptr);
-    ActionControllerLazyFactory::reset();
-    InstallPathSingleton::resetForTesting();
+    qx::test::endEngine(c_);
 }
 
 void ItemRequestsOverEngineTest::theTreesRootsAreTheEnginesDaos()

@@ -6,10 +6,12 @@
 // page links, and the password and the links' token kept out of the
 // engine's trace and the program's logs.
 #include "support/QxTest.h"
+#include "engine/EngineTestSupport.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
+#include "core/EngineText.h"
 #include "core/InstallPathSingleton.h"
 #include "core/PrivateTempFolder.h"
 
@@ -32,7 +34,9 @@
 
 using qx::core::ActionControllerLazyFactory;
 using qx::core::BackupActionController;
+using qx::core::fromEngine;
 using qx::core::InstallPathSingleton;
+using qx::test::writeFile;
 using qx::core::lastRequestType_t;
 using qx::test::AccountServiceFake;
 using qx::test::HttpsTestService;
@@ -65,18 +69,6 @@ QString lastOfKind(int kind)
         if (s_events.at(i).first == kind)
             return s_events.at(i).second;
     return QString();
-}
-
-QString answer(const wchar_t* text)
-{
-    return text ? QString::fromWCharArray(text) : QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
 using Space = QPair<qint64, qint64>;
@@ -136,32 +128,19 @@ void OnlineRequestsOverEngineTest::initTestCase()
     InstallPathSingleton::setInstallPath(data, false);
     c_ = BackupActionController::getInstance();
     QVERIFY(!c_.isNull());
-    QSignalSpy started(c_.data(), &BackupActionController::signal_engineStarted);
-    c_->setupEngine("1");
-    c_->startEngine();
-    QTRY_COMPARE_WITH_TIMEOUT(started.count(), 1, 20000);
+    QVERIFY(qx::test::startEngine(*c_));
 
-    QCOMPARE(answer(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
+    QCOMPARE(fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
     s_events.clear();
-    QCOMPARE(answer(qxBackup_SetCurrentProfile(L"online", L"")), QString());
+    QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"online", L"")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(qx::core::REQ_PROFILE_LOADED), 20000);
-    qxBackup_OptionsClearTargets(L"FILE", L"LOCAL");
-    qxBackup_OptionsAddTarget(L"FILE", L"LOCAL", source.toStdWString().c_str(), true);
-    const std::wstring profile = answer(qxBackup_ReadProfile(nullptr)).toStdWString();
-    QCOMPARE(answer(qxBackup_UpdateCurrentProfile(profile.c_str())), QString());
+    QVERIFY(qx::test::backUpOnly(source));
 }
 
 void OnlineRequestsOverEngineTest::cleanupTestCase()
 {
     // The engine goes before the services it talks to.
-    if (!c_.isNull()) {
-        c_->stopEngine();
-        c_->tearDownEngine();
-    }
-    c_.clear();
-    BackupActionController::watchDispatchForTesting(nullptr);
-    ActionControllerLazyFactory::reset();
-    InstallPathSingleton::resetForTesting();
+    qx::test::endEngine(c_);
     trace_.reset();
     storage_.reset();
     accounts_.reset();
