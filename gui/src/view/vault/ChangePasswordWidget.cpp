@@ -60,6 +60,12 @@ void ChangePasswordWidget::initGraphic()
     m_ui->passwordWidget->layout()->addWidget(m_passwordForm);
     m_passwordForm->setHintField(m_savedHint);
     m_passwordForm->changeLeftAlignment();
+    // Room for every row at the edition's font: the frame is fixed.
+    content->ensurePolished();
+    for (QWidget* part : content->findChildren<QWidget*>())
+        part->ensurePolished();
+    content->resize(content->width(), qMax(content->height(), content->sizeHint().height()));
+    resizeMe();
 
     activateOkButton(false);
     m_ui->errorLabel->hide();
@@ -81,6 +87,10 @@ void ChangePasswordWidget::slot_localize()
                                   QLatin1Char(' ') + m_profile->getProfileName());
     m_ui->oldPassword->setText(AppActionController::translate(QStringLiteral("QT_SYNC_IHM_PASSWD_OLD")));
     m_passwordForm->slot_localize(false);
+    // The old password's row lines up with the form's rows.
+    const int labels = qMax(m_ui->oldPassword->sizeHint().width(), m_passwordForm->labelsWidth());
+    m_ui->oldPassword->setMinimumWidth(labels);
+    m_passwordForm->setLabelsMinimumWidth(labels);
 }
 
 void ChangePasswordWidget::slot_checkError(const QString& message)

@@ -6,6 +6,7 @@
 #include "core/BackupProfileValidator.h"
 #include "model/BackupProfileModel.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTimerEvent>
 
@@ -70,6 +71,21 @@ void PasswordHintWidget::changeLeftAlignment()
     m_ui->passwordLbl->setAlignment(left);
     m_ui->passwordConfLbl->setAlignment(left);
     m_ui->hintLbl->setAlignment(left);
+}
+
+int PasswordHintWidget::labelsWidth() const
+{
+    int width = 0;
+    for (const QLabel* label : {m_ui->vaultNameLabel, m_ui->passwordLbl, m_ui->passwordConfLbl, m_ui->hintLbl}) {
+        if (!label->isHidden())
+            width = qMax(width, label->sizeHint().width());
+    }
+    return width;
+}
+
+void PasswordHintWidget::setLabelsMinimumWidth(int width)
+{
+    m_ui->gridLayout->setColumnMinimumWidth(0, width);
 }
 
 void PasswordHintWidget::setFocusPassword()

@@ -65,6 +65,10 @@ class PasswordHintWidget : public QWidget {
     // Puts a text into the hint field only (the model is not written).
     void setHintField(const QString& hint);
     void changeLeftAlignment();
+    // The width the shown labels need, and a minimum for the label column,
+    // so that a host's own rows can line up with the form's.
+    int labelsWidth() const;
+    void setLabelsMinimumWidth(int width);
     void setFocusPassword();
     // Empties password, confirmation and hint, in the fields and the model;
     // the name stays.
