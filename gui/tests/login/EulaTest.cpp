@@ -5,6 +5,7 @@
 
 #include "branding/EditionSupport.h"
 #include "fakeengine/FakeEngine.h"
+#include "support/ChildWidget.h"
 #include "view/login/EulaDialog.h"
 #include "view/login/EulaWidget.h"
 
@@ -21,20 +22,12 @@ using qx::fake::Call;
 using qx::view::EulaDialog;
 using qx::view::EulaWidget;
 using qx::view::QxWindow;
+using qx::test::child;
 
 namespace {
 
 const char* const kAgreement = "QT_BACKUP_TRV_LICENSE_AGREEMENT";
 const char* const kHeading = "QT_SYNC_LICENCE_PLEASE_READ";
-
-template <typename T>
-T* child(const QWidget& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (found == nullptr)
-        qWarning("no child %s", name);
-    return found;
-}
 
 // The engine answers `text` for the agreement and "T(key)" for the others.
 void answerAgreement(const QString& text)

@@ -9,6 +9,7 @@
 #include "core/AppActionController.h"
 #include "core/LanguageUtils.h"
 #include "fakeengine/FakeEngine.h"
+#include "support/ChildWidget.h"
 #include "view/login/EulaWidget.h"
 #include "view/login/SelectLanguage.h"
 #include "view/login/WelcomeWidget.h"
@@ -23,17 +24,9 @@
 using qx::core::AppActionController;
 using qx::view::SelectLanguage;
 using qx::view::WelcomeWidget;
+using qx::test::child;
 
 namespace {
-
-template <typename T>
-T* child(const QWidget& parent, const char* name)
-{
-    T* found = parent.findChild<T*>(QLatin1String(name));
-    if (found == nullptr)
-        qWarning("no child %s", name);
-    return found;
-}
 
 QComboBox* combo(const SelectLanguage& chooser)
 {

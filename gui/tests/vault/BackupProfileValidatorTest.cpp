@@ -6,6 +6,7 @@
 #include "core/BackupProfileValidator.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/BackupProfileModel.h"
+#include "vault/Verdicts.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -33,15 +34,6 @@ QSharedPointer<BackupProfileModel> vault(const QString& name, const QString& pas
     profile->setProfilePassword1(password);
     profile->setProfilePassword2(confirmation);
     return profile;
-}
-
-// The verdicts emitted so far.
-QList<bool> verdicts(const QSignalSpy& spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant>& args : spy)
-        out << args.at(0).toBool();
-    return out;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "support/ChildWidget.h"
 #include "view/vault/ChangePasswordWidget.h"
 #include "view/vault/PasswordHintWidget.h"
 
@@ -25,17 +26,9 @@ using qx::model::BackupProfileModel;
 using qx::model::LoginProfileModel;
 using qx::view::ChangePasswordWidget;
 using qx::view::QxWindow;
+using qx::test::child;
 
 namespace {
-
-template <typename T>
-T* child(const QWidget& dialog, const char* name)
-{
-    T* found = dialog.findChild<T*>(QLatin1String(name));
-    if (found == nullptr)
-        qWarning("no child %s", name);
-    return found;
-}
 
 QPushButton* okButton(const QWidget& dialog)
 {

@@ -6,6 +6,8 @@
 #include "branding/EditionSupport.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/BackupProfileModel.h"
+#include "support/ChildWidget.h"
+#include "vault/Verdicts.h"
 #include "view/vault/PasswordHintWidget.h"
 
 #include <QLabel>
@@ -26,12 +28,12 @@ const QString kInvalidChar = "T(QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR) 
 
 QLineEdit* line(const QWidget& form, const char* name)
 {
-    return form.findChild<QLineEdit*>(QLatin1String(name));
+    return qx::test::child<QLineEdit>(form, name);
 }
 
 QLabel* label(const QWidget& form, const char* name)
 {
-    return form.findChild<QLabel*>(QLatin1String(name));
+    return qx::test::child<QLabel>(form, name);
 }
 
 QSharedPointer<BackupProfileModel> vault()
@@ -39,14 +41,6 @@ QSharedPointer<BackupProfileModel> vault()
     QSharedPointer<BackupProfileModel> profile(new BackupProfileModel);
     profile->setEncrypted(true);
     return profile;
-}
-
-QList<bool> verdicts(const QSignalSpy& spy)
-{
-    QList<bool> out;
-    for (const QList<QVariant>& args : spy)
-        out << args.at(0).toBool();
-    return out;
 }
 
 QStringList messages(const QSignalSpy& spy)
