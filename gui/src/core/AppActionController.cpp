@@ -90,6 +90,19 @@ void AppActionController::setLanguage(const QString& code)
     QGuiApplication::setLayoutDirection(language == QLatin1String("AR") ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
+bool AppActionController::isManagerInstalled()
+{
+    QString answer;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        const wchar_t* text = qxAPP_IsManagerInstalled();
+        if (text)
+            answer = QString::fromWCharArray(text);
+        qxAPP_ClearLastError();
+    }
+    return answer.contains(QLatin1String("installed=\"true\""));
+}
+
 void AppActionController::eventCallback(const wchar_t* event, void* /*userData*/)
 {
     if (event == nullptr)

@@ -51,9 +51,14 @@ class AppActionController : public QObject {
     // The code when the edition accepts every language or lists it, else
     // "EN"; Arabic lays the application out right to left.
     void setLanguage(const QString& code);
+    // Whether the companion manager application is installed (a refusal
+    // says no); the application channel is emptied afterwards.
+    bool isManagerInstalled();
 
   signals:
     void signal_engineAppStarted();
+    // The manager's installer ended: success, and the installed bundle.
+    void signal_applicationInstallerEnd(bool success, const QString& path);
 
   private:
     AppActionController() = default;
