@@ -67,6 +67,7 @@ class ChangePasswordWidgetTest : public QObject {
     void results_data();
     void results();
     void refusedInputSendsNothing();
+    void aRequestTheBridgeRefusesEndsInTheError();
     void cancelPutsTheSavedHintBack();
     void aCloseRejectsAndPutsTheHintBack();
     void localizeReadsTheTextsAgain();
@@ -207,6 +208,22 @@ void ChangePasswordWidgetTest::refusedInputSendsNothing()
     QCOMPARE(m_vault->getProfilePasswordOld(), QString());
     QVERIFY(qx::fake::calls("qxBackup_SetCurrentProfile").empty());
     QVERIFY(!dialog.passwordForm()->isPausing());
+}
+
+void ChangePasswordWidgetTest::aRequestTheBridgeRefusesEndsInTheError()
+{
+    ChangePasswordWidget dialog(m_login);
+    dialog.show();
+    fill(dialog, "old1", "abc123", "abc123", "green");
+    // The engine refuses to open the vault again: no answer of its will come.
+    qx::fake::setError(qx::fake::Channel::Backup, L"65719", L"error", L"refused");
+    QTest::mouseClick(okButton(dialog), Qt::LeftButton);
+    QCOMPARE(qx::fake::calls("qxBackup_SetCurrentProfile").size(), size_t(1));
+    QTRY_VERIFY(!dialog.isWaiting());
+    QCOMPARE(errorShown(dialog), QString("T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)"));
+    QVERIFY(okButton(dialog)->isEnabled());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(m_vault->getProfilePasswordOld(), QString());
 }
 
 void ChangePasswordWidgetTest::cancelPutsTheSavedHintBack()
