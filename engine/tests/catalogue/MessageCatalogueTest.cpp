@@ -48,7 +48,7 @@ std::set<std::wstring> placeholders(const std::wstring& text)
 
 TEST(MessageCatalogue, HasEveryRowOnceWithWellFormedKeys)
 {
-    ASSERT_EQ(MessageCatalogue::size(), 749u);
+    ASSERT_EQ(MessageCatalogue::size(), 750u);
     std::set<std::wstring> seen;
     int upperWords = 0, other = 0;
     for (std::size_t row = 0; row < MessageCatalogue::size(); ++row) {
@@ -63,10 +63,10 @@ TEST(MessageCatalogue, HasEveryRowOnceWithWellFormedKeys)
         }
     }
     // Two keys are not upper-case words: a dotted menu key and a lower-case test key.
-    EXPECT_EQ(upperWords, 747);
+    EXPECT_EQ(upperWords, 748);
     EXPECT_EQ(other, 2);
     EXPECT_EQ(std::wstring(MessageCatalogue::key(0)), L"ALLOW_SERVICE_INSTALL");
-    EXPECT_EQ(std::wstring(MessageCatalogue::key(748)), L"TOTAL");
+    EXPECT_EQ(std::wstring(MessageCatalogue::key(749)), L"TOTAL");
     EXPECT_EQ(english(L"menus.menuPrincipal.download"), L"Download");
     EXPECT_EQ(english(L"test_tag_toremove"), L"hello you");
 }
@@ -201,6 +201,11 @@ TEST(MessageCatalogue, TellingTextsAreExact)
         {L"BCKP_BACKUP_PANEL_BACKUP_INTERRUPTED", L"Backup Interrupted"},
         {L"BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_1GB", L"1GB"},
         {L"QT_SYNC_SETUP_STEP2", L"EULA"},
+        // shown only for an NTFS drive mounted read-only, on whatever system
+        {L"QT_BACKUP_BCKP_STARTUP_MAC_ON_NTFS",
+         L"You are launching the application from an NTFS drive that is mounted read-only: this system "
+         L"cannot write on that NTFS drive. Mount the drive with write access, format it in FAT32 or exFAT, "
+         L"or use another device."},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(english(c.first), c.second) << std::string(c.first, c.first + wcslen(c.first));
