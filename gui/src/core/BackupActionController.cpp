@@ -195,7 +195,11 @@ void BackupActionController::slot_pollerTimer()
         QMutexLocker lock(&engineMutex);
         answer = fromEngine(qxBackup_GetEvents(kEventsPerTick));
     }
-    const RequestResult result = RequestResult::fromXml(answer);
+    // The events document holds "<status>" elements: the reader parses it
+    // to decide, and the events are read from that parse.
+    QDomDocument document;
+    bool parsed = false;
+    const RequestResult result = RequestResult::fromXml(answer, &document, &parsed);
     if (result.isError()) {
         // A fatal error stays pending: the engine answers every fetch with it
         // until something clears it.
@@ -206,8 +210,7 @@ void BackupActionController::slot_pollerTimer()
                                                                                 result.getMessage(), true));
         return;
     }
-    QDomDocument document;
-    if (!document.setContent(answer))
+    if (!parsed && !document.setContent(answer))
         return;
     const QDomElement events = document.firstChildElement(QStringLiteral("events"));
     for (QDomNode node = events.firstChild(); !node.isNull(); node = node.nextSibling()) {

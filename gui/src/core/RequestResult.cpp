@@ -58,14 +58,22 @@ RequestResult RequestResult::fromValue(const QString& code, const QString& criti
 
 RequestResult RequestResult::fromXml(const QString& text)
 {
+    QDomDocument document;
+    bool parsed = false;
+    return fromXml(text, &document, &parsed);
+}
+
+RequestResult RequestResult::fromXml(const QString& text, QDomDocument* document, bool* parsed)
+{
     // Each opening wrapper up to its first ">", also when the engine broke
     // the line inside it.
     static const QRegularExpression opening(QStringLiteral("<as_xml.*?>"),
                                             QRegularExpression::DotMatchesEverythingOption);
     QString bare = text;
-    bare.remove(opening);
+    if (bare.contains(QLatin1String("<as_xml")))
+        bare.remove(opening);
     bare.remove(QStringLiteral("</as_xml>"));
-    return fromErrorCode(bare.trimmed());
+    return readText(bare.trimmed(), *document, *parsed);
 }
 
 RequestResult RequestResult::fromXml(const QDomElement& element)
@@ -75,25 +83,35 @@ RequestResult RequestResult::fromXml(const QDomElement& element)
 
 RequestResult RequestResult::fromErrorCode(const QString& text)
 {
+    QDomDocument document;
+    bool parsed = false;
+    return readText(text, document, parsed);
+}
+
+RequestResult RequestResult::readText(const QString& text, QDomDocument& document, bool& parsed)
+{
+    parsed = false;
     if (text.isEmpty())
         return RequestResult();
     // A status answer is never read as an error document, even when it also
     // holds "<error".
     if (text.contains(QLatin1String("<status>"))) {
-        QDomDocument document;
-        if (!document.setContent(text))
+        parsed = true;
+        if (!document.setContent(text)) {
+            document = QDomDocument();
             return RequestResult();
+        }
         const QDomElement root = document.documentElement();
-        if (root.isNull())
-            return RequestResult();
-        if (root.firstChildElement(QStringLiteral("status")).text() == QLatin1String("FAILED"))
+        if (!root.isNull() && root.firstChildElement(QStringLiteral("status")).text() == QLatin1String("FAILED"))
             return failedStatus(root);
         return RequestResult();
     }
     if (text.contains(QLatin1String("<error"))) {
-        QDomDocument document;
-        if (!document.setContent(text))
+        parsed = true;
+        if (!document.setContent(text)) {
+            document = QDomDocument();
             return fromValue(QStringLiteral("0"), kFatal, QStringLiteral("Wrong formatted XML"), true);
+        }
         const QDomElement root = document.documentElement();
         if (!root.isNull() && root.tagName() == QLatin1String("error"))
             return errorElement(root);

@@ -33,6 +33,7 @@
 #include <QMetaType>
 #include <QString>
 
+class QDomDocument;
 class QDomElement;
 
 namespace qx {
@@ -108,6 +109,10 @@ class RequestResult {
     static RequestResult fromValue(const QString& code, const QString& criticity, const QString& message,
                                    bool isError);
     static RequestResult fromXml(const QString& text);
+    // fromXml(text), handing out the document it parsed to decide, so that a
+    // caller that reads the answer too parses it once: *parsed tells whether
+    // the text was parsed, *document holds it (empty when it did not parse).
+    static RequestResult fromXml(const QString& text, QDomDocument* document, bool* parsed);
     static RequestResult fromXml(const QDomElement& element);
     static RequestResult fromErrorCode(const QString& text);
     static RequestResult fromErrorCode(const QDomElement& element);
@@ -118,6 +123,8 @@ class RequestResult {
     QString getCriticity() const { return criticity; }
 
   private:
+    static RequestResult readText(const QString& text, QDomDocument& document, bool& parsed);
+
     bool error;
     QString message;
     QString code;

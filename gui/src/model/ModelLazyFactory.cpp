@@ -1,6 +1,7 @@
 #include "model/ModelLazyFactory.h"
 
 #include "model/HostInfoModel.h"
+#include "model/LoginProfileModel.h"
 
 #include <QCoreApplication>
 
@@ -47,6 +48,10 @@ QSharedPointer<SyncStartModel> ModelLazyFactory::getSyncStartModel()
 
 QSharedPointer<LoginProfileModel> ModelLazyFactory::getLoginProfileModel()
 {
+    if (loginProfileModel_.isNull()) {
+        registerRelease();
+        loginProfileModel_ = QSharedPointer<LoginProfileModel>(new LoginProfileModel);
+    }
     return loginProfileModel_;
 }
 
