@@ -13,6 +13,7 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "engine/PrivateMounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -277,26 +278,7 @@ void AppServicesOverEngineTest::noManagerInstalled()
 
 void AppServicesOverEngineTest::unplugAndReplugAnnouncedOnce()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting in a private mount namespace needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
-    QProcess child;
-    child.setProcessEnvironment(qx::test::childEnvironment("DevicePlugChild"));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForStarted(10000));
-    if (!child.waitForFinished(110000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        QFAIL("the device child did not end in time");
-    }
-    const QString said = QString::fromLocal8Bit(child.readAll()).trimmed();
-    if (child.exitCode() == kNoDevice || said.startsWith("unshare:"))
-        QSKIP(qPrintable("no private mounts or loop devices here: " + said));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
-    QVERIFY2(said.endsWith("ok"), qPrintable(said));
+    enginetest::runInPrivateMounts("DevicePlugChild", kNoDevice);
 }
 
 QX_TEST_CLASS(AppServicesOverEngineTest)

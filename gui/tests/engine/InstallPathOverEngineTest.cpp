@@ -9,12 +9,11 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "engine/PrivateMounts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <qxBackup.h>
@@ -125,26 +124,7 @@ void InstallPathOverEngineTest::desktopFolderUnderTheEnginesDataPath()
 
 void InstallPathOverEngineTest::bundleAtTheRootOfATmpfsDrive()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs in a private mount namespace needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
-    QProcess child;
-    child.setProcessEnvironment(qx::test::childEnvironment("TmpfsDriveChild"));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForStarted(10000));
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        QFAIL("the drive child did not end in time");
-    }
-    const QString said = QString::fromLocal8Bit(child.readAll()).trimmed();
-    if (child.exitCode() == kNoMounts || said.startsWith("unshare:"))
-        QSKIP(qPrintable("no private mounts here: " + said));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
-    QVERIFY2(said.endsWith("ok"), qPrintable(said));
+    enginetest::runInPrivateMounts("TmpfsDriveChild", kNoMounts);
 }
 
 QX_TEST_CLASS(InstallPathOverEngineTest)
