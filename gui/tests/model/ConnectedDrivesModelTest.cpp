@@ -28,9 +28,9 @@ const char* const kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" stand
 
 // A drive element: "path|driveType|fileSystem|writable|systemDisk|capacity|name"
 // (an empty capacity is written as no attribute).
-QString drive(const QString& spec)
+QString drive(const QString& entry)
 {
-    const QStringList f = spec.split('|');
+    const QStringList f = entry.split('|');
     QString element = QString("<drive path=\"%1\" name=\"%6\" driveType=\"%2\" fileSystem=\"%3\" free=\"5\" "
                               "isSystemDisk=\"%5\" isWritable=\"%4\"")
                           .arg(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(6));
@@ -39,11 +39,11 @@ QString drive(const QString& spec)
     return element + " />";
 }
 
-QString drives(const QStringList& specs)
+QString drives(const QStringList& entries)
 {
     QString xml = QString(kDeclaration) + "<drives>\n";
-    for (const QString& spec : specs)
-        xml += "    " + drive(spec) + "\n";
+    for (const QString& entry : entries)
+        xml += "    " + drive(entry) + "\n";
     return xml + "</drives>\n";
 }
 
@@ -193,7 +193,7 @@ void ConnectedDrivesModelTest::everyFieldIsRead()
 
 void ConnectedDrivesModelTest::defaultDevice_data()
 {
-    QTest::addColumn<QStringList>("specs");
+    QTest::addColumn<QStringList>("entries");
     QTest::addColumn<QString>("expected");
     QTest::newRow("a removable drive after a fixed one")
         << QStringList{"/fixed|FIXED|ext4|true|false|8|f", "/key|REMOVABLE|vfat|true|false|8|k",
@@ -214,14 +214,14 @@ void ConnectedDrivesModelTest::defaultDevice_data()
 
 void ConnectedDrivesModelTest::defaultDevice()
 {
-    QFETCH(QStringList, specs);
+    QFETCH(QStringList, entries);
     QFETCH(QString, expected);
-    qx::fake::setAnswer("qxBackup_RefreshLocalDrives", drives(specs).toStdWString());
+    qx::fake::setAnswer("qxBackup_RefreshLocalDrives", drives(entries).toStdWString());
     ConnectedDrivesModelv2 model;
     QSignalSpy changed(&model, &ConnectedDrivesModelv2::signal_dataChanged);
     model.refresh();
     QCOMPARE(changed.count(), 1);
-    QCOMPARE(model.count(), specs.size());
+    QCOMPARE(model.count(), entries.size());
     QCOMPARE(model.getDefaultDevicePath(), expected);
 }
 
