@@ -67,13 +67,12 @@ RootEvent rootEvent(const QString& text)
 
 } // namespace
 
-template <typename... Parameters, typename... Arguments>
-void AppActionController::post(void (AppActionController::*signal)(Parameters...), Arguments... arguments)
+void AppActionController::post(const char* signal, QGenericArgument first, QGenericArgument second)
 {
     // Posted to the controller's thread: receivers of any connection kind
-    // get the signal there, and never while the engine's lock is held.
-    QMetaObject::invokeMethod(
-        this, [this, signal, arguments...] { emit(this->*signal)(arguments...); }, Qt::QueuedConnection);
+    // get the signal there, and never while the engine's lock is held. The
+    // arguments are copied before this returns.
+    QMetaObject::invokeMethod(this, signal, Qt::QueuedConnection, first, second);
 }
 
 AppActionController::AppActionController()
@@ -366,7 +365,7 @@ void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userDat
     AppActionController& c = *controller;
 
     if (type == QLatin1String("update_launched") || type == QLatin1String("update_launchfailed_accessdenied")) {
-        c.post(&AppActionController::signal_quitNeeded);
+        c.post("signal_quitNeeded");
     } else if (type == QLatin1String("engine_started")) {
         c.processEngineStarted();
     } else if (type == QLatin1String("online_provider")) {
@@ -375,9 +374,9 @@ void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userDat
         // The engine appends the updater's complaint to the type; an option
         // it does not know is no reason to quit.
         if (!type.contains(QLatin1String("unknown option")))
-            c.post(&AppActionController::signal_quitNeeded);
+            c.post("signal_quitNeeded");
     } else if (type.startsWith(QLatin1String("update_copyerror"))) {
-        c.post(&AppActionController::signal_quitNeeded);
+        c.post("signal_quitNeeded");
     } else if (type == QLatin1String("marketing_campaign_check")) {
         c.processMarketingResult(text);
     } else if (type == QLatin1String("application_installer_begin") ||
@@ -386,9 +385,9 @@ void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userDat
     } else if (type == QLatin1String("backup_installation_found")) {
         c.processInstallationFound(text);
     } else if (type == QLatin1String("backup_installation_device_unplugged")) {
-        c.post(&AppActionController::signal_installDeviceUnplugged, text);
+        c.post("signal_installDeviceUnplugged", Q_ARG(QString, text));
     } else if (type == QLatin1String("button_pushed")) {
-        c.post(&AppActionController::signal_driveBackupButtonPushed);
+        c.post("signal_driveBackupButtonPushed");
     } else if (type == QLatin1String("logical_volume_added")) {
         c.processLogicalVolumeEvent(text, false);
     } else if (type == QLatin1String("logical_volume_removed")) {
@@ -404,7 +403,7 @@ void AppActionController::processEngineStarted()
         std::lock_guard<std::mutex> guard(fieldsMutex);
         engineAppStarted = true;
     }
-    post(&AppActionController::signal_engineAppStarted);
+    post("signal_engineAppStarted");
 }
 
 void AppActionController::processOnlineProvider(const QString& text)
@@ -424,7 +423,7 @@ void AppActionController::processOnlineProvider(const QString& text)
         onlineProvider = provider;
         onlineProviderReceived = true;
     }
-    post(&AppActionController::signal_startEngineBackup);
+    post("signal_startEngineBackup");
 }
 
 void AppActionController::processMarketingResult(const QString& text)
@@ -439,7 +438,8 @@ void AppActionController::processInstallEventResult(const QString& type, const Q
     if (type != QLatin1String("application_installer_end"))
         return;
     const bool success = status == QLatin1String("SUCCESS");
-    post(&AppActionController::signal_applicationInstallerEnd, success, success ? path : QString());
+    const QString found = success ? path : QString();
+    post("signal_applicationInstallerEnd", Q_ARG(bool, success), Q_ARG(QString, found));
 }
 
 void AppActionController::processInstallationFound(const QString& text)
@@ -451,18 +451,18 @@ void AppActionController::processInstallationFound(const QString& text)
     }
     // Before the application services have started the finding is lost.
     if (started)
-        post(&AppActionController::signal_processInstallFoundResult, text);
+        post("signal_processInstallFoundResult", Q_ARG(QString, text));
 }
 
 void AppActionController::processLogicalVolumeEvent(const QString& text, bool removed)
 {
-    post(&AppActionController::signal_logicalVolumeEvent, parser::AppEventsParser::parseLogicalVolumeEvent(text),
-         removed);
+    const QString path = parser::AppEventsParser::parseLogicalVolumeEvent(text);
+    post("signal_logicalVolumeEvent", Q_ARG(QString, path), Q_ARG(bool, removed));
 }
 
 void AppActionController::processUpdateResult(const QString& text)
 {
-    post(&AppActionController::signal_processUpdateEvent, text);
+    post("signal_processUpdateEvent", Q_ARG(QString, text));
 }
 
 void AppActionController::slot_processUpdateEvent(QString text)

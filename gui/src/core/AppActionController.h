@@ -189,9 +189,10 @@ class AppActionController : public QObject {
     void processLogicalVolumeEvent(const QString& text, bool removed);
     void processUpdateResult(const QString& text);
 
-    // Emits the signal on the controller's (the GUI) thread, later.
-    template <typename... Parameters, typename... Arguments>
-    void post(void (AppActionController::*signal)(Parameters...), Arguments... arguments);
+    // Emits the named signal on the controller's (the GUI) thread, later.
+    // By name, so that Qt copies the arguments and makes the event itself.
+    void post(const char* signal, QGenericArgument first = QGenericArgument(),
+              QGenericArgument second = QGenericArgument());
 
     QSharedPointer<model::DownloadUpdateModel> updateModel;
     QString downloadPath;
