@@ -47,13 +47,6 @@ namespace {
 const int kNoDevice = 3;
 const char* const kKey = "/media/u/KEY";
 
-int fail(const QString& what)
-{
-    std::printf("%s\n", what.toLocal8Bit().constData());
-    std::fflush(stdout);
-    return 1;
-}
-
 int unavailable(const QString& what)
 {
     std::printf("%s: %s\n", what.toLocal8Bit().constData(), std::strerror(errno));
@@ -135,25 +128,26 @@ int devicePlugChild(int, char**)
     {
         QFile file(image);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(16 * 1024 * 1024))
-            return fail("cannot make the image");
+            return enginetest::childFails("cannot make the image");
     }
     if (QProcess::execute(mke2fs, {"-q", "-F", "-t", "ext2", image}) != 0)
-        return fail("mke2fs failed");
+        return enginetest::childFails("mke2fs failed");
     QByteArray node;
     const int loop = attachLoop(image, node);
     if (loop < 0)
         return unavailable("no loop device");
     struct stat device;
     if (::fstat(loop, &device) != 0)
-        return fail("fstat");
+        return enginetest::childFails("fstat");
 
     // udev's database of this namespace only.
     if (::mount("none", "/run", "tmpfs", 0, "size=1m,mode=0755") != 0)
         return unavailable("cannot mount /run");
     QDir().mkpath("/run/udev/data");
-    const QString entry = QString("/run/udev/data/b%1:%2").arg(major(device.st_rdev)).arg(minor(device.st_rdev));
+    const QString entry =
+        QString("/run/udev/data/b%1:%2").arg(major(device.st_rdev)).arg(minor(device.st_rdev));
     if (!writeText(entry, "E:ID_BUS=usb\nE:ID_SERIAL_SHORT=QXGUITESTKEY\nE:ID_FS_LABEL=KEY\n"))
-        return fail("cannot write the udev entry");
+        return enginetest::childFails("cannot write the udev entry");
     if (::mount("none", "/media", "tmpfs", 0, "size=1m,mode=0755") != 0)
         return unavailable("cannot mount /media");
     QDir().mkpath(kKey);
@@ -171,27 +165,28 @@ int devicePlugChild(int, char**)
     QObject::connect(c.data(), &BackupActionController::signal_devicePlugged, &context,
                      [&](bool isUnplugged) { plugged << isUnplugged; });
     bool started = false;
-    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context, [&] { started = true; });
+    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context,
+                     [&] { started = true; });
     BackupActionController::watchDispatchForTesting(&countPlugEvents);
     c->setupEngine("1");
     c->startEngine(data);
     if (!waitFor([&] { return started; }, 30000))
-        return fail("the engine did not start");
+        return enginetest::childFails("the engine did not start");
 
     QString said;
     // The engine's two watches (its poll of the data path, the volume
     // change) each report the unplug; the program says it once.
     if (::umount2(key.constData(), MNT_DETACH) != 0)
-        return fail("cannot unmount the key");
+        return enginetest::childFails("cannot unmount the key");
     if (!waitFor([&] { return !plugged.isEmpty(); }, 30000))
-        return fail("no unplug announced");
+        return enginetest::childFails("no unplug announced");
     waitFor([&] { return s_unplugEvents >= 2; }, 3000);
     said += QString("unplug: events %1, announced %2; ").arg(s_unplugEvents).arg(plugged.size());
 
     if (::mount(node.constData(), key.constData(), "ext2", 0, nullptr) != 0)
-        return fail("cannot mount the key again");
+        return enginetest::childFails("cannot mount the key again");
     if (!waitFor([&] { return plugged.size() >= 2; }, 30000))
-        return fail(said + "no replug announced");
+        return enginetest::childFails(said + "no replug announced");
     c->rescanDevice();
     waitFor([&] { return s_replugEvents >= 2; }, 3000);
     said += QString("replug: events %1").arg(s_replugEvents);
@@ -201,7 +196,7 @@ int devicePlugChild(int, char**)
     BackupActionController::watchDispatchForTesting(nullptr);
     ::close(loop);
     if (plugged != QList<bool>({true, false}))
-        return fail(said + QString(", announced %1 times").arg(plugged.size()));
+        return enginetest::childFails(said + QString(", announced %1 times").arg(plugged.size()));
     std::printf("%s\nok\n", said.toLocal8Bit().constData());
     return 0;
 }
@@ -231,7 +226,8 @@ void AppServicesOverEngineTest::initTestCase()
     QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
     char* argv[] = {program.data(), nullptr};
     const std::wstring data = m_data.path().toStdWString();
-    const QString setup = QString::fromWCharArray(qxAPP_Setup(data.c_str(), L"MorvaneBackup.app", 1, argv, L"TESTEDITION"));
+    const QString setup =
+        QString::fromWCharArray(qxAPP_Setup(data.c_str(), L"MorvaneBackup.app", 1, argv, L"TESTEDITION"));
     QVERIFY2(setup.contains("started=\"true\""), qPrintable(setup));
     AppActionController::attachToEngine();
     qxAPP_Start(data.c_str(), L"TESTEDITION", L"1", L"1.1.00000");

@@ -5,6 +5,7 @@
 // (not root, no unshare, or the child answered `unavailable`), failed unless
 // it ended normally with status 0 and its last line "ok". The child's
 // output is its message. Bounded: the child is killed after 110 s.
+// A child that fails says why with childFails.
 
 #include "support/QxTest.h"
 
@@ -13,9 +14,18 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace enginetest {
+
+// The child's last line (its message to the test) and its failing status.
+inline int childFails(const QString& what)
+{
+    std::printf("%s\n", what.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return 1;
+}
 
 inline void runInPrivateMounts(const char* child, int unavailable)
 {
@@ -27,7 +37,8 @@ inline void runInPrivateMounts(const char* child, int unavailable)
     QProcess process;
     process.setProcessEnvironment(qx::test::childEnvironment(child));
     process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
+    process.start(unshare,
+                  {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
     QVERIFY(process.waitForStarted(10000));
     if (!process.waitForFinished(110000)) {
         process.kill();
