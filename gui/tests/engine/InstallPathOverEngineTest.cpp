@@ -9,9 +9,8 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
-#include "engine/PrivateMounts.h"
+#include "engine/OverEngine.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTest>
@@ -31,8 +30,15 @@ using qx::core::InstallPathSingleton;
 
 namespace {
 
-const int kNoMounts = 3;
+using qx::test::kNoMounts;
+
 const char* const kDrive = "/mnt/QXKEY";
+
+int fail(const QString& what)
+{
+    std::printf("%s\n", what.toLocal8Bit().constData());
+    return 1;
+}
 
 // Runs in a mount namespace of its own: an empty /mnt, a 8 MiB tmpfs drive
 // under it, the bundle at the drive's root.
@@ -48,14 +54,14 @@ int tmpfsDriveChild(int, char**)
     QDir().mkpath(bundle + "/Contents/MacOS");
     QFile file(executable);
     if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
-        return enginetest::childFails("cannot write the bundle");
+        return fail("cannot write the bundle");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 
     InstallPathSingleton::setExecutableFileForTesting(executable);
     qx::branding::BrandingSingleton::init("MORVANEONLINE", bundle);
     if (qx::branding::BrandingSingleton::getBranding()->isBackupDesktop())
-        return enginetest::childFails("the bundle runs as the desktop application");
+        return fail("the bundle runs as the desktop application");
 
     QString free;
     for (const auto& drive : BackupActionController::getInstance()->getLocalDrives(true, true))
@@ -64,21 +70,20 @@ int tmpfsDriveChild(int, char**)
     bool number = false;
     const qulonglong bytes = free.toULongLong(&number);
     if (!number || bytes == 0 || bytes > 8u * 1024 * 1024)
-        return enginetest::childFails("the engine lists no usable tmpfs drive: free \"" + free + "\"");
+        return fail("the engine lists no usable tmpfs drive: free \"" + free + "\"");
 
     if (InstallPathSingleton::getInstallPath() != kDrive)
-        return enginetest::childFails("install folder " + InstallPathSingleton::getInstallPath());
+        return fail("install folder " + InstallPathSingleton::getInstallPath());
     if (!InstallPathSingleton::isRootDrive())
-        return enginetest::childFails("the bundle's drive root is not seen as such");
+        return fail("the bundle's drive root is not seen as such");
     if (InstallPathSingleton::getFreeSpace() != free)
-        return enginetest::childFails("free space " + InstallPathSingleton::getFreeSpace() + " in place of " +
-                                      free);
+        return fail("free space " + InstallPathSingleton::getFreeSpace() + " in place of " + free);
 
     // One folder down, the same drive but not its root.
     QDir().mkpath(QString(kDrive) + "/apps");
     InstallPathSingleton::setInstallPath(QString(kDrive) + "/apps", false);
     if (InstallPathSingleton::isRootDrive() || InstallPathSingleton::getFreeSpace().isEmpty())
-        return enginetest::childFails("a folder below the drive's root");
+        return fail("a folder below the drive's root");
     std::printf("ok\n");
     return 0;
 }
@@ -119,7 +124,10 @@ void InstallPathOverEngineTest::desktopFolderUnderTheEnginesDataPath()
 
 void InstallPathOverEngineTest::bundleAtTheRootOfATmpfsDrive()
 {
-    enginetest::runInPrivateMounts("TmpfsDriveChild", kNoMounts);
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("TmpfsDriveChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(InstallPathOverEngineTest)
