@@ -10,6 +10,7 @@
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "engine/OverEngine.h"
+#include "engine/PrivateMounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +35,6 @@ using qx::test::kNoMounts;
 
 const char* const kDrive = "/mnt/QXKEY";
 
-int fail(const QString& what)
-{
-    std::printf("%s\n", what.toLocal8Bit().constData());
-    return 1;
-}
-
 // Runs in a mount namespace of its own: an empty /mnt, a 8 MiB tmpfs drive
 // under it, the bundle at the drive's root.
 int tmpfsDriveChild(int, char**)
@@ -54,14 +49,14 @@ int tmpfsDriveChild(int, char**)
     QDir().mkpath(bundle + "/Contents/MacOS");
     QFile file(executable);
     if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
-        return fail("cannot write the bundle");
+        return enginetest::childFails("cannot write the bundle");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 
     InstallPathSingleton::setExecutableFileForTesting(executable);
     qx::branding::BrandingSingleton::init("MORVANEONLINE", bundle);
     if (qx::branding::BrandingSingleton::getBranding()->isBackupDesktop())
-        return fail("the bundle runs as the desktop application");
+        return enginetest::childFails("the bundle runs as the desktop application");
 
     QString free;
     for (const auto& drive : BackupActionController::getInstance()->getLocalDrives(true, true))
@@ -70,20 +65,21 @@ int tmpfsDriveChild(int, char**)
     bool number = false;
     const qulonglong bytes = free.toULongLong(&number);
     if (!number || bytes == 0 || bytes > 8u * 1024 * 1024)
-        return fail("the engine lists no usable tmpfs drive: free \"" + free + "\"");
+        return enginetest::childFails("the engine lists no usable tmpfs drive: free \"" + free + "\"");
 
     if (InstallPathSingleton::getInstallPath() != kDrive)
-        return fail("install folder " + InstallPathSingleton::getInstallPath());
+        return enginetest::childFails("install folder " + InstallPathSingleton::getInstallPath());
     if (!InstallPathSingleton::isRootDrive())
-        return fail("the bundle's drive root is not seen as such");
+        return enginetest::childFails("the bundle's drive root is not seen as such");
     if (InstallPathSingleton::getFreeSpace() != free)
-        return fail("free space " + InstallPathSingleton::getFreeSpace() + " in place of " + free);
+        return enginetest::childFails("free space " + InstallPathSingleton::getFreeSpace() + " in place of " +
+                                      free);
 
     // One folder down, the same drive but not its root.
     QDir().mkpath(QString(kDrive) + "/apps");
     InstallPathSingleton::setInstallPath(QString(kDrive) + "/apps", false);
     if (InstallPathSingleton::isRootDrive() || InstallPathSingleton::getFreeSpace().isEmpty())
-        return fail("a folder below the drive's root");
+        return enginetest::childFails("a folder below the drive's root");
     std::printf("ok\n");
     return 0;
 }
@@ -124,10 +120,7 @@ void InstallPathOverEngineTest::desktopFolderUnderTheEnginesDataPath()
 
 void InstallPathOverEngineTest::bundleAtTheRootOfATmpfsDrive()
 {
-    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("TmpfsDriveChild");
-    if (!outcome.skipReason.isEmpty())
-        QSKIP(qPrintable(outcome.skipReason));
-    QVERIFY2(outcome.passed, qPrintable(outcome.said));
+    enginetest::runInPrivateMounts("TmpfsDriveChild", kNoMounts);
 }
 
 QX_TEST_CLASS(InstallPathOverEngineTest)
