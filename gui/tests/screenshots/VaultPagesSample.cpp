@@ -80,7 +80,7 @@ QWidget* installPage(InstallState state)
     else if (state == InstallState::Low)
         scriptDrives({"BACKUP KEY|REMOVABLE|31|7629|/media/key|USB flash drive, almost full",
                       "Photos|FIXED|12|476940|/media/photos|External hard drive, almost full",
-                      "Music|REMOVABLE|8|3814|/media/mp3|MP3 music player"});
+                      "MP3 Player|REMOVABLE|8|3814|/media/mp3|MP3 music player"});
     else
         scriptDrives({"Photos|FIXED|231544|476940|/media/photos|External hard drive",
                       "BACKUP KEY|REMOVABLE|6120|7629|/media/key|USB flash drive",
