@@ -32,6 +32,23 @@ void DeleteProfileWidget::translateDeleteDialog()
 {
     ui_->confirmDeleteCheckBox->hide();
     ui_->questionDeleteLabel->setText(AppActionController::translate(QStringLiteral("QT_SYNC_INIT_CONFIRMATION")));
+    fitQuestion();
+}
+
+void DeleteProfileWidget::fitQuestion()
+{
+    // The form's fixed places hold the English texts; a longer question (or
+    // the edition's bolder font) pushes the box and the frame down.
+    QLabel* question = ui_->questionDeleteLabel;
+    question->ensurePolished();
+    const int needed = qMax(71, question->heightForWidth(question->width()));
+    question->resize(question->width(), needed);
+    ui_->confirmDeleteCheckBox->move(ui_->confirmDeleteCheckBox->x(), question->y() + needed + 19);
+    const QSharedPointer<QWidget> content = widget();
+    if (!content.isNull() && !isVisible()) {
+        content->resize(content->width(), qMax(145, ui_->confirmDeleteCheckBox->geometry().bottom() + 15));
+        resizeMe();
+    }
 }
 
 void DeleteProfileWidget::slot_confirmCheckBoxClicked()
@@ -43,6 +60,7 @@ void DeleteProfileWidget::slot_localize()
 {
     ui_->questionDeleteLabel->setText(AppActionController::translate(QStringLiteral("QT_SYNC_INIT_QUESTION")));
     ui_->confirmDeleteCheckBox->setText(AppActionController::translate(QStringLiteral("QT_SYNC_MESSAGE_READED")));
+    fitQuestion();
 }
 
 void DeleteProfileWidget::closeEvent(QCloseEvent* event)

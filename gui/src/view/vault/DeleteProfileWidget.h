@@ -46,6 +46,8 @@ class DeleteProfileWidget : public QxWindow {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void fitQuestion();
+
     std::unique_ptr<Ui::DeleteProfileWidget> ui_;
 };
 
