@@ -4,6 +4,7 @@
 // no drive at all, the size texts, and the commit by double click.
 #include "support/QxTest.h"
 
+#include "support/ScriptedDrives.h"
 #include "branding/EditionSupport.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/InstallPathSingleton.h"
@@ -27,19 +28,6 @@ using qx::view::InstallWidgetv2;
 
 namespace installtest {
 
-// One drive per entry, "name|driveType|free|capacity|path|description".
-void scriptDrives(const QStringList& entries)
-{
-    QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<drives>\n";
-    for (const QString& entry : entries) {
-        const QStringList f = entry.split('|');
-        xml += QString("<drive path=\"%5\" name=\"%1\" description=\"%6\" driveType=\"%2\" fileSystem=\"EXT4\" "
-                       "free=\"%3\" capacity=\"%4\" isSystemDisk=\"false\" isWritable=\"true\" />\n")
-                   .arg(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5));
-    }
-    qx::fake::setAnswer("qxBackup_RefreshLocalDrives", qx::fake::Answer((xml + "</drives>\n").toStdWString()));
-    qx::fake::setAnswer("qxBackup_GetLocalDrives", qx::fake::Answer((xml + "</drives>\n").toStdWString()));
-}
 
 QList<QPushButton*> driveButtons(const InstallWidgetv2& page)
 {
@@ -124,7 +112,7 @@ void InstallWidgetTest::rebuilds()
     QFETCH(QStringList, drives);
     QFETCH(QStringList, row);
     QFETCH(QString, name);
-    installtest::scriptDrives(drives);
+    qx::test::scriptDrives(drives);
     InstallWidgetv2 page;
     QSignalSpy connected(&page, &InstallWidgetv2::signal_installDriveConnected);
     page.show();
@@ -157,7 +145,7 @@ void InstallWidgetTest::lowSpaceMarksByTooltip()
 {
     QFETCH(QString, drive);
     QFETCH(QString, tooltip);
-    installtest::scriptDrives({drive});
+    qx::test::scriptDrives({drive});
     InstallWidgetv2 page;
     page.show();
     QCOMPARE(installtest::driveButtons(page).size(), 1);
@@ -169,7 +157,7 @@ void InstallWidgetTest::aLowMusicPlayerKeepsItsPictures()
     // Drawn with the edition's sheet: a low USB drive changes its picture,
     // a low music player does not (the sheet has no low one for it).
     qApp->setStyleSheet(edition::make("LOCKVANEBRELLON")->getStyleSheet());
-    installtest::scriptDrives({"D|FIXED|900|2000|/d|", "mp3|REMOVABLE|3|99|/a|", "mp3|REMOVABLE|90|99|/b|",
+    qx::test::scriptDrives({"D|FIXED|900|2000|/d|", "mp3|REMOVABLE|3|99|/a|", "mp3|REMOVABLE|90|99|/b|",
                                "k|REMOVABLE|3|99|/c|", "k|REMOVABLE|90|99|/e|"});
     InstallWidgetv2 page;
     page.show();
@@ -185,12 +173,12 @@ void InstallWidgetTest::aLowMusicPlayerKeepsItsPictures()
 
 void InstallWidgetTest::noDriveKeepsTheValues()
 {
-    installtest::scriptDrives({"KEY|REMOVABLE|100|4000|/media/key|A key"});
+    qx::test::scriptDrives({"KEY|REMOVABLE|100|4000|/media/key|A key"});
     InstallWidgetv2 page;
     page.show();
     QCOMPARE(page.selectedPath(), QString("/media/key"));
     QSignalSpy connected(&page, &InstallWidgetv2::signal_installDriveConnected);
-    installtest::scriptDrives({});
+    qx::test::scriptDrives({});
     QTest::mouseClick(child<QPushButton>(page, "refreshButton"), Qt::LeftButton);
     QCOMPARE(connected.count(), 1);
     QCOMPARE(connected.at(0).at(0).toBool(), false);
@@ -200,7 +188,7 @@ void InstallWidgetTest::noDriveKeepsTheValues()
     QCOMPARE(child<QLabel>(page, "labelDescription")->text(), QString("A key"));
     QCOMPARE(page.selectedPath(), QString("/media/key"));
     // A drive back: the label goes.
-    installtest::scriptDrives({"KEY|REMOVABLE|100|4000|/media/key|A key"});
+    qx::test::scriptDrives({"KEY|REMOVABLE|100|4000|/media/key|A key"});
     QTest::mouseClick(child<QPushButton>(page, "refreshButton"), Qt::LeftButton);
     QCOMPARE(page.findChild<QLabel*>("warningNoDriveConnected"), nullptr);
 }
@@ -221,7 +209,7 @@ void InstallWidgetTest::sizes()
     QFETCH(QString, mebibytes);
     QFETCH(QString, text);
     QCOMPARE(InstallWidgetv2::transformSize(mebibytes), text);
-    installtest::scriptDrives({"KEY|REMOVABLE|500|" + mebibytes + "|/media/key|"});
+    qx::test::scriptDrives({"KEY|REMOVABLE|500|" + mebibytes + "|/media/key|"});
     InstallWidgetv2 page;
     page.show();
     QCOMPARE(installtest::sizeShown(page), "500.0T(QT_BACKUP_BCKP_G_MB) / " + text);
@@ -229,7 +217,7 @@ void InstallWidgetTest::sizes()
 
 void InstallWidgetTest::refreshSelectsTheDefaultAgain()
 {
-    installtest::scriptDrives({"Disk|FIXED|900|2000|/media/disk|", "KEY|REMOVABLE|100|4000|/media/key|"});
+    qx::test::scriptDrives({"Disk|FIXED|900|2000|/media/disk|", "KEY|REMOVABLE|100|4000|/media/key|"});
     InstallWidgetv2 page;
     page.show();
     QSignalSpy selected(&page, &InstallWidgetv2::signal_dirSelected);
@@ -246,7 +234,7 @@ void InstallWidgetTest::aDoubleClickCommits()
 {
     QTemporaryDir disk;
     QTemporaryDir key;
-    installtest::scriptDrives({"Disk|FIXED|900|2000|" + disk.path() + "|", "KEY|REMOVABLE|100|4000|" + key.path() + "|"});
+    qx::test::scriptDrives({"Disk|FIXED|900|2000|" + disk.path() + "|", "KEY|REMOVABLE|100|4000|" + key.path() + "|"});
     InstallWidgetv2 page;
     page.show();
     QSignalSpy committed(&page, &InstallWidgetv2::signal_dirCommited);
@@ -272,7 +260,7 @@ void InstallWidgetTest::aDoubleClickCommits()
 
 void InstallWidgetTest::nothingToCommitWithoutAChoice()
 {
-    installtest::scriptDrives({});
+    qx::test::scriptDrives({});
     InstallWidgetv2 page;
     page.show();
     QSignalSpy committed(&page, &InstallWidgetv2::signal_dirCommited);

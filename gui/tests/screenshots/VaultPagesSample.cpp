@@ -1,5 +1,6 @@
 #include "VaultPagesSample.h"
 
+#include "../support/ScriptedDrives.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "core/ActionControllerLazyFactory.h"
@@ -31,18 +32,6 @@ void vaultEditionLook()
     qx::core::AppActionController::getInstance()->setLanguage("EN");
 }
 
-// "name|driveType|free MiB|capacity MiB|path|description" per drive.
-void scriptDrives(const QStringList& entries)
-{
-    QString xml = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<drives>\n";
-    for (const QString& entry : entries) {
-        const QStringList f = entry.split('|');
-        xml += QString("<drive path=\"%5\" name=\"%1\" description=\"%6\" driveType=\"%2\" fileSystem=\"EXT4\" "
-                       "free=\"%3\" capacity=\"%4\" isSystemDisk=\"false\" isWritable=\"true\" />\n")
-                   .arg(f.value(0), f.value(1), f.value(2), f.value(3), f.value(4), f.value(5));
-    }
-    qx::fake::setAnswer("qxBackup_RefreshLocalDrives", qx::fake::Answer((xml + "</drives>\n").toStdWString()));
-}
 
 // Two vaults, the first with its hint.
 void scriptVaults()
@@ -76,13 +65,13 @@ QWidget* installPage(InstallState state)
 {
     vaultEditionLook();
     if (state == InstallState::NoDrive)
-        scriptDrives({});
+        qx::test::scriptDrives({});
     else if (state == InstallState::Low)
-        scriptDrives({"BACKUP KEY|REMOVABLE|31|7629|/media/key|USB flash drive, almost full",
+        qx::test::scriptDrives({"BACKUP KEY|REMOVABLE|31|7629|/media/key|USB flash drive, almost full",
                       "Photos|FIXED|12|476940|/media/photos|External hard drive, almost full",
                       "MP3 Player|REMOVABLE|8|3814|/media/mp3|MP3 music player"});
     else
-        scriptDrives({"Photos|FIXED|231544|476940|/media/photos|External hard drive",
+        qx::test::scriptDrives({"Photos|FIXED|231544|476940|/media/photos|External hard drive",
                       "BACKUP KEY|REMOVABLE|6120|7629|/media/key|USB flash drive",
                       "Office share|REMOTE|1048576|2097152|/net/office|Network drive"});
     auto* page = new qx::view::InstallWidgetv2;
