@@ -295,6 +295,8 @@ class BackupActionController : public IActionController {
     friend class ActionControllerFactory;
     friend class ActionControllerLazyFactory;
 
+    // startSync and startLiveSync: the engine's job word.
+    void startJob(QSharedPointer<model::SyncStartModel> model, const wchar_t* job);
     // Connects the signals the mail controller follows to its slots
     // (BackupActionControllerMail.cpp).
     void connectMailer();

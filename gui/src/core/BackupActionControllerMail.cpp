@@ -3,6 +3,7 @@
 #include "core/BackupActionController.h"
 
 #include "controller/AbstractMailerController.h"
+#include "model/SyncStartModel.h"
 
 namespace qx {
 namespace core {
@@ -16,9 +17,9 @@ void BackupActionController::connectMailer()
     connect(this, &BackupActionController::signal_stopMailerEngine, mailer, &Mailer::slot_stopMailerEngine);
     connect(this, &BackupActionController::signal_mailerSettingsUnload, mailer, &Mailer::slot_unInitializeData);
     connect(this, &BackupActionController::signal_stopMailerBackup, mailer, &Mailer::slot_stopMailerBackup);
-    // signal_mailerSettingsLoad and signal_startMailerBackup join these once
-    // the profile and progress models exist: a connection needs the complete
-    // types of its arguments.
+    connect(this, &BackupActionController::signal_startMailerBackup, mailer, &Mailer::slot_startMailerBackup);
+    // signal_mailerSettingsLoad joins these once the profile models exist: a
+    // connection needs the complete types of its arguments.
 }
 
 void BackupActionController::retrieveAvailableMailer(model::SyncMailOptionsModel* model)

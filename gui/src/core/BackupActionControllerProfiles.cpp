@@ -1,6 +1,8 @@
 // Profile requests and the handlers of the profile events.
 #include "core/BackupActionController.h"
 
+#include "core/DesktopSettings.h"
+
 namespace qx {
 namespace core {
 
@@ -59,7 +61,10 @@ bool BackupActionController::logOffCurrentProfile()
     return false;
 }
 
-void BackupActionController::updateLastBackupDate() {}
+void BackupActionController::updateLastBackupDate()
+{
+    DesktopSettings::setLastBackupDate();
+}
 
 void BackupActionController::processDeleteProfileResult(const QDomElement& /*event*/, lastRequestType_t /*kind*/) {}
 

@@ -1,6 +1,9 @@
 #include "model/ModelLazyFactory.h"
 
+#include "model/BackupMailerRestoreProgressModel.h"
 #include "model/HostInfoModel.h"
+#include "model/SyncLogModel.h"
+#include "model/SyncStartModel.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +30,16 @@ void ModelLazyFactory::registerRelease()
     Q_UNUSED(added);
 }
 
+template <typename T>
+QSharedPointer<T> ModelLazyFactory::made(QSharedPointer<T>& member)
+{
+    if (member.isNull()) {
+        registerRelease();
+        member = QSharedPointer<T>(new T);
+    }
+    return member;
+}
+
 void ModelLazyFactory::release()
 {
     restoreMailerModel_.clear();
@@ -42,7 +55,7 @@ void ModelLazyFactory::release()
 
 QSharedPointer<SyncStartModel> ModelLazyFactory::getSyncStartModel()
 {
-    return syncStartModel_;
+    return made(syncStartModel_);
 }
 
 QSharedPointer<LoginProfileModel> ModelLazyFactory::getLoginProfileModel()
@@ -62,7 +75,7 @@ QSharedPointer<EventLoggerModel> ModelLazyFactory::getOnlineEventLoggerModel()
 
 QSharedPointer<SyncLogModel> ModelLazyFactory::getSyncLogModel()
 {
-    return syncLogModel_;
+    return made(syncLogModel_);
 }
 
 QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
@@ -72,11 +85,7 @@ QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
 
 QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()
 {
-    if (hostInfoModel_.isNull()) {
-        registerRelease();
-        hostInfoModel_ = QSharedPointer<HostInfoModel>(new HostInfoModel);
-    }
-    return hostInfoModel_;
+    return made(hostInfoModel_);
 }
 
 QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
@@ -86,7 +95,7 @@ QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
 
 QSharedPointer<BackupMailerRestoreProgressModel> ModelLazyFactory::getRestoreMailerProgressModel()
 {
-    return restoreMailerModel_;
+    return made(restoreMailerModel_);
 }
 
 } // namespace model
