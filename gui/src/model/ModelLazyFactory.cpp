@@ -2,6 +2,7 @@
 
 #include "model/BackupMailerRestoreProgressModel.h"
 #include "model/HostInfoModel.h"
+#include "model/LoginProfileModel.h"
 #include "model/SyncLogModel.h"
 #include "model/SyncStartModel.h"
 
@@ -60,7 +61,7 @@ QSharedPointer<SyncStartModel> ModelLazyFactory::getSyncStartModel()
 
 QSharedPointer<LoginProfileModel> ModelLazyFactory::getLoginProfileModel()
 {
-    return loginProfileModel_;
+    return made(loginProfileModel_);
 }
 
 QSharedPointer<EventLoggerModel> ModelLazyFactory::getLocalEventLoggerModel()

@@ -22,6 +22,11 @@ public:
     int openUncached(const std::string& path, int& fd) override;
     int isMountPoint(const std::string& path, bool& mounted) override;
     int isListedMountPoint(const std::string& path, bool& listed) override;
+    // FAT and exFAT, kernel drivers (by the file system's magic number) or
+    // FUSE ones (by the type the mount table gives, "fuse.fusefat", ...).
+    bool keepsModes(const std::string& path) override;
+    // From the mount table, read again whenever the kernel says it changed.
+    std::size_t namesIgnoreCaseFrom(const std::string& path) override;
 
 private:
     std::string m_fstab;
