@@ -4,6 +4,7 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractMailerController.h"
 #include "core/EngineText.h"
+#include "model/RestoreModel.h"
 #include "model/SyncStartModel.h"
 #include "parser/BackupStartEventParser.h"
 
@@ -74,8 +75,13 @@ void BackupActionController::stopSync()
     emit signal_stopMailerBackup();
 }
 
-bool BackupActionController::addItemToRestoreOnFile(QString /*id*/, QSharedPointer<model::RestoreModel> /*restore*/)
+bool BackupActionController::addItemToRestoreOnFile(QString id, QSharedPointer<model::RestoreModel> restore)
 {
+    // The restore of one file: the model holds that id alone.
+    if (restore.isNull())
+        return false;
+    restore->clearItemId();
+    restore->addItemId(id);
     return true;
 }
 
@@ -86,12 +92,22 @@ bool BackupActionController::removeItemToRestoreOnFile(QString /*id*/,
     return false;
 }
 
-void BackupActionController::clearItemToRestoreOnFile(QSharedPointer<model::RestoreModel> /*restore*/) {}
-
-bool BackupActionController::startRestoreOnFile(QSharedPointer<model::SyncStartModel> /*model*/,
-                                                QSharedPointer<model::RestoreModel> /*restore*/)
+void BackupActionController::clearItemToRestoreOnFile(QSharedPointer<model::RestoreModel> restore)
 {
-    return false;
+    if (!restore.isNull())
+        restore->clearItemId();
+}
+
+bool BackupActionController::startRestoreOnFile(QSharedPointer<model::SyncStartModel> model,
+                                                QSharedPointer<model::RestoreModel> restore)
+{
+    syncStartModel = model;
+    if (restore.isNull())
+        return false;
+    const QString id = restore->getItemAt(0);
+    if (restore->getPath().isEmpty() || id.isEmpty())
+        return false;
+    return startRestore(id, restore->getPath());
 }
 
 void BackupActionController::stopRestore()
@@ -104,11 +120,18 @@ bool BackupActionController::startRestore(const QString& fullId, const QString& 
     return restoreTaken(qxBackup_StartRestore(toEngine(fullId).c_str(), toEngine(destination).c_str()));
 }
 
-bool BackupActionController::restoreFromIdList(QSharedPointer<model::SyncStartModel> /*model*/,
-                                               QSharedPointer<model::RestoreModel> /*restore*/,
-                                               const QString& /*daoId*/, bool /*wait*/)
+bool BackupActionController::restoreFromIdList(QSharedPointer<model::SyncStartModel> model,
+                                               QSharedPointer<model::RestoreModel> restore, const QString& daoId,
+                                               bool wait)
 {
-    return false;
+    syncStartModel = model;
+    if (restore.isNull())
+        return false;
+    // With wait, the engine returns once the restore has ended, its events
+    // queued for the poller.
+    return restoreTaken(qxBackup_StartRestoreFromIdList(toEngine(restore->getTargets()).c_str(),
+                                                        toEngine(daoId).c_str(),
+                                                        toEngine(restore->getPath()).c_str(), wait));
 }
 
 bool BackupActionController::copyFile(const QString& source, const QString& destination)
