@@ -112,8 +112,11 @@ QWidget* syncLogAfterARun()
     view->setShowGrid(false);
     view->setSelectionMode(QAbstractItemView::NoSelection);
     view->resizeColumnsToContents();
+    view->resizeRowsToContents();
     view->horizontalHeader()->setStretchLastSection(true);
-    view->resize(620, 180);
+    // Every line whole, with a margin after the longest name.
+    const int frame = 2 * view->frameWidth();
+    view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
     return view;
 }
 
