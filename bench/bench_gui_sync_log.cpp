@@ -120,27 +120,6 @@ void peerAdd(Peer& peer, const QStringList& names)
     QCoreApplication::processEvents();
 }
 
-double seconds(const std::chrono::steady_clock::time_point& from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-double quantile(std::vector<double> v, double q)
-{
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
-}
-
-std::string load()
-{
-    double avg[3] = {0, 0, 0};
-    if (::getloadavg(avg, 3) < 1)
-        return "?";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f %.1f %.1f", avg[0], avg[1], avg[2]);
-    return text;
-}
-
 std::size_t heapInUse()
 {
     return mallinfo2().uordblks;
@@ -208,21 +187,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    using qx::bench::quantile;
     std::vector<double> program, standard;
     for (int round = 0; round < ticks; ++round) {
         fillProgramTick();
-        auto start = std::chrono::steady_clock::now();
-        programTick();
-        program.push_back(seconds(start));
+        program.push_back(qx::bench::seconds(programTick));
         const QStringList names = peerTick();
-        start = std::chrono::steady_clock::now();
-        peerAdd(peer, names);
-        standard.push_back(seconds(start));
+        standard.push_back(qx::bench::seconds([&] { peerAdd(peer, names); }));
     }
     const double p = quantile(program, 0.5), q = quantile(standard, 0.5);
     std::printf("ratio log tick (%d sync_item): program / QStandardItemModel = %.2f   (program %.0f us, "
                 "QStandardItemModel %.0f us, medians of %d; %d rows at the end; load %s)\n",
-                kEvents, p / q, p * 1e6, q * 1e6, ticks, log->rowCount(), load().c_str());
+                kEvents, p / q, p * 1e6, q * 1e6, ticks, log->rowCount(), qx::bench::loadAverage().c_str());
     std::printf("p95 tick: program %.0f us, QStandardItemModel %.0f us\n", quantile(program, 0.95) * 1e6,
                 quantile(standard, 0.95) * 1e6);
 

@@ -3,6 +3,7 @@
 // from the real engine replayed through the poller and the dispatch, with
 // the progress model's, the item log's and the controller's signals in the
 // order they come.
+#include "core/CallTimeline.h"
 #include "support/EventFixtures.h"
 #include "support/QxTest.h"
 
@@ -45,92 +46,58 @@ bool& syncInProgress(BackupActionController& c)
     return static_cast<Probe&>(c).syncInProgress;
 }
 
-QString callText(const qx::fake::Call& call)
-{
-    QStringList args;
-    for (const std::wstring& arg : call.args)
-        args << QString::fromStdWString(arg);
-    return "call " + QString::fromStdString(call.name) + "(" + args.join(',') + ")";
-}
-
 // What happened, in order: the engine calls (event fetches left out), the
 // controller's signals of this part, the progress model's and the item
 // log's signals. Progress steps are left out unless asked for.
-class Timeline {
+class Timeline : public qx::test::CallTimeline {
   public:
-    Timeline(BackupActionController* c, SyncStartModel* m, bool steps = false)
-        : seen_(qx::fake::calls().size()), steps_(steps)
+    Timeline(BackupActionController* c, SyncStartModel* m, bool steps = false) : steps_(steps)
     {
         using C = BackupActionController;
-        QObject::connect(c, &C::signal_requestProcessed, &context_, [this](lastRequestType_t k, RequestResult r) {
+        QObject::connect(c, &C::signal_requestProcessed, context(), [this](lastRequestType_t k, RequestResult r) {
             add(QString("requestProcessed(%1,%2,%3,%4)")
                     .arg(int(k))
                     .arg(QString(r.isError() ? "error" : "ok"), r.getCode(), r.getCriticity()));
         });
-        QObject::connect(c, &C::signal_startMailerBackup, &context_, [this] { add("startMailerBackup()"); });
-        QObject::connect(c, &C::signal_stopMailerBackup, &context_, [this] { add("stopMailerBackup()"); });
-        QObject::connect(c, &C::signal_processLiveBackup, &context_, [this](const QDomElement& e) {
+        QObject::connect(c, &C::signal_startMailerBackup, context(), [this] { add("startMailerBackup()"); });
+        QObject::connect(c, &C::signal_stopMailerBackup, context(), [this] { add("stopMailerBackup()"); });
+        QObject::connect(c, &C::signal_processLiveBackup, context(), [this](const QDomElement& e) {
             add("processLiveBackup(" + e.attribute("type") + ")");
         });
-        QObject::connect(c, &C::signal_processBackupOnlineCondition, &context_,
+        QObject::connect(c, &C::signal_processBackupOnlineCondition, context(),
                          [this](bool start) { add(QString("backupOnlineCondition(%1)").arg(start)); });
-        QObject::connect(c, &C::signal_reinitTree, &context_, [this] { add("reinitTree()"); });
-        QObject::connect(m, &SyncStartModel::signal_syncMaxItemSetted, &context_,
+        QObject::connect(c, &C::signal_reinitTree, context(), [this] { add("reinitTree()"); });
+        QObject::connect(m, &SyncStartModel::signal_syncMaxItemSetted, context(),
                          [this](int n, SSEP_syncType_t k) { add(QString("max(%1,%2)").arg(n).arg(int(k))); });
-        QObject::connect(m, &SyncStartModel::signal_syncStarted, &context_,
+        QObject::connect(m, &SyncStartModel::signal_syncStarted, context(),
                          [this](int k) { add(QString("started(%1)").arg(k)); });
-        QObject::connect(m, &SyncStartModel::signal_restoreStarted, &context_,
+        QObject::connect(m, &SyncStartModel::signal_restoreStarted, context(),
                          [this](int n) { add(QString("restoreStarted(%1)").arg(n)); });
-        QObject::connect(m, &SyncStartModel::signal_syncProgressed, &context_, [this](int n, SSEP_syncType_t k) {
+        QObject::connect(m, &SyncStartModel::signal_syncProgressed, context(), [this](int n, SSEP_syncType_t k) {
             if (steps_)
                 add(QString("progressed(%1,%2)").arg(n).arg(int(k)));
             progress_ = n;
         });
-        QObject::connect(m, &SyncStartModel::signal_syncEnded, &context_, [this](QString s, int e, QString n) {
+        QObject::connect(m, &SyncStartModel::signal_syncEnded, context(), [this](QString s, int e, QString n) {
             add(QString("ended(%1,%2,%3)").arg(s).arg(e).arg(n));
         });
-        QObject::connect(m, &SyncStartModel::signal_preSyncEnded, &context_, [this] { add("preSyncEnded()"); });
-        QObject::connect(m, &SyncStartModel::signal_itemAdded, &context_, [this] {
+        QObject::connect(m, &SyncStartModel::signal_preSyncEnded, context(), [this] { add("preSyncEnded()"); });
+        QObject::connect(m, &SyncStartModel::signal_itemAdded, context(), [this] {
             if (steps_)
                 add("itemAdded()");
         });
         const auto log = ModelLazyFactory::getSyncLogModel();
-        QObject::connect(log.data(), &SyncLogModel::signal_diskFull, &context_, [this] { add("diskFull()"); });
-        QObject::connect(log.data(), &SyncLogModel::signal_fistItemAdded, &context_,
+        QObject::connect(log.data(), &SyncLogModel::signal_diskFull, context(), [this] { add("diskFull()"); });
+        QObject::connect(log.data(), &SyncLogModel::signal_fistItemAdded, context(),
                          [this] { add("firstItemAdded()"); });
-    }
-
-    void add(const QString& line)
-    {
-        takeCalls();
-        lines_ << line;
-    }
-
-    QStringList lines()
-    {
-        takeCalls();
-        return lines_;
     }
 
     // The last total a step reported.
     int progress() const { return progress_; }
 
   private:
-    void takeCalls()
-    {
-        const std::vector<qx::fake::Call> calls = qx::fake::calls();
-        for (; seen_ < calls.size(); ++seen_) {
-            const QString name = QString::fromStdString(calls[seen_].name);
-            if (name.startsWith("qxBackup") && name != "qxBackup_GetEvents")
-                lines_ << callText(calls[seen_]);
-        }
-    }
-
-    QObject context_;
-    std::size_t seen_;
     bool steps_;
     int progress_ = -1;
-    QStringList lines_;
 };
 
 // "name|action|error code", newest first.

@@ -5,6 +5,7 @@
 // namespace, a restore into a read-only tmpfs and a backup onto a full
 // 1 MiB tmpfs device. The profile is made and its sources set through the
 // exports, as the profile requests will.
+#include "engine/EngineTestSupport.h"
 #include "support/QxTest.h"
 
 #include "branding/TestEdition.h"
@@ -45,8 +46,10 @@ using qx::model::SyncStartModel;
 
 namespace {
 
+using qx::test::readFile;
+using qx::test::writeFile;
+
 const int kWaitMs = 60000;
-const int kNoMounts = 3;
 
 // What the dispatch handled, for the checks: every event with its kind.
 QList<QPair<int, QDomElement> > s_events;
@@ -59,19 +62,6 @@ void recordEvent(const QDomElement& event, lastRequestType_t kind)
 QString text(const wchar_t* answer)
 {
     return answer ? QString::fromWCharArray(answer) : QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // The relative paths of the files below the folder, sorted.
@@ -275,7 +265,7 @@ int readOnlyRestoreChild(int, char**)
     if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir("/mnt/RO", 0755) != 0 ||
         ::mount("none", "/mnt/RO", "tmpfs", MS_RDONLY, "size=1m,mode=0755") != 0) {
         std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
-        return kNoMounts;
+        return qx::test::kNoMounts;
     }
     QTemporaryDir root(QDir::homePath() + "/readonly-XXXXXX");
     const QString base = QDir(root.path()).canonicalPath();
@@ -325,7 +315,7 @@ int fullDeviceChild(int, char**)
     if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir("/mnt/KEY", 0755) != 0 ||
         ::mount("none", "/mnt/KEY", "tmpfs", 0, "size=1m,mode=0755") != 0) {
         std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
-        return kNoMounts;
+        return qx::test::kNoMounts;
     }
     QTemporaryDir root(QDir::homePath() + "/full-XXXXXX");
     const QString source = QDir(root.path()).canonicalPath() + "/source";
@@ -381,8 +371,6 @@ class BackupRunOverEngineTest : public QObject {
     void restoreIntoAReadOnlyDevice();
     void backupOntoAFullDevice();
 
-  private:
-    void runChild(const char* name);
 };
 
 void BackupRunOverEngineTest::backupToItsEnd()
@@ -443,38 +431,14 @@ void BackupRunOverEngineTest::folderRestoredIntoATemporaryFolder()
     QCOMPARE(run.progress, run.maximum);
 }
 
-void BackupRunOverEngineTest::runChild(const char* name)
-{
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs in a private mount namespace needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
-    QProcess child;
-    child.setProcessEnvironment(qx::test::childEnvironment(name));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForStarted(10000));
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        QFAIL("the child did not end in time");
-    }
-    const QString said = QString::fromLocal8Bit(child.readAll()).trimmed();
-    if (child.exitCode() == kNoMounts || said.startsWith("unshare:"))
-        QSKIP(qPrintable("no private mounts here: " + said));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
-    QVERIFY2(said.endsWith("ok"), qPrintable(said));
-}
-
 void BackupRunOverEngineTest::restoreIntoAReadOnlyDevice()
 {
-    runChild("ReadOnlyRestoreChild");
+    qx::test::runChildInPrivateMounts("ReadOnlyRestoreChild");
 }
 
 void BackupRunOverEngineTest::backupOntoAFullDevice()
 {
-    runChild("FullDeviceChild");
+    qx::test::runChildInPrivateMounts("FullDeviceChild");
 }
 
 QX_TEST_CLASS(BackupRunOverEngineTest)

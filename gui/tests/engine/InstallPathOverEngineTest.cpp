@@ -2,6 +2,7 @@
 // The install folder over the real libqxBackup: the desktop edition's data
 // folder under the engine's user data path (in this run's fresh HOME), and a
 // bundle on a tmpfs drive mounted under /mnt in a private mount namespace.
+#include "engine/EngineTestSupport.h"
 #include "support/QxTest.h"
 
 #include "branding/BrandingSingleton.h"
@@ -32,7 +33,6 @@ using qx::core::InstallPathSingleton;
 
 namespace {
 
-const int kNoMounts = 3;
 const char* const kDrive = "/mnt/QXKEY";
 
 int fail(const QString& what)
@@ -48,7 +48,7 @@ int tmpfsDriveChild(int, char**)
     if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kDrive, 0755) != 0 ||
         ::mount("none", kDrive, "tmpfs", 0, "size=8m,mode=0755") != 0) {
         std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
-        return kNoMounts;
+        return qx::test::kNoMounts;
     }
     const QString bundle = QString(kDrive) + "/MorvaneBackup.app";
     const QString executable = bundle + "/Contents/MacOS/MorvaneBackup";
@@ -125,26 +125,7 @@ void InstallPathOverEngineTest::desktopFolderUnderTheEnginesDataPath()
 
 void InstallPathOverEngineTest::bundleAtTheRootOfATmpfsDrive()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs in a private mount namespace needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
-    QProcess child;
-    child.setProcessEnvironment(qx::test::childEnvironment("TmpfsDriveChild"));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForStarted(10000));
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        QFAIL("the drive child did not end in time");
-    }
-    const QString said = QString::fromLocal8Bit(child.readAll()).trimmed();
-    if (child.exitCode() == kNoMounts || said.startsWith("unshare:"))
-        QSKIP(qPrintable("no private mounts here: " + said));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
-    QVERIFY2(said.endsWith("ok"), qPrintable(said));
+    qx::test::runChildInPrivateMounts("TmpfsDriveChild");
 }
 
 QX_TEST_CLASS(InstallPathOverEngineTest)
