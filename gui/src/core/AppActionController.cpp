@@ -64,6 +64,19 @@ void AppActionController::setMetaTag(const QString& tag, const QString& value)
     qxAPP_SetMetaTag(wideTag.c_str(), wideValue.c_str());
 }
 
+bool AppActionController::isManagerInstalled()
+{
+    QString answer;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        const wchar_t* text = qxAPP_IsManagerInstalled();
+        if (text)
+            answer = QString::fromWCharArray(text);
+        qxAPP_ClearLastError();
+    }
+    return answer.contains(QLatin1String("installed=\"true\""));
+}
+
 void AppActionController::eventCallback(const wchar_t* event, void* /*userData*/)
 {
     if (event == nullptr)

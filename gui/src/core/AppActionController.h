@@ -45,8 +45,14 @@ class AppActionController : public QObject {
     // signal_engineAppStarted(). It calls no export.
     static void eventCallback(const wchar_t* event, void* userData);
 
+    // Whether the companion manager application is installed (a refusal
+    // says no); the application channel is emptied afterwards.
+    bool isManagerInstalled();
+
   signals:
     void signal_engineAppStarted();
+    // The manager's installer ended: success, and the installed bundle.
+    void signal_applicationInstallerEnd(bool success, const QString& path);
 
   private:
     AppActionController() = default;

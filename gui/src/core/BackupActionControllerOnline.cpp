@@ -1,6 +1,11 @@
 // Online account requests and the handlers of the online events.
 #include "core/BackupActionController.h"
 
+#include "core/EngineSecret.h"
+#include "core/EngineText.h"
+
+#include <qxBackup.h>
+
 namespace qx {
 namespace core {
 
@@ -37,7 +42,18 @@ QString BackupActionController::onlineGetMyAccountLink()
 
 void BackupActionController::setOnlineProvider(QString /*provider*/) {}
 
-void BackupActionController::setOnlineLoginInfo(const QString& /*country*/) {}
+void BackupActionController::setOnlineLoginInfo(const QString& country)
+{
+    // Without a login of this run the engine uses the account stored in the
+    // profile.
+    const std::wstring place = toEngine(country);
+    if (onlineLoginName.isEmpty() || onlinePassword.isEmpty()) {
+        qxBackup_OnlineSetInfo(place.c_str(), nullptr, nullptr);
+        return;
+    }
+    const EngineSecret password(onlinePassword);
+    qxBackup_OnlineSetInfo(place.c_str(), toEngine(onlineLoginName).c_str(), password.c_str());
+}
 
 void BackupActionController::startOnlineVaultBackup() {}
 

@@ -1,9 +1,12 @@
 #include "model/ModelLazyFactory.h"
 
+#include "model/AbstractProfileManager.h"
 #include "model/BackupMailerRestoreProgressModel.h"
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
+#include "model/ProfileManagerFactory.h"
 #include "model/SyncLogModel.h"
+#include "model/SyncMailOptionsModel.h"
 #include "model/SyncStartModel.h"
 
 #include <QCoreApplication>
@@ -81,6 +84,10 @@ QSharedPointer<SyncLogModel> ModelLazyFactory::getSyncLogModel()
 
 QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
 {
+    if (profileManager_.isNull()) {
+        registerRelease();
+        profileManager_ = ProfileManagerFactory::getProfileManager();
+    }
     return profileManager_;
 }
 
@@ -91,6 +98,10 @@ QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()
 
 QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
 {
+    if (syncMailOptionsModel_.isNull()) {
+        registerRelease();
+        syncMailOptionsModel_ = QSharedPointer<SyncMailOptionsModel>(new SyncMailOptionsModel);
+    }
     return syncMailOptionsModel_;
 }
 

@@ -2,7 +2,6 @@
 // The install folder over the real libqxBackup: the desktop edition's data
 // folder under the engine's user data path (in this run's fresh HOME), and a
 // bundle on a tmpfs drive mounted under /mnt in a private mount namespace.
-#include "engine/EngineTestSupport.h"
 #include "support/QxTest.h"
 
 #include "branding/BrandingSingleton.h"
@@ -10,12 +9,10 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "engine/OverEngine.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <qxBackup.h>
@@ -33,6 +30,8 @@ using qx::core::InstallPathSingleton;
 
 namespace {
 
+using qx::test::kNoMounts;
+
 const char* const kDrive = "/mnt/QXKEY";
 
 int fail(const QString& what)
@@ -48,7 +47,7 @@ int tmpfsDriveChild(int, char**)
     if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kDrive, 0755) != 0 ||
         ::mount("none", kDrive, "tmpfs", 0, "size=8m,mode=0755") != 0) {
         std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
-        return qx::test::kNoMounts;
+        return kNoMounts;
     }
     const QString bundle = QString(kDrive) + "/MorvaneBackup.app";
     const QString executable = bundle + "/Contents/MacOS/MorvaneBackup";
@@ -125,7 +124,10 @@ void InstallPathOverEngineTest::desktopFolderUnderTheEnginesDataPath()
 
 void InstallPathOverEngineTest::bundleAtTheRootOfATmpfsDrive()
 {
-    qx::test::runChildInPrivateMounts("TmpfsDriveChild");
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("TmpfsDriveChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(InstallPathOverEngineTest)
