@@ -7,7 +7,9 @@
 // startOn(data) makes the process's edition a backup edition and starts the
 // backup controller's engine on the data folder (false when it did not
 // start); stop() stops it and forgets the controller and the install path.
+// Small files are written and read back with EngineTestSupport.h's helpers.
 
+#include "engine/EngineTestSupport.h"
 #include "support/PrivateMountChild.h"
 #include "support/QxTest.h"
 
