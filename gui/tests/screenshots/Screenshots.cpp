@@ -156,6 +156,8 @@ QWidget* welcomeScreen()
     auto* screen = new qx::view::WelcomeWidget(header);
     screen->slot_localize();
     return screen;
+}
+
 // The item log in a plain table view after a backup with items backed up,
 // updated, refused and refused for lack of space, as the poller hands the
 // engine's events to the program.
