@@ -69,6 +69,15 @@
 // The temporary restore folders are removed through deleteFileOrFolder (the
 // engine removes links, never what they point to).
 //
+// Drops (secureDropItems into the vault, uploadDroppedItems online) send the
+// local files among the dropped addresses and answer whether the engine took
+// them: a taken drop raises syncInProgress, so that its events feed the
+// progress model; a refused one is cleared and leaves it as it was. A drop
+// without any local file sends nothing and emits signal_networkDropped("",
+// 772, ""). An upload ends with "online_drop_end", or with an "exception"
+// event when the engine could not start it (no online login): either brings
+// syncInProgress down.
+//
 // Threads: the GUI thread only. engineMutex (not recursive) is held only
 // around the engine calls that fetch events or read items, never while an
 // event is handled or a signal is emitted.
@@ -227,6 +236,9 @@ class BackupActionController : public IActionController {
     bool deleteFileOrFolder(QString path);
     bool secureDropItems(const QString& destinationId, const QList<QUrl>& urls);
     void stopDropping();
+    // Whether work the program started (a backup, a drop) is running and its
+    // events feed the progress model.
+    bool isSyncInProgress() const { return syncInProgress; }
     void refreshLocalHostDao();
 
     // Online account (BackupActionControllerOnline.cpp).
@@ -322,6 +334,14 @@ class BackupActionController : public IActionController {
     friend class ActionControllerFactory;
     friend class ActionControllerLazyFactory;
 
+    // The drops' common road (see the file's header): send is the engine's
+    // drop export, called with the destination and the dropped-items list.
+    using DropExport = const wchar_t* (*)(const wchar_t*, const wchar_t*);
+    enum class DropOutcome { Sent, Refused, FromNetwork };
+    DropOutcome dropLocalFiles(DropExport send, const QString& destination, const QList<QUrl>& urls);
+    // An upload of dropped files has ended (its end event, or the exception
+    // that stopped it).
+    void endOnlineDrop();
     // Connects the signals the mail controller follows to its slots
     // (BackupActionControllerMail.cpp).
     void connectMailer();
@@ -337,6 +357,8 @@ class BackupActionController : public IActionController {
     static void releaseDispatchController();
 
     bool syncInProgress;
+    // An upload of dropped files was taken and has not ended yet.
+    bool onlineDropInProgress = false;
     QString brandingName;
     QString productId;
     QString onlineLoginName;

@@ -13,6 +13,7 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "TreeItemsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -85,6 +86,8 @@ const Screen kWindows[] = {
      }},
     {"ntfs_refusal",
      [] { return static_cast<QWidget*>(qx::core::QxApplication::makeNtfsRefusal(*shippedEdition())); }},
+    // Tree items in each check state, with the icons of their kinds.
+    {"tree_items", [] { return screenshots::treeItemsSample(); }},
     // The message box in each header kind, and with the online links.
     {"message_congratulations",
      [] { return message(qx::view::QxWindow::Congratulations, "QT_SYNC_OPERATION_SUCCESSFULL"); }},
