@@ -4,6 +4,7 @@
 
 #include "controller/AbstractMailerController.h"
 #include "model/ProfileModel.h"
+#include "model/SyncStartModel.h"
 
 namespace qx {
 namespace core {
