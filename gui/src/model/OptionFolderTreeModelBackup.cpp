@@ -122,6 +122,7 @@ void OptionFolderTreeModelBackup::InitAllFolderDisplay(bool pExpandToFirstTarget
     expandingToFirstTarget = pExpandToFirstTarget;
     pendingReads.clear();
     walkReadId_.clear();
+    walkStepQueued_ = false;
     getChildren(hiddenParent_);
 }
 
@@ -194,7 +195,9 @@ void OptionFolderTreeModelBackup::readEnded(const QString& id, TreeItem* item)
             InitAllFolderDisplayEnd(item);
         return;
     }
-    if (expandingToFirstTarget && id == walkReadId_)
+    // A read that ends before the walk's queued step ran is taken up by
+    // that step.
+    if (expandingToFirstTarget && id == walkReadId_ && !walkStepQueued_)
         continueWalk(item);
 }
 
@@ -240,8 +243,10 @@ void OptionFolderTreeModelBackup::expandToFirstTarget()
             &OptionFolderTreeModelBackup::slot_expandNextItem,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
     targetIndex = QPersistentModelIndex(indexFromItem(first));
+    walkReadId_ = first->getId();
     if (!targetPath.isEmpty())
         targetPath.removeFirst();
+    walkStepQueued_ = true;
     if (treeView && !byId)
         treeView->setExpanded(targetIndex, true);
     slot_expandNextItem(targetIndex);
@@ -249,22 +254,23 @@ void OptionFolderTreeModelBackup::expandToFirstTarget()
 
 void OptionFolderTreeModelBackup::slot_expandNextItem(const QModelIndex&)
 {
-    if (!expandingToFirstTarget)
+    if (!expandingToFirstTarget || !walkStepQueued_)
         return;
+    walkStepQueued_ = false;
     // The delivered index may be stale: the persistent one follows the row.
     TreeItem* item = targetIndex.isValid() ? dynamic_cast<TreeItem*>(itemFromIndex(targetIndex)) : nullptr;
-    if (item == nullptr) {
+    if (item == nullptr || item->getId() != walkReadId_) {
         completeWalk(nullptr);
         return;
     }
-    walkReadId_ = item->getId();
     if (item->isPopulated()) {
-        // Opened by the user before the walk came by: no read to wait for.
+        // Read already (opened by hand, or its read ended before this step):
+        // nothing to wait for.
         continueWalk(item);
         return;
     }
-    if (pendingReads.contains(walkReadId_))
-        return; // the user's read of it is under way; its end moves the walk
+    // A read under way (the view's expansion asked) moves the walk when it
+    // ends; otherwise this one will.
     getChildren(item);
 }
 
@@ -280,6 +286,8 @@ void OptionFolderTreeModelBackup::continueWalk(TreeItem* item)
         return;
     }
     targetIndex = QPersistentModelIndex(indexFromItem(next));
+    walkReadId_ = next->getId();
+    walkStepQueued_ = true;
     if (treeView && !byId)
         treeView->setExpanded(targetIndex, true);
     targetPath.removeFirst();
@@ -289,6 +297,7 @@ void OptionFolderTreeModelBackup::continueWalk(TreeItem* item)
 void OptionFolderTreeModelBackup::completeWalk(TreeItem* item)
 {
     expandingToFirstTarget = false;
+    walkStepQueued_ = false;
     walkReadId_.clear();
     disconnect(this, &OptionFolderTreeModelBackup::signal_expandNextItem, this,
                &OptionFolderTreeModelBackup::slot_expandNextItem);

@@ -143,8 +143,10 @@ class OptionFolderTreeModelBackup : public AbstractTreeModel {
     QPersistentModelIndex targetIndex;
     QStringList targetPath;
     QString headerText;
-    // The read the walk waits for.
+    // The read the walk waits for, and whether the queued step that opens
+    // its row is still to run.
     QString walkReadId_;
+    bool walkStepQueued_ = false;
     // The first level's parent while it loads (owned; not in the model).
     TreeItem* hiddenParent_ = nullptr;
 };
