@@ -233,6 +233,28 @@ void OptionFolderTreeModelBackup::expandToFirstTarget()
     if (!targetPath.isEmpty() && targetPath.first().isEmpty())
         targetPath.removeFirst();
     TreeItem* first = treeItemAt(rootItem, 0);
+    // The computer's top rows are places (the home folder, the system's
+    // root, mounted volumes): the walk starts at the one whose folder holds
+    // the target most closely, and goes on with the rest of the path.
+    int deepest = -1;
+    for (int row = 0; !byId && row < rootItem->rowCount(); ++row) {
+        TreeItem* top = treeItemAt(rootItem, row);
+        if (top == nullptr)
+            break;
+        QString uri = top->getUri();
+        while (uri.size() > 1 && uri.endsWith(QLatin1Char('/')))
+            uri.chop(1);
+        const bool holds = !uri.isEmpty() && (target == uri || target.startsWith(uri == QLatin1String("/")
+                                                                                    ? uri
+                                                                                    : uri + QLatin1Char('/')));
+        if (holds && uri.size() > deepest) {
+            deepest = uri.size();
+            first = top;
+            targetPath = target.mid(uri.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            // Stands for the part the first row consumes below.
+            targetPath.prepend(QString());
+        }
+    }
     if (first == nullptr) {
         expandingToFirstTarget = false;
         busy = false;

@@ -20,8 +20,10 @@
 // it reports itself initialised; a second initialisation meanwhile does
 // nothing. The first level is read under a hidden parent (the source's
 // root id and ":"), then moved to the top. Unless told otherwise, the tree
-// then opens itself along the path of the rule's first target: the first
-// top row stands for the path's first part, then each level's child whose
+// then opens itself along the path of the rule's first target: it starts at
+// the top row whose folder holds the target most closely (by URI; else the
+// first top row, standing for the path's first part), then each level's
+// child whose
 // name matches the next part (exactly first, else ignoring case: siblings
 // may differ by case alone) is opened in turn, one queued step per read.
 // The walk follows only the reads it asked for (a user's expansion ending
