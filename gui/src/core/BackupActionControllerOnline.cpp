@@ -10,6 +10,7 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
+#include "parser/DeviceCapacityParser.h"
 
 #include <QDomDocument>
 
@@ -23,7 +24,8 @@ void BackupActionController::onlineCreateAccount(const QString& login, const QSt
                                                  const QString& country, bool optInService, bool optInPartner)
 {
     // Not read: a failure stays pending for the poller.
-    qxBackup_OnlineCreateAccount(toEngine(login).c_str(), toEngine(password).c_str(), toEngine(itemCode).c_str(),
+    const EngineSecret secret(password);
+    qxBackup_OnlineCreateAccount(toEngine(login).c_str(), secret.c_str(), toEngine(itemCode).c_str(),
                                  toEngine(language).c_str(), toEngine(country).c_str(), optInService,
                                  optInPartner);
 }
@@ -41,7 +43,8 @@ void BackupActionController::onlineLogin(const QString& login, const QString& pa
     onlineLoginName = login;
     onlinePassword = password;
     // Not read: the outcome comes as kinds 38 and 39.
-    qxBackup_OnlineSetCredential(toEngine(login).c_str(), toEngine(password).c_str(), toEngine(country).c_str());
+    const EngineSecret secret(password);
+    qxBackup_OnlineSetCredential(toEngine(login).c_str(), secret.c_str(), toEngine(country).c_str());
 }
 
 namespace {
@@ -112,30 +115,17 @@ void BackupActionController::startOnlineBackupRequest(bool start)
     emit signal_processBackupOnlineCondition(start);
 }
 
-namespace {
-
-// The used and total space of an "online_space" event; (0, 0) for another
-// event, and 0 for a number that does not read.
-QPair<qint64, qint64> accountSpace(const QDomElement& event)
-{
-    QPair<qint64, qint64> space(0, 0);
-    if (event.isNull() || event.attribute(QStringLiteral("type")) != QLatin1String("online_space"))
-        return space;
-    space.first = event.firstChildElement(QStringLiteral("usedonlinespace")).text().trimmed().toLongLong();
-    space.second = event.firstChildElement(QStringLiteral("totalonlinespace")).text().trimmed().toLongLong();
-    return space;
-}
-
-} // namespace
-
 QPair<qint64, qint64> BackupActionController::onlineGetAccountSpace()
 {
     const QString answer = fromEngine(qxBackup_OnlineGetAccountSpace());
     if (clearedError(answer))
         return qMakePair(qint64(0), qint64(0));
+    QPair<qint64, qint64> space(0, 0);
     QDomDocument document;
     document.setContent(answer);
-    return accountSpace(document.firstChildElement(QStringLiteral("event")));
+    parser::DeviceCapacityParser::parseAccountSpace(document.firstChildElement(QStringLiteral("event")), space,
+                                                    REQ_ONLINE_SPACE);
+    return space;
 }
 
 void BackupActionController::refreshOnlineDao()
@@ -195,9 +185,11 @@ void BackupActionController::processOnlineBackupError(const QDomElement& event)
     emit signal_processOnlineBackupError(text);
 }
 
-void BackupActionController::processOnlineSpace(const QDomElement& event, lastRequestType_t /*kind*/)
+void BackupActionController::processOnlineSpace(const QDomElement& event, lastRequestType_t kind)
 {
-    emit signal_onlineSpace(accountSpace(event));
+    QPair<qint64, qint64> space(0, 0);
+    parser::DeviceCapacityParser::parseAccountSpace(event, space, kind);
+    emit signal_onlineSpace(space);
 }
 
 void BackupActionController::processInternetConnection(const QDomElement& event, lastRequestType_t /*kind*/)
