@@ -19,12 +19,11 @@
 // files. The memory is heap bytes in use (mallinfo2) after one more fill of
 // each emptied log alone, per line.
 
+#include "BenchGui.h"
 #include "BenchPeer.h"
 
 #include "FakeEngine.h"
-#include "branding/BrandingSingleton.h"
 #include "core/AppActionController.h"
-#include "core/ApplicationSetup.h"
 #include "core/LanguageUtils.h"
 #include "core/RequestResult.h"
 #include "model/EventLoggerModel.h"
@@ -39,8 +38,6 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextStream>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -61,13 +58,14 @@ QDomDocument nextTick()
 {
     QString text = QStringLiteral("<events>");
     for (int i = 0; i < kPerTick; ++i, ++s_next) {
-        text += QStringLiteral("<event type=\"sync_item\"><id>HPFS:/HOME/USER/DOCUMENTS/%1/REPORT-%2.ODT/</id>"
-                               "<status>%3</status><uri>/home/user/Documents/%1/report-%2.odt</uri>"
-                               "<dataSize>%4</dataSize></event>")
-                    .arg(s_next / 1000)
-                    .arg(s_next)
-                    .arg(s_next % 100 == 99 ? "ERROR" : "BACKEDUP")
-                    .arg(1000 + s_next);
+        text +=
+            QStringLiteral("<event type=\"sync_item\"><id>HPFS:/HOME/USER/DOCUMENTS/%1/REPORT-%2.ODT/</id>"
+                           "<status>%3</status><uri>/home/user/Documents/%1/report-%2.odt</uri>"
+                           "<dataSize>%4</dataSize></event>")
+                .arg(s_next / 1000)
+                .arg(s_next)
+                .arg(s_next % 100 == 99 ? "ERROR" : "BACKEDUP")
+                .arg(1000 + s_next);
     }
     QDomDocument document;
     document.setContent(text + QStringLiteral("</events>"));
@@ -81,8 +79,10 @@ QString childText(const QDomElement& element, const char* name)
 
 void programTick(EventLoggerModel& log, const QDomDocument& events)
 {
-    for (QDomElement e = events.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
-        const QSharedPointer<EventLoggerItemModel> line = qx::parser::EventParser::parse(e, qx::core::REQ_SYNC_ITEM);
+    for (QDomElement e = events.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        const QSharedPointer<EventLoggerItemModel> line =
+            qx::parser::EventParser::parse(e, qx::core::REQ_SYNC_ITEM);
         if (!line.isNull())
             log.add(line);
     }
@@ -94,7 +94,9 @@ class Peer {
   public:
     Peer()
     {
-        const auto tr = [](const char* key) { return qx::core::AppActionController::translate(QLatin1String(key)); };
+        const auto tr = [](const char* key) {
+            return qx::core::AppActionController::translate(QLatin1String(key));
+        };
         info_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_INFO_LEVEL");
         error_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_LEVEL");
         local_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_LOCAL_TYPE");
@@ -106,7 +108,8 @@ class Peer {
     void tick(const QDomDocument& events)
     {
         const QString language = qx::core::LanguageUtils::interfaceLanguage();
-        for (QDomElement e = events.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
+        for (QDomElement e = events.documentElement().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
             const bool error = childText(e, "status") == QLatin1String("ERROR");
             QList<QStandardItem*> row;
             row << new QStandardItem(error ? error_ : info_) << new QStandardItem(error ? failed_ : backedUp_)
@@ -143,11 +146,6 @@ class Peer {
     QString info_, error_, local_, backedUp_, failed_;
 };
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 double fileSize(const QString& path)
 {
     return double(QFileInfo(path).size());
@@ -157,11 +155,9 @@ double fileSize(const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qx::bench::drawOffscreen();
     QApplication application(argc, argv);
-    qx::core::registerResources();
-    qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
+    qx::bench::startProgram();
     // Texts as a catalogue gives them: the key's last word.
     qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
         const std::wstring& key = call.args.at(0);
@@ -233,9 +229,10 @@ int main(int argc, char** argv)
         QFile::remove(peerFile);
     }
     const double e = qx::bench::quantile(exports, 0.5), s = qx::bench::quantile(streams, 0.5);
-    std::printf("ratio event log export (%d lines): program / QTextStream = %.2f   (program %.3f s, QTextStream "
-                "%.3f s, medians of %d; files of %.0f and %.0f bytes; load %s)\n",
-                lines, e / s, e, s, rounds, programBytes, peerBytes, qx::bench::loadAverage().c_str());
+    std::printf(
+        "ratio event log export (%d lines): program / QTextStream = %.2f   (program %.3f s, QTextStream "
+        "%.3f s, medians of %d; files of %.0f and %.0f bytes; load %s)\n",
+        lines, e / s, e, s, rounds, programBytes, peerBytes, qx::bench::loadAverage().c_str());
 
     // Memory: each log emptied, then filled alone.
     log.clear();
@@ -243,23 +240,24 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     qx::fake::clearCalls();
     malloc_trim(0);
-    std::size_t before = heapInUse();
+    std::size_t before = qx::bench::heapInUse();
     for (int filled = 0; filled < lines; filled += kPerTick) {
         const QDomDocument events = nextTick();
         programTick(log, events);
     }
     qx::fake::clearCalls();
-    const double programLine = (double(heapInUse()) - double(before)) / lines;
+    const double programLine = (double(qx::bench::heapInUse()) - double(before)) / lines;
     log.clear();
     QCoreApplication::processEvents();
     malloc_trim(0);
-    before = heapInUse();
+    before = qx::bench::heapInUse();
     for (int filled = 0; filled < lines; filled += kPerTick) {
         const QDomDocument events = nextTick();
         peer.tick(events);
     }
     qx::fake::clearCalls();
-    const double peerLine = (double(heapInUse()) - double(before)) / lines;
-    std::printf("bytes per line: program %.0f, QStandardItemModel %.0f (%d lines)\n", programLine, peerLine, lines);
+    const double peerLine = (double(qx::bench::heapInUse()) - double(before)) / lines;
+    std::printf("bytes per line: program %.0f, QStandardItemModel %.0f (%d lines)\n", programLine, peerLine,
+                lines);
     return 0;
 }

@@ -17,11 +17,10 @@
 // use (mallinfo2) after one more fill of each list alone, per entry, the
 // view's own rows included on both sides.
 
+#include "BenchGui.h"
 #include "BenchPeer.h"
 
 #include "FakeEngine.h"
-#include "branding/BrandingSingleton.h"
-#include "core/ApplicationSetup.h"
 #include "core/FileUtils.h"
 #include "core/LanguageUtils.h"
 #include "model/FileListModel.h"
@@ -31,8 +30,6 @@
 #include <QDomDocument>
 #include <QStandardItemModel>
 #include <QTreeView>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,8 +44,9 @@ const QString kFolderId = QStringLiteral("HPFS:/HOME/BENCH/");
 QDomDocument eventDocument(const QString& type, const QString& items = QString())
 {
     QDomDocument document;
-    document.setContent(QStringLiteral("<event type=\"%1\" parentId=\"%2\">%3</event>")
-                            .arg(type, kFolderId, items.isNull() ? QString() : "<items>" + items + "</items>"));
+    document.setContent(
+        QStringLiteral("<event type=\"%1\" parentId=\"%2\">%3</event>")
+            .arg(type, kFolderId, items.isNull() ? QString() : "<items>" + items + "</items>"));
     return document;
 }
 
@@ -59,10 +57,12 @@ QString eventItems(int event)
     for (int i = 0; i < kPerEvent; ++i) {
         const int n = event * kPerEvent + i;
         const bool folder = i % 4 == 0;
-        const QString name = folder ? QStringLiteral("folder %1").arg(n) : QStringLiteral("document %1.txt").arg(n);
-        text += QStringLiteral("<item><id>%1%2/</id><name>%3</name><parent>%1</parent><leaf>%4</leaf>"
-                               "<uri>/home/bench/%3</uri><lastModification>20110315T142530</lastModification>")
-                    .arg(kFolderId, name.toUpper(), name, folder ? "false" : "true");
+        const QString name =
+            folder ? QStringLiteral("folder %1").arg(n) : QStringLiteral("document %1.txt").arg(n);
+        text +=
+            QStringLiteral("<item><id>%1%2/</id><name>%3</name><parent>%1</parent><leaf>%4</leaf>"
+                           "<uri>/home/bench/%3</uri><lastModification>20110315T142530</lastModification>")
+                .arg(kFolderId, name.toUpper(), name, folder ? "false" : "true");
         text += folder ? QStringLiteral("<hasChildren>true</hasChildren>")
                        : QStringLiteral("<size>%1</size><versions/>").arg(1000 + 37 * n);
         text += QStringLiteral("</item>");
@@ -103,7 +103,8 @@ class Peer {
             const QDateTime when =
                 QDateTime::fromString(childText(e, "lastModification"), QStringLiteral("yyyyMMdd'T'HHmmss"));
             auto* date = new QStandardItem(qx::core::LanguageUtils::convertDateInLanguage(when, language));
-            auto* size = new QStandardItem(qx::core::FileUtils::getConvertedSizeWithUnit(childText(e, "size"), true));
+            auto* size =
+                new QStandardItem(qx::core::FileUtils::getConvertedSizeWithUnit(childText(e, "size"), true));
             model.insertRow(file ? model.rowCount() : folders_++, QList<QStandardItem*>({name, date, size}));
         }
     }
@@ -147,20 +148,13 @@ void fillPeer(Peer& peer, const Events& events)
     }
 }
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qx::bench::drawOffscreen();
     QApplication application(argc, argv);
-    qx::core::registerResources();
-    qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
+    qx::bench::startProgram();
     // The sizes' unit texts, as the engine's English catalogue gives them.
     qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
         const std::wstring& key = call.args.at(0);
@@ -200,15 +194,17 @@ int main(int argc, char** argv)
         if (list.rowCount() != peer.model.rowCount() ||
             list.data(list.index(items / 8, 0)) != peer.model.data(peer.model.index(items / 8, 0)) ||
             list.data(list.index(items - 1, 2)) != peer.model.data(peer.model.index(items - 1, 2))) {
-            std::fprintf(stderr, "the two lists differ (%d and %d rows)\n", list.rowCount(), peer.model.rowCount());
+            std::fprintf(stderr, "the two lists differ (%d and %d rows)\n", list.rowCount(),
+                         peer.model.rowCount());
             return 1;
         }
     }
     using qx::bench::quantile;
     const double p = quantile(program, 0.5), q = quantile(standard, 0.5);
-    std::printf("ratio file list fill (%d entries, %zu events): program / QStandardItemModel = %.2f   (program "
-                "%.3f s, QStandardItemModel %.3f s, medians of %d; load %s)\n",
-                items, events.infos.size(), p / q, p, q, rounds, qx::bench::loadAverage().c_str());
+    std::printf(
+        "ratio file list fill (%d entries, %zu events): program / QStandardItemModel = %.2f   (program "
+        "%.3f s, QStandardItemModel %.3f s, medians of %d; load %s)\n",
+        items, events.infos.size(), p / q, p, q, rounds, qx::bench::loadAverage().c_str());
 
     // Memory: each list emptied, then filled alone.
     startProgramRead(list, events);
@@ -216,19 +212,19 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
     qx::fake::clearCalls();
     malloc_trim(0);
-    std::size_t before = heapInUse();
+    std::size_t before = qx::bench::heapInUse();
     fillProgram(list, events);
     qx::fake::clearCalls();
-    const double programBytes = (double(heapInUse()) - double(before)) / items;
+    const double programBytes = (double(qx::bench::heapInUse()) - double(before)) / items;
     list.slot_readChildrenEnded(events.end.documentElement());
     startProgramRead(list, events);
     QCoreApplication::processEvents();
     malloc_trim(0);
-    before = heapInUse();
+    before = qx::bench::heapInUse();
     fillPeer(peer, events);
     qx::fake::clearCalls();
-    const double peerBytes = (double(heapInUse()) - double(before)) / items;
-    std::printf("bytes per entry: program %.0f, QStandardItemModel %.0f (%d entries)\n", programBytes, peerBytes,
-                items);
+    const double peerBytes = (double(qx::bench::heapInUse()) - double(before)) / items;
+    std::printf("bytes per entry: program %.0f, QStandardItemModel %.0f (%d entries)\n", programBytes,
+                peerBytes, items);
     return 0;
 }

@@ -14,11 +14,10 @@
 // QX_BENCH_FOLDER_REFRESH_ROUNDS (5) rounds of each. The per-row time of
 // refreshFolder is printed too: it should stay flat as N grows.
 
+#include "BenchGui.h"
 #include "BenchPeer.h"
 
 #include "FakeEngine.h"
-#include "branding/BrandingSingleton.h"
-#include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
 #include "model/BackupOptionsModel.h"
 #include "model/OptionFolderTreeModelBackup.h"
@@ -53,9 +52,9 @@ QString folderItem(const QString& path, bool hasChildren)
 QDomDocument readEvent(const char* type, const QString& parent, const QString& items = QString())
 {
     QDomDocument document;
-    document.setContent(QStringLiteral("<event type=\"%1\" parentId=\"%2\">%3</event>")
-                            .arg(QLatin1String(type), parent,
-                                 items.isNull() ? QString() : "<items>" + items + "</items>"));
+    document.setContent(
+        QStringLiteral("<event type=\"%1\" parentId=\"%2\">%3</event>")
+            .arg(QLatin1String(type), parent, items.isNull() ? QString() : "<items>" + items + "</items>"));
     return document;
 }
 
@@ -94,19 +93,6 @@ QSharedPointer<qx::model::BackupOptionsModel> options()
     return model;
 }
 
-QString urisDocument(const QStringList& uris)
-{
-    QDomDocument document;
-    QDomElement root = document.createElement(QStringLiteral("uris"));
-    document.appendChild(root);
-    for (const QString& uri : uris) {
-        QDomElement element = document.createElement(QStringLiteral("uri"));
-        element.appendChild(document.createTextNode(uri));
-        root.appendChild(element);
-    }
-    return document.toString(2);
-}
-
 struct Tree {
     QSharedPointer<qx::model::BackupOptionsModel> options;
     std::unique_ptr<OptionFolderTreeModelBackup> model;
@@ -130,7 +116,8 @@ bool loadTree(Tree& tree, int rows)
     if (reads.empty())
         return false;
     const QString top = QString::fromStdWString(reads.back().args.at(0));
-    tree.model->slot_readChildrenInfoReceived(readEvent("read_item_info", top, folderItem(kData, true)).documentElement());
+    tree.model->slot_readChildrenInfoReceived(
+        readEvent("read_item_info", top, folderItem(kData, true)).documentElement());
     tree.model->slot_readChildrenEnded(readEvent("read_item_end", top).documentElement());
     if (tree.model->rowCount() != 1)
         return false;
@@ -143,7 +130,8 @@ bool loadTree(Tree& tree, int rows)
         QString items;
         for (int n = first; n < std::min(rows, first + kPerEvent); ++n)
             items += folderItem(QStringLiteral("%1/folder %2").arg(kData).arg(n), false);
-        tree.model->slot_readChildrenInfoReceived(readEvent("read_item_info", dataId, items).documentElement());
+        tree.model->slot_readChildrenInfoReceived(
+            readEvent("read_item_info", dataId, items).documentElement());
     }
     tree.model->slot_readChildrenEnded(readEvent("read_item_end", dataId).documentElement());
     QCoreApplication::processEvents();
@@ -173,7 +161,8 @@ void measure(int rows, int rounds)
             for (int row = 0; row < tree.data->rowCount(); ++row)
                 if (const TreeItem* item = dynamic_cast<const TreeItem*>(tree.data->child(row)))
                     uris << item->getUri();
-            controller->getUriInclusionState(tree.data, tree.options, urisDocument(uris), true, 0);
+            controller->getUriInclusionState(tree.data, tree.options,
+                                             OptionFolderTreeModelBackup::urisDocument(uris), true, 0);
             QCoreApplication::processEvents();
         }));
         qx::fake::clearCalls();
@@ -188,11 +177,9 @@ void measure(int rows, int rounds)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qx::bench::drawOffscreen();
     QApplication application(argc, argv);
-    qx::core::registerResources();
-    qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
+    qx::bench::startProgram();
     if (qx::core::BackupActionController::getInstance().isNull()) {
         std::fprintf(stderr, "no backup controller\n");
         return 1;
@@ -200,7 +187,8 @@ int main(int argc, char** argv)
     qx::fake::setAnswer("qxBackup_GetUriInclusionState", &inclusionAnswer);
     const int rounds = std::max(1, std::atoi(qx::bench::env("QX_BENCH_FOLDER_REFRESH_ROUNDS", "5").c_str()));
     const QStringList counts =
-        QString::fromStdString(qx::bench::env("QX_BENCH_FOLDER_REFRESH_ROWS", "2000,10000")).split(QLatin1Char(','));
+        QString::fromStdString(qx::bench::env("QX_BENCH_FOLDER_REFRESH_ROWS", "2000,10000"))
+            .split(QLatin1Char(','));
     for (const QString& count : counts)
         measure(std::max(1, count.toInt()), rounds);
     return 0;

@@ -72,7 +72,9 @@ QVariant EventLoggerModel::data(const QModelIndex& index, int role) const
     case 0: return line.level();
     case 1: return line.message();
     case 2: return line.data();
-    case 3: return core::LanguageUtils::convertDateInLanguage(line.dateTime(), core::LanguageUtils::interfaceLanguage());
+    case 3:
+        return core::LanguageUtils::convertDateInLanguage(line.dateTime(),
+                                                          core::LanguageUtils::interfaceLanguage());
     case 4: return line.type();
     default: return QVariant();
     }

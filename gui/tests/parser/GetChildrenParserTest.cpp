@@ -185,9 +185,12 @@ void GetChildrenParserTest::datesAreWrittenInTheInterfaceLanguage_data()
 {
     QTest::addColumn<QString>("language");
     QTest::addColumn<QString>("date");
-    QTest::newRow("English") << "EN" << "03/05/2011 - 02:07:09 pm";
-    QTest::newRow("French") << "FR" << "05/03/2011 - 14:07:09";
-    QTest::newRow("Japanese") << "JP" << "2011/03/05 - 14:07:09";
+    QTest::newRow("English") << "EN"
+                             << "03/05/2011 - 02:07:09 pm";
+    QTest::newRow("French") << "FR"
+                            << "05/03/2011 - 14:07:09";
+    QTest::newRow("Japanese") << "JP"
+                              << "2011/03/05 - 14:07:09";
 }
 
 void GetChildrenParserTest::datesAreWrittenInTheInterfaceLanguage()
@@ -201,7 +204,8 @@ void GetChildrenParserTest::datesAreWrittenInTheInterfaceLanguage()
                          "<size>1</size><lastModification>20110305T140709</lastModification></item>";
     // Both ways in: a read's event and an answer.
     QDomDocument event;
-    QVERIFY(event.setContent("<event type=\"read_item_info\" parentId=\"HPFS:\"><items>" + item + "</items></event>"));
+    QVERIFY(event.setContent("<event type=\"read_item_info\" parentId=\"HPFS:\"><items>" + item +
+                             "</items></event>"));
     const QList<TreeItem*> read = GetChildrenParser::parseReadChildren(event.documentElement(), true, false);
     TreeItem answered("parent", true);
     GetChildrenParser::parseFS(&answered, "<items>" + item + "</items>", true, false);
