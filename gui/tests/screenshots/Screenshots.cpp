@@ -13,6 +13,7 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
 #include "FakeEngine.h"
@@ -241,6 +242,9 @@ const Screen kWindows[] = {
      }},
     // The item log after a run.
     {"sync_log", syncLogAfterARun},
+    // The backup source folder tree and a file list, in plain views.
+    {"folder_tree", [] { return screenshots::folderTreeSample(); }},
+    {"file_list", [] { return screenshots::fileListSample(); }},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
