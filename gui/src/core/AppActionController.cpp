@@ -242,28 +242,6 @@ int AppActionController::getNumberOfProcessRunning(const QString& name)
         .toInt();
 }
 
-const QString& AppActionController::getLanguage() const
-{
-    return language;
-}
-
-void AppActionController::setLanguage(const QString& code)
-{
-    QString chosen = LanguageUtils::langueToString(LANG_EN);
-    const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    const QMap<int, QString> supported = edition.isNull() ? QMap<int, QString>() : edition->supportedLanguage();
-    if (supported.isEmpty() || supported.contains(LanguageUtils::stringToLangue(code)))
-        chosen = code;
-    language = chosen;
-    const std::wstring wideCode = chosen.toStdWString();
-    {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        qxAPP_SetLanguage(wideCode.c_str());
-        qxAPP_ClearLastError();
-    }
-    QGuiApplication::setLayoutDirection(language == QLatin1String("AR") ? Qt::RightToLeft : Qt::LeftToRight);
-}
-
 bool AppActionController::isManagerInstalled()
 {
     return callEngine(s_mutex, Clear::Always, [] { return qxAPP_IsManagerInstalled(); })
