@@ -135,6 +135,8 @@ QWidget* syncLogAfterARun()
     const int frame = 2 * view->frameWidth();
     view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
     return view;
+}
+
 // The licence agreement as the start-up flow (acceptance) or the vault
 // creation form (OK) shows it.
 QWidget* eulaDialog(bool acceptance)
