@@ -6,6 +6,7 @@
 // manager installation offer following whatever installer end the engine
 // sends.
 #include "engine/EngineTestSupport.h"
+#include "support/FolderTreeFixtures.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
 
@@ -200,10 +201,7 @@ void SettingsViewsOverEngineTest::restoreDialogOverARealBackup()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 
     // The dialog over the device's tree, as the vault's main window opens it.
-    const QSharedPointer<qx::model::BackupOptionsModel> options(new qx::model::BackupOptionsModel);
-    options->addSyncRule(
-        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
-    options->selectSyncRuleLocation(qx::model::LOCAL);
+    const QSharedPointer<qx::model::BackupOptionsModel> options = qx::test::localOptionsWithTargets({});
     qx::view::RestoreWidget dialog(options, qx::model::ETREE_DEVICE, nullptr);
     dialog.initRestorePopup();
     dialog.setRestoreToOriginalLocation(false, true);

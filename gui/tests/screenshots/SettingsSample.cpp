@@ -5,14 +5,13 @@
 #include "core/BackupActionController.h"
 #include "model/BackupOptionsModel.h"
 #include "model/OptionFolderTreeModelBackup.h"
-#include "model/SyncRule.h"
+#include "support/FolderTreeFixtures.h"
 #include "view/frame/TreeViewWidget.h"
 #include "view/settings/AdvancedSettingsWidget.h"
 #include "view/settings/CalendarWidget.h"
 #include "view/settings/GraphicalCalendarDialog.h"
 #include "view/settings/RestoreWidget.h"
 
-#include <QDomDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -59,21 +58,10 @@ const char* const kFormTexts[][2] = {
     {"selectTypeLabel", "BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES"},
 };
 
-QString settingsFolder(const QString& path)
-{
-    return QString("<item><id>LHOSTPFS:%1/</id><name>%2</name><leaf>false</leaf><uri>%1</uri>"
-                   "<hasChildren>true</hasChildren></item>")
-        .arg(path, path.section('/', -1));
-}
-
 // One read of the engine, handed to the controller's poller.
 void settingsRead(const QString& parent, const QString& items)
 {
-    const QString events = QString("<event type=\"read_item_begin\" parentId=\"%1\"/>"
-                                   "<event type=\"read_item_info\" parentId=\"%1\"><items>%2</items></event>"
-                                   "<event type=\"read_item_end\" parentId=\"%1\"/>")
-                               .arg(parent, items);
-    qx::fake::pushEvent(events.toStdWString());
+    qx::fake::pushEvent(qx::test::readEvents(parent, items).toStdWString());
     qx::core::BackupActionController::getInstance()->slot_pollerTimer();
 }
 
@@ -121,48 +109,32 @@ QWidget* calendarOpenSample()
 QWidget* restoreDialogSample()
 {
     // Documents and its Letters chosen, Pictures in part, the rest not.
-    qx::fake::setAnswer("qxBackup_GetUriInclusionState", [](const qx::fake::Call& call) {
-        QDomDocument request;
-        request.setContent(QString::fromStdWString(call.args.at(1)));
-        QString answer = "<uris>";
-        const QDomNodeList uris = request.documentElement().childNodes();
-        for (int i = 0; i < uris.count(); ++i) {
-            const QString uri = uris.at(i).toElement().text();
-            const bool included = uri.startsWith("/Anna/Documents") || uri == "/Anna/Pictures";
-            const bool partial = uri == "/Anna/Pictures" || uri == "/Anna";
-            answer +=
-                QString(
-                    "<uri included=\"%1\" hasChildrenIncluded=\"%2\" hasChildrenExcluded=\"false\">%3</uri>")
-                    .arg(included ? "true" : "false", partial ? "true" : "false", uri);
-        }
-        return qx::fake::Answer((answer + "</uris>").toStdWString());
-    });
-    const QSharedPointer<qx::model::BackupOptionsModel> options(new qx::model::BackupOptionsModel);
-    options->addSyncRule(
-        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
-    options->selectSyncRuleLocation(qx::model::LOCAL);
-    QDomDocument document;
-    QDomElement targets = document.createElement("targets");
-    QDomElement target = document.createElement("target");
-    target.appendChild(document.createTextNode("/Anna/Documents"));
-    targets.appendChild(target);
-    options->setTargets(targets.childNodes());
+    using qx::test::Inclusion;
+    qx::fake::setAnswer("qxBackup_GetUriInclusionState", qx::test::inclusionAnswer([](const QString& uri) {
+                            if (uri == "/Anna/Pictures" || uri == "/Anna")
+                                return Inclusion::Partial;
+                            return uri.startsWith("/Anna/Documents") ? Inclusion::Checked
+                                                                     : Inclusion::Unchecked;
+                        }));
+    const QSharedPointer<qx::model::BackupOptionsModel> options =
+        qx::test::localOptionsWithTargets({"/Anna/Documents"});
 
     auto* dialog = new qx::view::RestoreWidget(options, qx::model::ETREE_LOCALHOST, nullptr);
     dialog->initRestorePopup();
     dialog->setRestoreToOriginalLocation(false, false);
     dialog->show();
-    settingsRead("LHOSTPFS:", settingsFolder("/Anna"));
-    settingsRead("LHOSTPFS:/Anna/", settingsFolder("/Anna/Documents") + settingsFolder("/Anna/Music") +
-                                        settingsFolder("/Anna/Pictures"));
+    settingsRead("LHOSTPFS:", qx::test::localFolderItem("/Anna"));
+    settingsRead("LHOSTPFS:/Anna/", qx::test::localFolderItem("/Anna/Documents") +
+                                        qx::test::localFolderItem("/Anna/Music") +
+                                        qx::test::localFolderItem("/Anna/Pictures"));
     // The user opens Documents and Pictures.
     const QSharedPointer<qx::model::OptionFolderTreeModelBackup> tree = dialog->treeModel();
     const QModelIndex anna = tree->index(0, 0);
     dialog->treeView()->expand(tree->index(0, 0, anna));
     dialog->treeView()->expand(tree->index(2, 0, anna));
-    settingsRead("LHOSTPFS:/Anna/Documents/",
-                 settingsFolder("/Anna/Documents/Letters") + settingsFolder("/Anna/Documents/Accounts"));
-    settingsRead("LHOSTPFS:/Anna/Pictures/", settingsFolder("/Anna/Pictures/Holidays"));
+    settingsRead("LHOSTPFS:/Anna/Documents/", qx::test::localFolderItem("/Anna/Documents/Letters") +
+                                                  qx::test::localFolderItem("/Anna/Documents/Accounts"));
+    settingsRead("LHOSTPFS:/Anna/Pictures/", qx::test::localFolderItem("/Anna/Pictures/Holidays"));
     dialog->findChild<QLineEdit*>("fileDestinationLineEdit")->setText("/home/anna/Restored");
     return dialog;
 }

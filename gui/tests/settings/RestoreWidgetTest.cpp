@@ -4,6 +4,7 @@
 // the checked items, the refusals of an unusable folder, a link resolved to
 // its target, the tree expanded once per showing, and the close box.
 #include "support/EventFixtures.h"
+#include "support/FolderTreeFixtures.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
 
@@ -14,12 +15,10 @@
 #include "model/BackupOptionsModel.h"
 #include "model/OptionFolderTreeModelBackup.h"
 #include "model/RestoreModel.h"
-#include "model/SyncRule.h"
 #include "view/frame/TreeViewWidget.h"
 #include "view/settings/RestoreWidget.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,21 +43,14 @@ const QString kRoot = "LHOSTPFS:";
 
 QString folder(const QString& path)
 {
-    return QString("<item><id>LHOSTPFS:%1/</id><name>%2</name><leaf>false</leaf><uri>%1</uri>"
-                   "<hasChildren>true</hasChildren></item>")
-        .arg(path, path.section('/', -1));
+    return qx::test::localFolderItem(path);
 }
 
-// One read of the engine: begin, the items, end.
+// One read of the engine, through one tick of the poller.
 void read(const QString& parent, const QString& items)
 {
-    const auto event = [&parent](const char* type, const QString& body) {
-        return QString("<event type=\"%1\" parentId=\"%2\">%3</event>").arg(type, parent, body);
-    };
     qx::test::replay(*BackupActionController::getInstance(),
-                     {"<events>" + event("read_item_begin", QString()) +
-                      event("read_item_info", "<items>" + items + "</items>") +
-                      event("read_item_end", QString()) + "</events>"});
+                     {"<events>" + qx::test::readEvents(parent, items) + "</events>"});
 }
 
 QStringList readsAsked()
@@ -69,43 +61,8 @@ QStringList readsAsked()
     return ids;
 }
 
-// A local rule whose targets are the given paths.
-QSharedPointer<BackupOptionsModel> optionsWith(const QStringList& targets)
-{
-    const QSharedPointer<BackupOptionsModel> options(new BackupOptionsModel);
-    options->addSyncRule(
-        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
-    options->selectSyncRuleLocation(qx::model::LOCAL);
-    QDomDocument document;
-    QDomElement list = document.createElement("targets");
-    for (const QString& target : targets) {
-        QDomElement element = document.createElement("target");
-        element.appendChild(document.createTextNode(target));
-        list.appendChild(element);
-    }
-    options->setTargets(list.childNodes());
-    return options;
-}
-
-// The engine's inclusion states: the URIs of the current targets are
-// included, all others not.
+// The URIs the engine counts as included.
 QStringList g_included;
-
-qx::fake::Answer inclusionOf(const qx::fake::Call& call)
-{
-    QDomDocument request;
-    request.setContent(QString::fromStdWString(call.args.at(1)));
-    QString answer = "<uris>";
-    const QDomNodeList uris = request.documentElement().childNodes();
-    for (int i = 0; i < uris.count(); ++i) {
-        const QString uri = uris.at(i).toElement().text();
-        answer +=
-            QString(
-                "<uri included=\"%1\" hasChildrenIncluded=\"false\" hasChildrenExcluded=\"false\">%2</uri>")
-                .arg(g_included.contains(uri) ? "true" : "false", uri.toHtmlEscaped());
-    }
-    return qx::fake::Answer((answer + "</uris>").toStdWString());
-}
 
 // The stand-in chooser answers these, one per call; the captions asked.
 QStringList g_answers;
@@ -160,7 +117,10 @@ void RestoreWidgetTest::init()
     edition::makeTest();
     QVERIFY(!BackupActionController::getInstance().isNull());
     restoretest::g_included.clear();
-    qx::fake::setAnswer("qxBackup_GetUriInclusionState", &restoretest::inclusionOf);
+    qx::fake::setAnswer("qxBackup_GetUriInclusionState", qx::test::inclusionAnswer([](const QString& uri) {
+                            return restoretest::g_included.contains(uri) ? qx::test::Inclusion::Checked
+                                                                         : qx::test::Inclusion::Unchecked;
+                        }));
     qx::fake::setAnswer("qxBackup_IncludeTargetUri", [](const qx::fake::Call&) {
         restoretest::g_included = QStringList({"/srv"});
         return qx::fake::Answer(L"<targets><target>/srv</target></targets>");
@@ -183,7 +143,7 @@ void RestoreWidgetTest::cleanup()
 
 RestoreWidget* RestoreWidgetTest::makeDialog(const QStringList& targets)
 {
-    m_options = restoretest::optionsWith(targets);
+    m_options = qx::test::localOptionsWithTargets(targets);
     m_dialog.reset(new RestoreWidget(m_options, qx::model::ETREE_LOCALHOST, nullptr));
     return m_dialog.get();
 }
