@@ -92,6 +92,12 @@ QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
     return profileManager_;
 }
 
+void ModelLazyFactory::setProfileManagerForTesting(QSharedPointer<AbstractProfileManager> manager)
+{
+    registerRelease();
+    profileManager_ = manager;
+}
+
 QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()
 {
     return made(hostInfoModel_);

@@ -40,6 +40,10 @@ class ModelLazyFactory {
     // Releases every instance, last member first.
     static void release();
 
+    // Tests: the profile manager that getProfileManager() hands out from now
+    // on (empty: made for the edition again at the next call).
+    static void setProfileManagerForTesting(QSharedPointer<AbstractProfileManager> manager);
+
   private:
     ModelLazyFactory() = delete;
 

@@ -13,6 +13,7 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "SettingsSample.h"
 #include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
@@ -245,6 +246,12 @@ const Screen kWindows[] = {
     // The backup source folder tree and a file list, in plain views.
     {"folder_tree", [] { return screenshots::folderTreeSample(); }},
     {"file_list", [] { return screenshots::fileListSample(); }},
+    // The settings panel's form, bare, on its two pages; the date field with
+    // its calendar open; the restore dialog with its tree.
+    {"settings_form_page_0", [] { shippedLook(); return screenshots::settingsFormSample(0); }},
+    {"settings_form_page_1", [] { shippedLook(); return screenshots::settingsFormSample(1); }},
+    {"calendar_open", [] { shippedLook(); return screenshots::calendarOpenSample(); }},
+    {"restore_dialog", [] { shippedLook(); return screenshots::restoreDialogSample(); }},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
