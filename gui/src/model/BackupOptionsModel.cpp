@@ -1,6 +1,7 @@
 #include "model/BackupOptionsModel.h"
 
 #include "branding/BrandingSingleton.h"
+#include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
@@ -493,6 +494,7 @@ QDomElement BackupOptionsModel::toXML(QDomDocument owner)
 {
     QDomElement options = owner.createElement(QStringLiteral("options"));
     setVersion(*core::QxApplication::getVersionNumber());
+    setLanguageBackup(core::AppActionController::getInstance()->getLanguage());
     for (const QDomElement& element : {mainHost_, gui_, marketing_}) {
         if (!element.isNull())
             options.appendChild(owner.importNode(element, true));
