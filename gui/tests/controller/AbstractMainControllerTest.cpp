@@ -45,7 +45,7 @@ std::size_t tearDowns()
 
 TreeItem* namedItem(const QString& name, bool file)
 {
-    auto* item = new TreeItem;
+    auto* item = new TreeItem(name, false);
     item->setName(name);
     item->setIsFile(file);
     return item;

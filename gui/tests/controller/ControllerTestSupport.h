@@ -222,6 +222,8 @@ inline QSharedPointer<qx::model::BackupProfileModel> openProfile(const QString& 
     profile->setHostId(profileHost);
     profile->setOnlineLogin(login);
     profile->setOnlinePwd(password);
+    profile->setUsedOnlineSpace("0");
+    profile->setTotalOnlineSpace("0");
     qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile);
     return profile;
 }

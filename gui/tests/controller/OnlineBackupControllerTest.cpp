@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <qxBackup.h>
+
 using qx::controller::BackupProgress;
 using qx::controller::OnlineBackupController;
 using qx::core::ActionControllerLazyFactory;
