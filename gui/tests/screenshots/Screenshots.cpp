@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTest>
@@ -146,21 +147,85 @@ const Screen kWindows[] = {
 };
 
 // The fake engine answers texts with the engine's own English texts (the
-// first two columns of its message table).
-void answerEnglishTexts()
+// first two columns of its message table), their escapes read and their
+// indirections resolved as the engine does for the shipped edition: a
+// "%NAME%" is a text, a meta tag or a configuration key, a "$(NAME)" a
+// configuration key.
+QString catalogueText(const QByteArray& field)
 {
-    QHash<QString, QString> texts;
-    QFile table(QStringLiteral(QX_MESSAGES_FILE));
-    if (table.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> columns = line.split('\t');
-            if (columns.size() >= 2)
-                texts.insert(QString::fromUtf8(columns.at(0)), QString::fromUtf8(columns.at(1)));
+    QString text = QString::fromUtf8(field);
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('\\') || i + 1 >= text.size()) {
+            out += text.at(i);
+            continue;
+        }
+        const QChar e = text.at(++i);
+        if (e == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (e == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (e == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (e == QLatin1Char('u') && i + 4 < text.size()) {
+            out += QChar(text.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+        } else
+            out += e;
+    }
+    return out;
+}
+
+QHash<QString, QString> readTable(const char* path, bool escaped)
+{
+    QHash<QString, QString> rows;
+    QFile table(QString::fromLatin1(path));
+    if (!table.open(QIODevice::ReadOnly))
+        return rows;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> columns = line.split('\t');
+        if (columns.size() >= 2 && !line.startsWith('#'))
+            rows.insert(QString::fromUtf8(columns.at(0)),
+                        escaped ? catalogueText(columns.at(1)) : QString::fromUtf8(columns.at(1)));
+    }
+    return rows;
+}
+
+QString resolved(QString text, const QHash<QString, QString>& texts, const QHash<QString, QString>& keys,
+                 int depth = 0)
+{
+    static const QHash<QString, QString> tags = {{"BRANDING", "LOCKVANEBRELLON"},
+                                                 {"SIMPLIFIED_BRANDING", "LOCKVANEBRELLON"},
+                                                 {"APPALIAS", "BACKUP"},
+                                                 {"ISQ9", ""}};
+    if (depth > 8)
+        return text;
+    static const QRegularExpression percent(QStringLiteral("%([A-Z0-9_]+)%"));
+    static const QRegularExpression dollar(QStringLiteral("\\$\\(([^()]*)\\)"));
+    for (const QRegularExpression* pattern : {&percent, &dollar}) {
+        QRegularExpressionMatch match;
+        int from = 0;
+        while ((match = pattern->match(text, from)).hasMatch()) {
+            const QString name = resolved(match.captured(1), texts, keys, depth + 1);
+            const QString value = pattern == &percent && tags.contains(name) ? tags.value(name)
+                                  : pattern == &percent && texts.contains(name) ? texts.value(name)
+                                                                                : keys.value(name);
+            const QString replacement = resolved(value, texts, keys, depth + 1);
+            text.replace(match.capturedStart(), match.capturedLength(), replacement);
+            from = match.capturedStart() + replacement.size();
         }
     }
-    qx::fake::setAnswer("qxAPP_Translate", [texts](const qx::fake::Call& call) {
+    return text;
+}
+
+void answerEnglishTexts()
+{
+    const QHash<QString, QString> texts = readTable(QX_MESSAGES_FILE, true);
+    const QHash<QString, QString> keys = readTable(QX_CONFIG_KEYS_FILE, false);
+    qx::fake::setAnswer("qxAPP_Translate", [texts, keys](const qx::fake::Call& call) {
         const QString key = QString::fromStdWString(call.args.at(0));
-        return qx::fake::Answer(texts.value(key, key).toStdWString());
+        const QString text = texts.contains(key) ? texts.value(key) : keys.value(key, key);
+        return qx::fake::Answer(resolved(text, texts, keys).toStdWString());
     });
 }
 
