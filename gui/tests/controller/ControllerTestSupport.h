@@ -230,8 +230,9 @@ inline QSharedPointer<qx::model::BackupProfileModel> openProfile(const QString& 
 
 // Acts while the next modal dialog is open: once one is shown, runs
 // `during`, then waits until `done()` holds with the dialog still open and
-// ends it with `result`. Bounded: after `timeoutMs` whatever modal dialog is
-// open is rejected and timedOut() says so.
+// ends it with `result`. Bounded: after `timeoutMs` every modal dialog
+// still open is rejected, for as long as this object lives, and timedOut()
+// says so.
 class WhileModal : public QObject {
   public:
     WhileModal(std::function<void()> during, std::function<bool()> done, int result, int timeoutMs = 10000)
@@ -251,13 +252,13 @@ class WhileModal : public QObject {
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (deadline_.hasExpired()) {
-            timedOut_ = true;
-            timer_.stop();
+            // Every modal dialog still open (nested ones too) is ended.
+            timedOut_ = timedOut_ || dialog != nullptr || !doneWhileOpen_;
             if (dialog != nullptr)
                 dialog->done(QDialog::Rejected);
             return;
         }
-        if (dialog == nullptr)
+        if (dialog == nullptr || doneWhileOpen_)
             return;
         if (dialog_.isNull()) {
             dialog_ = dialog;
@@ -268,7 +269,6 @@ class WhileModal : public QObject {
         if (dialog != dialog_ || !done_())
             return;
         doneWhileOpen_ = true;
-        timer_.stop();
         dialog->done(result_);
     }
 
@@ -284,8 +284,9 @@ class WhileModal : public QObject {
 };
 
 // Answers the modal dialogs shown from now on, one result each in turn,
-// and records their classes. Bounded: after `timeoutMs` whatever modal
-// dialog is open is rejected and timedOut() says so.
+// and records their classes. Bounded: after `timeoutMs` every modal dialog
+// still open is rejected, for as long as this object lives, and timedOut()
+// says so.
 class ModalSequence : public QObject {
   public:
     explicit ModalSequence(QList<int> results, int timeoutMs = 10000)
@@ -303,8 +304,8 @@ class ModalSequence : public QObject {
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (deadline_.hasExpired()) {
-            timedOut_ = true;
-            timer_.stop();
+            // Every modal dialog still open (nested ones too) is ended.
+            timedOut_ = timedOut_ || dialog != nullptr || !results_.isEmpty();
             if (dialog != nullptr)
                 dialog->done(QDialog::Rejected);
             return;
