@@ -1,3 +1,4 @@
+// unity-build: off
 #include "translator/MessageCatalogue.h"
 
 #include <gtest/gtest.h>

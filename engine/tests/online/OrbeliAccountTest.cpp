@@ -1,3 +1,4 @@
+// unity-build: off
 // The account web service client against the loopback fake: the requests
 // as they reach the service (order, escaping, signature), the answers, and
 // every way a request fails.

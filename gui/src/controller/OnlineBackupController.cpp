@@ -9,6 +9,7 @@
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "parser/EventParser.h"
 #include "view/frame/MessageDialog.h"
 
 #include <QCoreApplication>
@@ -77,6 +78,18 @@ OnlineBackupController::OnlineBackupController()
     qRegisterMetaType<online::onlineError_t>("qx::online::onlineError_t");
     connectSources();
     connect(&onlineTimer, &QTimer::timeout, this, &OnlineBackupController::slot_timeout);
+    // The event log's online lines count with this controller's counters,
+    // while it lives.
+    parser::EventParser::setOnlineCounters([] {
+        parser::OnlineBackupCounts counts;
+        if (!s_instance.isNull()) {
+            const BackupProgress* progress = s_instance->getBackupProgress();
+            counts.backedup = progress->backedupCount();
+            counts.processed = progress->processedCount();
+            counts.maxToProcess = progress->maxToProcessCount();
+        }
+        return counts;
+    });
 }
 
 OnlineBackupController::~OnlineBackupController() = default;

@@ -346,6 +346,8 @@ class BackupActionController : public IActionController {
     // An upload of dropped files has ended (its end event, or the exception
     // that stopped it).
     void endOnlineDrop();
+    // startSync and startLiveSync: the engine's job word.
+    void startJob(QSharedPointer<model::SyncStartModel> model, const wchar_t* job);
     // Connects the signals the mail controller follows to its slots
     // (BackupActionControllerMail.cpp).
     void connectMailer();

@@ -5,9 +5,6 @@
 // profile manager depends on the edition and may be empty (its factory is
 // then asked again at the next call).
 //
-// A getter whose model is not part of the program yet answers the empty
-// pointer.
-//
 // The instances are released when the application object goes (a post
 // routine), in the reverse order of the members below; an object still held
 // elsewhere lives on with its holders.
@@ -48,6 +45,9 @@ class ModelLazyFactory {
 
     // Registers release() with the application object, once.
     static void registerRelease();
+    // The member, made first (default constructor) when it is empty.
+    template <typename T>
+    static QSharedPointer<T> made(QSharedPointer<T>& member);
 
     static QSharedPointer<SyncStartModel> syncStartModel_;
     static QSharedPointer<LoginProfileModel> loginProfileModel_;

@@ -3,10 +3,20 @@
 // event loop (and so the controller's poller) run, and a child of this
 // program (registered with QX_TEST_CHILD) run in a mount namespace of its
 // own, for tests that mount a tmpfs.
+//
+// startOn(data) makes the process's edition a backup edition and starts the
+// backup controller's engine on the data folder (false when it did not
+// start); stop() stops it and forgets the controller and the install path.
 
 #include "support/QxTest.h"
 
+#include "branding/TestEdition.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/BackupActionController.h"
+#include "core/InstallPathSingleton.h"
+
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -34,6 +44,36 @@ inline bool waitFor(const std::function<bool()>& condition)
         QThread::msleep(5);
     }
     return true;
+}
+
+inline bool startOn(const QString& data)
+{
+    using core::BackupActionController;
+    edition::makeTest()->setBrandingName("MORVANEONLINE");
+    core::ActionControllerLazyFactory::reset();
+    core::InstallPathSingleton::resetForTesting();
+    QDir().mkpath(data);
+    core::InstallPathSingleton::setInstallPath(data, false);
+    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
+    if (c.isNull())
+        return false;
+    bool started = false;
+    QObject context;
+    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context, [&] { started = true; });
+    c->setupEngine("1");
+    c->startEngine();
+    return waitFor([&] { return started; });
+}
+
+inline void stop()
+{
+    const QSharedPointer<core::BackupActionController> c = core::BackupActionController::getInstance();
+    if (!c.isNull()) {
+        c->stopEngine();
+        c->tearDownEngine();
+    }
+    core::ActionControllerLazyFactory::reset();
+    core::InstallPathSingleton::resetForTesting();
 }
 
 struct ChildOutcome {

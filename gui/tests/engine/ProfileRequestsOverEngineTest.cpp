@@ -41,6 +41,8 @@ using qx::model::BackupOptionsModel;
 using qx::model::BackupProfileModel;
 using qx::model::ProfileModel;
 using qx::test::kNoMounts;
+using qx::test::startOn;
+using qx::test::stop;
 using qx::test::waitFor;
 
 namespace {
@@ -83,37 +85,6 @@ QSharedPointer<BackupProfileModel> profileNamed(const QString& name, const QStri
     profile->setProfilePassword1(password);
     profile->setProfileHint("a hint");
     return profile;
-}
-
-// Sets the process's edition and starts the controller's engine on the
-// data folder; false when the engine did not start.
-bool startOn(const QString& data)
-{
-    edition::makeTest()->setBrandingName("MORVANEONLINE");
-    ActionControllerLazyFactory::reset();
-    InstallPathSingleton::resetForTesting();
-    QDir().mkpath(data);
-    InstallPathSingleton::setInstallPath(data, false);
-    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
-    if (c.isNull())
-        return false;
-    bool started = false;
-    QObject context;
-    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context, [&] { started = true; });
-    c->setupEngine("1");
-    c->startEngine();
-    return waitFor([&] { return started; });
-}
-
-void stop()
-{
-    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
-    if (!c.isNull()) {
-        c->stopEngine();
-        c->tearDownEngine();
-    }
-    ActionControllerLazyFactory::reset();
-    InstallPathSingleton::resetForTesting();
 }
 
 int fail(const QString& what)

@@ -13,6 +13,7 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
@@ -20,11 +21,26 @@
 #include "controller/AbstractMainController.h"
 #include "controller/OnlineBackupController.h"
 #include "core/ApplicationSetup.h"
+#include "core/BackupActionController.h"
 #include "core/QxApplication.h"
+#include "model/ModelLazyFactory.h"
+#include "model/SyncLogModel.h"
+#include "model/SyncStartModel.h"
 #include "view/PlaceholderWindow.h"
 #include "view/frame/MessageDialog.h"
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/frame/SplashScreen.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/AppActionController.h"
+#include "core/IActionController.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
+#include "view/login/EulaDialog.h"
+#include "view/login/SelectLanguage.h"
+#include "view/login/WelcomeWidget.h"
+#include "view/vault/ChangePasswordWidget.h"
+#include "view/vault/PasswordHintWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,11 +48,17 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QHeaderView>
+#include <QTableView>
 #include <QSplashScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -74,6 +96,110 @@ QWidget* message(qx::view::QxWindow::TypeMessage type, const char* key)
     dialog->setOKCancelButton(qx::view::QxWindow::OkButton);
     dialog->setInfo(QString::fromLatin1(key), true);
     return dialog;
+}
+
+// The item log in a plain table view after a backup with items backed up,
+// updated, refused and refused for lack of space, as the poller hands the
+// engine's events to the program.
+QWidget* syncLogAfterARun()
+{
+    shippedLook();
+    const auto controller = qx::core::BackupActionController::getInstance();
+    controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
+    const auto item = [](const char* status, const char* uri) {
+        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
+            .arg(QLatin1String(status), QLatin1String(uri))
+            .toStdWString();
+    };
+    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
+    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>7</count></event>");
+    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
+    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
+    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
+    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
+    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
+    qx::fake::pushEvent(item("ERROR", "Letters/locked.pdf"));
+    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
+    qx::fake::pushEvent(item("BACKINGUP", "Photos/holiday.mp4"));
+    qx::fake::pushEvent(item("ERROR_DISK_FULL", "Photos/holiday.mp4"));
+    qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+    controller->slot_pollerTimer();
+
+    auto* view = new QTableView;
+    view->setModel(qx::model::ModelLazyFactory::getSyncLogModel().data());
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->resizeColumnsToContents();
+    view->resizeRowsToContents();
+    view->horizontalHeader()->setStretchLastSection(true);
+    // Every line whole, with a margin after the longest name.
+    const int frame = 2 * view->frameWidth();
+    view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
+    return view;
+}
+
+// The licence agreement as the start-up flow (acceptance) or the vault
+// creation form (OK) shows it.
+QWidget* eulaDialog(bool acceptance)
+{
+    shippedLook();
+    auto* dialog = new qx::view::EulaDialog("QT_BACKUP_TRV_LICENSE_AGREEMENT", acceptance, QString(),
+                                            "QT_SYNC_LICENCE_PLEASE_READ");
+    dialog->slot_localize();
+    return dialog;
+}
+
+// The password change of a vault whose old password was typed wrong.
+QWidget* changePasswordError()
+{
+    shippedLook();
+    QSharedPointer<qx::model::BackupProfileModel> vault(new qx::model::BackupProfileModel);
+    vault->setEncrypted(true);
+    vault->setProfileName("My Vault");
+    vault->setProfileHint("The usual one");
+    const QSharedPointer<qx::model::LoginProfileModel> login = qx::model::ModelLazyFactory::getLoginProfileModel();
+    login->setProfile(vault);
+    auto* dialog = new qx::view::ChangePasswordWidget(login);
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        field->setText(field->objectName() == "hintValue" ? "The usual one" : "secret1");
+    dialog->passwordForm()->retreiveModel();
+    dialog->findChild<QPushButton*>("okButton")->click();
+    // The answer arrives from the event loop, as the engine's does.
+    emit qx::core::ActionControllerLazyFactory::getActionController(0)->signal_pwdChangeResult("WRONG_PWD");
+    return dialog;
+}
+
+// The language chooser as the vault creation form embeds it.
+QWidget* selectLanguage()
+{
+    shippedLook();
+    auto* chooser = new qx::view::SelectLanguage(nullptr);
+    chooser->slot_localize();
+    chooser->resize(600, 41);
+    return chooser;
+}
+
+// The first-run screen under a header of the creator's: the edition's
+// picture above the welcome title.
+QWidget* welcomeScreen()
+{
+    const QSharedPointer<qx::branding::IBranding> edition = shippedEdition();
+    shippedLook();
+    auto* header = new QWidget;
+    auto* rows = new QVBoxLayout(header);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap(edition->getSplashScreen()).scaledToHeight(150, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(qx::core::AppActionController::translate("QT_SYNC_WELCOME_PAGE"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet("font-size: 20pt;");
+    rows->addWidget(picture);
+    rows->addWidget(title);
+    auto* screen = new qx::view::WelcomeWidget(header);
+    screen->slot_localize();
+    return screen;
 }
 
 const Screen kWindows[] = {
@@ -136,6 +262,11 @@ const Screen kWindows[] = {
          shippedLook();
          return static_cast<QWidget*>(qx::controller::AbstractMainController::makeUpdateQuestion());
      }},
+    // The item log after a run.
+    {"sync_log", syncLogAfterARun},
+    // The backup source folder tree and a file list, in plain views.
+    {"folder_tree", [] { return screenshots::folderTreeSample(); }},
+    {"file_list", [] { return screenshots::fileListSample(); }},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
@@ -144,31 +275,33 @@ const Screen kWindows[] = {
          overlay->showPleaseWait(true);
          return static_cast<QWidget*>(overlay);
      }},
+    {"eula_dialog_accept", [] { return eulaDialog(true); }},
+    {"eula_dialog_ok", [] { return eulaDialog(false); }},
+    {"change_password_error", changePasswordError},
+    {"select_language", selectLanguage},
+    {"welcome_screen", welcomeScreen},
 };
 
-// The fake engine answers texts with the engine's own English texts (the
-// first two columns of its message table), their escapes read and their
-// indirections resolved as the engine does for the shipped edition: a
-// "%NAME%" is a text, a meta tag or a configuration key, a "$(NAME)" a
-// configuration key.
-QString catalogueText(const QByteArray& field)
+// A text of the message table as the engine holds it: its escapes (\\, \t,
+// \n, \r, \uXXXX) resolved.
+QString unescaped(const QString& field)
 {
-    QString text = QString::fromUtf8(field);
     QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        if (text.at(i) != QLatin1Char('\\') || i + 1 >= text.size()) {
-            out += text.at(i);
+    for (int i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= field.size()) {
+            out += c;
             continue;
         }
-        const QChar e = text.at(++i);
-        if (e == QLatin1Char('n'))
+        const QChar e = field.at(++i);
+        if (e == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (e == QLatin1Char('n'))
             out += QLatin1Char('\n');
         else if (e == QLatin1Char('r'))
             out += QLatin1Char('\r');
-        else if (e == QLatin1Char('t'))
-            out += QLatin1Char('\t');
-        else if (e == QLatin1Char('u') && i + 4 < text.size()) {
-            out += QChar(text.mid(i + 1, 4).toUShort(nullptr, 16));
+        else if (e == QLatin1Char('u') && i + 4 < field.size()) {
+            out += QChar(field.mid(i + 1, 4).toUShort(nullptr, 16));
             i += 4;
         } else
             out += e;
@@ -176,6 +309,11 @@ QString catalogueText(const QByteArray& field)
     return out;
 }
 
+// The fake engine answers texts with the engine's own English texts (the
+// first two columns of its message table), their escapes read and their
+// indirections resolved as the engine does for the shipped edition: a
+// "%NAME%" is a text, a meta tag or a configuration key, a "$(NAME)" a
+// configuration key.
 QHash<QString, QString> readTable(const char* path, bool escaped)
 {
     QHash<QString, QString> rows;
@@ -184,9 +322,10 @@ QHash<QString, QString> readTable(const char* path, bool escaped)
         return rows;
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> columns = line.split('\t');
-        if (columns.size() >= 2 && !line.startsWith('#'))
-            rows.insert(QString::fromUtf8(columns.at(0)),
-                        escaped ? catalogueText(columns.at(1)) : QString::fromUtf8(columns.at(1)));
+        if (columns.size() >= 2 && !line.startsWith('#')) {
+            const QString text = QString::fromUtf8(columns.at(1));
+            rows.insert(QString::fromUtf8(columns.at(0)), escaped ? unescaped(text) : text);
+        }
     }
     return rows;
 }
