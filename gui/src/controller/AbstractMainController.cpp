@@ -32,10 +32,8 @@ bool s_fatalEnd = false;
 } // namespace
 
 AbstractMainController::AbstractMainController(QSharedPointer<model::BackupProfileModel> profileModel)
-    : visitPc(false),
-      appController(core::AppActionController::getInstance()),
-      actionController(core::BackupActionController::getInstance()),
-      profile(profileModel)
+    : visitPc(false), appController(core::AppActionController::getInstance()),
+      actionController(core::BackupActionController::getInstance()), profile(profileModel)
 {
     const QSharedPointer<model::HostInfoModel> host = model::ModelLazyFactory::getHostInfoModel();
     visitPc = !profile.isNull() && profile->getHostId() != host->getCurrentHostId();
@@ -60,8 +58,8 @@ AbstractMainController::~AbstractMainController() = default;
 
 view::MessageDialog* AbstractMainController::makeVisitNotice()
 {
-    return FlowDialogs::makeMessage(view::QxWindow::Warning,
-                                    QStringLiteral("QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT"), true);
+    return FlowDialogs::makeMessage(
+        view::QxWindow::Warning, QStringLiteral("QT_BACKUP_BCKP_LH_MAIN_INTERFACE_BACKUP_BTN_VISIT"), true);
 }
 
 void AbstractMainController::start()
@@ -128,9 +126,10 @@ void AbstractMainController::slot_openUpdateDialog()
 
 view::MessageDialog* AbstractMainController::makeFatalMessage(const core::RequestResult& result)
 {
-    const QString text = core::AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_G_CONTACT_SUPPORT")) +
-                         QStringLiteral("\n\n") + result.getCriticity() + QLatin1Char(':') + QLatin1Char('\n') +
-                         result.getMessage();
+    const QString text =
+        core::AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_G_CONTACT_SUPPORT")) +
+        QStringLiteral("\n\n") + result.getCriticity() + QLatin1Char(':') + QLatin1Char('\n') +
+        result.getMessage();
     return FlowDialogs::makeMessage(view::QxWindow::Error, text, false);
 }
 

@@ -48,8 +48,8 @@ QDialog* FlowDialogs::makeTermsDialog(QWidget* parent, std::function<void(const 
     return termsMaker() ? termsMaker()(parent, std::move(countryChosen)) : nullptr;
 }
 
-QDialog* FlowDialogs::makeDownloadDialog(QSharedPointer<model::DownloadUpdateModel> model, const QString& message,
-                                         QWidget* parent)
+QDialog* FlowDialogs::makeDownloadDialog(QSharedPointer<model::DownloadUpdateModel> model,
+                                         const QString& message, QWidget* parent)
 {
     return downloadMaker() ? downloadMaker()(std::move(model), message, parent) : nullptr;
 }

@@ -52,7 +52,8 @@ class FlowDialogs {
                                    QWidget* parent)>
         DownloadDialogMaker;
 
-    static view::MessageDialog* makeMessage(view::QxWindow::TypeMessage type, const QString& text, bool translate);
+    static view::MessageDialog* makeMessage(view::QxWindow::TypeMessage type, const QString& text,
+                                            bool translate);
 
     // Null makers make nothing.
     static void setTermsDialogMaker(TermsDialogMaker maker);
@@ -60,8 +61,8 @@ class FlowDialogs {
 
     // Null when no maker is registered.
     static QDialog* makeTermsDialog(QWidget* parent, std::function<void(const QString&)> countryChosen);
-    static QDialog* makeDownloadDialog(QSharedPointer<model::DownloadUpdateModel> model, const QString& message,
-                                       QWidget* parent);
+    static QDialog* makeDownloadDialog(QSharedPointer<model::DownloadUpdateModel> model,
+                                       const QString& message, QWidget* parent);
 
   private:
     FlowDialogs() = delete;

@@ -69,10 +69,7 @@ QSharedPointer<OnlineBackupController> OnlineBackupController::getInstance()
 }
 
 OnlineBackupController::OnlineBackupController()
-    : internetConnected(false),
-      isLogged(false),
-      onAdvancedSettingWidget(false),
-      onlineBackupRunning(false),
+    : internetConnected(false), isLogged(false), onAdvancedSettingWidget(false), onlineBackupRunning(false),
       loginStartedFromGui(false)
 {
     qRegisterMetaType<online::onlineError_t>("qx::online::onlineError_t");
@@ -189,7 +186,8 @@ void OnlineBackupController::loadSLAList(const QString& xml)
 
 // --- The account events.
 
-void OnlineBackupController::slot_processOnlineAccount(const QDomElement& pResult, core::lastRequestType_t kind)
+void OnlineBackupController::slot_processOnlineAccount(const QDomElement& pResult,
+                                                       core::lastRequestType_t kind)
 {
     const QString status = pResult.firstChildElement(QStringLiteral("status")).text();
     if (kind == core::REQ_ONLINE_SET_CREDENTIAL_END)
@@ -205,8 +203,9 @@ void OnlineBackupController::processLoginEnd(const QDomElement& event, const QSt
         const QSharedPointer<model::BackupProfileModel> p = profile();
         if (!p.isNull()) {
             p->setOnlineInfo(event);
-            const QPair<qint64, qint64> space =
-                actionController.isNull() ? qMakePair(qint64(0), qint64(0)) : actionController->onlineGetAccountSpace();
+            const QPair<qint64, qint64> space = actionController.isNull()
+                                                    ? qMakePair(qint64(0), qint64(0))
+                                                    : actionController->onlineGetAccountSpace();
             p->setUsedOnlineSpace(QString::number(space.first));
             p->setTotalOnlineSpace(QString::number(space.second));
             p->setProviderID(QStringLiteral("2"));

@@ -23,8 +23,8 @@ void UpdateQuestion::follow()
     if (services.isNull() || followed == services.data())
         return;
     followed = services.data();
-    QObject::connect(services.data(), &core::AppActionController::signal_proposeUpdateDownload, services.data(),
-                     [] {
+    QObject::connect(services.data(), &core::AppActionController::signal_proposeUpdateDownload,
+                     services.data(), [] {
                          if (!s_open)
                              s_waiting = true;
                      });

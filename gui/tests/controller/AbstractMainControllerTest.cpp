@@ -2,9 +2,9 @@
 // poller's error report, the start-up notices, the update proposal with its
 // download, the process's one update question, the remembered selection,
 // and the events that keep coming while its dialogs are open.
+#include "controller/ControllerTestSupport.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
-#include "controller/ControllerTestSupport.h"
 
 #include "branding/TestEdition.h"
 #include "controller/UpdateQuestion.h"
@@ -30,13 +30,6 @@ using qx::core::RequestResult;
 using qx::model::TreeItem;
 
 namespace {
-
-QList<int> s_mainDispatched;
-
-void recordMainDispatch(const QDomElement&, lastRequestType_t kind)
-{
-    s_mainDispatched << int(kind);
-}
 
 std::size_t tearDowns()
 {
@@ -89,16 +82,15 @@ void AbstractMainControllerTest::init()
     AbstractMainController::resetFatalEndForTesting();
     UpdateQuestion::resetForTesting();
     gquit = false;
-    s_mainDispatched.clear();
 }
 
 void AbstractMainControllerTest::cleanup()
 {
-    BackupActionController::watchDispatchForTesting(nullptr);
     if (gquit)
         controllertest::forgetQuit();
     gquit = false;
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     ActionControllerLazyFactory::reset();
     AppActionController::release();
 }
@@ -158,14 +150,16 @@ void AbstractMainControllerTest::fatalEndOfAPendingErrorOnce()
     qx::fake::setError(qx::fake::Channel::Backup, L"1", L"FATAL", L"[qxBackup_GetEvents] engine lost");
     QSignalSpy reports(c.data(), &BackupActionController::signal_requestProcessed);
     // The message stays open for several ticks, each reporting the error.
-    controllertest::WhileModal whileOpen([] {}, [&reports] { return reports.count() >= 3; }, QDialog::Accepted);
+    controllertest::WhileModal whileOpen([] {}, [&reports] { return reports.count() >= 3; },
+                                         QDialog::Accepted);
     QTRY_VERIFY(gquit);
     QVERIFY(!whileOpen.timedOut());
     QVERIFY(whileOpen.doneWhileOpen());
     QCOMPARE(tearDowns(), std::size_t(1));
     // Later reports ask nothing more.
-    emit c->signal_requestProcessed(qx::core::REQ_ENGINE_ERROR,
-                                    RequestResult::fromXml("<error code=\"1\" criticity=\"FATAL\">x</error>"));
+    emit c->signal_requestProcessed(
+        qx::core::REQ_ENGINE_ERROR,
+        RequestResult::fromXml("<error code=\"1\" criticity=\"FATAL\">x</error>"));
     QCoreApplication::processEvents();
     QCOMPARE(tearDowns(), std::size_t(1));
 }
@@ -215,7 +209,8 @@ void AbstractMainControllerTest::campaignAnnounced()
     controller->start();
     QCOMPARE(campaign.count(), 0);
 
-    AppActionController::eventCallback(L"<event type=\"marketing_campaign_check\"><id>7</id></event>", nullptr);
+    AppActionController::eventCallback(L"<event type=\"marketing_campaign_check\"><id>7</id></event>",
+                                       nullptr);
     controller->start();
     QCOMPARE(campaign.count(), 1);
     const QStringList texts = campaign.at(0).at(0).toStringList();
@@ -227,15 +222,18 @@ void AbstractMainControllerTest::updateProposal_data()
 {
     QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<QStringList>("log");
-    const QString start = "qxAPP_StartUpdateDownload(" + qx::core::InstallPathSingleton::getTemporaryUpdatePath() + ")";
-    QTest::newRow("declined") << QList<int>{QDialog::Rejected} << QStringList{"disableSysTray", "enableSysTray"};
+    const QString start =
+        "qxAPP_StartUpdateDownload(" + qx::core::InstallPathSingleton::getTemporaryUpdatePath() + ")";
+    QTest::newRow("declined") << QList<int>{QDialog::Rejected}
+                              << QStringList{"disableSysTray", "enableSysTray"};
     QTest::newRow("accepted, then cancelled")
         << QList<int>{QDialog::Accepted, QDialog::Rejected}
-        << QStringList{"disableSysTray", start, "disableSysTray", "enableSysTray", "qxAPP_StopDownload()",
-                       "enableSysTray"};
+        << QStringList{"disableSysTray",       start,          "disableSysTray", "enableSysTray",
+                       "qxAPP_StopDownload()", "enableSysTray"};
     QTest::newRow("accepted, completed")
         << QList<int>{QDialog::Accepted, QDialog::Accepted}
-        << QStringList{"disableSysTray", start, "disableSysTray", "enableSysTray", "qxAPP_LaunchUpdate", "enableSysTray"};
+        << QStringList{"disableSysTray",     start,          "disableSysTray", "enableSysTray",
+                       "qxAPP_LaunchUpdate", "enableSysTray"};
 }
 
 void AbstractMainControllerTest::updateProposal()
@@ -355,10 +353,14 @@ void AbstractMainControllerTest::eventsKeepComingWhileADialogIsOpen_data()
 {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("dialogClass");
-    QTest::newRow("fatal message") << "fatal" << "qx::view::MessageDialog";
-    QTest::newRow("visiting notice") << "visit" << "qx::view::MessageDialog";
-    QTest::newRow("update question") << "question" << "qx::view::MessageDialog";
-    QTest::newRow("download window") << "download" << "controllertest::DownloadStandIn";
+    QTest::newRow("fatal message") << "fatal"
+                                   << "qx::view::MessageDialog";
+    QTest::newRow("visiting notice") << "visit"
+                                     << "qx::view::MessageDialog";
+    QTest::newRow("update question") << "question"
+                                     << "qx::view::MessageDialog";
+    QTest::newRow("download window") << "download"
+                                     << "controllertest::DownloadStandIn";
 }
 
 void AbstractMainControllerTest::eventsKeepComingWhileADialogIsOpen()
@@ -369,7 +371,7 @@ void AbstractMainControllerTest::eventsKeepComingWhileADialogIsOpen()
     const auto controller = makeController(dialog == "visit" ? "HOST-B" : "HOST-A");
     const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
     c->setupEngine("2");
-    BackupActionController::watchDispatchForTesting(&recordMainDispatch);
+    const controllertest::DispatchedKinds dispatched;
 
     // The download window comes after the question, answered at once.
     QScopedPointer<controllertest::ModalSequence> question;
@@ -381,7 +383,7 @@ void AbstractMainControllerTest::eventsKeepComingWhileADialogIsOpen()
             qx::fake::pushEvent(L"<event type=\"online_pre_sync_info\"><count>4</count></event>");
             qx::fake::pushEvent(L"<event type=\"online_backup_begin\"/>");
         },
-        [] { return s_mainDispatched.size() >= 3; }, QDialog::Rejected);
+        [] { return controllertest::DispatchedKinds::kinds().size() >= 3; }, QDialog::Rejected);
 
     if (dialog == "fatal")
         // Reported once and cleared by the poller: the events flow again.
@@ -393,7 +395,7 @@ void AbstractMainControllerTest::eventsKeepComingWhileADialogIsOpen()
     QTRY_VERIFY(whileOpen.doneWhileOpen() || whileOpen.timedOut());
     QVERIFY(!whileOpen.timedOut());
     QCOMPARE(whileOpen.dialogClass(), dialogClass);
-    QCOMPARE(s_mainDispatched, (QList<int>{40, 41, 43}));
+    QCOMPARE(dispatched.kinds(), (QList<int>{40, 41, 43}));
     if (dialog == "fatal")
         QTRY_VERIFY(gquit);
     else

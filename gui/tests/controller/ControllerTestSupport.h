@@ -103,10 +103,15 @@ class StandInDialogs {
 // The engine calls these tests follow, "name(arg,...)".
 inline QStringList followedCalls(std::size_t from, std::size_t& to)
 {
-    static const std::set<std::string> followed = {
-        "qxBackup_UpdateCurrentProfile", "qxBackup_StartSync",           "qxBackup_StopSync",
-        "qxBackup_OnlineGetAccountSpace", "qxBackup_OnlineGetSLACountryList", "qxAPP_StartUpdateDownload",
-        "qxAPP_StopDownload",            "qxAPP_LaunchUpdate",           "qxAPP_TearDown"};
+    static const std::set<std::string> followed = {"qxBackup_UpdateCurrentProfile",
+                                                   "qxBackup_StartSync",
+                                                   "qxBackup_StopSync",
+                                                   "qxBackup_OnlineGetAccountSpace",
+                                                   "qxBackup_OnlineGetSLACountryList",
+                                                   "qxAPP_StartUpdateDownload",
+                                                   "qxAPP_StopDownload",
+                                                   "qxAPP_LaunchUpdate",
+                                                   "qxAPP_TearDown"};
     const std::vector<qx::fake::Call> calls = qx::fake::calls();
     QStringList lines;
     for (std::size_t i = from; i < calls.size(); ++i) {
@@ -132,9 +137,10 @@ class FlowLog {
     void follow(qx::controller::OnlineBackupController* c)
     {
         using C = qx::controller::OnlineBackupController;
-        QObject::connect(c, &C::signal_switchOnlineState, &context_, [this](bool logged, qx::online::onlineError_t r) {
-            add(QString("switchOnlineState(%1,%2)").arg(logged ? "true" : "false").arg(int(r)));
-        });
+        QObject::connect(
+            c, &C::signal_switchOnlineState, &context_, [this](bool logged, qx::online::onlineError_t r) {
+                add(QString("switchOnlineState(%1,%2)").arg(logged ? "true" : "false").arg(int(r)));
+            });
         connectPlain(c, &C::signal_onlineLogout, "onlineLogout");
         QObject::connect(c, &C::signal_onlineCreateLoginAccountResult, &context_,
                          [this](const QString& result) { add("result(" + result + ")"); });
@@ -156,8 +162,9 @@ class FlowLog {
         connectPlain(c, &C::signal_disableSysTray, "disableSysTray");
         connectPlain(c, &C::signal_enableSysTray, "enableSysTray");
         connectPlain(c, &C::signal_reactiveUpdate, "reactiveUpdate");
-        QObject::connect(c, &C::signal_openMarketingWidget, &context_,
-                         [this](const QStringList& texts) { add(QString("openMarketingWidget(%1)").arg(texts.size())); });
+        QObject::connect(c, &C::signal_openMarketingWidget, &context_, [this](const QStringList& texts) {
+            add(QString("openMarketingWidget(%1)").arg(texts.size()));
+        });
     }
 
     void add(const QString& line)
@@ -174,7 +181,8 @@ class FlowLog {
 
   private:
     template <typename Signal>
-    void connectPlain(typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal, const char* name)
+    void connectPlain(typename QtPrivate::FunctionPointer<Signal>::Object* sender, Signal signal,
+                      const char* name)
     {
         QObject::connect(sender, signal, &context_, [this, name] { add(name); });
     }
@@ -201,20 +209,45 @@ class FlowLog {
     QObject context_;
 };
 
+// The kinds of the events the backup controller's dispatch handles while
+// one lives (one at a time), in the order their handling ended.
+class DispatchedKinds {
+  public:
+    DispatchedKinds()
+    {
+        list().clear();
+        qx::core::BackupActionController::watchDispatchForTesting(&record);
+    }
+    ~DispatchedKinds() { qx::core::BackupActionController::watchDispatchForTesting(nullptr); }
+    DispatchedKinds(const DispatchedKinds&) = delete;
+    DispatchedKinds& operator=(const DispatchedKinds&) = delete;
+
+    static QList<int> kinds() { return list(); }
+
+  private:
+    static QList<int>& list()
+    {
+        static QList<int> kinds;
+        return kinds;
+    }
+    static void record(const QDomElement&, qx::core::lastRequestType_t kind) { list() << int(kind); }
+};
+
 // "engine_started" telling this computer's host id.
 inline QDomElement hostEvent(const QString& hostId)
 {
     QDomDocument document;
-    document.setContent("<event type=\"engine_started\"><start><roots><dao type=\"FILE\"><local>LHOSTPFS</local>"
-                        "<host>HPFS</host><device>SPFS</device></dao></roots><host><property>" +
-                        hostId + "</property></host></start></event>");
+    document.setContent(
+        "<event type=\"engine_started\"><start><roots><dao type=\"FILE\"><local>LHOSTPFS</local>"
+        "<host>HPFS</host><device>SPFS</device></dao></roots><host><property>" +
+        hostId + "</property></host></start></event>");
     return document.documentElement();
 }
 
 // This computer is "HOST-A"; the open profile, made on `profileHost`, with
 // an online login and password when given.
-inline QSharedPointer<qx::model::BackupProfileModel> openProfile(const QString& profileHost, const QString& login,
-                                                                 const QString& password)
+inline QSharedPointer<qx::model::BackupProfileModel>
+openProfile(const QString& profileHost, const QString& login, const QString& password)
 {
     qx::model::ModelLazyFactory::getHostInfoModel()->loadInfo(hostEvent("HOST-A"));
     const QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);

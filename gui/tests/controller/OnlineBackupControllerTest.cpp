@@ -4,14 +4,16 @@
 // counters and errors, the start condition, the terms country list, logout,
 // the account space, and the events that keep coming while its dialogs are
 // open.
-#include "support/QxTest.h"
-#include "support/BackupCalls.h"
-#include "support/ViewSupport.h"
 #include "controller/ControllerTestSupport.h"
+#include "support/BackupCalls.h"
+#include "support/QxTest.h"
+#include "support/ViewSupport.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "model/EventLoggerItemModel.h"
+#include "parser/EventParser.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -27,16 +29,10 @@ using qx::fake::Answer;
 
 namespace {
 
-QList<int> s_onlineDispatched;
-
-void recordOnlineDispatch(const QDomElement&, lastRequestType_t kind)
-{
-    s_onlineDispatched << int(kind);
-}
-
 QString onlineAccount(const QString& password)
 {
-    return "<profile><profileinfo><online login=\"alice@example.com\" providerID=\"2\" onlineBackupAuto=\"true\"" +
+    return "<profile><profileinfo><online login=\"alice@example.com\" providerID=\"2\" "
+           "onlineBackupAuto=\"true\"" +
            (password.isEmpty() ? QString() : " password=\"" + password + "\"") + "/></profileinfo></profile>";
 }
 
@@ -74,6 +70,7 @@ class OnlineBackupControllerTest : public QObject {
     void progressCounters_data();
     void progressCounters();
     void onlineBackupFromBeginToEnd();
+    void eventLogCountsWithTheControllersCounters();
     void readyForOnlineBackup_data();
     void readyForOnlineBackup();
     void backupErrorWords_data();
@@ -99,14 +96,13 @@ void OnlineBackupControllerTest::init()
     m_controller = OnlineBackupController::getInstance();
     QVERIFY(!m_controller.isNull());
     m_controller->resetForTesting();
-    s_onlineDispatched.clear();
     qx::fake::clearCalls();
 }
 
 void OnlineBackupControllerTest::cleanup()
 {
-    BackupActionController::watchDispatchForTesting(nullptr);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     ActionControllerLazyFactory::reset();
     m_controller->resetForTesting();
     m_controller.clear();
@@ -124,49 +120,65 @@ void OnlineBackupControllerTest::loginEnd_data()
 
     const QString saved = "save(alice@example.com,ENC,100,2000)";
     const QString savedNoPwd = "save(alice@example.com,,100,2000)";
-    QTest::newRow("success, online edition")
-        << false << "2" << "<status>SUCCESS</status>" + onlineAccount("ENC") << 1 << true
-        << QStringList{"qxBackup_OnlineGetAccountSpace()", saved, "onlineLoginSuccess", "switchOnlineState(true,0)"}
-        << "";
+    QTest::newRow("success, online edition") << false << "2"
+                                             << "<status>SUCCESS</status>" + onlineAccount("ENC") << 1 << true
+                                             << QStringList{"qxBackup_OnlineGetAccountSpace()", saved,
+                                                            "onlineLoginSuccess", "switchOnlineState(true,0)"}
+                                             << "";
     QTest::newRow("success, vault edition")
-        << true << "1" << "<status>SUCCESS</status>" + onlineAccount("ENC") << 1 << true
+        << true << "1"
+        << "<status>SUCCESS</status>" + onlineAccount("ENC") << 1 << true
         << QStringList{"qxBackup_OnlineGetAccountSpace()", saved, "switchOnlineState(true,0)"} << "";
     QTest::newRow("success without a stored password")
-        << false << "2" << "<status>SUCCESS</status>" + onlineAccount("") << 1 << false
+        << false << "2"
+        << "<status>SUCCESS</status>" + onlineAccount("") << 1 << false
         << QStringList{"qxBackup_OnlineGetAccountSpace()", savedNoPwd, "onlineLoginSuccess",
                        "switchOnlineState(false,0)"}
         << "";
-    QTest::newRow("expired") << true << "2" << "<status>ACCOUNT_EXPIRED</status>" << 1 << false
+    QTest::newRow("expired") << true << "2"
+                             << "<status>ACCOUNT_EXPIRED</status>" << 1 << false
                              << QStringList{"result(ACCOUNT_EXPIRED)", "switchOnlineState(false,12)"}
                              << "QT_BACKUP_BCKP_ONLINE_POPUP_ACCOUNT_EXPIRED";
-    QTest::newRow("full") << false << "2" << "<status>ACCOUNT_FULL</status>" << 1 << false
+    QTest::newRow("full") << false << "2"
+                          << "<status>ACCOUNT_FULL</status>" << 1 << false
                           << QStringList{"result(ACCOUNT_FULL)", "switchOnlineState(false,13)"}
                           << "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED";
-    QTest::newRow("server unreachable") << true << "2" << "<status>SERVER_UNREACHEABLE</status>" << 1 << false
-                                        << QStringList{"serverUnreachable", "switchOnlineState(false,8)"} << "";
-    QTest::newRow("invalid password") << true << "2" << "<status>INVALID_PWD</status>" << 1 << false
+    QTest::newRow("server unreachable")
+        << true << "2"
+        << "<status>SERVER_UNREACHEABLE</status>" << 1 << false
+        << QStringList{"serverUnreachable", "switchOnlineState(false,8)"} << "";
+    QTest::newRow("invalid password") << true << "2"
+                                      << "<status>INVALID_PWD</status>" << 1 << false
                                       << QStringList{"result(INVALID_PWD)", "switchOnlineState(false,14)"}
                                       << "QT_SYNC_MAIN_INVALID_PASSWORD";
     QTest::newRow("invalid password, former service")
-        << true << "1" << "<status>INVALID_PWD</status>" << 1 << false
+        << true << "1"
+        << "<status>INVALID_PWD</status>" << 1 << false
         << QStringList{"displayMigrationDialog", "switchOnlineState(false,0)"} << "";
-    QTest::newRow("no account") << false << "2" << "<status>NO_EXIST</status>" << 1 << false
+    QTest::newRow("no account") << false << "2"
+                                << "<status>NO_EXIST</status>" << 1 << false
                                 << QStringList{"result(QT_BACKUP_BCKP_ONLINE_ACCOUNT_NOT_EXIST)",
                                                "switchOnlineState(false,15)"}
                                 << "";
     QTest::newRow("no account, former service")
-        << false << "1" << "<status>NO_EXIST</status>" << 1 << false
+        << false << "1"
+        << "<status>NO_EXIST</status>" << 1 << false
         << QStringList{"displayMigrationDialog", "switchOnlineState(false,0)"} << "";
-    QTest::newRow("terms accepted") << true << "2" << "<status>WAITING_FOR_SLA</status>" << 1 << false
-                                    << QStringList{"slaDialogShown", "slaAccepted(FR)", "switchOnlineState(false,18)"}
+    QTest::newRow("terms accepted") << true << "2"
+                                    << "<status>WAITING_FOR_SLA</status>" << 1 << false
+                                    << QStringList{"slaDialogShown", "slaAccepted(FR)",
+                                                   "switchOnlineState(false,18)"}
                                     << "terms";
-    QTest::newRow("terms closed") << true << "2" << "<status>WAITING_FOR_SLA</status>" << 0 << false
+    QTest::newRow("terms closed") << true << "2"
+                                  << "<status>WAITING_FOR_SLA</status>" << 0 << false
                                   << QStringList{"slaDialogShown", "switchOnlineState(false,18)"} << "terms";
-    QTest::newRow("failed") << false << "2" << "<status>FAILED</status>" << 1 << false
+    QTest::newRow("failed") << false << "2"
+                            << "<status>FAILED</status>" << 1 << false
                             << QStringList{"result(QT_BACKUP_BCKP_ONLINE_POPUP_AUTH_FAILED)",
                                            "switchOnlineState(false,0)"}
                             << "";
-    QTest::newRow("no status") << true << "2" << "<code>3</code>" << 1 << false
+    QTest::newRow("no status") << true << "2"
+                               << "<code>3</code>" << 1 << false
                                << QStringList{"result(QT_BACKUP_BCKP_ONLINE_POPUP_AUTH_FAILED)",
                                               "switchOnlineState(false,0)"}
                                << "";
@@ -215,22 +227,30 @@ void OnlineBackupControllerTest::creationEnd_data()
     QTest::addColumn<QString>("password");
 
     QTest::newRow("address taken") << "<status>FAILED</status><errorCode>4</errorCode>"
-                                   << QStringList{"result(QT_OB_EMAIL_ALREADY_EXIST)", "switchOnlineState(false,4)"}
-                                   << "" << "";
-    QTest::newRow("no connection")
-        << "<status>FAILED</status><errorCode>8</errorCode>"
-        << QStringList{"noConnection", "result(QT_BACKUP_ONLINE_DOWN)", "switchOnlineState(false,8)"} << "" << "";
-    QTest::newRow("another code")
-        << "<status>FAILED</status><errorCode>12</errorCode>"
-        << QStringList{"result(QT_BACKUP_BCKP_ONLINE_CREATION_FAILED)", "switchOnlineState(false,7)"} << "" << "";
+                                   << QStringList{"result(QT_OB_EMAIL_ALREADY_EXIST)",
+                                                  "switchOnlineState(false,4)"}
+                                   << ""
+                                   << "";
+    QTest::newRow("no connection") << "<status>FAILED</status><errorCode>8</errorCode>"
+                                   << QStringList{"noConnection", "result(QT_BACKUP_ONLINE_DOWN)",
+                                                  "switchOnlineState(false,8)"}
+                                   << ""
+                                   << "";
+    QTest::newRow("another code") << "<status>FAILED</status><errorCode>12</errorCode>"
+                                  << QStringList{"result(QT_BACKUP_BCKP_ONLINE_CREATION_FAILED)",
+                                                 "switchOnlineState(false,7)"}
+                                  << ""
+                                  << "";
     QTest::newRow("no code") << "<status>FAILED</status>"
                              << QStringList{"result(QT_BACKUP_BCKP_ONLINE_CREATION_FAILED)",
                                             "switchOnlineState(false,7)"}
-                             << "" << "";
+                             << ""
+                             << "";
     // Created: the account data are stored, the logged state waits for the
     // login that follows.
-    QTest::newRow("success") << "<status>SUCCESS</status>" + onlineAccount("NEW") << QStringList{"result(SUCCESS)"}
-                             << "alice@example.com" << "NEW";
+    QTest::newRow("success") << "<status>SUCCESS</status>" + onlineAccount("NEW")
+                             << QStringList{"result(SUCCESS)"} << "alice@example.com"
+                             << "NEW";
 }
 
 void OnlineBackupControllerTest::creationEnd()
@@ -269,8 +289,9 @@ void OnlineBackupControllerTest::progressCounters_data()
                                << QList<int>{0, 1, 0, 0};
     QTest::newRow("count missing") << QStringList{info, "<event type=\"online_pre_sync_info\"/>"}
                                    << QList<int>{0, 0, 0, 0};
-    QTest::newRow("count not a number") << QStringList{"<event type=\"online_pre_sync_info\"><count>many</count></event>"}
-                                        << QList<int>{0, 0, 0, 0};
+    QTest::newRow("count not a number")
+        << QStringList{"<event type=\"online_pre_sync_info\"><count>many</count></event>"}
+        << QList<int>{0, 0, 0, 0};
     QTest::newRow("a new run starts from nothing")
         << QStringList{info, item("ERROR"), item("BACKEDUP"), "<event type=\"online_pre_sync_begin\"/>"}
         << QList<int>{0, 0, 0, 0};
@@ -302,8 +323,9 @@ void OnlineBackupControllerTest::onlineBackupFromBeginToEnd()
     deliverOnline("<event type=\"online_pre_sync_begin\"/>");
     deliverOnline("<event type=\"online_pre_sync_info\"><count>2</count></event>");
     deliverOnline("<event type=\"online_backup_item_event\"><status>BACKEDUP</status></event>");
-    deliverOnline("<event type=\"online_backup_info\"><percent>50</percent><usedOnlineSpace>300</usedOnlineSpace>"
-                  "<totalOnlineSpace>900</totalOnlineSpace></event>");
+    deliverOnline(
+        "<event type=\"online_backup_info\"><percent>50</percent><usedOnlineSpace>300</usedOnlineSpace>"
+        "<totalOnlineSpace>900</totalOnlineSpace></event>");
     QCOMPARE(profile->getUsedOnlineSpace(), QString("300"));
     QCOMPARE(profile->getTotalOnlineSpace(), QString("900"));
     QCOMPARE(space.count(), 1);
@@ -319,6 +341,23 @@ void OnlineBackupControllerTest::onlineBackupFromBeginToEnd()
     QCOMPARE(progress->processedCount(), 2);
     QCOMPARE(progress->backedupCount(), 1);
     QVERIFY(progress->hasError());
+}
+
+void OnlineBackupControllerTest::eventLogCountsWithTheControllersCounters()
+{
+    deliverOnline("<event type=\"online_pre_sync_begin\"/>");
+    deliverOnline("<event type=\"online_pre_sync_info\"><count>5</count></event>");
+    deliverOnline("<event type=\"online_backup_item_event\"><status>BACKEDUP</status></event>");
+    deliverOnline("<event type=\"online_backup_item_event\"><status>ERROR</status></event>");
+    QDomDocument document;
+    document.setContent(QString("<event type=\"online_backup_item_event\"><status>BACKEDUP</status>"
+                                "<uri>/home/a.txt</uri></event>"));
+    const auto line =
+        qx::parser::EventParser::parse(document.documentElement(), qx::core::REQ_ONLINE_BACKUP_ITEM);
+    QVERIFY(!line.isNull());
+    // One backed up, three of five left.
+    QCOMPARE(line->message(), QString("1 T(QT_BACKUP_BCKP_EVENTLOGGER_FILE_BACKED_UP), "
+                                      "3 T(QT_BACKUP_BCKP_EVENTLOGGER_FILE_REMAINING)"));
 }
 
 void OnlineBackupControllerTest::readyForOnlineBackup_data()
@@ -387,19 +426,24 @@ void OnlineBackupControllerTest::backupErrorWords_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("password");
 
-    QTest::newRow("no connection, online edition") << true << 8 << QStringList{"noConnection"} << "" << "ENC";
+    QTest::newRow("no connection, online edition") << true << 8 << QStringList{"noConnection"} << ""
+                                                   << "ENC";
     QTest::newRow("no connection, vault edition")
-        << false << 8 << QStringList{} << "QT_BACKUP_BCKP_ONLINE_WARNING_NO_INTERNET_CONNECTION" << "ENC";
+        << false << 8 << QStringList{} << "QT_BACKUP_BCKP_ONLINE_WARNING_NO_INTERNET_CONNECTION"
+        << "ENC";
     QTest::newRow("account full") << false << 769 << QStringList{"result(ACCOUNT_FULL)"}
-                                  << "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED" << "ENC";
-    QTest::newRow("account expired")
-        << false << 6
-        << QStringList{"save(alice@example.com,,0,0)", "switchOnlineState(false,9)", "result(ACCOUNT_EXPIRED)"}
-        << "QT_BACKUP_BCKP_ONLINE_POPUP_ACCOUNT_EXPIRED" << "";
+                                  << "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"
+                                  << "ENC";
+    QTest::newRow("account expired") << false << 6
+                                     << QStringList{"save(alice@example.com,,0,0)",
+                                                    "switchOnlineState(false,9)", "result(ACCOUNT_EXPIRED)"}
+                                     << "QT_BACKUP_BCKP_ONLINE_POPUP_ACCOUNT_EXPIRED"
+                                     << "";
     QTest::newRow("unknown code") << true << 12
                                   << QStringList{"save(alice@example.com,,0,0)", "switchOnlineState(false,9)",
                                                  "result(QT_BACKUP_BCKP_ONLINE_POPUP_AUTH_FAILED)"}
-                                  << "" << "";
+                                  << ""
+                                  << "";
 }
 
 void OnlineBackupControllerTest::backupErrorWords()
@@ -415,7 +459,8 @@ void OnlineBackupControllerTest::backupErrorWords()
     controllertest::FlowLog flow;
     flow.follow(m_controller.data());
     const qx::test::ModalAnswer modal = qx::test::autoAnswerNextModal(QDialog::Accepted);
-    deliverOnline(QString("<event type=\"online_backup_error\"><error><code>%1</code></error></event>").arg(code));
+    deliverOnline(
+        QString("<event type=\"online_backup_error\"><error><code>%1</code></error></event>").arg(code));
     QCOMPARE(flow.lines(), log);
     QCOMPARE(modal.answered(), !message.isEmpty());
     if (!message.isEmpty())
@@ -450,7 +495,8 @@ void OnlineBackupControllerTest::termsAnswers()
     QFETCH(QStringList, entries);
     m_controller->loadSLAList("<result><sla country=\"XX\">Before</sla></result>");
     qx::fake::setAnswer("qxBackup_OnlineGetSLACountryList",
-                        error ? Answer::error(L"1", L"FATAL", L"Can't list countries") : Answer(answer.toStdWString()));
+                        error ? Answer::error(L"1", L"FATAL", L"Can't list countries")
+                              : Answer(answer.toStdWString()));
     QSignalSpy changed(m_controller.data(), &OnlineBackupController::signal_slaListChanged);
 
     // On the engine's start and on a proxy change alike.
@@ -491,8 +537,8 @@ void OnlineBackupControllerTest::termsNotAskedWhileAnErrorIsPending()
 void OnlineBackupControllerTest::logoutInOrder()
 {
     const auto profile = controllertest::openProfile("HOST-A", "alice@example.com", "ENC");
-    deliverOnline("<event type=\"online_set_credential_end_event\"><status>SUCCESS</status>" + onlineAccount("ENC") +
-                  "</event>");
+    deliverOnline("<event type=\"online_set_credential_end_event\"><status>SUCCESS</status>" +
+                  onlineAccount("ENC") + "</event>");
     QVERIFY(m_controller->getIsLogged());
     profile->setUsedOnlineSpace("5");
     profile->setTotalOnlineSpace("10");
@@ -522,15 +568,16 @@ void OnlineBackupControllerTest::eventsKeepComingWhileADialogIsOpen_data()
     QTest::addColumn<QString>("trigger");
     QTest::addColumn<QString>("dialogClass");
     QTest::addColumn<int>("kind");
-    QTest::newRow("quota message") << "<event type=\"online_set_credential_end_event\"><status>ACCOUNT_FULL</status>"
-                                      "</event>"
-                                   << "qx::view::MessageDialog" << 39;
+    QTest::newRow("quota message")
+        << "<event type=\"online_set_credential_end_event\"><status>ACCOUNT_FULL</status>"
+           "</event>"
+        << "qx::view::MessageDialog" << 39;
     QTest::newRow("terms dialog")
         << "<event type=\"online_set_credential_end_event\"><status>WAITING_FOR_SLA</status></event>"
         << "controllertest::TermsStandIn" << 39;
     QTest::newRow("no connection message")
-        << "<event type=\"online_backup_error\"><error><code>8</code></error></event>" << "qx::view::MessageDialog"
-        << 46;
+        << "<event type=\"online_backup_error\"><error><code>8</code></error></event>"
+        << "qx::view::MessageDialog" << 46;
 }
 
 void OnlineBackupControllerTest::eventsKeepComingWhileADialogIsOpen()
@@ -543,7 +590,7 @@ void OnlineBackupControllerTest::eventsKeepComingWhileADialogIsOpen()
     controllertest::openProfile("HOST-A", "alice@example.com", "ENC");
     const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
     c->setupEngine("2");
-    BackupActionController::watchDispatchForTesting(&recordOnlineDispatch);
+    const controllertest::DispatchedKinds dispatched;
     controllertest::FlowLog flow;
     flow.follow(m_controller.data());
 
@@ -555,7 +602,10 @@ void OnlineBackupControllerTest::eventsKeepComingWhileADialogIsOpen()
             qx::fake::pushEvent(L"<event type=\"online_pre_sync_info\"><count>4</count></event>");
             qx::fake::pushEvent(repeat);
         },
-        [this] { return s_onlineDispatched.size() >= 3 && m_controller->getBackupProgress()->maxToProcessCount() == 4; },
+        [this] {
+            return controllertest::DispatchedKinds::kinds().size() >= 3 &&
+                   m_controller->getBackupProgress()->maxToProcessCount() == 4;
+        },
         QDialog::Accepted);
     deliverOnline(trigger);
     c->stopEngine();
@@ -565,7 +615,7 @@ void OnlineBackupControllerTest::eventsKeepComingWhileADialogIsOpen()
     QVERIFY(whileOpen.doneWhileOpen());
     // Each once, in engine order; the trigger's own handling ended last,
     // when its dialog closed.
-    QCOMPARE(s_onlineDispatched, (QList<int>{40, 41, kind, kind}));
+    QCOMPARE(dispatched.kinds(), (QList<int>{40, 41, kind, kind}));
     // The repeat did not open a second dialog over the first; the run's
     // start was announced once.
     QCOMPARE(flow.lines().count("onlineBackupStarted"), 1);

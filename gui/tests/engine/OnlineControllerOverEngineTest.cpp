@@ -4,9 +4,9 @@
 // the terms country list after the engine's start and after a proxy change,
 // a wrong password's message and reason, and a login that ends logged with
 // the account's space.
+#include "engine/EngineTestSupport.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
-#include "engine/EngineTestSupport.h"
 
 #include "branding/TestEdition.h"
 #include "controller/OnlineBackupController.h"
@@ -112,7 +112,8 @@ void OnlineControllerOverEngineTest::cleanupTestCase()
 {
     // The engine goes before the services it talks to.
     qx::test::endEngine(c_);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     online_->resetForTesting();
     online_.clear();
     storage_.reset();
