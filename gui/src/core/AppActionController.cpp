@@ -67,12 +67,59 @@ RootEvent rootEvent(const QString& text)
 
 } // namespace
 
-void AppActionController::post(const char* signal, QGenericArgument first, QGenericArgument second)
+void AppActionController::post(Posted signal, const QString& text, bool flag)
 {
-    // Posted to the controller's thread: receivers of any connection kind
-    // get the signal there, and never while the engine's lock is held. The
-    // arguments are copied before this returns.
-    QMetaObject::invokeMethod(this, signal, Qt::QueuedConnection, first, second);
+    bool first = false;
+    {
+        std::lock_guard<std::mutex> guard(postedMutex);
+        first = posted.isEmpty();
+        posted.append(PostedSignal{signal, text, flag});
+    }
+    // One call to the GUI thread empties the queue, whatever it holds by
+    // then; receivers of any connection kind get the signals there, and
+    // never while the engine's lock is held.
+    if (first)
+        QMetaObject::invokeMethod(this, "slot_emitPosted", Qt::QueuedConnection);
+}
+
+void AppActionController::slot_emitPosted()
+{
+    QList<PostedSignal> due;
+    {
+        std::lock_guard<std::mutex> guard(postedMutex);
+        due.swap(posted);
+    }
+    for (const PostedSignal& p : due) {
+        switch (p.signal) {
+        case Posted::QuitNeeded:
+            emit signal_quitNeeded();
+            break;
+        case Posted::EngineAppStarted:
+            emit signal_engineAppStarted();
+            break;
+        case Posted::StartEngineBackup:
+            emit signal_startEngineBackup();
+            break;
+        case Posted::ApplicationInstallerEnd:
+            emit signal_applicationInstallerEnd(p.flag, p.text);
+            break;
+        case Posted::ProcessInstallFoundResult:
+            emit signal_processInstallFoundResult(p.text);
+            break;
+        case Posted::InstallDeviceUnplugged:
+            emit signal_installDeviceUnplugged(p.text);
+            break;
+        case Posted::DriveBackupButtonPushed:
+            emit signal_driveBackupButtonPushed();
+            break;
+        case Posted::LogicalVolumeEvent:
+            emit signal_logicalVolumeEvent(p.text, p.flag);
+            break;
+        case Posted::ProcessUpdateEvent:
+            emit signal_processUpdateEvent(p.text);
+            break;
+        }
+    }
 }
 
 AppActionController::AppActionController()
@@ -141,7 +188,8 @@ QString AppActionController::translate(const QString& key)
     return callEngine(s_mutex, Clear::Never, [&] { return qxAPP_Translate(wideKey.c_str()); }).trimmed();
 }
 
-void AppActionController::getApplicationInfo(const QString& applicationName, QString& alias, QString& branding)
+void AppActionController::getApplicationInfo(const QString& applicationName, QString& alias,
+                                             QString& branding)
 {
     alias.clear();
     branding.clear();
@@ -176,7 +224,14 @@ const QString& AppActionController::getLanguage() const
 QList<QString> AppActionController::getMarketingCampainResponse() const
 {
     std::lock_guard<std::mutex> guard(fieldsMutex);
-    return marketingCampaignResponses;
+    // A list of its own: a shared Qt list tests whether it is shared with a
+    // relaxed load when the receiver appends, which orders nothing against
+    // the GUI thread's reads of the copy it was given.
+    QList<QString> copy;
+    copy.reserve(marketingCampaignResponses.size());
+    for (const QString& response : marketingCampaignResponses)
+        copy.append(response);
+    return copy;
 }
 
 QSharedPointer<model::DownloadUpdateModel> AppActionController::getDownloadUpdateModel() const
@@ -194,7 +249,8 @@ void AppActionController::setLanguage(const QString& code)
 {
     QString chosen = LanguageUtils::langueToString(LANG_EN);
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    const QMap<int, QString> supported = edition.isNull() ? QMap<int, QString>() : edition->supportedLanguage();
+    const QMap<int, QString> supported =
+        edition.isNull() ? QMap<int, QString>() : edition->supportedLanguage();
     if (supported.isEmpty() || supported.contains(LanguageUtils::stringToLangue(code)))
         chosen = code;
     language = chosen;
@@ -217,7 +273,8 @@ void AppActionController::setProxy(const Proxy& proxy)
             return qxAPP_SetProxySetting(false, host.c_str(), proxy.port, user.c_str(), password.c_str());
         });
     } else if (!proxy.useProxy) {
-        callEngine(s_mutex, Clear::Always, [&] { return qxAPP_SetProxySetting(false, L"", 0, nullptr, nullptr); });
+        callEngine(s_mutex, Clear::Always,
+                   [&] { return qxAPP_SetProxySetting(false, L"", 0, nullptr, nullptr); });
     }
     // An enabled manual proxy without a host changes nothing in the engine.
     emit signal_proxyChanged();
@@ -281,12 +338,12 @@ void AppActionController::checkForUpdate(QString productId, QString version, QSt
                                          unsigned long first, unsigned long second, QString language,
                                          QString updatePath, QString mode, bool launchedByManager)
 {
-    const std::wstring texts[] = {productId.toStdWString(), version.toStdWString(),  vid.toStdWString(),
-                                  pid.toStdWString(),       language.toStdWString(), updatePath.toStdWString(),
-                                  mode.toStdWString()};
+    const std::wstring texts[] = {
+        productId.toStdWString(), version.toStdWString(),    vid.toStdWString(), pid.toStdWString(),
+        language.toStdWString(),  updatePath.toStdWString(), mode.toStdWString()};
     callEngine(s_mutex, Clear::WhenAnswered, [&] {
-        return qxAPP_CheckForUpdate(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str(), first,
-                                    second, texts[4].c_str(), texts[5].c_str(), texts[6].c_str(),
+        return qxAPP_CheckForUpdate(texts[0].c_str(), texts[1].c_str(), texts[2].c_str(), texts[3].c_str(),
+                                    first, second, texts[4].c_str(), texts[5].c_str(), texts[6].c_str(),
                                     launchedByManager);
     });
 }
@@ -309,9 +366,9 @@ void AppActionController::executeUpdate(bool flag)
     if (!edition.isNull() && edition->isQ9()) {
         QProcess launcher;
         launcher.setProgram(executable.absolutePath() + QStringLiteral("/qxLauncher.exe"));
-        launcher.setArguments({QStringLiteral("--delay"), QStringLiteral("30000"), QStringLiteral("--wait-process"),
-                               InstallPathSingleton::getCurrentExecutablePath(), QStringLiteral("--app-path"),
-                               downloadPath});
+        launcher.setArguments(
+            {QStringLiteral("--delay"), QStringLiteral("30000"), QStringLiteral("--wait-process"),
+             InstallPathSingleton::getCurrentExecutablePath(), QStringLiteral("--app-path"), downloadPath});
         launcher.setWorkingDirectory(executable.absolutePath());
         if (launcher.startDetached()) {
             QxApplication::quit(false);
@@ -364,8 +421,9 @@ void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userDat
     const QString type = event.attribute("type");
     AppActionController& c = *controller;
 
-    if (type == QLatin1String("update_launched") || type == QLatin1String("update_launchfailed_accessdenied")) {
-        c.post("signal_quitNeeded");
+    if (type == QLatin1String("update_launched") ||
+        type == QLatin1String("update_launchfailed_accessdenied")) {
+        c.post(Posted::QuitNeeded);
     } else if (type == QLatin1String("engine_started")) {
         c.processEngineStarted();
     } else if (type == QLatin1String("online_provider")) {
@@ -374,9 +432,9 @@ void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userDat
         // The engine appends the updater's complaint to the type; an option
         // it does not know is no reason to quit.
         if (!type.contains(QLatin1String("unknown option")))
-            c.post("signal_quitNeeded");
+            c.post(Posted::QuitNeeded);
     } else if (type.startsWith(QLatin1String("update_copyerror"))) {
-        c.post("signal_quitNeeded");
+        c.post(Posted::QuitNeeded);
     } else if (type == QLatin1String("marketing_campaign_check")) {
         c.processMarketingResult(text);
     } else if (type == QLatin1String("application_installer_begin") ||
@@ -385,9 +443,9 @@ void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userDat
     } else if (type == QLatin1String("backup_installation_found")) {
         c.processInstallationFound(text);
     } else if (type == QLatin1String("backup_installation_device_unplugged")) {
-        c.post("signal_installDeviceUnplugged", Q_ARG(QString, text));
+        c.post(Posted::InstallDeviceUnplugged, text);
     } else if (type == QLatin1String("button_pushed")) {
-        c.post("signal_driveBackupButtonPushed");
+        c.post(Posted::DriveBackupButtonPushed);
     } else if (type == QLatin1String("logical_volume_added")) {
         c.processLogicalVolumeEvent(text, false);
     } else if (type == QLatin1String("logical_volume_removed")) {
@@ -403,7 +461,7 @@ void AppActionController::processEngineStarted()
         std::lock_guard<std::mutex> guard(fieldsMutex);
         engineAppStarted = true;
     }
-    post("signal_engineAppStarted");
+    post(Posted::EngineAppStarted);
 }
 
 void AppActionController::processOnlineProvider(const QString& text)
@@ -423,7 +481,7 @@ void AppActionController::processOnlineProvider(const QString& text)
         onlineProvider = provider;
         onlineProviderReceived = true;
     }
-    post("signal_startEngineBackup");
+    post(Posted::StartEngineBackup);
 }
 
 void AppActionController::processMarketingResult(const QString& text)
@@ -438,8 +496,7 @@ void AppActionController::processInstallEventResult(const QString& type, const Q
     if (type != QLatin1String("application_installer_end"))
         return;
     const bool success = status == QLatin1String("SUCCESS");
-    const QString found = success ? path : QString();
-    post("signal_applicationInstallerEnd", Q_ARG(bool, success), Q_ARG(QString, found));
+    post(Posted::ApplicationInstallerEnd, success ? path : QString(), success);
 }
 
 void AppActionController::processInstallationFound(const QString& text)
@@ -451,18 +508,17 @@ void AppActionController::processInstallationFound(const QString& text)
     }
     // Before the application services have started the finding is lost.
     if (started)
-        post("signal_processInstallFoundResult", Q_ARG(QString, text));
+        post(Posted::ProcessInstallFoundResult, text);
 }
 
 void AppActionController::processLogicalVolumeEvent(const QString& text, bool removed)
 {
-    const QString path = parser::AppEventsParser::parseLogicalVolumeEvent(text);
-    post("signal_logicalVolumeEvent", Q_ARG(QString, path), Q_ARG(bool, removed));
+    post(Posted::LogicalVolumeEvent, parser::AppEventsParser::parseLogicalVolumeEvent(text), removed);
 }
 
 void AppActionController::processUpdateResult(const QString& text)
 {
-    post("signal_processUpdateEvent", Q_ARG(QString, text));
+    post(Posted::ProcessUpdateEvent, text);
 }
 
 void AppActionController::slot_processUpdateEvent(QString text)

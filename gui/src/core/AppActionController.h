@@ -49,8 +49,9 @@
 // Nothing else of the text decides (a volume path may hold any word). The
 // receiver only copies, parses, stores and posts: it calls no export and
 // never waits for the GUI thread. Every signal is emitted on the GUI thread
-// (posted to the controller), so any receiver gets it there, after the
-// engine's call has returned. Quit is QxApplication::quit(false), run on the
+// (queued with its arguments, then emitted in order by one call posted to
+// the controller), so any receiver gets it there, after the engine's call
+// has returned. Quit is QxApplication::quit(false), run on the
 // GUI thread.
 //
 // executeUpdate(flag): under the smart-drive launcher platform the launcher
@@ -64,12 +65,13 @@
 // engine's "update_launched" event then quits the program.
 //
 // Threads: translate, getApplicationInfo and setMetaTag from any thread;
-// everything else on the GUI thread, but eventCallback. Two locks: the
+// everything else on the GUI thread, but eventCallback. Three locks: the
 // engine lock (s_mutex) around every export call and the copy of its answer,
-// never taken by the event receiver; and the fields lock, around what the
+// never taken by the event receiver; the fields lock, around what the
 // receiver shares with the GUI thread, never held across an export or while
-// a signal is emitted. (An export that pushes an event waits for the
-// engine's queue lock, which the receiver holds while it runs.)
+// a signal is emitted; and the lock of the queue of signals to emit, held
+// only to add to it or take it whole. (An export that pushes an event waits
+// for the engine's queue lock, which the receiver holds while it runs.)
 
 #include "core/Proxy.h"
 
@@ -176,6 +178,7 @@ class AppActionController : public QObject {
     void slot_ProposeDirectInstall(QString pDownloadPath);
     void slot_quit();
     void slot_processInstallFoundResult(QString text);
+    void slot_emitPosted();
 
   private:
     AppActionController();
@@ -189,10 +192,26 @@ class AppActionController : public QObject {
     void processLogicalVolumeEvent(const QString& text, bool removed);
     void processUpdateResult(const QString& text);
 
-    // Emits the named signal on the controller's (the GUI) thread, later.
-    // By name, so that Qt copies the arguments and makes the event itself.
-    void post(const char* signal, QGenericArgument first = QGenericArgument(),
-              QGenericArgument second = QGenericArgument());
+    // A signal the receiver hands to the GUI thread, with its arguments.
+    enum class Posted {
+        QuitNeeded,
+        EngineAppStarted,
+        StartEngineBackup,
+        ApplicationInstallerEnd,
+        ProcessInstallFoundResult,
+        InstallDeviceUnplugged,
+        DriveBackupButtonPushed,
+        LogicalVolumeEvent,
+        ProcessUpdateEvent
+    };
+    struct PostedSignal {
+        Posted signal;
+        QString text;
+        bool flag;
+    };
+    // Queues the signal for the controller's (the GUI) thread, where
+    // slot_emitPosted emits what is queued, in order.
+    void post(Posted signal, const QString& text = QString(), bool flag = false);
 
     QSharedPointer<model::DownloadUpdateModel> updateModel;
     QString downloadPath;
@@ -204,6 +223,11 @@ class AppActionController : public QObject {
     QList<QString> marketingCampaignResponses;
     bool engineAppStarted;
     bool onlineProviderReceived;
+    // What the receiver posted and the GUI thread has not emitted yet. A lock
+    // of its own: the arguments cross threads under it, not through Qt's
+    // event queue, so the thread sanitizer sees them handed over.
+    std::mutex postedMutex;
+    QList<PostedSignal> posted;
 
     static QSharedPointer<AppActionController> instance_;
     static bool attached_;

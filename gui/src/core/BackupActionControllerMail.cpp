@@ -20,7 +20,6 @@ void BackupActionController::connectMailer()
     connect(this, &BackupActionController::signal_mailerSettingsUnload, mailer, &Mailer::slot_unInitializeData);
     connect(this, &BackupActionController::signal_stopMailerBackup, mailer, &Mailer::slot_stopMailerBackup);
     connect(this, &BackupActionController::signal_startMailerBackup, mailer, &Mailer::slot_startMailerBackup);
-    // connection needs the complete types of its arguments.
 }
 
 void BackupActionController::retrieveAvailableMailer(model::SyncMailOptionsModel* model)

@@ -17,15 +17,24 @@ const char* const kEventLogHeaders[kEventLogColumns] = {
     "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_DATA", "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_DATE_EVENT",
     "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_TYPE"};
 
-QString currentLanguage()
+bool needsEscape(const QString& field)
 {
-    const QSharedPointer<core::AppActionController> controller = core::AppActionController::getInstance();
-    return controller.isNull() ? QString() : controller->getLanguage();
+    for (const QChar c : field) {
+        const ushort u = c.unicode();
+        if (u == '\t' || u == '\n' || u == '\r' || u == '\\')
+            return true;
+    }
+    return false;
 }
 
 // The field as one cell of a tab-separated line.
 void appendEscaped(QString& out, const QString& field)
 {
+    if (!needsEscape(field)) {
+        out += field;
+        out += QLatin1Char('\t');
+        return;
+    }
     for (const QChar c : field) {
         switch (c.unicode()) {
         case '\t': out += QLatin1String("\\t"); break;
@@ -63,7 +72,9 @@ QVariant EventLoggerModel::data(const QModelIndex& index, int role) const
     case 0: return line.level();
     case 1: return line.message();
     case 2: return line.data();
-    case 3: return core::LanguageUtils::convertDateInLanguage(line.dateTime(), currentLanguage());
+    case 3:
+        return core::LanguageUtils::convertDateInLanguage(line.dateTime(),
+                                                          core::LanguageUtils::interfaceLanguage());
     case 4: return line.type();
     default: return QVariant();
     }
@@ -90,15 +101,26 @@ bool EventLoggerModel::writeTofile(const QString& path) const
         levels[value] = probe.level();
         kinds[value] = probe.type();
     }
-    const QString language = currentLanguage();
+    const QString language = core::LanguageUtils::interfaceLanguage();
+    // Lines come in bursts: the line before often shows the same second.
+    qint64 lastDay = 0;
+    int lastSecond = -1;
+    QString lastDateText;
     QString text;
     const int rows = rowCount();
     for (int row = 0; row < rows; ++row) {
         const EventLoggerItemModel& line = itemAt(row);
         const int level = line.getLevel();
         const int kind = line.getType();
+        const qint64 day = line.dateTime().date().toJulianDay();
+        const int second = line.dateTime().time().msecsSinceStartOfDay() / 1000;
+        if (row == 0 || day != lastDay || second != lastSecond) {
+            lastDay = day;
+            lastSecond = second;
+            lastDateText = core::LanguageUtils::convertDateInLanguage(line.dateTime(), language);
+        }
         appendEscaped(text, levels[level >= 0 && level < 3 ? level : EventLoggerItemModel::INFO_LEVEL]);
-        appendEscaped(text, core::LanguageUtils::convertDateInLanguage(line.dateTime(), language));
+        appendEscaped(text, lastDateText);
         appendEscaped(text, kind >= 0 && kind < 3 ? kinds[kind] : QString());
         appendEscaped(text, line.message());
         appendEscaped(text, line.data());

@@ -85,7 +85,7 @@ QString OptionFolderTreeModelBackup::engineName(const TreeItem* item) const
     return byId ? item->getId() : item->getUri();
 }
 
-QString OptionFolderTreeModelBackup::urisDocument(const QStringList& uris) const
+QString OptionFolderTreeModelBackup::urisDocument(const QStringList& uris)
 {
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("uris"));

@@ -95,6 +95,8 @@ class OptionFolderTreeModelBackup : public AbstractTreeModel {
 
     // The tree is loading its first level or opening toward the target.
     bool isBusy() const { return busy; }
+    // The inclusion request's document naming the URIs (or ids).
+    static QString urisDocument(const QStringList& uris);
 
     using AbstractTreeModel::InitAllFolderDisplay;
 
@@ -128,7 +130,6 @@ class OptionFolderTreeModelBackup : public AbstractTreeModel {
     void completeWalk(TreeItem* item);
     // What names the item to the engine.
     QString engineName(const TreeItem* item) const;
-    QString urisDocument(const QStringList& uris) const;
 
     QSharedPointer<core::BackupActionController> actionController;
     QSharedPointer<BackupOptionsModel> optionsModel;

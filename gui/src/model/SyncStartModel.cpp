@@ -3,6 +3,7 @@
 #include "branding/BrandingSingleton.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncLogModel.h"
+#include "model/SyncMailOptionsModel.h"
 #include "parser/BackupStartEventParser.h"
 
 namespace qx {
@@ -87,9 +88,7 @@ void SyncStartModel::endSync(QString status)
 
 bool SyncStartModel::isMailerBackedUp() const
 {
-    // The mail options model is not part of the program yet: no mail
-    // program can be chosen as a source.
-    return false;
+    return !ModelLazyFactory::getSyncMailOptionsModel()->getSelectedSource().isEmpty();
 }
 
 void SyncStartModel::addItemSynced(const SyncedItem& item, SSEP_syncType_t /*kind*/)

@@ -27,12 +27,6 @@ QString tr(const char* key)
     return core::AppActionController::translate(QString::fromLatin1(key));
 }
 
-QString interfaceLanguage()
-{
-    const QSharedPointer<core::AppActionController> controller = core::AppActionController::getInstance();
-    return controller.isNull() ? QString() : controller->getLanguage();
-}
-
 QString childText(const QDomElement& element, const char* name)
 {
     return element.firstChildElement(QString::fromLatin1(name)).text();
@@ -79,14 +73,14 @@ void EventParser::localize()
     backedupS_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_SYNC_ITEM");
     copiedS_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_FS_EVENT");
     // Not null, even for the empty language: made once.
-    localizedIn_ = interfaceLanguage();
+    localizedIn_ = core::LanguageUtils::interfaceLanguage();
     if (localizedIn_.isNull())
         localizedIn_ = QLatin1String("");
 }
 
 void EventParser::localizeIfNeeded()
 {
-    if (localizedIn_.isNull() || localizedIn_ != interfaceLanguage())
+    if (localizedIn_.isNull() || localizedIn_ != core::LanguageUtils::interfaceLanguage())
         localize();
 }
 
@@ -246,7 +240,7 @@ QString EventParser::getItemDescription(QDomElement event)
         if (!isNumber)
             return QString();
         return core::LanguageUtils::convertDateInLanguage(QDateTime::fromSecsSinceEpoch(seconds),
-                                                          interfaceLanguage());
+                                                          core::LanguageUtils::interfaceLanguage());
     }
     return childText(item, "subject");
 }

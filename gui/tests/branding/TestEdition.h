@@ -27,6 +27,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool verification = false; // isFileVerificationSupported
     bool manager = false;      // useBackupManager
     ProductLine productLine = PRODUCT_LINE_BACKUP;
+    int maxProfiles = -1;      // getMaxProfiles
     // Empty: every language.
     QMap<int, QString> languages;
 
@@ -39,6 +40,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool useBackupManager() override { return manager; }
     ProductLine getProductLine() const override { return productLine; }
     QMap<int, QString> supportedLanguage() const override { return languages; }
+    int getMaxProfiles() const override { return maxProfiles; }
 };
 
 inline QSharedPointer<TestEdition> makeTest()

@@ -16,6 +16,7 @@
 #include "model/ModelLazyFactory.h"
 #include "model/RestoreModel.h"
 #include "model/SyncLogModel.h"
+#include "model/SyncMailOptionsModel.h"
 #include "model/SyncStartModel.h"
 #include "parser/BackupStartEventParser.h"
 
@@ -150,6 +151,7 @@ class BackupRequestsTest : public QObject {
     void liveBackupStartedHere();
     void stopWaitsForTheEnginesEnd();
     void backupSignalOrder();
+    void backupWithAMailProgram();
     void fullDiskOncePerRunWithThisRunsCount();
     void vaultEndsAtOnce();
     void engineRunBackup_data();
@@ -284,6 +286,21 @@ void BackupRequestsTest::backupSignalOrder()
     QVERIFY(!ModelLazyFactory::getSyncLogModel()->hasError());
     // Not a desktop edition: no last backup date here.
     QVERIFY(qx::core::DesktopSettings::getLastBackupDate().isEmpty());
+}
+
+void BackupRequestsTest::backupWithAMailProgram()
+{
+    ModelLazyFactory::getSyncMailOptionsModel()->setSelectedSource("thunderbird");
+    const auto c = controller();
+    c->startSync(model_);
+    Timeline timeline(c.data(), model_.data());
+    qx::test::replay(*c, ticks("events/backup.xml"));
+    // Files and mail: the mail program is started before the online
+    // condition; the run ends only with the mail program's run too.
+    const QStringList lines = timeline.lines();
+    QCOMPARE(lines.mid(0, 3), QStringList({"started(5)", "startMailerBackup()", "backupOnlineCondition(0)"}));
+    QVERIFY2(!lines.join('\n').contains("ended("), qPrintable(lines.join('\n')));
+    QVERIFY(!syncInProgress(*c));
 }
 
 void BackupRequestsTest::fullDiskOncePerRunWithThisRunsCount()

@@ -13,11 +13,10 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
-#include "engine/PrivateMounts.h"
+#include "engine/OverEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -44,24 +43,22 @@ using qx::core::lastRequestType_t;
 
 namespace {
 
-const int kNoDevice = 3;
+using qx::test::kNoMounts;
+
+// The child's last line (its message to the test) and its failing status.
+int childFails(const QString& what)
+{
+    std::printf("%s\n", what.toLocal8Bit().constData());
+    std::fflush(stdout);
+    return 1;
+}
 const char* const kKey = "/media/u/KEY";
 
 int unavailable(const QString& what)
 {
     std::printf("%s: %s\n", what.toLocal8Bit().constData(), std::strerror(errno));
     std::fflush(stdout);
-    return kNoDevice;
-}
-
-// Runs the event loop until the condition holds or the time is up.
-template <typename Condition> bool waitFor(Condition condition, int ms)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < ms)
-        QTest::qWait(20);
-    return condition();
+    return kNoMounts;
 }
 
 int s_unplugEvents = 0;
@@ -128,17 +125,17 @@ int devicePlugChild(int, char**)
     {
         QFile file(image);
         if (!file.open(QIODevice::WriteOnly) || !file.resize(16 * 1024 * 1024))
-            return enginetest::childFails("cannot make the image");
+            return childFails("cannot make the image");
     }
     if (QProcess::execute(mke2fs, {"-q", "-F", "-t", "ext2", image}) != 0)
-        return enginetest::childFails("mke2fs failed");
+        return childFails("mke2fs failed");
     QByteArray node;
     const int loop = attachLoop(image, node);
     if (loop < 0)
         return unavailable("no loop device");
     struct stat device;
     if (::fstat(loop, &device) != 0)
-        return enginetest::childFails("fstat");
+        return childFails("fstat");
 
     // udev's database of this namespace only.
     if (::mount("none", "/run", "tmpfs", 0, "size=1m,mode=0755") != 0)
@@ -147,7 +144,7 @@ int devicePlugChild(int, char**)
     const QString entry =
         QString("/run/udev/data/b%1:%2").arg(major(device.st_rdev)).arg(minor(device.st_rdev));
     if (!writeText(entry, "E:ID_BUS=usb\nE:ID_SERIAL_SHORT=QXGUITESTKEY\nE:ID_FS_LABEL=KEY\n"))
-        return enginetest::childFails("cannot write the udev entry");
+        return childFails("cannot write the udev entry");
     if (::mount("none", "/media", "tmpfs", 0, "size=1m,mode=0755") != 0)
         return unavailable("cannot mount /media");
     QDir().mkpath(kKey);
@@ -170,25 +167,25 @@ int devicePlugChild(int, char**)
     BackupActionController::watchDispatchForTesting(&countPlugEvents);
     c->setupEngine("1");
     c->startEngine(data);
-    if (!waitFor([&] { return started; }, 30000))
-        return enginetest::childFails("the engine did not start");
+    if (!qx::test::waitFor([&] { return started; }))
+        return childFails("the engine did not start");
 
     QString said;
     // The engine's two watches (its poll of the data path, the volume
     // change) each report the unplug; the program says it once.
     if (::umount2(key.constData(), MNT_DETACH) != 0)
-        return enginetest::childFails("cannot unmount the key");
-    if (!waitFor([&] { return !plugged.isEmpty(); }, 30000))
-        return enginetest::childFails("no unplug announced");
-    waitFor([&] { return s_unplugEvents >= 2; }, 3000);
+        return childFails("cannot unmount the key");
+    if (!qx::test::waitFor([&] { return !plugged.isEmpty(); }))
+        return childFails("no unplug announced");
+    qx::test::waitFor([&] { return s_unplugEvents >= 2; });
     said += QString("unplug: events %1, announced %2; ").arg(s_unplugEvents).arg(plugged.size());
 
     if (::mount(node.constData(), key.constData(), "ext2", 0, nullptr) != 0)
-        return enginetest::childFails("cannot mount the key again");
-    if (!waitFor([&] { return plugged.size() >= 2; }, 30000))
-        return enginetest::childFails(said + "no replug announced");
+        return childFails("cannot mount the key again");
+    if (!qx::test::waitFor([&] { return plugged.size() >= 2; }))
+        return childFails(said + "no replug announced");
     c->rescanDevice();
-    waitFor([&] { return s_replugEvents >= 2; }, 3000);
+    qx::test::waitFor([&] { return s_replugEvents >= 2; });
     said += QString("replug: events %1").arg(s_replugEvents);
 
     c->stopEngine();
@@ -196,7 +193,7 @@ int devicePlugChild(int, char**)
     BackupActionController::watchDispatchForTesting(nullptr);
     ::close(loop);
     if (plugged != QList<bool>({true, false}))
-        return enginetest::childFails(said + QString(", announced %1 times").arg(plugged.size()));
+        return childFails(said + QString(", announced %1 times").arg(plugged.size()));
     std::printf("%s\nok\n", said.toLocal8Bit().constData());
     return 0;
 }
@@ -274,7 +271,10 @@ void AppServicesOverEngineTest::noManagerInstalled()
 
 void AppServicesOverEngineTest::unplugAndReplugAnnouncedOnce()
 {
-    enginetest::runInPrivateMounts("DevicePlugChild", kNoDevice);
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("DevicePlugChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(AppServicesOverEngineTest)

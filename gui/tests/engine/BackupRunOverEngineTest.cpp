@@ -5,7 +5,7 @@
 // namespace, a restore into a read-only tmpfs and a backup onto a full
 // 1 MiB tmpfs device. The profile is made and its sources set through the
 // exports, as the profile requests will.
-#include "engine/EngineTestSupport.h"
+#include "engine/OverEngine.h"
 #include "support/QxTest.h"
 
 #include "branding/TestEdition.h"
@@ -320,7 +320,7 @@ int fullDeviceChild(int, char**)
     QTemporaryDir root(QDir::homePath() + "/full-XXXXXX");
     const QString source = QDir(root.path()).canonicalPath() + "/source";
     for (int i = 0; i < 8; ++i)
-        writeFile(QString("%1/Videos/clip%2.jpg").arg(source).arg(i), QByteArray(256 * 1024, char('a' + i)));
+        writeFile(QString("%1/Photos/photo%2.jpg").arg(source).arg(i), QByteArray(256 * 1024, char('a' + i)));
     EngineRun run;
     QString problem = run.start("/mnt/KEY", source);
     if (problem.isEmpty())
@@ -433,12 +433,18 @@ void BackupRunOverEngineTest::folderRestoredIntoATemporaryFolder()
 
 void BackupRunOverEngineTest::restoreIntoAReadOnlyDevice()
 {
-    qx::test::runChildInPrivateMounts("ReadOnlyRestoreChild");
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("ReadOnlyRestoreChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 void BackupRunOverEngineTest::backupOntoAFullDevice()
 {
-    qx::test::runChildInPrivateMounts("FullDeviceChild");
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("FullDeviceChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(BackupRunOverEngineTest)

@@ -6,7 +6,6 @@
 #include "core/BackupActionController.h"
 #include "core/EngineText.h"
 #include "core/InstallPathSingleton.h"
-#include "engine/OverEngine.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -69,17 +68,6 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Runs the child registered as name (QX_TEST_CHILD) in private mounts and
-// checks that it ended well, its last word "ok"; skips where it cannot run.
-// Call it last in a test function: its checks return from it alone.
-inline void runChildInPrivateMounts(const char* name)
-{
-    const ChildOutcome outcome = runWithPrivateMounts(name);
-    if (!outcome.skipReason.isEmpty())
-        QSKIP(qPrintable(outcome.skipReason));
-    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 } // namespace test

@@ -132,6 +132,9 @@ void BackupOptionsModelTest::aNewModel()
     QCOMPARE(options.getVersion(), QString("2.7.00000"));
     QCOMPARE(options.getLanguageBackup(), QString());
     QCOMPARE(written(options), QString("<options><syncRules/></options>"));
+    // A language given to a new model (a vault being created) is kept.
+    options.setLanguageBackup("AR");
+    QCOMPARE(options.getLanguageBackup(), QString("AR"));
 }
 
 void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()

@@ -105,6 +105,7 @@ class EventLoggerModelTest : public QObject {
     void newestFirstWithALoweredCap();
     void exportOfAnEmptyModel();
     void exportWritesEveryLineNewestFirst();
+    void exportWritesEachLinesOwnDate();
     void exportEscapesSeparatorsInsideFields();
     void exportIntoAReadOnlyFolderFails();
 };
@@ -252,6 +253,29 @@ void EventLoggerModelTest::exportWritesEveryLineNewestFirst()
         "T(QT_BACKUP_BCKP_EVENTLOGGER_INFO_LEVEL)\t" + date +
         "\tT(QT_BACKUP_BCKP_EVENTLOGGER_LOCAL_TYPE)\tBackup Started\t/home/u\t\n";
     QCOMPARE(QString::fromUtf8(fileBytes(path)), expected);
+}
+
+void EventLoggerModelTest::exportWritesEachLinesOwnDate()
+{
+    // Neighbours a millisecond, a second and a day apart, and a line without
+    // a date.
+    const QDateTime first(QDate(2011, 3, 5), QTime(14, 7, 9, 100));
+    const QList<QDateTime> dates = {first, first.addMSecs(1), first.addSecs(1), first.addDays(1), QDateTime(),
+                                    first};
+    EventLoggerModel model;
+    for (const QDateTime& when : dates)
+        model.add(logLine(2, 1, "m", "d", when));
+    const QString path = qx::test::scratchRoot() + "/dates.txt";
+    QVERIFY(model.writeTofile(path));
+    QStringList expected;
+    for (int i = dates.size() - 1; i >= 0; --i)
+        expected << qx::core::LanguageUtils::convertDateInLanguage(dates.at(i), "");
+    QStringList written;
+    for (const QString& line : QString::fromUtf8(fileBytes(path)).split('\n', Qt::SkipEmptyParts))
+        written << line.section('\t', 1, 1);
+    QCOMPARE(written, expected);
+    QCOMPARE(expected.at(1), QString());
+    QVERIFY(expected.at(2) != expected.at(3) && expected.at(3) != expected.at(4));
 }
 
 void EventLoggerModelTest::exportEscapesSeparatorsInsideFields()

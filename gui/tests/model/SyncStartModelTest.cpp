@@ -8,6 +8,7 @@
 #include "model/ModelLazyFactory.h"
 #include "model/NeedSyncModel.h"
 #include "model/SyncLogModel.h"
+#include "model/SyncMailOptionsModel.h"
 #include "model/SyncStartModel.h"
 #include "parser/BackupStartEventParser.h"
 
@@ -230,7 +231,11 @@ void SyncStartModelTest::mailProgramBackupStatus()
     QVERIFY(model.isMailerBackupError());
     model.setMailerBackupError(false);
     QCOMPARE(s.take(), QStringList({"mailerStatus(0)", "mailerStatus(1)"}));
-    // No mail options model in this program: no mail program is a source.
+    // A mail program is a source once the mail options choose one.
+    QVERIFY(!model.isMailerBackedUp());
+    ModelLazyFactory::getSyncMailOptionsModel()->setSelectedSource("Thunderbird");
+    QVERIFY(model.isMailerBackedUp());
+    ModelLazyFactory::getSyncMailOptionsModel()->setSelectedSource(QString());
     QVERIFY(!model.isMailerBackedUp());
     model.setTypeLog(3);
     QCOMPARE(model.getTypeLog(), 3);

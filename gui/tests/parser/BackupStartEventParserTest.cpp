@@ -139,6 +139,10 @@ class BackupStartEventParserTest : public QObject {
     void mailProgramRestore();
 
   private:
+    // The data row's events parsed after those given: its log lines and its
+    // progress steps.
+    void parseItems(const QString& before);
+
     QSharedPointer<SyncStartModel> model_;
 };
 
@@ -238,11 +242,17 @@ void BackupStartEventParserTest::backupItems_data()
 
 void BackupStartEventParserTest::backupItems()
 {
+    parseItems("<event type=\"presync_begin\"/>");
+}
+
+void BackupStartEventParserTest::parseItems(const QString& before)
+{
     QFETCH(QString, events);
     QFETCH(QStringList, lines);
     QFETCH(QStringList, progress);
     Recorder recorder(model_.data());
-    parse(model_, "<event type=\"presync_begin\"/>");
+    if (!before.isEmpty())
+        parse(model_, before);
     recorder.takeSignals();
     parse(model_, events);
     QStringList steps;
@@ -279,17 +289,7 @@ void BackupStartEventParserTest::restoreItems_data()
 
 void BackupStartEventParserTest::restoreItems()
 {
-    QFETCH(QString, events);
-    QFETCH(QStringList, lines);
-    QFETCH(QStringList, progress);
-    Recorder recorder(model_.data());
-    parse(model_, events);
-    QStringList steps;
-    for (const QString& s : recorder.takeSignals())
-        if (s.startsWith("progressed"))
-            steps << s;
-    QCOMPARE(logLines(), lines);
-    QCOMPARE(steps, progress);
+    parseItems(QString());
 }
 
 void BackupStartEventParserTest::threeCopyInfo()

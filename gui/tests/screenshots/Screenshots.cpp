@@ -15,6 +15,7 @@
 #include "EditionSample.h"
 #include "ItemListsSample.h"
 #include "TreeItemsSample.h"
+#include "VaultPagesSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -98,48 +99,6 @@ QWidget* message(qx::view::QxWindow::TypeMessage type, const char* key)
     return dialog;
 }
 
-// The item log in a plain table view after a backup with items backed up,
-// updated, refused and refused for lack of space, as the poller hands the
-// engine's events to the program.
-QWidget* syncLogAfterARun()
-{
-    shippedLook();
-    const auto controller = qx::core::BackupActionController::getInstance();
-    controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
-    const auto item = [](const char* status, const char* uri) {
-        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
-            .arg(QLatin1String(status), QLatin1String(uri))
-            .toStdWString();
-    };
-    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
-    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>7</count></event>");
-    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
-    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
-    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
-    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
-    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
-    qx::fake::pushEvent(item("ERROR", "Letters/locked.pdf"));
-    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
-    qx::fake::pushEvent(item("BACKINGUP", "Photos/holiday.mp4"));
-    qx::fake::pushEvent(item("ERROR_DISK_FULL", "Photos/holiday.mp4"));
-    qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
-    controller->slot_pollerTimer();
-
-    auto* view = new QTableView;
-    view->setModel(qx::model::ModelLazyFactory::getSyncLogModel().data());
-    view->horizontalHeader()->hide();
-    view->verticalHeader()->hide();
-    view->setShowGrid(false);
-    view->setSelectionMode(QAbstractItemView::NoSelection);
-    view->resizeColumnsToContents();
-    view->resizeRowsToContents();
-    view->horizontalHeader()->setStretchLastSection(true);
-    // Every line whole, with a margin after the longest name.
-    const int frame = 2 * view->frameWidth();
-    view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
-    return view;
-}
-
 // The licence agreement as the start-up flow (acceptance) or the vault
 // creation form (OK) shows it.
 QWidget* eulaDialog(bool acceptance)
@@ -200,6 +159,48 @@ QWidget* welcomeScreen()
     auto* screen = new qx::view::WelcomeWidget(header);
     screen->slot_localize();
     return screen;
+}
+
+// The item log in a plain table view after a backup with items backed up,
+// updated, refused and refused for lack of space, as the poller hands the
+// engine's events to the program.
+QWidget* syncLogAfterARun()
+{
+    shippedLook();
+    const auto controller = qx::core::BackupActionController::getInstance();
+    controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
+    const auto item = [](const char* status, const char* uri) {
+        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
+            .arg(QLatin1String(status), QLatin1String(uri))
+            .toStdWString();
+    };
+    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
+    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>7</count></event>");
+    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
+    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
+    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
+    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
+    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
+    qx::fake::pushEvent(item("ERROR", "Letters/locked.pdf"));
+    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
+    qx::fake::pushEvent(item("BACKINGUP", "Photos/holiday.mp4"));
+    qx::fake::pushEvent(item("ERROR_DISK_FULL", "Photos/holiday.mp4"));
+    qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+    controller->slot_pollerTimer();
+
+    auto* view = new QTableView;
+    view->setModel(qx::model::ModelLazyFactory::getSyncLogModel().data());
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->resizeColumnsToContents();
+    view->resizeRowsToContents();
+    view->horizontalHeader()->setStretchLastSection(true);
+    // Every line whole, with a margin after the longest name.
+    const int frame = 2 * view->frameWidth();
+    view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
+    return view;
 }
 
 const Screen kWindows[] = {
@@ -280,6 +281,17 @@ const Screen kWindows[] = {
     {"change_password_error", changePasswordError},
     {"select_language", selectLanguage},
     {"welcome_screen", welcomeScreen},
+    // The vault's first window: install drive, creation, login, deletion,
+    // and the password asked again before a hidden vault shows.
+    {"install_page", [] { return screenshots::installPage(screenshots::InstallState::Default); }},
+    {"install_page_checked", [] { return screenshots::installPage(screenshots::InstallState::Checked); }},
+    {"install_page_low", [] { return screenshots::installPage(screenshots::InstallState::Low); }},
+    {"install_page_no_drive", [] { return screenshots::installPage(screenshots::InstallState::NoDrive); }},
+    {"vault_setup_error", screenshots::vaultSetupError},
+    {"vault_login_hint", screenshots::vaultLoginHint},
+    {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
+    {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
+    {"vault_reentry", screenshots::vaultReentry},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,
@@ -309,62 +321,103 @@ QString unescaped(const QString& field)
     return out;
 }
 
-// The fake engine answers texts with the engine's own English texts (the
-// first two columns of its message table), their escapes read and their
-// indirections resolved as the engine does for the shipped edition: a
-// "%NAME%" is a text, a meta tag or a configuration key, a "$(NAME)" a
-// configuration key.
-QHash<QString, QString> readTable(const char* path, bool escaped)
+// Adds a table's rows (KEY<TAB>value; '#' starts a comment line) to texts,
+// leaving keys already there as they are.
+void readTable(const QString& path, QHash<QString, QString>& texts)
 {
-    QHash<QString, QString> rows;
-    QFile table(QString::fromLatin1(path));
+    QFile table(path);
     if (!table.open(QIODevice::ReadOnly))
-        return rows;
+        return;
     for (const QByteArray& line : table.readAll().split('\n')) {
+        if (line.startsWith('#'))
+            continue;
         const QList<QByteArray> columns = line.split('\t');
-        if (columns.size() >= 2 && !line.startsWith('#')) {
-            const QString text = QString::fromUtf8(columns.at(1));
-            rows.insert(QString::fromUtf8(columns.at(0)), escaped ? unescaped(text) : text);
-        }
+        const QString key = QString::fromUtf8(columns.at(0));
+        if (columns.size() >= 2 && !texts.contains(key))
+            texts.insert(key, unescaped(QString::fromUtf8(columns.at(1)).remove(QLatin1Char('\r'))));
     }
-    return rows;
 }
 
-QString resolved(QString text, const QHash<QString, QString>& texts, const QHash<QString, QString>& keys,
-                 int depth = 0)
-{
-    static const QHash<QString, QString> tags = {{"BRANDING", "LOCKVANEBRELLON"},
-                                                 {"SIMPLIFIED_BRANDING", "LOCKVANEBRELLON"},
-                                                 {"APPALIAS", "BACKUP"},
-                                                 {"ISQ9", ""}};
-    if (depth > 8)
-        return text;
-    static const QRegularExpression percent(QStringLiteral("%([A-Z0-9_]+)%"));
-    static const QRegularExpression dollar(QStringLiteral("\\$\\(([^()]*)\\)"));
-    for (const QRegularExpression* pattern : {&percent, &dollar}) {
-        QRegularExpressionMatch match;
+// The engine's texts resolved as the engine resolves them: every %NAME%
+// first, then every $(NAME), each replaced by the named key's own resolved
+// text; meta tags come before configuration keys, which come before
+// messages. A name that is no key stays as written, so it shows.
+class EngineTexts {
+  public:
+    EngineTexts()
+    {
+        readTable(QStringLiteral(QX_CONFIG_KEYS_FILE), m_texts);
+        readTable(QStringLiteral(QX_MESSAGES_FILE), m_texts);
+        // The shipped edition's product line, as the program starts the
+        // engine with it; the program sets the alias itself.
+        m_tags.insert(QStringLiteral("BRANDING"), QStringLiteral("LOCKVANEBRELLON"));
+    }
+
+    void setTag(const QString& tag, const QString& value)
+    {
+        if (value.isEmpty())
+            m_tags.remove(tag);
+        else
+            m_tags.insert(tag, value);
+    }
+
+    // The key itself when it is no text, so that a missing one shows.
+    QString translate(const QString& key) const
+    {
+        const QString* text = find(key);
+        return text ? resolved(*text, 0) : key;
+    }
+
+  private:
+    const QString* find(const QString& key) const
+    {
+        auto tag = m_tags.constFind(key);
+        if (tag != m_tags.constEnd())
+            return &tag.value();
+        auto text = m_texts.constFind(key);
+        return text != m_texts.constEnd() ? &text.value() : nullptr;
+    }
+
+    QString resolved(const QString& text, int depth) const
+    {
+        static const QRegularExpression percent(QStringLiteral("%([A-Za-z0-9_]+)%"));
+        static const QRegularExpression dollar(QStringLiteral("\\$\\(([A-Za-z0-9_]+)\\)"));
+        // A text that names itself stops here.
+        if (depth > 16)
+            return text;
+        return replaced(replaced(text, percent, depth), dollar, depth);
+    }
+
+    QString replaced(const QString& text, const QRegularExpression& reference, int depth) const
+    {
+        QString out;
         int from = 0;
-        while ((match = pattern->match(text, from)).hasMatch()) {
-            const QString name = resolved(match.captured(1), texts, keys, depth + 1);
-            const QString value = pattern == &percent && tags.contains(name) ? tags.value(name)
-                                  : pattern == &percent && texts.contains(name) ? texts.value(name)
-                                                                                : keys.value(name);
-            const QString replacement = resolved(value, texts, keys, depth + 1);
-            text.replace(match.capturedStart(), match.capturedLength(), replacement);
-            from = match.capturedStart() + replacement.size();
+        QRegularExpressionMatchIterator it = reference.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const QString* value = find(match.captured(1));
+            out += text.mid(from, match.capturedStart() - from);
+            out += value ? resolved(*value, depth + 1) : match.captured(0);
+            from = match.capturedEnd();
         }
+        return out + text.mid(from);
     }
-    return text;
-}
 
+    QHash<QString, QString> m_texts;
+    QHash<QString, QString> m_tags;
+};
+
+// The fake engine answers texts with the engine's own English texts (the
+// first two columns of its message table), their references resolved.
 void answerEnglishTexts()
 {
-    const QHash<QString, QString> texts = readTable(QX_MESSAGES_FILE, true);
-    const QHash<QString, QString> keys = readTable(QX_CONFIG_KEYS_FILE, false);
-    qx::fake::setAnswer("qxAPP_Translate", [texts, keys](const qx::fake::Call& call) {
-        const QString key = QString::fromStdWString(call.args.at(0));
-        const QString text = texts.contains(key) ? texts.value(key) : keys.value(key, key);
-        return qx::fake::Answer(resolved(text, texts, keys).toStdWString());
+    auto texts = std::make_shared<EngineTexts>();
+    qx::fake::setAnswer("qxAPP_SetMetaTag", [texts](const qx::fake::Call& call) {
+        texts->setTag(QString::fromStdWString(call.args.at(0)), QString::fromStdWString(call.args.at(1)));
+        return qx::fake::Answer();
+    });
+    qx::fake::setAnswer("qxAPP_Translate", [texts](const qx::fake::Call& call) {
+        return qx::fake::Answer(texts->translate(QString::fromStdWString(call.args.at(0))).toStdWString());
     });
 }
 
