@@ -20,6 +20,8 @@
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
+#include "controller/AbstractMainController.h"
+#include "controller/OnlineBackupController.h"
 #include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
 #include "core/QxApplication.h"
@@ -240,6 +242,27 @@ const Screen kWindows[] = {
          qx::fake::setAnswer("qxBackup_OnlineGetSearchLink",
                              qx::fake::Answer(L"https://www.orbeli.example/files"));
          return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED");
+     }},
+    // The flow controllers' messages: the fatal end, the quota message of a
+    // login to a full account, the update question.
+    {"fatal_message",
+     [] {
+         shippedLook();
+         return static_cast<QWidget*>(qx::controller::AbstractMainController::makeFatalMessage(
+             qx::core::RequestResult::fromValue("1", "FATAL", "[qxBackup_GetEvents] Can't read the events file", true)));
+     }},
+    {"quota_message_login",
+     [] {
+         shippedLook();
+         qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink", qx::fake::Answer(L"https://www.orbeli.example/buy"));
+         qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", qx::fake::Answer(L"https://www.orbeli.example/files"));
+         return static_cast<QWidget*>(qx::controller::OnlineBackupController::makeErrorMessage(
+             "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"));
+     }},
+    {"update_question",
+     [] {
+         shippedLook();
+         return static_cast<QWidget*>(qx::controller::AbstractMainController::makeUpdateQuestion());
      }},
     // The item log after a run.
     {"sync_log", syncLogAfterARun},
