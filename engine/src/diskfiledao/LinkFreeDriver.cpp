@@ -261,6 +261,15 @@ bool LinkFreeDriver::moveFile(const path& from, const path& to)
     return FileDriverDecorator::moveFile(from, to);
 }
 
+bool LinkFreeDriver::moveNewFile(const path& from, const path& to)
+{
+    refuseLinks(from);
+    refuseLinks(to);
+    forgetLeaf(from.string());
+    forgetLeaf(to.string());
+    return FileDriverDecorator::moveNewFile(from, to);
+}
+
 bool LinkFreeDriver::moveFolder(const path& from, const path& to)
 {
     refuseLinks(from);
