@@ -5,8 +5,10 @@
 namespace qx {
 namespace actions {
 
-TransactionEndAction::TransactionEndAction(FailureHandler onFailure, BeforeCommit beforeCommit)
-    : m_onFailure(std::move(onFailure)), m_beforeCommit(std::move(beforeCommit))
+TransactionEndAction::TransactionEndAction(FailureHandler onFailure, BeforeCommit beforeCommit,
+                                           AfterCommit afterCommit)
+    : m_onFailure(std::move(onFailure)), m_beforeCommit(std::move(beforeCommit)),
+      m_afterCommit(std::move(afterCommit))
 {
 }
 TransactionEndAction::~TransactionEndAction() = default;
@@ -18,10 +20,14 @@ void TransactionEndAction::execute()
     try {
         qx::drivers::TransactionManager::getInstance()->commit();
     } catch (...) {
+        if (m_afterCommit)
+            m_afterCommit(false);
         if (m_onFailure)
             m_onFailure();
         throw;
     }
+    if (m_afterCommit)
+        m_afterCommit(true);
 }
 
 } // namespace actions

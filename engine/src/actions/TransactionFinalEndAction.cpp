@@ -4,8 +4,10 @@ namespace qx {
 namespace actions {
 
 TransactionFinalEndAction::TransactionFinalEndAction(TransactionEndAction::FailureHandler onFailure,
-                                                     TransactionEndAction::BeforeCommit beforeCommit)
-    : m_end(std::make_shared<TransactionEndAction>(std::move(onFailure), std::move(beforeCommit)))
+                                                     TransactionEndAction::BeforeCommit beforeCommit,
+                                                     TransactionEndAction::AfterCommit afterCommit)
+    : m_end(std::make_shared<TransactionEndAction>(std::move(onFailure), std::move(beforeCommit),
+                                                   std::move(afterCommit)))
 {
 }
 

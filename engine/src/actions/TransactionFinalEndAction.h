@@ -15,7 +15,8 @@ class TransactionFinalEndAction : public IAction {
   public:
     explicit TransactionFinalEndAction(
         TransactionEndAction::FailureHandler onFailure = TransactionEndAction::FailureHandler(),
-        TransactionEndAction::BeforeCommit beforeCommit = TransactionEndAction::BeforeCommit());
+        TransactionEndAction::BeforeCommit beforeCommit = TransactionEndAction::BeforeCommit(),
+        TransactionEndAction::AfterCommit afterCommit = TransactionEndAction::AfterCommit());
     ~TransactionFinalEndAction() override;
     void execute() override;
 

@@ -1,5 +1,8 @@
 #include "backup/BackupAction01.h"
 
+#include "dao/AbstractLazyBusinessObject.h"
+#include "filedao/IFileDao.h"
+
 #include <stdexcept>
 
 namespace qx {
@@ -21,8 +24,19 @@ BackupAction01::~BackupAction01() = default;
 
 void BackupAction01::execute()
 {
-    fireEvent(daos.snapshot->getFullId(items.snapshot->getId()), qx::engine::AbstractSyncItemEvent::NOP,
-              items.snapshot->getUri());
+    std::string id;
+    try {
+        id = daos.snapshot->getFullId(items.snapshot->getId());
+    } catch (const std::invalid_argument&) {
+        // Gone from the mirror's cache since the walk (below a folder kept
+        // aside for a file of its name): the item still names itself.
+        const auto lazy = std::dynamic_pointer_cast<qx::dao::AbstractLazyBusinessObject<qx::filedao::IFileDao>>(
+            items.snapshot);
+        if (!lazy)
+            throw;
+        id = lazy->getFullId();
+    }
+    fireEvent(id, qx::engine::AbstractSyncItemEvent::NOP, items.snapshot->getUri());
 }
 
 } // namespace backup

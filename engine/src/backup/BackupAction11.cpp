@@ -1,10 +1,17 @@
 #include "backup/BackupAction11.h"
 
+#include "backup/BackupAction10.h"
+#include "dao/AbstractBusinessObject.h"
 #include "dao/Conveyor.h"
 #include "dao/ConveyorCheckException.h"
 #include "dao/IOperator.h"
 #include "drivers/IDriver.h"
+#include "filedao/Folder.h"
+#include "platform/ErrorCodes.h"
+#include "tools/FileException.h"
 #include "tools/Strings.h"
+
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <stdexcept>
 
@@ -12,6 +19,17 @@ namespace qx {
 namespace backup {
 
 using qx::engine::AbstractSyncItemEvent;
+
+namespace {
+
+bool isFolder(const std::shared_ptr<qx::dao::IBusinessObject>& item)
+{
+    return static_cast<bool>(std::dynamic_pointer_cast<qx::filedao::Folder>(item));
+}
+
+} // namespace
+
+const wchar_t* const BackupAction11::kReplacedMark = L".~qxReplaced-";
 
 BackupAction11::BackupAction11(std::shared_ptr<qx::events::EventQueue> queue,
                                std::shared_ptr<qx::engine::ISyncEventFactory> factory,
@@ -46,6 +64,10 @@ void BackupAction11::execute()
         fireEvent(id, AbstractSyncItemEvent::NOP, uri);
         return;
     }
+    if (isFolder(items.host) != isFolder(items.snapshot)) {
+        replaceByOtherKind(uri);
+        return;
+    }
     const std::string mirrorId = daos.snapshot->getFullId(items.snapshot->getId());
     // The copy in the mirror is about to change: earlier copies are verified
     // first, so a failure ends nothing unverified.
@@ -68,6 +90,32 @@ void BackupAction11::execute()
         pushEvent(id, AbstractSyncItemEvent::ERROR_HASH_EXCEEDED, uri);
     else
         fireEvent(id, AbstractSyncItemEvent::UPDATED, uri, mirrorId);
+}
+
+void BackupAction11::replaceByOtherKind(const std::string& uri)
+{
+    // Nothing unverified may be moved aside with what it stands in.
+    waitForVerifiedCopies();
+    const auto old = std::dynamic_pointer_cast<qx::dao::AbstractBusinessObject>(items.snapshot);
+    if (!old)
+        throw std::logic_error("BackupAction11: the mirror's item has no name");
+    const std::wstring stamp =
+        qx::tools::widen(boost::posix_time::to_iso_string(boost::posix_time::second_clock::universal_time()));
+    std::shared_ptr<qx::dao::IBusinessObject> aside;
+    for (int attempt = 0; attempt < 8 && !aside; ++attempt)
+        aside = daos.snapshot->renameItem(items.snapshot, old->getName() + kReplacedMark + stamp +
+                                                              (attempt ? L"-" + std::to_wstring(attempt) : L""));
+    if (!aside)
+        throw qx::tools::FileException("The backed-up item could not be kept aside for the new one of its name",
+                                       qx::tools::widen(uri), std::wstring(), qx::platform::ErrorCodes::kExists);
+    // The name is free in the mirror: the new item is backed up as a new one.
+    qx::engine::ItemTriple fresh = items;
+    fresh.snapshot.reset();
+    // Shared: a verified copy hands its outcome to the read-back behind it.
+    const auto copy =
+        std::make_shared<BackupAction10>(eventQueue, eventFactory, fresh, daos, fileVerification, fileVerificationRetries);
+    copy->setVerifyBehind(verifyBehind);
+    copy->execute();
 }
 
 } // namespace backup

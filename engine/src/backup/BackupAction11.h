@@ -5,6 +5,13 @@
 // the attempts of BackupAction10, then "UPDATED" or "ERROR_HASH_EXCEEDED".
 // UPDATING and UPDATED carry the mirror's id as device id. Other failures
 // go on to SafeSyncAction. Requires a host item and a snapshot item.
+// A folder where the mirror holds a file, or a file where it holds a
+// folder: the mirror's item is kept aside, renamed in its folder to
+// "<name>.~qxReplaced-<UTC time of the run>" (a copy with its revisions, a
+// folder with everything below it and their revisions), so it stays in
+// the restore views and nothing is deleted; the computer's item is then
+// backed up as a new one (BackupAction10's events). A name that cannot be
+// kept aside fails the item (FileException code 17).
 // Runs on the run's worker.
 
 #include "engine/AbstractSyncAction.h"
@@ -24,7 +31,14 @@ class BackupAction11 : public qx::engine::AbstractSyncAction {
     // Both copies have the same age.
     bool changesNothing() const override;
 
+    // What the name of a mirror's item kept aside holds, between its old
+    // name and the UTC time of the run (YYYYMMDDTHHMMSS).
+    static const wchar_t* const kReplacedMark; // ".~qxReplaced-"
+
   private:
+    // A folder where the mirror has a file, or a file where it has a folder.
+    void replaceByOtherKind(const std::string& uri);
+
     enum Answer { Unknown, Yes, No };
     mutable Answer sameAge = Unknown;
 };

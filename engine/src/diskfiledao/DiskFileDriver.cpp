@@ -106,6 +106,9 @@ void DiskFileDriver::directCopy(const path& source, const path& destination)
     QX_LOG_FUNCTION(log);
     dropCreated();
     const std::wstring from = wide(source);
+    if (isInterrupted())
+        throw qx::tools::FileException("operation stopped", from, wide(destination),
+                                       qx::platform::ErrorCodes::kInterrupted);
     struct stat st;
     if (::stat(source.c_str(), &st) != 0)
         throw qx::tools::FileException("Failed to copy file", from, wide(destination),
@@ -140,6 +143,9 @@ std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const pa
     }
     m_timesPath.clear();
     m_currentOutput = stream;
+    // A stop that came between two streams holds for the next one too.
+    if (m_interrupted)
+        stream->stop();
     return stream;
 }
 
@@ -512,8 +518,16 @@ void DiskFileDriver::preCopyAttributes(const FileAttributes& attributes, const p
     m_timedPath.clear();
 }
 
-void DiskFileDriver::postCopyAttributes(const FileAttributes& attributes, const path&, const path& destination)
+void DiskFileDriver::postCopyAttributes(const FileAttributes& attributes, const path& source,
+                                        const path& destination)
 {
+    // The source's permission bits, set-id bits dropped, and always the
+    // owner's read and write (the backup reads its copies back): the copy
+    // was made 0600, so it is never readable by more users than its source. A volume
+    // that keeps no modes (FAT) refuses; the copy stays as it is.
+    struct stat st;
+    if (!source.empty() && ::stat(source.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::chmod(destination.c_str(), (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | 0600);
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         m_timesPath.clear();
@@ -551,12 +565,13 @@ bool DiskFileDriver::createExclusively(const path& file)
     const std::string& name = file.string();
     if (!FileSystemTools::isOnMountedVolume(wide(file)))
         return false;
+    // 0600 until the copy takes its source's mode (postCopyAttributes).
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
-    int fd = ::open(name.c_str(), flags, 0666);
+    int fd = ::open(name.c_str(), flags, 0600);
     if (fd < 0 && errno == ENOENT && file.has_parent_path()) {
         try {
             makeFolders(file.parent_path());
-            fd = ::open(name.c_str(), flags, 0666);
+            fd = ::open(name.c_str(), flags, 0600);
         } catch (const std::exception&) {
         }
     }

@@ -15,7 +15,9 @@
 //   or device node is refused for that item (FileException, code 5).
 // - stop() stops the output stream made last (if it still lives) and marks
 //   the driver interrupted until clearStop(): later listings of a folder answer what
-//   they gathered so far (nothing), the stopped stream refuses every write.
+//   they gathered so far (nothing), the stopped stream refuses every write,
+//   and so does every output stream made while the mark stands; directCopy
+//   then refuses too ("operation stopped", code 4).
 // - getFileAttributes, setFileAttributes, postCopyAttributes, isEmpty,
 //   isPathEquivalent never throw (see the .cpp for what they answer).
 // - listDirectory answers the folders and regular files, and the links to
@@ -38,10 +40,12 @@
 //   the file system cannot, a hard link and an unlink; where it has no
 //   links, a rename once nothing was found there).
 //
-// - createEmptyFile makes a new file with one exclusive open and keeps it
-//   open for the output stream of the copy that follows (same path), which
-//   writes there without opening the path again; times given by
-//   preCopyAttributes are set on that stream's descriptor before it closes.
+// - createEmptyFile makes a new file (0600) with one exclusive open and
+//   keeps it open for the output stream of the copy that follows (same
+//   path), which writes there without opening the path again; times given
+//   by preCopyAttributes are set on that stream's descriptor before it
+//   closes; postCopyAttributes gives the copy its source's permission bits
+//   (set-id bits dropped; nothing on a volume that keeps none).
 //
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's

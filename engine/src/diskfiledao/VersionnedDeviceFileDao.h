@@ -141,6 +141,14 @@ class VersionnedDeviceFileDao : public DeviceFileDao {
     std::shared_ptr<qx::filedao::File> moveItem(std::shared_ptr<qx::filedao::Folder> parent,
                                                 std::shared_ptr<qx::filedao::File> file,
                                                 std::shared_ptr<qx::filedao::File> source) override;
+    // The same moves to a given place (a rename): a copy with its revisions;
+    // a folder with the revisions of everything below it.
+    std::shared_ptr<qx::filedao::File> moveItem(std::shared_ptr<qx::filedao::Folder> parent,
+                                                std::shared_ptr<qx::filedao::File> file,
+                                                const path& target) override;
+    std::shared_ptr<qx::filedao::Folder> moveItem(std::shared_ptr<qx::filedao::Folder> parent,
+                                                  std::shared_ptr<qx::filedao::Folder> folder,
+                                                  const path& target) override;
     using DeviceFileDao::save;
     void save(std::shared_ptr<qx::filedao::File> file, TiXmlElement& element) const override;
     bool isTargetableFolder(const path& fullPath) const override;

@@ -242,7 +242,18 @@ std::shared_ptr<File> VersionnedDeviceFileDao::moveItem(std::shared_ptr<Folder> 
     if (place.empty())
         throw std::logic_error("VersionnedDeviceFileDao::moveItem: no place in this DAO for " +
                                source->getId());
-    const path target(place.string() + RevisionNames::currentPostfix());
+    return moveItem(parent, file, path(place.string() + RevisionNames::currentPostfix()));
+}
+
+std::shared_ptr<File> VersionnedDeviceFileDao::moveItem(std::shared_ptr<Folder> parent,
+                                                        std::shared_ptr<File> file, const path& target)
+{
+    Lock lock(getMutex());
+    const auto moving = std::dynamic_pointer_cast<VirtualFile>(file);
+    if (!moving)
+        return DeviceFileDao::moveItem(parent, file, target);
+    QX_LOG_FUNCTION(log);
+    refuseRefused(file);
     refuseBelowBadFolder(parent);
 
     // The revisions as they lie at the old place, read before anything moves.
@@ -301,6 +312,35 @@ std::shared_ptr<File> VersionnedDeviceFileDao::moveItem(std::shared_ptr<Folder> 
     }
     if (failure)
         throw *failure;
+    return moved;
+}
+
+std::shared_ptr<Folder> VersionnedDeviceFileDao::moveItem(std::shared_ptr<Folder> parent,
+                                                          std::shared_ptr<Folder> folder, const path& target)
+{
+    Lock lock(getMutex());
+    QX_LOG_FUNCTION(log);
+    // The revisions of the files below the folder move with it, first, so
+    // that the subtree read again at its new place finds them.
+    const std::shared_ptr<IFileOperator> op = getFileOperator();
+    const path oldRevisions = makeRevisionPath(folder->getFullPath());
+    const path newRevisions = makeRevisionPath(target);
+    bool revisionsMoved = false;
+    if (oldRevisions != folder->getFullPath() && op->find(oldRevisions) && !op->find(newRevisions)) {
+        if (!op->find(newRevisions.parent_path()))
+            op->createFolder(path(), newRevisions.parent_path());
+        revisionsMoved = op->moveFolder(oldRevisions, newRevisions);
+    }
+    std::shared_ptr<Folder> moved;
+    try {
+        moved = DeviceFileDao::moveItem(parent, folder, target);
+    } catch (...) {
+        if (revisionsMoved && !op->moveFolder(newRevisions, oldRevisions))
+            log << "revisions left at the new place";
+        throw;
+    }
+    if (!moved && revisionsMoved && !op->moveFolder(newRevisions, oldRevisions))
+        log << "revisions left at the new place";
     return moved;
 }
 

@@ -20,6 +20,15 @@ bool AbstractEngine::isStopRequested() const
     return m_stopRequested;
 }
 
+bool AbstractEngine::unlessStopped(const std::function<void()>& step)
+{
+    boost::lock_guard<boost::mutex> lock(m_stopMutex);
+    if (m_stopRequested)
+        return false;
+    step();
+    return true;
+}
+
 void AbstractEngine::setStopRequested(bool requested)
 {
     boost::lock_guard<boost::mutex> lock(m_stopMutex);

@@ -8,6 +8,7 @@
 
 #include <boost/thread/mutex.hpp>
 #include <exception>
+#include <functional>
 #include <memory>
 
 namespace qx {
@@ -28,6 +29,11 @@ class AbstractEngine : public IEngine {
     void setStopRequested(bool requested);
 
   protected:
+    // Runs the step under the stop flag's mutex unless a stop was requested,
+    // and answers whether it ran: a stop either comes after the step or
+    // keeps it from running. The step must not call back into the engine.
+    bool unlessStopped(const std::function<void()>& step);
+
     std::shared_ptr<qx::events::EventQueue> eventQueue;
 
   private:

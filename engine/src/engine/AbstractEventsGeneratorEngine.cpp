@@ -11,6 +11,11 @@ AbstractEventsGeneratorEngine::AbstractEventsGeneratorEngine(std::shared_ptr<qx:
 
 AbstractEventsGeneratorEngine::~AbstractEventsGeneratorEngine() = default;
 
+bool AbstractEventsGeneratorEngine::queueUnlessStopped(const std::shared_ptr<qx::actions::IAction>& action)
+{
+    return unlessStopped([&] { actionQueue->push(action); });
+}
+
 void AbstractEventsGeneratorEngine::stop()
 {
     setStopRequested(true);

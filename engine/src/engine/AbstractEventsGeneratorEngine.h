@@ -2,7 +2,9 @@
 // An engine that queues actions of its own kind behind itself on an action
 // queue. Its stop sets the stop flag and removes every queued action that
 // actionsIsSameType accepts (the most derived engine decides); the action
-// the worker runs at that moment finishes.
+// the worker runs at that moment finishes. An engine queues its actions with
+// queueUnlessStopped, so that none is queued once the stop has emptied the
+// queue (lock order: the engine's stop mutex, then the queue's).
 
 #include "actions/ActionQueue.h"
 #include "engine/AbstractEngine.h"
@@ -22,6 +24,10 @@ class AbstractEventsGeneratorEngine : public AbstractEngine {
     virtual bool actionsIsSameType(const std::shared_ptr<qx::actions::IAction>& action) const = 0;
 
   protected:
+    // Pushes the action unless a stop was requested, checked and pushed under
+    // the lock the stop sets its flag under; answers whether it was pushed.
+    bool queueUnlessStopped(const std::shared_ptr<qx::actions::IAction>& action);
+
     std::shared_ptr<qx::actions::ActionQueue> actionQueue;
 };
 

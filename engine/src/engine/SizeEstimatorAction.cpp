@@ -70,10 +70,8 @@ SizeEstimatorAction::~SizeEstimatorAction() = default;
 void SizeEstimatorAction::execute()
 {
     QX_LOG_FUNCTION(log);
-    {
-        boost::lock_guard<boost::mutex> lock(mutex);
-        stopped = false;
-    }
+    // A stop that came before the run (the worker had taken the action off
+    // its queue already) holds: the run counts nothing.
     size = 0;
     count = 0;
     EventGuard guard(eventQueue);

@@ -14,10 +14,10 @@
 // error goes to the worker ("exception").
 //
 // stop (any thread): under the action's mutex, marks it stopped and stops
-// and interrupts the DAO; the walk ends at its next item. execute clears
-// the mark when it starts, so an action may run again; each run starts at
-// 0. isStopped: the mark, under the mutex. The base's stop request is not
-// used.
+// and interrupts the DAO; the walk ends at its next item. The mark is never
+// cleared: a stop that comes before the run starts makes it count nothing
+// (an action serves one estimate; each run starts at 0). isStopped: the
+// mark, under the mutex. The base's stop request is not used.
 
 #include "dao/IDao.h"
 #include "engine/AbstractEngine.h"

@@ -4,6 +4,10 @@
 #include "actions/TransactionBeginAction.h"
 #include "actions/TransactionEndAction.h"
 #include "actions/TransactionFinalEndAction.h"
+#include "drivers/TransactionManager.h"
+#include "engine/AbstractSyncItemEvent.h"
+#include "engine/ISyncEventFactory.h"
+#include "engine/VerifyBehind.h"
 
 #include <boost/thread/thread.hpp>
 
@@ -34,6 +38,22 @@ void TransactedSyncEngine::doPreSync()
     // A commit records only copies already verified.
     const std::shared_ptr<VerifyBehind> verifier = verifyBehind;
     const qx::actions::TransactionEndAction::BeforeCommit verified = [verifier] { verifier->drain(); };
+    // A batch's events wait for its commit; a commit that fails makes each
+    // success of the batch an error, since no record of it was kept.
+    const qx::actions::TransactionBeginAction::AfterBegin hold = [verifier] {
+        if (qx::drivers::TransactionManager::getInstance()->getOpenTransactionCount() > 0)
+            verifier->holdUntilCommit();
+    };
+    const std::shared_ptr<ISyncEventFactory> events = eventFactory;
+    const qx::actions::TransactionEndAction::AfterCommit release = [verifier, events](bool committed) {
+        verifier->settleCommit(committed, [events](const VerifyBehind::EventPtr& event) -> VerifyBehind::EventPtr {
+            const auto item = std::dynamic_pointer_cast<AbstractSyncItemEvent>(event);
+            if (!item || (item->getStatus() != AbstractSyncItemEvent::BACKEDUP &&
+                          item->getStatus() != AbstractSyncItemEvent::UPDATED))
+                return event;
+            return events->syncItemEvent(item->getId(), AbstractSyncItemEvent::ERROR, item->getUri());
+        });
+    };
     SyncItemCollection grouped;
     std::int64_t left = 0;
     bool begun = false;
@@ -43,8 +63,8 @@ void TransactedSyncEngine::doPreSync()
             break;
         if (--left <= 0) {
             if (begun)
-                grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure, verified));
-            grouped.add(std::make_shared<qx::actions::TransactionBeginAction>());
+                grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure, verified, release));
+            grouped.add(std::make_shared<qx::actions::TransactionBeginAction>(hold));
             left = transactionSize;
             begun = true;
         }
@@ -53,7 +73,7 @@ void TransactedSyncEngine::doPreSync()
         if (++grouping % 256 == 0)
             boost::this_thread::yield();
     }
-    grouped.add(std::make_shared<qx::actions::TransactionFinalEndAction>(onFailure, verified));
+    grouped.add(std::make_shared<qx::actions::TransactionFinalEndAction>(onFailure, verified, release));
     actions = grouped;
 }
 

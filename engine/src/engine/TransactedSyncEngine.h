@@ -5,9 +5,12 @@
 // final end. Each end first waits until the copies made so far are
 // verified (a commit records only verified copies). The final end is always
 // there (also for no action, or after a stop ended the grouping), so the
-// run's last commit comes before "sync_end". A commit that fails ends the
-// run "INTERRUPTED" (through a weak handle to this engine) and reaches the
-// worker as an "exception" event.
+// run's last commit comes before "sync_end". While a transaction is open
+// the item events of its group are held back until its commit; a commit
+// that fails reports each "BACKEDUP" or "UPDATED" of the group as "ERROR"
+// (nothing of them was recorded), ends the run "INTERRUPTED" (through a
+// weak handle to this engine) and reaches the worker as an "exception"
+// event.
 //
 // stop: as BasicSyncEngine, then the queued begins and ends are removed as
 // well; the final end stays and commits what is open.

@@ -68,8 +68,32 @@ std::shared_ptr<qx::actions::IAction> VerifyBehind::drainAction()
     return std::make_shared<DrainAction>(shared_from_this());
 }
 
+void VerifyBehind::holdUntilCommit()
+{
+    m_holdingForCommit = true;
+}
+
+void VerifyBehind::settleCommit(bool committed, const std::function<EventPtr(const EventPtr&)>& failed)
+{
+    m_holdingForCommit = false;
+    std::deque<Held> events;
+    events.swap(m_uncommitted);
+    for (const Held& held : events) {
+        try {
+            send(committed || !failed ? held.event : failed(held.event), held.replaceLast);
+        } catch (...) {
+            // An observer of the queue failed: the event is gone as it would
+            // have been when pushed at once.
+        }
+    }
+}
+
 void VerifyBehind::send(const EventPtr& event, bool replaceLast)
 {
+    if (m_holdingForCommit) {
+        m_uncommitted.push_back(Held{event, replaceLast, nullptr});
+        return;
+    }
     if (replaceLast)
         m_queue->pushAndReplaceLast(event);
     else

@@ -83,6 +83,14 @@ class VerifyBehind : public std::enable_shared_from_this<VerifyBehind> {
     // An action that drains (queued before a commit and before a run's end).
     std::shared_ptr<qx::actions::IAction> drainAction();
 
+    // While a driver transaction of the run is open (a catalogue committed
+    // in batches), every event leaving here is kept until the commit: an
+    // item's record exists only once committed. settleCommit releases them
+    // in order, each passed through `failed` first when the commit failed
+    // (which turns a success into an error).
+    void holdUntilCommit();
+    void settleCommit(bool committed, const std::function<EventPtr(const EventPtr&)>& failed);
+
   private:
     struct Item {
         std::vector<qx::dao::ReadBack> readBacks;
@@ -110,6 +118,8 @@ class VerifyBehind : public std::enable_shared_from_this<VerifyBehind> {
     std::vector<ItemPtr> m_inFlight;
     std::future<void> m_reading;
     bool m_resolving = false;
+    bool m_holdingForCommit = false;
+    std::deque<Held> m_uncommitted;
 };
 
 } // namespace engine

@@ -170,7 +170,7 @@ std::string AbstractFileDao::getIdFromFullPath(const path& fullPath) const
     const std::wstring wide = qx::tools::widenPath(bytes);
     const std::wstring mapped =
         qx::tools::VolumeToSerialManager::getInstance()->replaceVolumeNameBySerial(wide);
-    return idOfText(mapped == wide ? bytes : qx::tools::narrowPath(mapped));
+    return idOfComputerPath(bytes, mapped == wide ? std::string() : qx::tools::narrowPath(mapped));
 }
 
 std::string AbstractFileDao::getIdFromUri(const std::wstring& uri) const

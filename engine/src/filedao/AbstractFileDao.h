@@ -5,8 +5,11 @@
 // it fills from the store as items are asked for.
 //
 // Ids. An item's id is its path of the computer in UTF-8, normalised ("."
-// and "name/.." removed, "/" doubled or not), the letters a to z upper-cased
-// (nothing else: accented letters keep their case), with one "/" at the end;
+// and "name/.." removed, "/" doubled or not), with one "/" at the end; the
+// letters a to z are upper-cased (nothing else: accented letters keep their
+// case) only in the names that lie on a file system which ignores case
+// (FAT, exFAT: daotools::idOfComputerPath), so that elsewhere "Makefile" and
+// "makefile" are two items;
 // the empty path is the root's empty id. So a folder's id is a prefix of the
 // ids of everything beneath it, and the same file has the same id on the
 // computer and in the backup (the backup DAOs cut their root off first).
@@ -32,7 +35,9 @@
 //
 // Writing: the store is changed first (through the operator), the cache
 // after it agreed. createItem never replaces an existing file (FileException
-// code 17, the file stays); the operator refuses a move or rename onto an
+// code 17, the file stays); where the store ignores letter case and holds
+// another name but for case (a FAT backup device), the message says so, and
+// such a folder is refused with everything below it (a RefusedItem); the operator refuses a move or rename onto an
 // existing path by answering false, and the move answers an empty pointer
 // with the cache unchanged. A copy that fails or is stopped leaves neither a
 // file nor a cache entry, and its error goes on (a stopped copy as

@@ -126,6 +126,33 @@ std::shared_ptr<File> AbstractFileDao::createItem(std::shared_ptr<File> source,
     return createFile(sourcePath, targetPath, parent, conveyor);
 }
 
+namespace {
+
+const char* const kCaseClashReason =
+    "The backup device does not tell names apart by letter case: another item of the folder has this name "
+    "but for letter case";
+
+// Whether what the store finds under `target` is an entry of another name
+// but for letter case (a store that ignores case finds it so), not one of
+// the very name.
+bool otherCaseThere(const std::shared_ptr<IFileOperator>& op, const boost::filesystem::path& target)
+{
+    const std::string name = target.filename().string();
+    bool other = false;
+    try {
+        for (const boost::filesystem::path& entry : op->listDirectory(target.parent_path())) {
+            const std::string listed = entry.filename().string();
+            if (listed == name)
+                return false;
+            other = other || upperAZ(listed) == upperAZ(name);
+        }
+    } catch (const std::exception&) {
+    }
+    return other;
+}
+
+} // namespace
+
 std::shared_ptr<File> AbstractFileDao::createFile(const path& source, const path& target, item parent,
                                                   std::shared_ptr<qx::dao::Conveyor> conveyor)
 {
@@ -134,8 +161,8 @@ std::shared_ptr<File> AbstractFileDao::createFile(const path& source, const path
     const std::shared_ptr<IFileOperator> op = getFileOperator();
     // Never over a file that exists: it may be the only copy of its content.
     if (op->find(target))
-        throw FileException("Failed to create file: it already exists", qx::tools::widen(target.string()),
-                            std::wstring(), ErrorCodes::kExists);
+        throw FileException(otherCaseThere(op, target) ? kCaseClashReason : "Failed to create file: it already exists",
+                            qx::tools::widen(target.string()), std::wstring(), ErrorCodes::kExists);
     const auto made = std::dynamic_pointer_cast<File>(makeBoFromFile(target, parent));
     if (!made)
         throw std::logic_error("AbstractFileDao::createFile: a folder is cached at " + target.string());
@@ -167,6 +194,14 @@ std::shared_ptr<File> AbstractFileDao::createFile(const path& source, const path
 std::shared_ptr<Folder> AbstractFileDao::createFolder(const path& source, const path& target, item parent)
 {
     refuseBelowBadFolder(parent);
+    const std::shared_ptr<IFileOperator> op = getFileOperator();
+    if (op->find(target) && otherCaseThere(op, target)) {
+        // The other folder is not this one: nothing may be written below it
+        // in this one's name, so the id stays refused for the items below.
+        if (const auto folder = std::dynamic_pointer_cast<Folder>(parent))
+            makeRefusedItem(target, getIdFromFullPath(target), kCaseClashReason, ErrorCodes::kExists, folder);
+        throw FileException(kCaseClashReason, qx::tools::widen(target.string()), std::wstring(), ErrorCodes::kExists);
+    }
     const auto made = std::dynamic_pointer_cast<Folder>(makeBoFromFolder(target, parent));
     if (!made)
         throw std::logic_error("AbstractFileDao::createFolder: a file is cached at " + target.string());

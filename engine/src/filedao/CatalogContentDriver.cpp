@@ -1,6 +1,8 @@
 #include "filedao/CatalogContentDriver.h"
 
+#include "dao/EvpDigest.h"
 #include "dao/IInputStream.h"
+#include "dao/IOutputStream.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DevicePaths.h"
 #include "diskfiledao/SQLFileDriver.h"
@@ -77,6 +79,56 @@ class CheckedInputStream : public qx::dao::IInputStream {
 };
 
 } // namespace
+
+// The plain bytes the last output stream received, digested as they pass.
+struct CatalogContentDriver::Written {
+    explicit Written(path p) : file(std::move(p)), md5(qx::dao::EvpDigest::md5()) {}
+    const path file;
+    qx::dao::EvpDigest md5;
+};
+
+namespace {
+
+class DigestingOutputStream : public qx::dao::IOutputStream {
+  public:
+    DigestingOutputStream(std::shared_ptr<qx::dao::IOutputStream> next,
+                          std::shared_ptr<CatalogContentDriver::Written> written)
+        : m_next(std::move(next)), m_written(std::move(written))
+    {
+    }
+    int write(const char* data, int count) override
+    {
+        const int n = m_next->write(data, count);
+        if (n > 0)
+            m_written->md5.update(data, static_cast<std::size_t>(n));
+        return n;
+    }
+    void stop() override { m_next->stop(); }
+    std::string getLastStreamSHA256() const override { return m_next->getLastStreamSHA256(); }
+    std::string getLastStreamMD5() const override { return m_next->getLastStreamMD5(); }
+    bool keepsSourceTimes() const override { return m_next->keepsSourceTimes(); }
+
+  private:
+    std::shared_ptr<qx::dao::IOutputStream> m_next;
+    std::shared_ptr<CatalogContentDriver::Written> m_written;
+};
+
+} // namespace
+
+std::shared_ptr<qx::dao::IOutputStream> CatalogContentDriver::newOutputStream(const path& file, unsigned long size,
+                                                                              bool verify)
+{
+    std::shared_ptr<qx::dao::IOutputStream> stream = getWrappedDriver()->newOutputStream(file, size, verify);
+    m_lastWritten = std::make_shared<Written>(file);
+    return std::make_shared<DigestingOutputStream>(stream, m_lastWritten);
+}
+
+std::string CatalogContentDriver::writtenMd5(const path& file) const
+{
+    if (!m_lastWritten || m_lastWritten->file != file)
+        return std::string();
+    return m_lastWritten->md5.finish();
+}
 
 CatalogContentDriver::CatalogContentDriver(std::shared_ptr<qx::drivers::IFileDriver> physical,
                                            std::shared_ptr<qx::diskfiledao::SQLFileDriver> catalogue,

@@ -15,6 +15,11 @@
 // content of a row, and every other operation, go to the physical driver
 // unchanged.
 //
+// newOutputStream digests (MD5) the plain bytes written through it;
+// writtenMd5(p) answers the digest of everything the last stream made for p
+// received, or "" when the last stream was made for another path, so that
+// the operator stores in the row the digest of exactly what was stored.
+//
 // Traces hold catalogue ids and codes only. Threads: those of the physical
 // driver and the catalogue (used under the owning DAO's lock).
 
@@ -34,10 +39,16 @@ class CatalogContentDriver : public FileDriverDecorator {
     ~CatalogContentDriver() override;
 
     std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+    std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
+                                                              bool verify) override;
+    std::string writtenMd5(const path& file) const;
+
+    struct Written;
 
   private:
     std::shared_ptr<qx::diskfiledao::SQLFileDriver> m_catalogue;
     path m_root;
+    std::shared_ptr<Written> m_lastWritten;
 };
 
 } // namespace filedao

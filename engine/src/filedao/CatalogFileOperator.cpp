@@ -180,8 +180,27 @@ void CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::
     conveyor->convey(temporary.path(), stored);
 }
 
+void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const path& source, const path& stored)
+{
+    // The stored file takes its source's permission bits (and times), so a
+    // restore gives them back where the device keeps modes; a failure only
+    // leaves it as made.
+    try {
+        m_physical->postCopyAttributes(attributes, source, stored);
+    } catch (const std::exception& e) {
+        qx::dbg::Log log("CatalogFileOperator::keepSourceMode");
+        log << "not kept: code " << codeOf(e);
+    }
+}
+
+std::string CatalogFileOperator::storedMd5(const path& written, const std::string& known) const
+{
+    const std::string md5 = m_content->writtenMd5(written);
+    return md5.empty() ? known : md5;
+}
+
 void CatalogFileOperator::writeRowFromSource(const path& destination, const FileAttributes& source,
-                                             const path& stored, bool keepMd5)
+                                             const path& stored, const std::string& md5)
 {
     FileAttributes row = m_catalogue->getFileAttributes(destination);
     row.externUri = stored;
@@ -189,9 +208,7 @@ void CatalogFileOperator::writeRowFromSource(const path& destination, const File
     row.lastWriteTime = source.lastWriteTime;
     row.lastAccessTime = source.lastAccessTime;
     row.creationTime = source.creationTime;
-    // Without the source's own MD5 the row's is cleared, so that it is
-    // computed again from the stored content.
-    row.md5 = keepMd5 ? source.md5 : std::string();
+    row.md5 = md5;
     m_catalogue->setFileAttributes(destination, row);
 }
 
@@ -209,14 +226,16 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
         try {
             const FileAttributes attributes = sourceOperator->getFileAttributes(source);
             conveyor->convey(sourceOperator->getRealUri(source), stored);
-            writeRowFromSource(destination, attributes, stored, true);
+            keepSourceMode(attributes, sourceOperator->getRealUri(source), stored);
+            writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
         } catch (const std::exception& e) {
             if (isStop(e))
                 throw;
             log << "second attempt after code " << codeOf(e);
             removeQuietly(stored);
             conveyThroughTemporary(conveyor, sourceOperator, source, stored);
-            writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored, false);
+            writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored,
+                               storedMd5(stored, std::string()));
         }
     } catch (...) {
         removeQuietly(stored);
@@ -258,10 +277,12 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
             conveyThroughTemporary(conveyor, sourceOperator, source, partial);
         }
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+        keepSourceMode(attributes, sourceOperator->getRealUri(source), partial);
+        const std::string md5 = storedMd5(partial, std::string());
         if (!m_physical->moveFile(partial, stored))
             throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),
                                 ErrorCodes::kIo);
-        writeRowFromSource(destination, attributes, stored, false);
+        writeRowFromSource(destination, attributes, stored, md5);
     } catch (...) {
         removeQuietly(partial);
         throw;
@@ -279,7 +300,7 @@ void CatalogFileOperator::copyFile(const path& from, const path& to)
         stored = prepareStoredPath(catalogIdOf(to));
         // The enciphered bytes as they are: same key, same content.
         m_physical->directCopy(sourceStored, stored);
-        writeRowFromSource(to, source, stored, true);
+        writeRowFromSource(to, source, stored, source.md5);
     } catch (...) {
         removeQuietly(stored);
         try {

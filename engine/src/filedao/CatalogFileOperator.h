@@ -13,18 +13,19 @@
 //   code 17), then the content conveyed to its numbered path (an orphan
 //   left there by a rolled-back batch, whose ids SQLite hands out again, is
 //   replaced: no row speaks for it), then the row takes the source's size,
-//   times and MD5. An ordinary failure of the copy is tried a second time
-//   through a temporary copy of the source in the private temporary folder
-//   (FileSystemTools::getTempPath, a unique name, removed on every path;
-//   never on the device); the row's MD5 is then cleared, so that it is
-//   computed again from what was stored. A stop (code 4) or a thread
+//   times, and the MD5 of the plain content as it was written (digested on
+//   its way to the stored file; the source's own MD5 only when the content
+//   took another way), so that every read of it is checked. An ordinary
+//   failure of the copy is tried a second time through a temporary copy of
+//   the source in the private temporary folder (FileSystemTools::getTempPath,
+//   a unique name, removed on every path; never on the device). A stop (code 4) or a thread
 //   interruption is not tried again. On any failure, the interruption of
 //   the verification pause included, the row and the content are removed
 //   and the error goes on.
 // - updateFile: the new content is written beside the numbered file under a
 //   temporary name (PartialFileName), verified, and renamed over it only
-//   once complete; the row then takes the source's size and times and its
-//   MD5 is cleared (the new content came without one). An ordinary failure
+//   once complete; the row then takes the source's size and times and the
+//   MD5 of the new plain content as it was written. An ordinary failure
 //   is tried a second time as for createFile; a failure leaves the old
 //   content and row as they were and no temporary behind.
 // - copyFile (both paths of this catalogue): a new row, the enciphered
@@ -115,8 +116,13 @@ class CatalogFileOperator : public IFileOperator {
     void conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
                                 const std::shared_ptr<IFileOperator>& sourceOperator, const path& source,
                                 const path& stored);
+    // The row takes the source's size and times and the given MD5.
     void writeRowFromSource(const path& destination, const qx::drivers::FileAttributes& source,
-                            const path& stored, bool keepMd5);
+                            const path& stored, const std::string& md5);
+    // The stored file takes the source's permission bits.
+    void keepSourceMode(const qx::drivers::FileAttributes& attributes, const path& source, const path& stored);
+    // The MD5 of the plain content just written to `written`, else `known`.
+    std::string storedMd5(const path& written, const std::string& known) const;
     void removeQuietly(const path& stored);
     bool removeTree(const path& folder);
 

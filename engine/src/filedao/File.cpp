@@ -42,6 +42,10 @@ bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
     if (!file)
         return false;
     try {
+        // A new size is a new content, whenever it was written: the tolerance
+        // below covers only times that file systems round differently.
+        if (getSize() != file->getSize())
+            return false;
         const std::string& mine = getLastModificationTime_UTC();
         const std::string& theirs = file->getLastModificationTime_UTC();
         long long a = 0, b = 0, seconds = 0;
@@ -135,6 +139,8 @@ void File::setMd5(const std::string& md5)
 
 const std::string& File::getMd5() const
 {
+    // A DAO that computes digests gives them with the other attributes.
+    load();
     return m_md5;
 }
 
@@ -144,10 +150,24 @@ void File::forceDirty()
     AbstractLazyBusinessObject<IFileDao>::forceDirty();
 }
 
+namespace {
+
+// The file whose attributes this thread is loading: a DAO that asks it for
+// what the load fills in (the vault's asks for the digest it may compute)
+// gets the field as it stands, not a second load.
+thread_local const File* t_loading = nullptr;
+
+} // namespace
+
 void File::load() const
 {
-    if (!isDirty() || m_attributesKnown)
+    if (!isDirty() || m_attributesKnown || t_loading == this)
         return;
+    struct Loading {
+        const File* previous;
+        ~Loading() { t_loading = previous; }
+    } loading{t_loading};
+    t_loading = this;
     // Items are always made non-const (shared by the DAO), so filling this
     // one through the DAO from a const getter is sound.
     getDao().updateBoFromItem(const_cast<File&>(*this));

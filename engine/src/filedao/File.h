@@ -6,16 +6,17 @@
 // convert is "not-a-date-time". The MD5 is 32 lower-case hexadecimal digits,
 // empty when none was computed.
 //
-// Lazy: getSize and the four time getters load the item from its DAO first
-// when it is dirty (see AbstractLazyBusinessObject), unless its listing gave
-// them (setAttributesKnown); getFullPath, getMd5, getId, getName and getUri
-// never load.
+// Lazy: getSize, getMd5 and the four time getters load the item from its
+// DAO first when it is dirty (see AbstractLazyBusinessObject), unless its
+// listing gave them (setAttributesKnown); getFullPath, getId, getName and
+// getUri never load.
 //
 // Age rules (against another File, a FileRevision included; anything else is
 // neither the same age nor older):
-// - isSameAge: the UTC modification times differ by at most 2 whole seconds
-//   (the difference truncated toward zero); otherwise the same age only when
-//   this file's MD5 is not empty and equals the other's.
+// - isSameAge: never when the sizes differ; otherwise when the UTC
+//   modification times differ by at most 2 whole seconds (the difference
+//   truncated toward zero), else only when this file's MD5 is not empty and
+//   equals the other's.
 // - isOlder: this UTC modification time is strictly earlier; no tolerance.
 // A time that does not parse, or a failed load, makes both answers false.
 //

@@ -6,7 +6,9 @@
 #include "filedao/File.h"
 #include "filedao/Folder.h"
 #include "filedao/RefusedItem.h"
+#include "platform/Env.h"
 #include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/SerializableException.h"
 #include "tools/Strings.h"
@@ -116,6 +118,24 @@ std::string upperAZ(std::string text)
 std::string idOfText(const std::string& text)
 {
     std::string id = upperAZ(normalise(text));
+    if (!id.empty() && id.back() != '/')
+        id += '/';
+    return id;
+}
+
+std::string idOfComputerPath(const std::string& text, const std::string& shown)
+{
+    const std::string normal = normalise(text);
+    std::string::size_type from = std::string::npos;
+    if (!normal.empty() && normal[0] == '/')
+        from = qx::platform::Env::fileSystem()->namesIgnoreCaseFrom(normal);
+    const std::string::size_type tail = from < normal.size() ? normal.size() - from : 0;
+    std::string id = normalise(shown.empty() ? text : shown);
+    // The shown text differs from the path in its front only (a volume's
+    // serial for its mount point): the names folded are the same bytes from
+    // the end.
+    if (tail > 0 && tail <= id.size())
+        id = id.substr(0, id.size() - tail) + upperAZ(id.substr(id.size() - tail));
     if (!id.empty() && id.back() != '/')
         id += '/';
     return id;

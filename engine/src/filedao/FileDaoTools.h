@@ -39,6 +39,13 @@ std::string upperAZ(std::string text);
 // The id of a UTF-8 path text: normalised, a-z upper-cased, one "/" at the
 // end; "" stays "".
 std::string idOfText(const std::string& text);
+// The id of a path of the computer: normalised, one "/" at the end, and the
+// letters a to z upper-cased only in the names that lie on a file system
+// which ignores case (FAT, exFAT; the platform's mount table says which):
+// elsewhere "Makefile" and "makefile" are two files, and two items. The id
+// is made of `shown` when it is given (the path with a volume's serial in
+// place of its mount point), folded as the path is.
+std::string idOfComputerPath(const std::string& text, const std::string& shown = std::string());
 // Valid UTF-8 (no overlong forms, surrogates, values above U+10FFFF or NUL).
 bool isUtf8(const std::string& s);
 // The valid characters of a byte name, and "\xHH" for every other byte.

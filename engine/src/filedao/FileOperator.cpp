@@ -10,6 +10,7 @@
 #include "tools/Strings.h"
 
 #include <stdexcept>
+#include <sys/stat.h>
 
 namespace qx {
 namespace filedao {
@@ -97,9 +98,15 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
     }
 }
 
-void FileOperator::createFolder(const path&, const path& destination)
+void FileOperator::createFolder(const path& source, const path& destination)
 {
     m_driver->createFolder(destination);
+    // The source folder's permission bits, set-id bits dropped, and always
+    // the owner's (the backup writes into its folders); a volume that keeps
+    // no modes refuses and the folder stays as made.
+    struct stat st;
+    if (!source.empty() && ::stat(source.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        ::chmod(destination.c_str(), (st.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | 0700);
 }
 
 bool FileOperator::removeFile(const path& file)

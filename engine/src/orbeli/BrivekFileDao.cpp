@@ -51,8 +51,9 @@ bool startsWithRoot(const std::string& text, const std::string& root)
 
 BrivekFileDao::BrivekFileDao(const path& rootPath, const std::wstring& daoId,
                              std::shared_ptr<const qx::options::SyncRule> rule, const std::string& resourceName,
-                             const std::string& storageId)
-    : AbstractFileDao(rootPath, qx::dao::DaoId(daoId), std::move(rule), false, nullptr)
+                             const std::string& storageId, bool namesKeepCase)
+    : AbstractFileDao(rootPath, qx::dao::DaoId(daoId), std::move(rule), false, nullptr),
+      namesKeepCase_(namesKeepCase)
 {
     driver_ = std::make_shared<BrivekFileDriver>(storageId, OrbeliUtils::storagePK(),
                                                  OrbeliUtils::getStorageServiceURL(), OrbeliUtils::getSoapEndPoint(),
@@ -78,7 +79,9 @@ std::string BrivekFileDao::getIdFromFullPath(const path& fullPath) const
     if (text.empty() || text[0] != '/')
         text.insert(0, 1, '/');
     tools::widenPath(text); // a path that is not UTF-8 has no id
-    return idOfText(text);
+    // The rule of the computer-side DAO it is merged with: the online copy
+    // of a file has the id of the file.
+    return namesKeepCase_ ? idOfComputerPath(text) : idOfText(text);
 }
 
 std::string BrivekFileDao::computeParentId(const std::string& id) const

@@ -50,9 +50,13 @@ class BrivekFileDao : public filedao::AbstractFileDao {
     // Makes the driver for the resource of the account's storage id with
     // the installation's partner key, addresses and user agent (its errors
     // leave the constructor) and the dirty root item.
+    // namesKeepCase: ids follow the computer's rule (letter case kept but on
+    // FAT), as those of a computer-side DAO whose run it serves; else a to z
+    // are upper-cased, as the vault's own ids are.
     BrivekFileDao(const path& rootPath, const std::wstring& daoId,
                   std::shared_ptr<const qx::options::SyncRule> rule, const std::string& resourceName,
-                  const std::string& storageId);
+                  const std::string& storageId, bool namesKeepCase = false);
+    bool namesKeepCase() const { return namesKeepCase_; }
     ~BrivekFileDao() override;
 
     qx::dao::DaoIterator begin() const override;
@@ -73,6 +77,7 @@ class BrivekFileDao : public filedao::AbstractFileDao {
 
   private:
     std::shared_ptr<BrivekFileDriver> driver_;
+    const bool namesKeepCase_;
 };
 
 } // namespace orbeli

@@ -6,6 +6,7 @@
 #include "diskfiledao/NullFileDao.h"
 #include "engine/SyncItem.h"
 #include "events/EventQueue.h"
+#include "filedao/AbstractFileDaoDecorator.h"
 #include "orbeli/BrivekFileDao.h"
 #include "orbeli/BrivekFileDriver.h"
 #include "orbeli/CreateOrbeliAccountAction.h"
@@ -15,6 +16,7 @@
 #include "orbeli/OrbeliLoginAction.h"
 #include "orbeli/OrbeliUrlsAction.h"
 #include "orbeli/OrbeliUtils.h"
+#include "qj/LockvaneDeviceFileDao.h"
 #include "tools/Strings.h"
 
 #include <openssl/crypto.h>
@@ -126,10 +128,10 @@ OrbeliActionFactory::Session OrbeliActionFactory::logInAgain()
 
 std::shared_ptr<BrivekFileDao> OrbeliActionFactory::newOnlineDao(const std::wstring& rootPath,
                                                                  std::shared_ptr<const options::SyncRule> rule,
-                                                                 const Session& session) const
+                                                                 const Session& session, bool namesKeepCase) const
 {
     return std::make_shared<BrivekFileDao>(tools::narrowPath(rootPath), ONLINE_DAO_SNAPSHOT_ID, std::move(rule),
-                                           session.resourceName, session.storageId);
+                                           session.resourceName, session.storageId, namesKeepCase);
 }
 
 std::shared_ptr<drivers::IFileDriver> OrbeliActionFactory::newFileDriver()
@@ -146,7 +148,8 @@ std::shared_ptr<filedao::IFileDao> OrbeliActionFactory::getDao(const std::wstrin
 {
     dbg::Log log("getDao");
     const Session session = logInAgain();
-    std::shared_ptr<BrivekFileDao> dao = newOnlineDao(std::wstring(), std::move(rule), session);
+    // Ids as the computer's, as the online backup's own DAO has them.
+    std::shared_ptr<BrivekFileDao> dao = newOnlineDao(std::wstring(), std::move(rule), session, true);
     std::lock_guard<std::mutex> lock(mutex_);
     onlineDao_ = dao;
     return dao;
@@ -162,7 +165,8 @@ OrbeliActionFactory::newOnlineBackupAction(const std::wstring& rootPath, std::sh
     // an unchanged file is known by it.
     auto host = std::make_shared<diskfiledao::HostFileDao>(dao::DaoId(ONLINE_DAO_HOST_ID), rule, true, false);
     host->setNonTargetablePaths(nonTargetablePaths);
-    std::shared_ptr<BrivekFileDao> online = newOnlineDao(rootPath, rule, session);
+    // Ids as the computer's: names that differ in case are two files there.
+    std::shared_ptr<BrivekFileDao> online = newOnlineDao(rootPath, rule, session, true);
     auto device = std::make_shared<diskfiledao::NullFileDao>(path(), dao::DaoId(ONLINE_DAO_DEVICE_ID), rule);
     const engine::DaoTriple daos(host, online, device);
     auto action = std::make_shared<OrbeliBackupAction>(eventQueue_, onlineActionQueue_, daos, online, false);
@@ -174,6 +178,19 @@ OrbeliActionFactory::newOnlineBackupAction(const std::wstring& rootPath, std::sh
     return action;
 }
 
+namespace {
+
+// Whether the DAO's ids keep letter case (the computer's rule) or fold it
+// (a vault's own rule): the online DAO of a run must follow its host's.
+bool idsKeepCase(std::shared_ptr<dao::IDao> dao)
+{
+    while (const auto decorator = std::dynamic_pointer_cast<filedao::AbstractFileDaoDecorator>(dao))
+        dao = decorator->getFileDao();
+    return !std::dynamic_pointer_cast<qj::LockvaneDeviceFileDao>(dao);
+}
+
+} // namespace
+
 std::shared_ptr<online::IOnlineBackupAction>
 OrbeliActionFactory::newVaultOnlineBackupAction(const std::wstring& rootPath, std::shared_ptr<dao::IDao> hostDao,
                                                 std::shared_ptr<const options::SyncRule> rule)
@@ -184,8 +201,9 @@ OrbeliActionFactory::newVaultOnlineBackupAction(const std::wstring& rootPath, st
     const Session session = logInAgain();
     std::shared_ptr<BrivekFileDao> online = getOnlineDao();
     // A DAO whose transfers were stopped can upload nothing more.
-    if (!online || online->getDriver()->isStopped())
-        online = newOnlineDao(rootPath, rule, session);
+    const bool keepCase = idsKeepCase(hostDao);
+    if (!online || online->getDriver()->isStopped() || online->namesKeepCase() != keepCase)
+        online = newOnlineDao(rootPath, rule, session, keepCase);
     auto device = std::make_shared<diskfiledao::NullFileDao>(path(), dao::DaoId(ONLINE_DAO_DEVICE_ID), rule);
     const engine::DaoTriple daos(hostDao, online, device);
     auto action = std::make_shared<OrbeliBackupAction>(eventQueue_, onlineActionQueue_, daos, online, true);

@@ -120,7 +120,7 @@ class OrbeliActionFactory : public online::IOnlineActionFactory,
     Session logInAgain();
     std::shared_ptr<BrivekFileDao> newOnlineDao(const std::wstring& rootPath,
                                                 std::shared_ptr<const options::SyncRule> rule,
-                                                const Session& session) const;
+                                                const Session& session, bool namesKeepCase = false) const;
     void listenToSyncEnd(OrbeliBackupAction& action);
 
     const std::shared_ptr<events::EventQueue> eventQueue_;

@@ -63,6 +63,18 @@ public:
     // since the descriptor was opened: the writes made meanwhile that failed
     // on their way to the device are told here, not only the flush's own.
     virtual int flushFileSystem(int descriptor) = 0;
+    // Whether the file system that holds the path (or, for a path that does
+    // not exist, its nearest existing folder) keeps the permission bits of
+    // its files: FAT and exFAT volumes do not (every file shows the mount's
+    // mask). True when it cannot be told.
+    virtual bool keepsModes(const std::string& path) { return true; }
+    // Where, in a normalised absolute path, the names begin that lie on a
+    // file system which ignores letter case (FAT, exFAT: "A.txt" and "a.txt"
+    // are one file there): the offset of the first such component, or
+    // std::string::npos when every name of the path keeps its case. Lexical
+    // (the mount table, no look at the path itself); cheap enough to be
+    // asked for every item of a walk.
+    virtual std::size_t namesIgnoreCaseFrom(const std::string& path) { return std::string::npos; }
 };
 
 } // namespace platform

@@ -2,8 +2,12 @@
 
 #include "coreres/CoreRes.h"
 #include "events/basicfs/FsEvent.h"
+#include "platform/Env.h"
+#include "platform/FileSystem.h"
 #include "restore/RestoreTarget.h"
 #include "tools/Strings.h"
+
+#include <sys/stat.h>
 
 namespace qx {
 namespace restore {
@@ -38,6 +42,36 @@ AbstractCopyAction::path AbstractCopyAction::targetOf(const std::string& id, con
         pushEvent(id, FsEvent::NOT_COPIED, std::string());
         throw;
     }
+}
+
+AbstractCopyAction::path AbstractCopyAction::destinationRoot() const
+{
+    std::wstring wide;
+    try {
+        wide = qx::tools::widenPath(*destination);
+    } catch (const std::exception&) {
+        throw RestoreTarget::TargetRefused("the destination is not valid text");
+    }
+    std::wstring root = !wide.empty() && wide[0] == L'/' ? L"/" : L"";
+    for (const std::wstring& part : RestoreTarget::components(wide)) {
+        if (part == L".")
+            continue;
+        if (!root.empty() && root.back() != L'/')
+            root += L'/';
+        root += part;
+    }
+    return path(qx::tools::narrowPath(root.empty() ? std::wstring(L"/") : root));
+}
+
+unsigned int AbstractCopyAction::restoredMode(const path& stored, bool folder)
+{
+    const unsigned int fallback = folder ? 0700 : 0600;
+    struct stat st;
+    if (stored.empty() || ::stat(stored.c_str(), &st) != 0)
+        return fallback;
+    if (!qx::platform::Env::fileSystem()->keepsModes(stored.string()))
+        return fallback;
+    return static_cast<unsigned int>(st.st_mode) & 07777 & ~static_cast<unsigned int>(S_ISUID | S_ISGID);
 }
 
 void AbstractCopyAction::pushEvent(const std::string& id, int status, const std::string& uri) const

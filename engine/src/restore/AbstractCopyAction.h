@@ -45,6 +45,15 @@ class AbstractCopyAction : public qx::actions::IAction {
     path targetOf(const std::string& id, const std::wstring& rootPath, const std::string& uri,
                   const std::wstring& name, bool folder) const;
     void pushEvent(const std::string& id, int status, const std::string& uri) const;
+    // The destination folder the targets lie below ("/" for the original
+    // place), walked without following links below it (TargetFileWriter).
+    path destinationRoot() const;
+    // The permission bits a restored item takes: those of its copy in the
+    // backup (`stored`: the copy in the mirror, or an enciphered store's
+    // numbered file; empty when there is none on this computer), set-id bits
+    // dropped; 0600 for a file and 0700 for a folder when the backup keeps
+    // none (a FAT device).
+    static unsigned int restoredMode(const path& stored, bool folder);
 
     std::shared_ptr<qx::events::EventQueue> eventQueue;
     std::shared_ptr<qx::dao::IBusinessObject> item;

@@ -2,10 +2,12 @@
 
 #include "filedao/PartialFileName.h"
 #include "platform/ErrorCodes.h"
+#include "restore/RestoreTarget.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -45,23 +47,72 @@ class WriterStream : public qx::dao::IOutputStream {
 
 } // namespace
 
-TargetFileWriter::TargetFileWriter(const path& target) : m_target(target)
+unsigned int TargetFileWriter::restorableMode(unsigned int mode)
 {
-    const path parent = m_target.parent_path();
-    if (!parent.empty())
-        qx::tools::FileSystemTools::create_directories(qx::tools::widenPath(parent.string()));
+    return mode & 07777 & ~static_cast<unsigned int>(S_ISUID | S_ISGID);
+}
+
+int TargetFileWriter::openFolderBelow(const path& root, const path& folder, unsigned int mode)
+{
+    const std::vector<std::wstring> rootParts = RestoreTarget::components(qx::tools::widenPath(root.string()));
+    const std::vector<std::wstring> parts = RestoreTarget::components(qx::tools::widenPath(folder.string()));
+    if (parts.size() < rootParts.size() || !std::equal(rootParts.begin(), rootParts.end(), parts.begin()))
+        fail("Failed to restore: the target does not lie below the destination", EINVAL, folder);
+    const path start = root.empty() ? path("/") : root;
+    int fd = ::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
+        qx::tools::FileSystemTools::create_directories(qx::tools::widenPath(start.string()));
+        fd = ::open(start.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (fd < 0)
+        fail("Failed to open the destination", errno, start);
+    path reached = start;
+    for (std::size_t i = rootParts.size(); i < parts.size(); ++i) {
+        const std::string name = qx::tools::narrowPath(parts[i]);
+        reached /= name;
+        if (::mkdirat(fd, name.c_str(), mode) != 0 && errno != EEXIST) {
+            const int error = errno;
+            ::close(fd);
+            fail("Failed to create folder", error, reached);
+        }
+        const int next = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int error = errno;
+        ::close(fd);
+        if (next < 0) {
+            // ELOOP: a link; ENOTDIR: a file or a link to one.
+            if (error == ELOOP || error == ENOTDIR)
+                fail("Failed to restore: something that is not a folder (a link?) stands in place of a folder",
+                     error, reached);
+            fail("Failed to open folder", error, reached);
+        }
+        fd = next;
+    }
+    return fd;
+}
+
+TargetFileWriter::TargetFileWriter(const path& root, const path& target, unsigned int mode)
+    : m_target(target), m_mode(restorableMode(mode))
+{
+    const std::string name = m_target.filename().string();
+    m_folder = openFolderBelow(root, m_target.parent_path());
     struct stat st;
-    if (::lstat(m_target.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
+    if (::fstatat(m_folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            ::close(m_folder);
             fail("Failed to restore file: a folder is in its place", EISDIR, m_target);
+        }
         m_replacing = true;
     }
     // The random part makes a clash unlikely; O_EXCL makes it harmless.
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = qx::filedao::PartialFileName::make(m_target);
-        m_fd = ::open(m_temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0666);
-        if (m_fd < 0 && (errno != EEXIST || attempt >= 8))
-            fail("Failed to create file", errno, m_temporary);
+        m_fd = ::openat(m_folder, m_temporary.filename().c_str(),
+                        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (m_fd < 0 && (errno != EEXIST || attempt >= 8)) {
+            const int error = errno;
+            ::close(m_folder);
+            fail("Failed to create file", error, m_temporary);
+        }
     }
 }
 
@@ -70,10 +121,11 @@ TargetFileWriter::~TargetFileWriter()
     if (m_fd >= 0)
         ::close(m_fd);
     if (!m_committed && !m_temporary.empty())
-        ::unlink(m_temporary.c_str());
+        ::unlinkat(m_folder, m_temporary.filename().c_str(), 0);
+    ::close(m_folder);
 }
 
-void TargetFileWriter::fail(const char* message, int error, const path& which) const
+void TargetFileWriter::fail(const char* message, int error, const path& which)
 {
     throw FileException(message, qx::tools::widen(which.string()), std::wstring(), ErrorCodes::fromErrno(error));
 }
@@ -151,11 +203,13 @@ void TargetFileWriter::commit()
 {
     if (m_replacing && ::fdatasync(m_fd) != 0)
         fail("Failed to write to destination", errno, m_target);
+    // A file system that keeps no modes (vfat) refuses or ignores this.
+    ::fchmod(m_fd, m_mode);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         fail("Failed to write to destination", errno, m_target);
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+    if (::renameat(m_folder, m_temporary.filename().c_str(), m_folder, m_target.filename().c_str()) != 0)
         fail("Failed to restore file", errno, m_target);
     m_committed = true;
 }

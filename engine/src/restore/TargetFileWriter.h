@@ -4,10 +4,17 @@
 // (a PartialFileName, so a crash's leftover is recognised and never backed
 // up), which is renamed over the target only once complete.
 //
-// - Construction creates the target's missing parent folders and the
-//   temporary (0666 & ~umask, never an existing file). A folder at the
-//   target is refused (FileException) and left alone; a symbolic link at
-//   the target is replaced by the file, never written through.
+// - Construction walks from the destination (root) down to the target's
+//   folder one component at a time, each opened from its parent's
+//   descriptor without following a link (openFolderBelow), making the
+//   missing ones; a link, or anything but a folder, on the way fails the
+//   item and nothing is written through it. Then it creates the temporary
+//   in that folder (0600, never an existing file). A folder at the target
+//   is refused (FileException) and left alone; a symbolic link at the
+//   target is replaced by the file, never written through.
+// - commit gives the file its mode (the permission bits the backup kept,
+//   set-id bits dropped; 0600 when the backup kept none), so a restored
+//   file is never readable by more users than its source was.
 // - write / copyFrom / outputStream fill the temporary; setTimes gives it
 //   its modification and access times (a time of -1 is left as it is).
 // - commit: when something was at the target, the data is flushed to the
@@ -33,7 +40,10 @@ class TargetFileWriter {
   public:
     typedef boost::filesystem::path path;
 
-    explicit TargetFileWriter(const path& target);
+    // root: the restore's destination folder (the user's choice: a link
+    // there is followed, and it is made when missing); target: a path below
+    // it; mode: the permission bits to give the file.
+    TargetFileWriter(const path& root, const path& target, unsigned int mode);
     TargetFileWriter(const TargetFileWriter&) = delete;
     TargetFileWriter& operator=(const TargetFileWriter&) = delete;
     ~TargetFileWriter();
@@ -50,11 +60,20 @@ class TargetFileWriter {
     const path& getTarget() const { return m_target; }
     const path& getTemporary() const { return m_temporary; }
 
+    // The descriptor (the caller closes it) of `folder`, which is `root` or
+    // lies below it, reached as the construction above walks; folders are
+    // made with `mode` (root's missing ancestors as the system's default).
+    static int openFolderBelow(const path& root, const path& folder, unsigned int mode = 0777);
+    // The permission bits a restored item may take from the backup.
+    static unsigned int restorableMode(unsigned int mode);
+
   private:
-    [[noreturn]] void fail(const char* message, int error, const path& which) const;
+    [[noreturn]] static void fail(const char* message, int error, const path& which);
 
     path m_target;
     path m_temporary;
+    unsigned int m_mode;
+    int m_folder = -1;
     int m_fd = -1;
     bool m_replacing = false;
     bool m_committed = false;

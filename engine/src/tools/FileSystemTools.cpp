@@ -293,7 +293,9 @@ void copyFileData(const std::string& from, const std::string& to)
                 break;
             writeAll(out.fd, buf.data(), static_cast<size_t>(n), to);
         }
-        if (::fchmod(out.fd, st.st_mode & 0777) != 0)
+        // A volume that keeps no modes (FAT) refuses the change: the copy
+        // stays as made, 0600 or the mount's mask.
+        if (::fchmod(out.fd, st.st_mode & 0777) != 0 && errno != EPERM && errno != ENOSYS && errno != EOPNOTSUPP)
             throw SysError{errno, to};
         if (::fdatasync(out.fd) != 0)
             throw SysError{errno, to};

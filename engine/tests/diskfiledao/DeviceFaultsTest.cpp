@@ -200,7 +200,7 @@ TEST(DeviceFaults, LinksPlantedInTheDeviceAreNoItemsAndNothingIsWrittenThroughTh
     std::string listed;
     for (const Item& child : f.snap->getChildren(f.snap->getIdFromFullPath(P(mirror))))
         listed += child->getId().substr(child->getId().size() - 6) + " ";
-    EXPECT_EQ("B.TXT/ ", listed);
+    EXPECT_EQ("b.txt/ ", listed);
 
     const Item docs = walkTo(*f.host, f.home + "/docs");
     EXPECT_EQ("5|A symbolic link lies on the way on the backup device",

@@ -24,7 +24,7 @@ using qx::diskfiledao::DiskFileDao;
 using qx::diskfiledao::HostFileDao;
 using qx::diskfiledao::LocalHostFileDao;
 using qx::diskfiledao::NullFileDao;
-using qx::filedao::daotools::idOfText;
+using qx::filedao::daotools::idOfComputerPath;
 typedef boost::filesystem::path P;
 
 namespace {
@@ -65,11 +65,11 @@ TEST(DeviceFileDao, ListingTheRootMakesTheFoldersOfTheTargetsEvenWithoutAMirrorY
     // The mirror folder does not exist: nothing from the device, the target
     // folders made (a file target's folder, not the file), each once.
     const std::list<std::string> top = device.readChildren("");
-    EXPECT_EQ(std::list<std::string>{"/TMP/"}, top);
+    EXPECT_EQ(std::list<std::string>{"/tmp/"}, top);
     EXPECT_TRUE(boost::filesystem::is_directory(root + t.path() + "/home/sub"));
     EXPECT_TRUE(boost::filesystem::is_directory(root + t.path() + "/docs"));
     EXPECT_FALSE(exists(root + t.path() + "/docs/notes.txt"));
-    EXPECT_TRUE(device.getItem(idOfText(t / "docs")));
+    EXPECT_TRUE(device.getItem(idOfComputerPath(t / "docs")));
 
     // A second DAO lists what the device holds; a link there is no item.
     makeFolders(t / "outside");
@@ -78,9 +78,9 @@ TEST(DeviceFileDao, ListingTheRootMakesTheFoldersOfTheTargetsEvenWithoutAMirrorY
     ::symlink((t / "outside/f").c_str(), (root + "/flink").c_str());
     writeFile(root + "/plain.txt", "p");
     DeviceFileDao again(P(root + "/"), L"DPFS", rule, false, nullptr);
-    EXPECT_EQ("/PLAIN.TXT/ /TMP/ ", idsBelow(again.getChildren(""), ""));
-    EXPECT_EQ(idOfText(t.path()) + "DOCS/ " + idOfText(t.path()) + "HOME/ ",
-              idsBelow(again.getChildren(idOfText(t.path())), ""));
+    EXPECT_EQ("/plain.txt/ /tmp/ ", idsBelow(again.getChildren(""), ""));
+    EXPECT_EQ(idOfComputerPath(t.path()) + "docs/ " + idOfComputerPath(t.path()) + "home/ ",
+              idsBelow(again.getChildren(idOfComputerPath(t.path())), ""));
 }
 
 TEST(DeviceFileDao, ARootThatCannotBeListedIsAnErrorNeverAnEmptyBackup)
@@ -93,7 +93,7 @@ TEST(DeviceFileDao, ARootThatCannotBeListedIsAnErrorNeverAnEmptyBackup)
     // Read again, not taken as empty, once it can be listed.
     ::unlink((t / "V").c_str());
     makeFolders(t / "V/x");
-    EXPECT_EQ("/TMP/ /X/ ", idsBelow(device.getChildren(""), ""));
+    EXPECT_EQ("/tmp/ /x/ ", idsBelow(device.getChildren(""), ""));
 }
 
 TEST(DiskFileDaos, TheComputerWalksWhatTheRuleIncludesTheMirrorEverything)
@@ -106,8 +106,8 @@ TEST(DiskFileDaos, TheComputerWalksWhatTheRuleIncludesTheMirrorEverything)
     auto rule = ruleIncluding({t / "h"});
     rule->getTargetCollection()->excludeUri(qx::tools::widen(t / "h/out"));
     HostFileDao host(L"HPFS", rule, false, false);
-    const std::string prefix = idOfText(t / "h");
-    EXPECT_EQ(" IN/ IN/A/ ", walk(host, prefix));
+    const std::string prefix = idOfComputerPath(t / "h");
+    EXPECT_EQ(" in/ in/a/ ", walk(host, prefix));
     EXPECT_FALSE(host.isCyphered());
     EXPECT_FALSE(host.getCypher());
     EXPECT_TRUE(host.isPathTargetable(P(t / "h/in")));
@@ -116,7 +116,7 @@ TEST(DiskFileDaos, TheComputerWalksWhatTheRuleIncludesTheMirrorEverything)
     makeFolders(root + t.path() + "/h/out");
     writeFile(root + t.path() + "/h/out/b", "b");
     DeviceFileDao device(P(root), L"DPFS", rule, true, nullptr);
-    EXPECT_EQ(" OUT/ OUT/B/ ", walk(device, prefix));
+    EXPECT_EQ(" out/ out/b/ ", walk(device, prefix));
     EXPECT_FALSE(device.isCyphered()) << "the digest flag alone enciphers nothing";
     DeviceFileDao enciphered(P(root), L"DPFS", rule, true, aesCypher("0123456789abcdef"));
     EXPECT_TRUE(enciphered.isCyphered());

@@ -253,6 +253,18 @@ TEST(DiskFileDriver, StreamsOpenLazilyAndAStoppedStreamRefusesWrites)
     EXPECT_EQ("4|operation stopped", outcome([&] { second->write("z", 1); }));
     EXPECT_FALSE(exists(t / "second")); // never opened
     EXPECT_EQ("ok", outcome([&] { out->write("z", 1); })); // not the current one
+
+    // A stop that came between two streams holds for the next copy too,
+    // whichever way it takes, until the stop is cleared.
+    writeFile(t / "src", "content");
+    auto third = d.newOutputStream(t / "third", 0, false);
+    EXPECT_EQ("4|operation stopped", outcome([&] { third->write("z", 1); }));
+    EXPECT_EQ("4|operation stopped", outcome([&] { d.directCopy(t / "src", t / "copied"); }));
+    EXPECT_FALSE(exists(t / "third"));
+    EXPECT_FALSE(exists(t / "copied"));
+    d.clearStop();
+    EXPECT_EQ("ok", outcome([&] { d.newOutputStream(t / "fourth", 0, false)->write("z", 1); }));
+    EXPECT_EQ("ok", outcome([&] { d.directCopy(t / "src", t / "copied"); }));
 }
 
 // A copy's destination is created once and kept open for the stream that

@@ -174,7 +174,7 @@ TEST(VersionnedDeviceFileDao, OnlyRevisionNamesCountAndTheWalkYieldsMirrorItemsO
     auto fresh = std::make_shared<VersionnedDeviceFileDao>(P(f.files), P(f.revisions), L"SPFS", f.rule, false,
                                                            nullptr, 2);
     std::string walked;
-    const std::string prefix = qx::filedao::daotools::idOfText(f.home);
+    const std::string prefix = qx::filedao::daotools::idOfComputerPath(f.home);
     for (qx::dao::DaoIterator it = fresh->begin(); it != fresh->end(); ++it) {
         const std::string id = (*it)->getId();
         if (id.compare(0, prefix.size(), prefix) == 0)
@@ -185,7 +185,7 @@ TEST(VersionnedDeviceFileDao, OnlyRevisionNamesCountAndTheWalkYieldsMirrorItemsO
                 EXPECT_EQ(file->getId() + "20100304T120509", file->getRevisions().front()->getId());
             }
     }
-    EXPECT_EQ(" A.TXT/ REPORT.20100304T120509/ SUB/ SUB/B.TXT/ ", walked);
+    EXPECT_EQ(" a.txt/ report.20100304T120509/ sub/ sub/b.txt/ ", walked);
     EXPECT_EQ(0u, std::dynamic_pointer_cast<VirtualFile>(walkTo(*fresh, f.mirrorOf("report.20100304T120509")))
                       ->getNumberOfRevision());
 }
@@ -198,12 +198,12 @@ TEST(VersionnedDeviceFileDao, PathsOfTheMirrorAndTheRevisionsGoByWholeComponents
     const struct {
         std::string path, revision, unmade, id;
     } cases[] = {
-        {V + "/Users/bob/a.txt", f.revisions + "/Users/bob/a.txt", "/Users/bob/a.txt", "/USERS/BOB/A.TXT/"},
+        {V + "/Users/bob/a.txt", f.revisions + "/Users/bob/a.txt", "/Users/bob/a.txt", "/Users/bob/a.txt/"},
         {V, f.revisions, "/", "/"},
-        {V + "2/Users/x", V + "2/Users/x", "", qx::filedao::daotools::idOfText(V + "2/Users/x")},
+        {V + "2/Users/x", V + "2/Users/x", "", qx::filedao::daotools::idOfComputerPath(V + "2/Users/x")},
         {f.p + "/files/Users/x", f.p + "/files/Users/x", "",
-         qx::filedao::daotools::idOfText(f.p + "/files/Users/x")},
-        {"/X/y", "/X/y", "", "/X/Y/"},
+         qx::filedao::daotools::idOfComputerPath(f.p + "/files/Users/x")},
+        {"/X/y", "/X/y", "", "/X/y/"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.revision, dao.makeRevisionPath(P(c.path)).string()) << c.path;

@@ -317,6 +317,13 @@ class JournalTransaction : public qx::drivers::ITransaction {
     bool m_failCommit;
 };
 
+// Fails the commits from the given one on (1: every commit).
+struct CommitSeam {
+    int failFrom = 0;
+    int commits = 0;
+    bool failsNext() { return failFrom > 0 && ++commits >= failFrom; }
+};
+
 class JournalDriver : public qx::filedao::AbstractFileDriver {
   public:
     std::shared_ptr<qx::drivers::DriverCapabilities> getCapabilities() const override
@@ -325,7 +332,7 @@ class JournalDriver : public qx::filedao::AbstractFileDriver {
     }
     std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override
     {
-        return std::make_shared<JournalTransaction>(journal, failCommit);
+        return std::make_shared<JournalTransaction>(journal, failCommit || seam->failsNext());
     }
     bool find(const path&) const override { return false; }
     void stop() override {}
@@ -351,6 +358,7 @@ class JournalDriver : public qx::filedao::AbstractFileDriver {
 
     std::shared_ptr<std::vector<std::string>> journal = std::make_shared<std::vector<std::string>>();
     bool failCommit = false;
+    std::shared_ptr<CommitSeam> seam = std::make_shared<CommitSeam>();
 };
 
 struct RegisteredDriver {
@@ -378,9 +386,32 @@ TEST(Engine, AFailedCommitEndsTheRunInterrupted)
     RegisteredDriver registered;
     registered.driver->failCommit = true;
     ListRun r({"a"});
-    EXPECT_EQ((Texts{"presync_begin", "presync_end", "sync_begin", "BACKEDUP a", "exception 5",
+    EXPECT_EQ((Texts{"presync_begin", "presync_end", "sync_begin", "ERROR a", "exception 5",
                      "sync_end INTERRUPTED"}),
               r.run());
+}
+
+// The items of a batch whose commit fails were never recorded: none of them
+// is reported "BACKEDUP"; the batches committed before keep theirs.
+TEST(Engine, NoItemOfABatchWhoseCommitFailsIsReportedBackedUp)
+{
+    RegisteredDriver registered;
+    registered.driver->seam->failFrom = 2;
+    ListRun r(numbered(5), {}, 2);
+    const Texts texts = r.run();
+    Texts items;
+    for (const std::string& t : texts)
+        if (t.compare(0, 8, "BACKEDUP") == 0 || t.compare(0, 5, "ERROR") == 0)
+            items.push_back(t);
+    // The second batch (items 3 and 4) failed; the run ends there.
+    ASSERT_GE(items.size(), 4u) << ::testing::PrintToString(texts);
+    EXPECT_EQ(items[0].substr(0, 8), "BACKEDUP");
+    EXPECT_EQ(items[1].substr(0, 8), "BACKEDUP");
+    EXPECT_EQ(items[2].substr(0, 5), "ERROR");
+    EXPECT_EQ(items[3].substr(0, 5), "ERROR");
+    for (std::size_t i = 2; i < items.size(); ++i)
+        EXPECT_NE(items[i].substr(0, 8), "BACKEDUP") << items[i];
+    EXPECT_EQ(texts.back(), "sync_end INTERRUPTED");
 }
 
 TEST(Engine, ACompositeRunsItsEnginesInOrderAndReportsAStop)

@@ -60,12 +60,19 @@ struct Estimate {
 
     // Runs a new estimate over a new DAO of the folder; waits for its end
     // and, when it failed, for the worker's report too.
-    Texts run(std::shared_ptr<qx::engine::SizeEstimatorAction>* made = nullptr, bool failing = false)
+    Texts run(std::shared_ptr<qx::engine::SizeEstimatorAction>* made = nullptr, bool failing = false,
+              bool stopFirst = false)
     {
         auto dao = std::make_shared<qx::diskfiledao::HostFileDao>(L"SIZE", rule, false, false);
         action = std::make_shared<qx::engine::SizeEstimatorAction>(runner.events, dao);
         if (made)
             *made = action;
+        if (stopFirst) {
+            action->stop();
+            // The action alone must remember its stop: the DAO's own ends
+            // when another user of it clears it.
+            dao->clearStop();
+        }
         {
             std::lock_guard<std::mutex> lock(mutex);
             texts.clear();
@@ -133,6 +140,12 @@ TEST(SizeEstimator, AStopDuringTheWalkEndsItAtTheNextItem)
     };
     EXPECT_EQ(e.run(&action), (Texts{"size_estimate 0/0", "size_estimate 10/1", "size_end"}));
     EXPECT_TRUE(action->isStopped());
+}
+
+TEST(SizeEstimator, AStopBeforeTheRunStartsCountsNothing)
+{
+    Estimate e;
+    EXPECT_EQ(e.run(nullptr, false, true), (Texts{"size_estimate 0/0", "size_end"}));
 }
 
 TEST(SizeEstimator, AFilterErrorEndsTheEstimateAndReachesTheWorker)

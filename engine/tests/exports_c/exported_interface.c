@@ -575,12 +575,13 @@ static int findMarker(const char* path, const struct stat* status, int kind, str
     return 0;
 }
 
-/* The backup's id of a path: the path upper-cased in a-z, then "/". */
+/* The backup's id of a path: the path (its names keep their case, as on
+   every file system but FAT), then "/". */
 static void idOf(const char* path, wchar_t* id, size_t size)
 {
     size_t n = 0;
     for (const char* c = path; *c != '\0' && n + 2 < size; ++c)
-        id[n++] = (wchar_t)(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
+        id[n++] = (wchar_t)*c;
     id[n++] = L'/';
     id[n] = L'\0';
 }
@@ -645,7 +646,7 @@ static void backupProfile(const char* tree, const char* source, const wchar_t* n
           "GetChildren(SPFS) answered %ls", answer);
     swprintf(fullId, sizeof fullId / sizeof fullId[0], L"SPFS:%ls", sourceId);
     answer = qx.getChildren(fullId, 0);
-    CHECK(wcsstr(answer, L"A.TXT/</id>") != NULL && wcsstr(answer, L"SUB/</id>") != NULL,
+    CHECK(wcsstr(answer, L"a.txt/</id>") != NULL && wcsstr(answer, L"sub/</id>") != NULL,
           "GetChildren of the source answered %ls", answer);
     forget();
     answer = qx.readChildren(fullId, 1);
@@ -678,8 +679,8 @@ static void backupProfile(const char* tree, const char* source, const wchar_t* n
 
     static wchar_t list[16384];
     swprintf(list, sizeof list / sizeof list[0],
-             L"<targets><target>SPFS:%lsA.TXT/</target><target>SPFS:%lsSUB/</target>"
-             L"<target include=\"false\">SPFS:%lsSUB/DEEPER/</target></targets>",
+             L"<targets><target>SPFS:%lsa.txt/</target><target>SPFS:%lssub/</target>"
+             L"<target include=\"false\">SPFS:%lssub/deeper/</target></targets>",
              sourceId, sourceId, sourceId);
     snprintf(restored, sizeof restored, "%s/listed-%ls", tree, name);
     swprintf(wrestored, sizeof wrestored / sizeof wrestored[0], L"%s", restored);

@@ -126,16 +126,13 @@ inline void makeFolders(const std::string& folder)
 inline std::string shortIds(const std::list<std::shared_ptr<qx::dao::IBusinessObject>>& items,
                             const TempDir& t)
 {
-    const std::string prefix = qx::filedao::AbstractFileDao::path(t.path()).string();
-    std::string upper;
-    for (char c : prefix)
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    upper += "/";
+    // Names keep their case in ids (the temporary folder is not on FAT).
+    const std::string prefix = qx::filedao::AbstractFileDao::path(t.path()).string() + "/";
     std::string out;
     for (const auto& i : items) {
         std::string id = i ? i->getId() : std::string("(none)");
-        if (id.compare(0, upper.size(), upper) == 0)
-            id = "~/" + id.substr(upper.size());
+        if (id.compare(0, prefix.size(), prefix) == 0)
+            id = "~/" + id.substr(prefix.size());
         out += (out.empty() ? "" : ",") + id;
     }
     return out;

@@ -25,12 +25,8 @@ std::string text(const TiXmlElement& element, const TempDir& t)
     printer.SetStreamPrinting();
     element.Accept(&printer);
     std::string out = printer.CStr();
-    std::string upper;
-    for (char c : t.path())
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    for (const std::string& from : {upper, t.path()})
-        for (std::string::size_type at; (at = out.find(from)) != std::string::npos;)
-            out.replace(at, from.size(), "T");
+    for (std::string::size_type at; (at = out.find(t.path())) != std::string::npos;)
+        out.replace(at, t.path().size(), "T");
     return out;
 }
 
@@ -64,20 +60,20 @@ TEST(FileDaoDescription, FilesFoldersMountPointsAndUnreadableFolders)
     dao.makeBoFromBadFolder(P(t / "d/broken"),
                             std::dynamic_pointer_cast<AbstractFileDao::LazyItem>(dao.getItem(d)));
 
-    EXPECT_EQ("<item><id>HPFS:T/D/A.TXT/</id><name>a.txt</name><parent>HPFS:T/D/</parent><leaf>true</leaf>"
+    EXPECT_EQ("<item><id>HPFS:T/d/a.txt/</id><name>a.txt</name><parent>HPFS:T/d/</parent><leaf>true</leaf>"
               "<uri>T/d/a.txt</uri><size>1234</size><lastModification>20080110T212000</lastModification>"
               "<lastModificationUTC>20080110T212000</lastModificationUTC></item>",
-              describe(dao, d + "A.TXT/", t));
-    EXPECT_EQ("<item><id>HPFS:T/D/EMPTY/</id><name>empty</name><parent>HPFS:T/D/</parent><leaf>true</leaf>"
+              describe(dao, d + "a.txt/", t));
+    EXPECT_EQ("<item><id>HPFS:T/d/empty/</id><name>empty</name><parent>HPFS:T/d/</parent><leaf>true</leaf>"
               "<uri>T/d/empty</uri><size>0</size><lastModification>20080110T212000</lastModification>"
               "<lastModificationUTC>20080110T212000</lastModificationUTC></item>",
-              describe(dao, d + "EMPTY/", t));
-    EXPECT_EQ("<item><id>HPFS:T/D/SUB/</id><name>sub</name><parent>HPFS:T/D/</parent><leaf>false</leaf>"
+              describe(dao, d + "empty/", t));
+    EXPECT_EQ("<item><id>HPFS:T/d/sub/</id><name>sub</name><parent>HPFS:T/d/</parent><leaf>false</leaf>"
               "<uri>T/d/sub</uri><isIncluded>1</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
               "<hasChildrenUriExcluded>1</hasChildrenUriExcluded><hasChildren>true</hasChildren></item>",
-              describe(dao, d + "SUB/", t));
+              describe(dao, d + "sub/", t));
     // The top target folder lies directly below the root.
-    EXPECT_EQ("<item><id>HPFS:T/D/</id><name>d</name><parent>HPFS:</parent><leaf>false</leaf>"
+    EXPECT_EQ("<item><id>HPFS:T/d/</id><name>d</name><parent>HPFS:</parent><leaf>false</leaf>"
               "<uri>T/d</uri><isIncluded>1</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
               "<hasChildrenUriExcluded>1</hasChildrenUriExcluded><hasChildren>true</hasChildren></item>",
               describe(dao, d, t));
@@ -86,10 +82,10 @@ TEST(FileDaoDescription, FilesFoldersMountPointsAndUnreadableFolders)
         "<leaf>false</leaf><uri>T/d</uri></item>",
         describe(dao, "  myhome", t));
     EXPECT_EQ(
-        "<item><id>HPFS:T/D/BROKEN/</id><name>broken</name><parent>HPFS:T/D/</parent><leaf>false</leaf>"
+        "<item><id>HPFS:T/d/broken/</id><name>broken</name><parent>HPFS:T/d/</parent><leaf>false</leaf>"
         "<uri>T/d/broken</uri><isIncluded>1</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
         "<hasChildrenUriExcluded>0</hasChildrenUriExcluded></item> -> 13|Failed to access folder",
-        describe(dao, d + "BROKEN/", t));
+        describe(dao, d + "broken/", t));
     // The root, and an id that is not cached, add nothing.
     EXPECT_EQ("<item />", describe(dao, "", t));
     EXPECT_EQ("<item />", describe(dao, "/NOWHERE/", t));
@@ -97,7 +93,7 @@ TEST(FileDaoDescription, FilesFoldersMountPointsAndUnreadableFolders)
     // A DAO whose root path the URI does not hold: no target flag is set.
     DiskTestDao device(L"DPFS", ruleOf({t / "d"}), false, diskOperator(), P(t / "mirror"));
     device.makeBoFromFolder(P(t / "d"), device.getItem(""));
-    EXPECT_EQ("<item><id>DPFS:T/D/</id><name>d</name><parent>DPFS:</parent><leaf>false</leaf><uri>T/d</uri>"
+    EXPECT_EQ("<item><id>DPFS:T/d/</id><name>d</name><parent>DPFS:</parent><leaf>false</leaf><uri>T/d</uri>"
               "<isIncluded>0</isIncluded><hasChildrenUriIncluded>0</hasChildrenUriIncluded>"
               "<hasChildrenUriExcluded>0</hasChildrenUriExcluded><hasChildren>true</hasChildren></item>",
               describe(device, d, t));

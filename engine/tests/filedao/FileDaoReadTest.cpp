@@ -6,6 +6,8 @@
 #include "filedao/File.h"
 #include "filedao/Folder.h"
 #include "filedao/RefusedItem.h"
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "support/Sandbox.h"
 #include "tools/FileException.h"
 #include "tools/TargetablePathManager.h"
@@ -127,20 +129,44 @@ std::string walk(const AbstractFileDao& dao, const TempDir& t)
 
 } // namespace
 
-TEST(FileDaoIds, FollowThePathUpperCasingOnlyAToZ)
+// A file system that ignores case from "/Volumes/Key" on, for ids.
+class KeyIgnoresCase : public qx::platform::LinuxFileSystem {
+  public:
+    std::size_t namesIgnoreCaseFrom(const std::string& path) override
+    {
+        const std::string key = "/Volumes/Key/";
+        return path.compare(0, key.size(), key) == 0 ? key.size() : std::string::npos;
+    }
+};
+
+struct ScopedFileSystem {
+    explicit ScopedFileSystem(std::shared_ptr<qx::platform::FileSystem> fs) : m_old(qx::platform::Env::fileSystem())
+    {
+        qx::platform::Env::set(std::move(fs));
+    }
+    ~ScopedFileSystem() { qx::platform::Env::set(m_old); }
+    std::shared_ptr<qx::platform::FileSystem> m_old;
+};
+
+TEST(FileDaoIds, FollowThePathFoldingCaseOnlyWhereTheFileSystemIgnoresIt)
 {
+    ScopedFileSystem fs(std::make_shared<KeyIgnoresCase>());
     DiskTestDao dao(L"HPFS", nullptr, false, diskOperator());
     const struct {
         const char* path;
         const char* id;
     } cases[] = {
-        {"/Users/bob/Report.txt", "/USERS/BOB/REPORT.TXT/"},
+        {"/Users/bob/Report.txt", "/Users/bob/Report.txt/"},
+        {"/Users/bob/report.txt", "/Users/bob/report.txt/"},
         {"/", "/"},
         {"", ""},
-        {"/Volumes/Disk/", "/VOLUMES/DISK/"},
-        {"/a//b/./c/../d", "/A/B/D/"},
-        {"/tmp/été/Ünïcode-ß.txt", "/TMP/éTé/ÜNïCODE-ß.TXT/"},
-        {"/x/ŒUVRE", "/X/ŒUVRE/"},
+        {"/Volumes/Disk/", "/Volumes/Disk/"},
+        {"/a//b/./c/../d", "/a/b/d/"},
+        {"/tmp/été/Ünïcode-ß.txt", "/tmp/été/Ünïcode-ß.txt/"},
+        // On the FAT key: names fold (a to z only), the path above does not.
+        {"/Volumes/Key/Docs/Report.txt", "/Volumes/Key/DOCS/REPORT.TXT/"},
+        {"/Volumes/Key/docs/report.TXT", "/Volumes/Key/DOCS/REPORT.TXT/"},
+        {"/Volumes/Key/x/ŒUVRe", "/Volumes/Key/X/ŒUVRE/"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.id, dao.getIdFromFullPath(P(c.path))) << c.path;
@@ -152,7 +178,7 @@ TEST(FileDaoIds, FollowThePathUpperCasingOnlyAToZ)
     const struct {
         const char* id;
         const char* parent;
-    } parents[] = {{"/A/B/", "/A/"}, {"/A/", "/"}, {"/", ""}, {"", ""}, {"/A/B\nC/D/", "/A/B\nC/"}};
+    } parents[] = {{"/A/b/", "/A/"}, {"/A/", "/"}, {"/", ""}, {"", ""}, {"/A/B\nC/D/", "/A/B\nC/"}};
     for (const auto& c : parents)
         EXPECT_EQ(c.parent, dao.computeParentId(c.id)) << c.id;
 }
@@ -161,8 +187,8 @@ TEST(FileDaoIds, ADerivedRuleAppliesToUrisToo)
 {
     TempDir t;
     DiskTestDao device(L"DPFS", nullptr, false, diskOperator(), P(t / "mirror"));
-    EXPECT_EQ("/USERS/BOB/", device.getIdFromFullPath(P(t / "mirror/Users/bob")));
-    EXPECT_EQ("/USERS/BOB/", device.getIdFromUri(qx::tools::widen(t / "mirror/Users/bob")));
+    EXPECT_EQ("/Users/bob/", device.getIdFromFullPath(P(t / "mirror/Users/bob")));
+    EXPECT_EQ("/Users/bob/", device.getIdFromUri(qx::tools::widen(t / "mirror/Users/bob")));
     EXPECT_EQ("DPFS:", device.getFullId(""));
     EXPECT_EQ("other|Unknown id: /NOWHERE/", outcome([&] { device.getFullId("/NOWHERE/"); }));
 }
@@ -184,18 +210,18 @@ TEST(FileDaoCache, BuildersFindReplaceAndChainFolders)
     // A file made under a folder's id takes its place.
     const auto inside = dao.makeBoFromFile(P("/Volumes/Disk/a"), disk);
     const auto file = dao.makeBoFromFile(P("/Volumes/Disk"), root);
-    EXPECT_TRUE(std::dynamic_pointer_cast<File>(dao.getItem("/VOLUMES/DISK/")));
-    EXPECT_EQ(file, dao.getItem("/VOLUMES/DISK/"));
-    EXPECT_EQ("/VOLUMES/DISK/", dao.getParentId(inside->getId())); // the parent in the cache
+    EXPECT_TRUE(std::dynamic_pointer_cast<File>(dao.getItem("/Volumes/Disk/")));
+    EXPECT_EQ(file, dao.getItem("/Volumes/Disk/"));
+    EXPECT_EQ("/Volumes/Disk/", dao.getParentId(inside->getId())); // the parent in the cache
 
     // Missing ancestors are cached (not created), topmost first; a top
     // folder that is a drive is named after it.
-    const std::list<std::string> made = dao.createFolderHierarchy("/VOLUMES/B/C/", P("/Volumes/B/C"));
-    EXPECT_EQ((std::list<std::string>{"/VOLUMES/", "/VOLUMES/B/", "/VOLUMES/B/C/"}), made);
-    EXPECT_EQ("The Volumes", names({dao.getItem("/VOLUMES/")}));
-    EXPECT_EQ("", dao.getParentId("/VOLUMES/"));
-    EXPECT_EQ("/VOLUMES/B/", dao.getParentId("/VOLUMES/B/C/"));
-    EXPECT_TRUE(dao.createFolderHierarchy("/VOLUMES/B/", P("/Volumes/B")).empty());
+    const std::list<std::string> made = dao.createFolderHierarchy("/Volumes/B/C/", P("/Volumes/B/C"));
+    EXPECT_EQ((std::list<std::string>{"/Volumes/", "/Volumes/B/", "/Volumes/B/C/"}), made);
+    EXPECT_EQ("The Volumes", names({dao.getItem("/Volumes/")}));
+    EXPECT_EQ("", dao.getParentId("/Volumes/"));
+    EXPECT_EQ("/Volumes/B/", dao.getParentId("/Volumes/B/C/"));
+    EXPECT_TRUE(dao.createFolderHierarchy("/Volumes/B/", P("/Volumes/B")).empty());
     EXPECT_TRUE(dao.createFolderHierarchy("", P("")).empty());
     EXPECT_FALSE(boost::filesystem::exists("/Volumes/B/C"));
 
@@ -221,17 +247,17 @@ TEST(FileDaoRoot, ChildrenForTargetSets)
         const char* names;
     } cases[] = {
         // A target inside another is reached through it.
-        {{t / "bob", t / "bob/Documents"}, "~/BOB/", "bob"},
+        {{t / "bob", t / "bob/Documents"}, "~/bob/", "bob"},
         // A single file, and the topmost folder made to reach it.
-        {{t / "a.txt"}, "/TMP/,~/A.TXT/", "tmp,a.txt"},
+        {{t / "a.txt"}, "/tmp/,~/a.txt/", "tmp,a.txt"},
         // Two top folders in id order, and a file inside one of them.
         {{t / "z", t / "x/y", "-" + t / "z/sub", t / "z/sub/f.txt"},
-         "~/X/Y/,~/Z/,~/Z/SUB/F.TXT/",
+         "~/x/y/,~/z/,~/z/sub/f.txt/",
          "y,z,f.txt"},
         // A drive root is named after its drive.
-        {{t / "vol"}, "~/VOL/", "My Volume"},
+        {{t / "vol"}, "~/vol/", "My Volume"},
         // A target that does not exist: only the folders that lead to it.
-        {{t / "missing/deep"}, "/TMP/", "tmp"},
+        {{t / "missing/deep"}, "/tmp/", "tmp"},
     };
     for (const auto& c : cases) {
         auto op = std::make_shared<TestOperator>();
@@ -256,7 +282,7 @@ TEST(FileDaoWalk, BeginStartsAtTheTargetsAndWalksInIdOrder)
 
     DiskTestDao dao(L"HPFS", ruleOf({t / "tree", t / "tree/", t / "other.txt", "-" + t / "tree/b"}), true,
                     diskOperator());
-    EXPECT_EQ("~/OTHER.TXT/,~/TREE/,~/TREE/1/,~/TREE/A-B/,~/TREE/A-B/X/", walk(dao, t));
+    EXPECT_EQ("~/other.txt/,~/tree/,~/tree/1/,~/tree/A-B/,~/tree/A-B/x/", walk(dao, t));
 
     DiskTestDao none(L"HPFS", ruleOf({}), true, diskOperator());
     EXPECT_TRUE(none.begin() == none.end());
@@ -320,7 +346,7 @@ TEST(FileDaoRetrieve, FindsTheItemOfAnotherDaoWithAndWithoutTheTargetFlag)
     DiskTestDao single(L"SINGLE", ruleOf({t / "a.txt"}), true, diskOperator());
     const Item a = find(single, t / "a.txt");
     ASSERT_TRUE(a);
-    EXPECT_EQ("/TMP/", single.getParentId(single.getParentId(a->getId())));
+    EXPECT_EQ("/tmp/", single.getParentId(single.getParentId(a->getId())));
     DiskTestDao third(L"THIRD", nullptr, false, diskOperator());
     third.driveRoot = true;
     const Item secondA = third.retrieveItem(a);
@@ -364,12 +390,12 @@ std::string readHostile(const TempDir& t, const std::string& folder,
 
 } // namespace
 
-TEST(FileDaoRead, HostileEntriesGiveTheKeptItemARefusedItemOrNothing)
+TEST(FileDaoRead, HostileEntriesGiveAnItemARefusedItemOrNothing)
 {
     TempDir t;
     for (const char* folder : {"h1", "h2", "outside"})
         makeFolders(t / folder);
-    // The same pair created in both orders; both keep the same one.
+    // The same pair created in both orders.
     writeFile(t / "h1/a.txt", "lower");
     writeFile(t / "h1/A.txt", "upper");
     writeFile(t / "h2/A.txt", "upper");
@@ -396,24 +422,14 @@ TEST(FileDaoRead, HostileEntriesGiveTheKeptItemARefusedItemOrNothing)
     });
     ::close(sock);
     ::chmod((h + "/locked").c_str(), 0755);
-    EXPECT_EQ("A.TXT/ file 'A.txt' ok\n"
-              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for "
-              "letter case\n"
-              "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
-              "LOCKED/ bad 'locked' 13|Failed to access folder\n"
-              "TARGET/ file 'target' ok\n"
-              "--\n"
-              "A.TXT/ file 'A.txt' ok\n"
-              "A.TXT~clash~a.txt/ refused 'a.txt' 17|Another entry of the folder has the same name but for "
-              "letter case\n"
-              "--\n"
-              // The one already cached is kept.
-              "A.TXT/ file 'a.txt' ok\n"
-              "A.TXT~clash~A.txt/ refused 'A.txt' 17|Another entry of the folder has the same name but for "
-              "letter case\n"
-              "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
-              "LOCKED/ bad 'locked' 13|Failed to access folder\n"
-              "TARGET/ file 'target' ok\n",
+    // Names that differ in case only are two items where the file system
+    // keeps case (a RefusedItem only on FAT, where they cannot both exist).
+    const std::string h1 = "A.txt/ file 'A.txt' ok\n"
+                           "BAD\\XFF.TXT~notutf8~bad\\xFF.txt/ refused 'bad\\xFF.txt' 5|The name is not valid UTF-8 text\n"
+                           "a.txt/ file 'a.txt' ok\n"
+                           "locked/ bad 'locked' 13|Failed to access folder\n"
+                           "target/ file 'target' ok\n";
+    EXPECT_EQ(h1 + "--\n" + "A.txt/ file 'A.txt' ok\na.txt/ file 'a.txt' ok\n" + "--\n" + h1,
               result.text);
 }
 
@@ -431,7 +447,7 @@ TEST(FileDaoRead, ALinkToAFileIsItsContentWhereTheRuleTakesWhatLinksPointTo)
     const auto followLinks = [manager](const P& p) {
         return manager->cubeforgeIsPathTargetable(qx::tools::widenPath(p.string()));
     };
-    EXPECT_EQ("FLINK/ file 'flink' ok\nTARGET/ file 'target' ok\n", readHostile(t, "h", followLinks));
+    EXPECT_EQ("flink/ file 'flink' ok\ntarget/ file 'target' ok\n", readHostile(t, "h", followLinks));
 }
 
 TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
@@ -470,7 +486,7 @@ TEST(FileDaoRead, AFolderThatCannotBeListedIsUnreadableUntilItCanBe)
               "bad: 1\n"
               "describe: 13|Failed to access folder\n"
               "below: 13|Failed to access folder\n"
-              "again: ~/TOP/LOCKED/F/\n"
+              "again: ~/top/locked/f/\n"
               "bad: 0\n"
               "describe: ok\n"
               "gone: '' ok\n",
@@ -488,7 +504,7 @@ TEST(FileDaoRead, AWalkDoesNotExamineListedFilesAgain)
         writeFile(t / n, n);
     auto op = std::make_shared<TestOperator>([](const P& p) { return p.filename() != "2"; });
     DiskTestDao dao(L"HPFS", ruleOf({t / "d"}), true, op);
-    EXPECT_EQ("~/D/,~/D/1/,~/D/SUB/,~/D/SUB/3/", walk(dao, t));
+    EXPECT_EQ("~/d/,~/d/1/,~/d/sub/,~/d/sub/3/", walk(dao, t));
     for (const char* file : {"1", "2", "3"})
         EXPECT_EQ(0u, op->examined.count(file)) << file;
     EXPECT_EQ(1u, op->examined.count("sub"));
@@ -533,7 +549,7 @@ TEST(FileDaoRead, AListingCutShortIsReadAgain)
     // Interrupted between entries: what was read, and read again next time.
     op->afterNextListing = [&] { dao.interrupt(); };
     EXPECT_EQ("", shortIds(dao.getChildren(id), t));
-    EXPECT_EQ("~/D/1/,~/D/2/,~/D/3/", shortIds(dao.getChildren(id), t));
+    EXPECT_EQ("~/d/1/,~/d/2/,~/d/3/", shortIds(dao.getChildren(id), t));
     EXPECT_FALSE(dao.isInterrupted());
 
     // A stopped driver lists nothing; that is not the folder's content.
@@ -545,5 +561,5 @@ TEST(FileDaoRead, AListingCutShortIsReadAgain)
     stopped.stop();
     EXPECT_EQ("", shortIds(stopped.getChildren(eid), t));
     stopped.setFileOperator(diskOperator());
-    EXPECT_EQ("~/E/X/", shortIds(stopped.getChildren(eid), t));
+    EXPECT_EQ("~/e/x/", shortIds(stopped.getChildren(eid), t));
 }

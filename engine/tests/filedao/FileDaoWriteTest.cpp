@@ -60,8 +60,8 @@ TEST(FileDaoWrite, CreatesTheCopyUnderTheSameIdsAndNeverReplacesAFile)
     EXPECT_EQ("content", readFile(mirror + "/home/bob/a.txt"));
     EXPECT_EQ(made, device.getItem(a->getId()));
     EXPECT_EQ(host.getParentId(a->getId()), device.getParentId(a->getId()));
-    ASSERT_TRUE(device.getItem("/TMP/"));
-    EXPECT_EQ(device.getItem(""), device.getParent("/TMP/"));
+    ASSERT_TRUE(device.getItem("/tmp/"));
+    EXPECT_EQ(device.getItem(""), device.getParent("/tmp/"));
 
     const Item sub = device.createItem(find(host, t / "home/bob/sub"), nullptr);
     ASSERT_TRUE(std::dynamic_pointer_cast<Folder>(sub));
@@ -145,7 +145,7 @@ TEST(FileDaoWrite, MovesAndRenamesChangeTheCacheOnlyWhenTheStoreAgreed)
 
     const Item c = dao.renameItem(a, L"c.txt");
     ASSERT_TRUE(c);
-    EXPECT_EQ("~/W/X/C.TXT/", shortId(c, t));
+    EXPECT_EQ("~/w/x/c.txt/", shortId(c, t));
     EXPECT_FALSE(dao.getItem(a->getId()));
     EXPECT_EQ("a", readFile(t / "w/x/c.txt"));
 
@@ -157,16 +157,17 @@ TEST(FileDaoWrite, MovesAndRenamesChangeTheCacheOnlyWhenTheStoreAgreed)
     EXPECT_FALSE(dao.moveItem(y, c));
     EXPECT_EQ("in y", readFile(t / "w/y/c.txt"));
 
-    // Only the letter case: the same id, the new name.
+    // Only the letter case: names keep their case here, so a new id.
     const Item upper = dao.renameItem(b, L"B.txt");
     ASSERT_TRUE(upper);
-    EXPECT_EQ(b->getId(), upper->getId());
+    EXPECT_NE(b->getId(), upper->getId());
+    EXPECT_FALSE(dao.getItem(b->getId()));
     EXPECT_EQ("B.txt", listing(t / "w/x").substr(0, 5));
     EXPECT_EQ(t / "w/x/B.txt", upper->getUri());
 
     const Item moved = dao.moveItem(y, upper);
     ASSERT_TRUE(moved);
-    EXPECT_EQ("~/W/Y/B.TXT/", shortId(moved, t));
+    EXPECT_EQ("~/w/y/B.txt/", shortId(moved, t));
     EXPECT_EQ("B.txt,c.txt", listing(t / "w/y"));
 
     const struct {
@@ -208,7 +209,7 @@ TEST(FileDaoWrite, CopiesAndDeletesFoldersWithTheirContent)
 
     const Item copy = dao.copyItem(src, dst, conveyor(dao, dao));
     ASSERT_TRUE(copy);
-    EXPECT_EQ("~/W/DST/SRC/1/,~/W/DST/SRC/2/", shortIds(dao.getChildren(copy->getId()), t));
+    EXPECT_EQ("~/w/dst/src/1/,~/w/dst/src/2/", shortIds(dao.getChildren(copy->getId()), t));
     EXPECT_EQ("two", readFile(t / "w/dst/src/2"));
 
     dao.deleteItem(copy);
@@ -232,22 +233,20 @@ TEST(FileDaoWrite, RefusedItemsAreNeverWritten)
     writeFile(t / "h/bad\xff", "bytes");
     DiskTestDao host(L"HPFS", ruleOf({t / "h", t / "dst"}), true, diskOperator());
     DiskTestDao device(L"DPFS", nullptr, false, diskOperator(), P(t / "mirror"));
-    const Item clash = find(host, t / "h/a.txt");
+    // Names that differ in case only are two items here (no clash).
+    ASSERT_TRUE(find(host, t / "h/a.txt"));
+    ASSERT_TRUE(find(host, t / "h/A.txt"));
     const Item badName = find(host, t / "h/bad\\xFF");
-    ASSERT_TRUE(clash);
     ASSERT_TRUE(badName);
     const Item dst = find(host, t / "dst");
-    const std::string clashError = "17|Another entry of the folder has the same name but for letter case";
     const std::string nameError = "5|The name is not valid UTF-8 text";
     const struct {
         std::function<void()> call;
         std::string outcome;
     } cases[] = {
-        {[&] { device.createItem(clash, conveyor(host, device)); }, clashError},
         {[&] { device.createItem(badName, conveyor(host, device)); }, nameError},
         {[&] { host.copyItem(badName, dst, conveyor(host, host)); }, nameError},
         {[&] { host.moveItem(dst, badName); }, nameError},
-        {[&] { host.renameItem(clash, L"c.txt"); }, clashError},
         {[&] { host.deleteItem(badName); }, nameError},
         {[&] { host.updateItem(badName, dst, nullptr); }, nameError},
     };

@@ -30,6 +30,7 @@ struct AgeCase {
     std::string otherMd5;
     bool sameAge;
     bool older;
+    unsigned long long mineSize = 1;
 };
 
 TEST(FileAgeTest, TwoSecondsApartIsTheSameAgeBeyondThatOnlyEqualDigestsAre)
@@ -55,17 +56,18 @@ TEST(FileAgeTest, TwoSecondsApartIsTheSameAgeBeyondThatOnlyEqualDigestsAre)
         {"mine is not a date", "not-a-date-time", md5a, "20080101T204512", md5a, false, false},
         {"other is garbage", "20080101T204512", md5a, "garbage", md5a, false, false},
         {"both empty times", "", "", "", "", false, false},
+        // An edit within the tolerance that changed the size is a change.
+        {"same time, other size", "20080101T204512", "", "20080101T204512", "", false, false, 2},
+        {"1 s later, other size", "20080101T204513", "", "20080101T204512", "", false, false, 2},
+        {"3 s apart, equal digests, other size", "20080101T204509", md5a, "20080101T204512", md5a, false, true, 2},
     };
     for (const AgeCase& c : cases) {
         SCOPED_TRACE(c.name);
         StubFileDao dao;
-        dao.setAttributes("/MINE/", {1, c.mineUtc, "", c.mineMd5});
+        dao.setAttributes("/MINE/", {c.mineSize, c.mineUtc, "", c.mineMd5});
         dao.setAttributes("/OTHER/", {1, c.otherUtc, "", c.otherMd5});
         const auto mine = std::make_shared<File>(L"mine", dao, "/MINE/", "/mine");
         const auto other = std::make_shared<File>(L"other", dao, "/OTHER/", "/other");
-        // The digest is not lazily loaded: the DAO sets it when it computes one.
-        mine->setMd5(c.mineMd5);
-        other->setMd5(c.otherMd5);
         EXPECT_EQ(mine->isSameAge(other), c.sameAge);
         EXPECT_EQ(mine->isOlder(other), c.older);
     }
@@ -135,7 +137,6 @@ TEST(LazyItemTest, AttributesLoadOnceUntilForcedDirty)
     const auto folder = std::make_shared<Folder>(L"d", dao, "/D/", "/d");
 
     // Getters that never load.
-    EXPECT_EQ(file->getMd5(), "");
     EXPECT_EQ(file->getFullPath(), "/f");
     EXPECT_EQ(file->getUri(), "/f");
     EXPECT_EQ(file->getName(), L"f");
@@ -151,6 +152,7 @@ TEST(LazyItemTest, AttributesLoadOnceUntilForcedDirty)
     EXPECT_EQ(file->getLastModificationTime(), "20080101T214512");
     EXPECT_EQ(file->getLastAccessTime_UTC(), "");
     EXPECT_EQ(file->getCreationTime_UTC(), "");
+    EXPECT_EQ(file->getMd5(), "abc");
     EXPECT_EQ(dao.loads, 1);
 
     file->setSize(7);
@@ -277,3 +279,16 @@ TEST(FileAttributesTest, EqualWhenSizeAndWriteTimeAre)
 }
 
 } // namespace
+
+// A DAO that computes digests (the vault's) hands them with the other
+// attributes: asking a new item for its digest loads it like a size.
+TEST(LazyItemTest, TheDigestOfANewItemIsLoaded)
+{
+    StubFileDao dao;
+    dao.setAttributes("/F/", {42, "20080101T204512", "20080101T214512", "abc"});
+    const auto file = std::make_shared<File>(L"f", dao, "/F/", "/f");
+    EXPECT_EQ(file->getMd5(), "abc");
+    EXPECT_EQ(dao.loads, 1);
+    EXPECT_EQ(file->getSize(), 42u);
+    EXPECT_EQ(dao.loads, 1);
+}

@@ -398,12 +398,15 @@ TEST(Vault, ASwappedOrCutContentIsAnError)
     EXPECT_EQ(qx::tools::Md5::compute("BBBBBBBBBB"), v.catalogue->getFileAttributes(a->getFullPath()).md5);
 }
 
-TEST(Vault, AnUpdateReplacesTheContentAndClearsTheMd5)
+// The row takes the MD5 of the new content as it was written, so that
+// every later read of it is checked.
+TEST(Vault, AnUpdateReplacesTheContentAndItsMd5)
 {
     Vault v;
     const Item a = v.add("a.txt", "old");
     v.update(a, "a.txt", "the new content");
-    EXPECT_EQ("", v.catalogue->getFileAttributes(path(v.files) / "MyVault/a.txt").md5);
+    EXPECT_EQ(qx::tools::Md5::compute("the new content"),
+              v.catalogue->getFileAttributes(path(v.files) / "MyVault/a.txt").md5);
     v.open();
     const auto file = std::dynamic_pointer_cast<qx::filedao::File>(v.folder("/MYVAULT/A.TXT/"));
     EXPECT_EQ("the new content", v.read(file));

@@ -168,3 +168,67 @@ TEST(RestoreFaults, AnItemWhosePathLeavesTheDestinationIsRefusedAndTheRestoreGoe
 }
 
 } // namespace
+
+namespace {
+
+// The numbered stored file of the only file of an enciphered backup.
+std::string storedFileOf(const BackedUpProfile& f)
+{
+    return f.files + "/00000000/" + listing(f.files + "/00000000");
+}
+
+} // namespace
+
+// Damage to an enciphered backup's stored content (a flipped byte, a cut
+// content, an appended chunk) fails the item; the user's file stays.
+TEST(RestoreFaults, DamagedEncipheredContentFailsTheItemAndLeavesTheUserFile)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    struct Case {
+        const char* what;
+        std::function<std::string(std::string)> damage;
+    };
+    const Case cases[] = {
+        {"a flipped byte", [](std::string s) { s[s.size() - 20] ^= 0x01; return s; }},
+        {"a cut content", [](std::string s) { return s.substr(0, s.size() - 16); }},
+        {"an appended chunk", [](std::string s) { return s + s.substr(s.size() - 16); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BackedUpProfile f(true);
+        f.source("a.txt", bigContent(), kT0);
+        RestoreRunner runner(f.t.path());
+        ASSERT_TRUE(runner.run(f.daos()));
+        const std::string stored = storedFileOf(f);
+        ASSERT_TRUE(exists(stored)) << stored;
+        writeFile(stored, c.damage(readFile(stored)));
+        f.build();
+        boost::filesystem::create_directories(f.t / "r");
+        writeFile(f.t / "r/a.txt", "the user's own text");
+        ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
+        EXPECT_TRUE(runner.log->only("COPIED").empty());
+        EXPECT_EQ(runner.log->only("exception").size(), 1u);
+        EXPECT_EQ(readFile(f.t / "r/a.txt"), "the user's own text");
+        EXPECT_EQ(names(f.t / "r"), "a.txt");
+    }
+}
+
+// A link below the destination where a restored folder goes: nothing is
+// written through it, and the items below it fail.
+TEST(RestoreFaults, ALinkInPlaceOfARestoredFolderIsNotWrittenThrough)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f;
+    f.source("d/x.txt", "restored", kT0);
+    f.source("d/e/y.txt", "deeper", kT0);
+    RestoreRunner runner(f.t.path());
+    ASSERT_TRUE(runner.run(f.daos()));
+    boost::filesystem::create_directories(f.t / "r/home");
+    boost::filesystem::create_directories(f.t / "elsewhere");
+    ASSERT_EQ(::symlink((f.t / "elsewhere").c_str(), (f.t / "r/home/d").c_str()), 0);
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf(""), f.t / "r", f.snapshot)));
+    EXPECT_EQ(listing(f.t / "elsewhere"), "");
+    EXPECT_TRUE(boost::filesystem::is_symlink(boost::filesystem::symlink_status(f.t / "r/home/d")));
+    EXPECT_TRUE(runner.log->only("COPIED /r/home/d").empty());
+    EXPECT_EQ(runner.log->texts().back(), "copy_end COMPLETE");
+}

@@ -152,6 +152,11 @@ int runProgram(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str());
+}
+
 } // namespace
 
 void mountExt4Image(const std::string& image, const std::string& folder, int megabytes)
@@ -175,6 +180,34 @@ void mountExt4Image(const std::string& image, const std::string& folder, int meg
     }
     if (runProgram({"mount", "-o", "loop", image, folder}) != 0)
         throw SkipInChild("cannot mount a loop device");
+}
+
+std::string mountImage(const std::string& folder, const std::string& type, int megabytes)
+{
+    const std::string image = folder + ".img";
+    if (shell("truncate -s " + std::to_string(megabytes) + "M '" + image + "'") != 0)
+        return "cannot make the image";
+    if (type == "ext4") {
+        if (shell("mkfs.ext4 -q -F '" + image + "'") != 0)
+            return "mkfs.ext4 failed (e2fsprogs)";
+        if (shell("mount -o loop '" + image + "' '" + folder + "'") != 0)
+            return "cannot mount an ext4 image";
+        return std::string();
+    }
+    if (type == "vfat") {
+        if (shell("mkfs.vfat '" + image + "'") != 0)
+            return "mkfs.vfat failed (dosfstools)";
+        if (shell("mount -t vfat -o loop '" + image + "' '" + folder + "'") == 0 ||
+            shell("fusefat -o rw+ '" + image + "' '" + folder + "'") == 0)
+            return std::string();
+        return "cannot mount a vfat image (no vfat driver, no fusefat)";
+    }
+    return "unknown file system " + type;
+}
+
+void unmountImage(const std::string& folder)
+{
+    shell("umount '" + folder + "'");
 }
 
 ChildResult inChild(int flags, const std::function<std::string()>& step)

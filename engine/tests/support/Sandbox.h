@@ -52,6 +52,13 @@ ChildResult inChild(int flags, const std::function<std::string()>& step);
 // Inside a child with private mounts: a tmpfs on the existing folder.
 void mountTmpfs(const std::string& folder, const std::string& options);
 void remountReadOnly(const std::string& folder);
+// Inside a child with private mounts: a new file system of the type ("ext4"
+// or "vfat") in an image file beside the existing folder, mounted on it
+// (vfat through the kernel, else through FUSE with fusefat). Answers "" or
+// why it could not; unmountImage must follow before the child ends (a FUSE
+// driver would outlive it).
+std::string mountImage(const std::string& folder, const std::string& type, int megabytes);
+void unmountImage(const std::string& folder);
 
 // Thrown inside a child to skip the test with the reason.
 class SkipInChild : public std::runtime_error {

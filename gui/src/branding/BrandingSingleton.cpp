@@ -98,5 +98,10 @@ QSharedPointer<IBranding> BrandingSingleton::getBranding()
     return branding_;
 }
 
+void BrandingSingleton::setBrandingForTesting(QSharedPointer<IBranding> const& edition)
+{
+    branding_ = edition;
+}
+
 } // namespace branding
 } // namespace qx

@@ -13,6 +13,9 @@
 //
 // getBranding() is empty before init.
 //
+// setBrandingForTesting(edition) makes the given object the process's
+// edition as it is (no name given, no engine asked); tests only.
+//
 // Threads: the GUI thread only; nothing is locked.
 
 #include "branding/IBranding.h"
@@ -27,6 +30,7 @@ class BrandingSingleton {
   public:
     static void init(QString const& productLine, QString const& bundlePath);
     static QSharedPointer<IBranding> getBranding();
+    static void setBrandingForTesting(QSharedPointer<IBranding> const& edition);
 
   private:
     BrandingSingleton() = delete;

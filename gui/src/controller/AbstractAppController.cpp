@@ -2,17 +2,16 @@
 
 #include "branding/BrandingSingleton.h"
 #include "core/AppActionController.h"
+#include "core/Screens.h"
+#include "view/frame/SplashScreen.h"
 
 #include <QApplication>
 #include <QPixmap>
-#include <QScreen>
-#include <QSplashScreen>
 
 namespace qx {
 namespace controller {
 
 const char* const AbstractAppController::kSmallFontSheet = "*{font-size: 8pt;}";
-std::function<double()> AbstractAppController::s_dpiProvider;
 
 AbstractAppController::AbstractAppController()
 {
@@ -21,7 +20,7 @@ AbstractAppController::AbstractAppController()
 
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     QString sheet = edition.isNull() ? QString() : edition->getStyleSheet();
-    if (physicalDpiX() > 120.0)
+    if (core::Screens::primary().physicalDpiX > 120.0)
         sheet += QLatin1String(kSmallFontSheet);
     qApp->setStyleSheet(sheet);
 
@@ -33,27 +32,14 @@ AbstractAppController::AbstractAppController()
 
 AbstractAppController::~AbstractAppController() = default;
 
-QSplashScreen* AbstractAppController::splashScreen() const
+view::widget::SplashScreen* AbstractAppController::splashScreen() const
 {
     return m_splash.data();
 }
 
-QSplashScreen* AbstractAppController::makeSplash(const branding::IBranding& edition)
+view::widget::SplashScreen* AbstractAppController::makeSplash(const branding::IBranding& edition)
 {
-    return new QSplashScreen(QPixmap(edition.getSplashScreen()));
-}
-
-void AbstractAppController::setDpiProviderForTesting(std::function<double()> provider)
-{
-    s_dpiProvider = std::move(provider);
-}
-
-double AbstractAppController::physicalDpiX()
-{
-    if (s_dpiProvider)
-        return s_dpiProvider();
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->physicalDotsPerInchX() : 0.0;
+    return new view::widget::SplashScreen(QPixmap(edition.getSplashScreen()));
 }
 
 void AbstractAppController::slot_engineAppStarted()

@@ -2,26 +2,28 @@
 // The base of the editions' application controllers, the first flow
 // controller of a run. Creating one connects it to the application-services
 // controller, sets the application's style sheet to the edition's (with
-// "*{font-size: 8pt;}" appended when the desktop's physical horizontal
-// resolution is above 120 dots per inch) and, unless the edition is a
-// backup-manager edition, shows a plain splash of the edition's image.
+// "*{font-size: 8pt;}" appended when the primary screen's physical
+// horizontal resolution is above 120 dots per inch) and, unless the edition
+// is a backup-manager edition, shows the splash of the edition's image.
 //
-// The resolution is read through a seam (setDpiProviderForTesting) so that
-// both sides of the rule can be checked offscreen.
+// The resolution is read through core::Screens, so that both sides of the
+// rule can be checked offscreen. The controller is the splash's one owner.
 //
 // Threads: the GUI thread only.
 
 #include <QObject>
-#include <QScopedPointer>
-
-#include <functional>
-
-class QSplashScreen;
+#include <QSharedPointer>
 
 namespace qx {
 namespace branding {
 class IBranding;
 }
+
+namespace view {
+namespace widget {
+class SplashScreen;
+}
+} // namespace view
 
 namespace controller {
 
@@ -32,17 +34,13 @@ class AbstractAppController : public QObject {
     ~AbstractAppController() override;
 
     // The splash shown, or null (manager editions, or closed).
-    QSplashScreen* splashScreen() const;
+    view::widget::SplashScreen* splashScreen() const;
 
-    // A plain splash of the edition's image, not yet shown.
-    static QSplashScreen* makeSplash(const branding::IBranding& edition);
+    // The splash of the edition's image, not yet shown; the caller owns it.
+    static view::widget::SplashScreen* makeSplash(const branding::IBranding& edition);
 
     // The sheet appended above 120 dpi.
     static const char* const kSmallFontSheet;
-
-    // Tests: the physical horizontal resolution to use in place of the
-    // primary screen's (an empty function restores it).
-    static void setDpiProviderForTesting(std::function<double()> provider);
 
   public slots:
     virtual void slot_engineAppStarted();
@@ -54,10 +52,7 @@ class AbstractAppController : public QObject {
     AbstractAppController();
 
   private:
-    static double physicalDpiX();
-
-    QScopedPointer<QSplashScreen> m_splash;
-    static std::function<double()> s_dpiProvider;
+    QSharedPointer<view::widget::SplashScreen> m_splash;
 };
 
 } // namespace controller

@@ -1,6 +1,7 @@
 #include "controller/ControllerFactory.h"
 
 #include "branding/BrandingSingleton.h"
+#include "controller/AbstractMailerController.h"
 #include "controller/LockvaneController.h"
 
 namespace qx {
@@ -12,6 +13,11 @@ QSharedPointer<AbstractAppController> ControllerFactory::createAppController()
     if (!edition.isNull() && edition->isBackupManager())
         return LockvaneManagerController::getInstance();
     return QSharedPointer<AbstractAppController>(new LockvaneController);
+}
+
+QSharedPointer<AbstractMailerController> ControllerFactory::createMailerController()
+{
+    return QSharedPointer<AbstractMailerController>();
 }
 
 } // namespace controller

@@ -1,6 +1,7 @@
 #pragma once
 // Makes the edition's application controller: the manager's singleton in
-// the backup-manager editions, a new LockvaneController otherwise.
+// the backup-manager editions, a new LockvaneController otherwise; and its
+// mail controller, which no edition has (the empty pointer).
 // Threads: the GUI thread only.
 
 #include <QSharedPointer>
@@ -9,10 +10,12 @@ namespace qx {
 namespace controller {
 
 class AbstractAppController;
+class AbstractMailerController;
 
 class ControllerFactory {
   public:
     static QSharedPointer<AbstractAppController> createAppController();
+    static QSharedPointer<AbstractMailerController> createMailerController();
 
   private:
     ControllerFactory() = delete;

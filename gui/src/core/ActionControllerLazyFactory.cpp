@@ -1,44 +1,69 @@
 #include "core/ActionControllerLazyFactory.h"
 
 #include "branding/BrandingSingleton.h"
+#include "core/ActionControllerFactory.h"
 #include "core/BackupActionController.h"
+
+#include <QCoreApplication>
+#include <QMap>
 
 namespace qx {
 namespace core {
 
 namespace {
 
-QSharedPointer<BackupActionController>& backupController()
+typedef QMap<branding::IBranding::ProductLine, QSharedPointer<IActionController> > Controllers;
+
+Controllers& actionControllers()
 {
-    static QSharedPointer<BackupActionController> controller;
-    return controller;
+    static Controllers controllers;
+    return controllers;
+}
+
+void releaseAtExit()
+{
+    ActionControllerLazyFactory::reset();
 }
 
 } // namespace
 
-QSharedPointer<BackupActionController> ActionControllerLazyFactory::getActionController(int productLine)
+QSharedPointer<IActionController> ActionControllerLazyFactory::getActionController(int productLine)
 {
-    const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     if (productLine == 0) {
+        const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
         if (edition.isNull())
-            return QSharedPointer<BackupActionController>();
+            return QSharedPointer<IActionController>();
         productLine = edition->getProductLine();
     }
-    if (productLine != branding::IBranding::PRODUCT_LINE_BACKUP)
-        return QSharedPointer<BackupActionController>();
-    QSharedPointer<BackupActionController>& controller = backupController();
-    if (controller.isNull()) {
-        if (!edition.isNull() && edition->isBackupDesktop())
-            controller.reset(new DesktopBackupActionController);
-        else
-            controller.reset(new BackupActionController);
-    }
+    const auto line = static_cast<branding::IBranding::ProductLine>(productLine);
+    Controllers& controllers = actionControllers();
+    const Controllers::const_iterator found = controllers.constFind(line);
+    if (found != controllers.constEnd())
+        return found.value();
+    // The controllers hold timers and talk to the engine: they go with the
+    // application object, not after it.
+    static const bool routineAdded = [] {
+        qAddPostRoutine(&releaseAtExit);
+        return true;
+    }();
+    Q_UNUSED(routineAdded);
+    const QSharedPointer<IActionController> controller = ActionControllerFactory::getActionController(line);
+    controllers.insert(line, controller);
     return controller;
+}
+
+bool ActionControllerLazyFactory::holds(branding::IBranding::ProductLine line)
+{
+    return actionControllers().contains(line);
 }
 
 void ActionControllerLazyFactory::reset()
 {
-    backupController().reset();
+    // Swapped out first: releasing a controller may ask for one again.
+    Controllers released;
+    released.swap(actionControllers());
+    BackupActionController::releaseDispatchController();
+    released.clear();
 }
 
 } // namespace core

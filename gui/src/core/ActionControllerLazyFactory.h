@@ -1,9 +1,13 @@
 #pragma once
-// Makes the action controller of a product line once and keeps it for the
-// process. Product line 0 means the current edition's; the backup product
-// line gets a BackupActionController (DesktopBackupActionController when the
-// edition is the desktop application); a product line without controller,
-// or no edition yet, gets the empty pointer.
+// Keeps the action controller of each product line for the process: the
+// first request for a line asks ActionControllerFactory and stores its
+// answer, the empty one too, so the factory is asked once per line. Line 0
+// means the running edition's line (none without an edition: the empty
+// pointer, nothing stored).
+//
+// The controllers are released when the application object goes (a post
+// routine), before the libraries' own objects; reset() releases them at once
+// (tests that switch editions), with the controller the event dispatch kept.
 //
 // Threads: the GUI thread; nothing is locked.
 
@@ -14,13 +18,15 @@
 namespace qx {
 namespace core {
 
-class BackupActionController;
+class IActionController;
 
 class ActionControllerLazyFactory {
   public:
-    static QSharedPointer<BackupActionController> getActionController(int productLine = 0);
+    static QSharedPointer<IActionController> getActionController(int productLine = 0);
 
-    // Forgets the controllers made so far (tests that switch editions).
+    // Whether the cache holds an answer (possibly empty) for the line.
+    static bool holds(branding::IBranding::ProductLine line);
+
     static void reset();
 
   private:

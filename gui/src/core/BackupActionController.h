@@ -1,70 +1,333 @@
 #pragma once
 // The program's side of the backup engine (the qxBackup_ functions of
-// libqxBackup) for the backup product line. One controller per process,
-// made on first use by ActionControllerLazyFactory for the current edition
-// (a DesktopBackupActionController in the desktop editions).
+// libqxBackup). One controller per process, made on first use by
+// ActionControllerLazyFactory for the edition (a
+// DesktopBackupActionController in the desktop editions) and reached through
+// getInstance(); it lives until the application object goes.
 //
-// getLocalDrives(excludeNtfs, excludeReadOnly) reads the engine's drive list
-// in its order: with excludeNtfs the drives whose file system is "ntfs"
-// (any case) are left out, with excludeReadOnly those whose isWritable is
-// "false"; system disks (isSystemDisk "true") are always left out unless the
-// edition is the desktop application. An answer that is not a drive list
-// gives the empty list; nothing is reported.
+// Every engine call has one shape: text arguments go as wide strings, the
+// export runs on the GUI thread, its answer is copied at once (the engine
+// owns it only until the next call of that export), and an error answer is
+// cleared with qxBackup_ClearLastError and reported as a RequestResult where
+// the operation says so. Errors left pending reach the poller.
 //
-// getUserDataPath() is the user's application data folder as the engine
-// names it (the empty text when the engine refuses).
+// Life cycle (each step driven by the flow controllers and the program's
+// shut-down):
+//   created     construction                          poller stopped
+//   set up      setupEngine (qxBackup_Setup)          poller every 20 ms
+//   starting    startEngine (qxBackup_Start)          poller running
+//   started     "engine_started" (kind 1)             poller running
+//   stopped     stopEngine (qxBackup_Stop)            poller stopped
+//   torn down   tearDownEngine (qxBackup_TearDown)    poller stopped
+// A refused start reports kind 1 with the engine's error (cleared first);
+// the mail controller is told to start in every case.
 //
-// Threads: the GUI thread; the engine's drive and path answers live in
-// buffers of the engine that the next call replaces, so calls are not made
-// from two threads.
+// The poller (slot_pollerTimer, called from the event loop for each firing
+// of the 20 ms timer, never from inside the timer's own delivery, which Qt
+// does not repeat while it lasts): each tick fetches up to 250 events under
+// engineMutex (the fetch and its copy only) into the controller's queue and
+// hands them, one at a time in engine order, to eventCallback. A tick that
+// starts while an earlier one is still handing out its events (a receiver
+// runs a modal loop) first hands out the rest of that batch, then fetches:
+// every event is handled exactly once, in order, also inside modal loops.
+// White space between events is skipped; any other node that is not an
+// element is handed out as a null element (kind 85). An error answer is
+// reported as kind 0 (code "0", the engine's criticity and message) and
+// cleared unless its criticity is "FATAL", which stays pending and is
+// reported again at every tick. An empty or unparsable answer handles and
+// reports nothing.
+//
+// The dispatch (eventCallback) names an event by its "type" attribute (else
+// "funcCaller"), maps it to its kind and acts on the controller it took from
+// getInstance() at its first event: a handler, a signal, or nothing; then it
+// offers the event to the event logs. No lock is held while it runs, so
+// receivers may call back into the controller.
+//
+// The temporary restore folders are removed through deleteFileOrFolder (the
+// engine removes links, never what they point to).
+//
+// Threads: the GUI thread only. engineMutex (not recursive) is held only
+// around the engine calls that fetch events or read items, never while an
+// event is handled or a signal is emitted.
 
+#include "core/IActionController.h"
 #include "model/ConnectedDrivesModelv2.h"
 
+#include <QDomElement>
 #include <QList>
-#include <QObject>
+#include <QMutex>
+#include <QPair>
+#include <QQueue>
 #include <QSharedPointer>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
 
 namespace qx {
+namespace controller {
+class AbstractMailerController;
+}
+namespace model {
+class BackupOptionsModel;
+}
+
 namespace core {
 
-class BackupActionController : public QObject {
+// The default profile of this computer's profile list: an empty name when
+// none is marked.
+struct DefaultProfileEntry {
+    QString name;
+    bool doCrypt = false;
+    QString recovery;
+};
+
+class BackupActionController : public IActionController {
     Q_OBJECT
 
   public:
-    // The action controller of the current edition's product line, made on
-    // first use (empty when that product line has none).
+    // The controller of product line 1, as its class (empty when there is
+    // none or it is of another class).
     static QSharedPointer<BackupActionController> getInstance();
 
-    virtual ~BackupActionController() = default;
+    // The kind of an engine event name: exact, case-sensitive comparison;
+    // every other name, the empty one included, is REQ_UNKNOWN.
+    static lastRequestType_t mapCallerToRequestType(QString name);
 
-    QList<model::ConnectedDrivesModelv2::DeviceItem> getLocalDrives(bool excludeNtfs, bool excludeReadOnly) const;
+    // Handles one fetched event on the dispatch's controller.
+    static void eventCallback(QDomElement& event);
+
+    // Tests: called with every event the dispatch handled and its kind,
+    // after its handling and its event-log step (null: nobody).
+    typedef void (*DispatchWatcher)(const QDomElement& event, lastRequestType_t kind);
+    static void watchDispatchForTesting(DispatchWatcher watcher);
+
+    ~BackupActionController() override;
+
+    // Life cycle and queries (BackupActionController.cpp).
+    void setupEngine(const QString& provider) override;
+    // startEngine(InstallPathSingleton::getInstallPath()).
+    void startEngine() override;
+    void startEngine(const QString& path);
+    void stopEngine() override;
+    bool isConfigFound(const QString& path) override;
+    void tearDownEngine() override;
+    void setBranding(QString name) override;
+    void setProductID(QString id) override;
+    // Sets the engine's data path to the install path; false when the engine
+    // refused (its error cleared). signal_setPath either way.
+    bool setDataPath();
     QString getUserDataPath() const;
+    // The engine's capabilities say "supportOnline" is "1".
+    bool isOnlineSupported();
+    virtual void processStartEngineResult(const QDomElement& event, lastRequestType_t kind);
+    // The application-services controller checks for updates: nothing here.
+    void checkForUpdate(QString, QString, QString, QString, QString, QString, unsigned long, unsigned long,
+                        QString, QString, bool) override;
+    void startUpdateDownload(QString path) override;
+    void stopDownload() override;
 
-    // Stops the backup engine: deletes both temporary restore folders
-    // (a restore folder that is a link, and links inside one, are removed,
-    // never followed) and calls qxBackup_Stop.
-    virtual void stopEngine();
-    // Tears the backup engine down: deletes the off-drive restore folder and
-    // calls qxBackup_TearDown.
-    virtual void tearDownEngine();
+    // Dispatch (BackupActionControllerDispatch.cpp).
+    void processEventLog(const QDomElement& event, lastRequestType_t kind);
+    void releaseModel();
+
+    // Profiles (BackupActionControllerProfiles.cpp).
+    void createProfile(QSharedPointer<model::ProfileModel> profile) override;
+    bool deleteProfile(QSharedPointer<model::ProfileModel> profile) override;
+    void loadLostAndFound(QSharedPointer<model::LostAndFoundModel> model) override;
+    void saveLostAndFound(QSharedPointer<model::LostAndFoundModel> model) override;
+    void listProfiles(QList<QSharedPointer<model::ProfileModel> >& list) override;
+    bool readProfile(const QString& name, model::ProfileModel& model, bool replaceRules) override;
+    void saveOptions(QSharedPointer<model::ProfileModel> profile, bool) override;
+    bool setCurrentProfile(const QString& name, const QString& password) override;
+    bool changeProfilePassword() override;
+    bool isBrotherProfileExisting();
+    DefaultProfileEntry getProfileManagerDefaultProfile(bool all);
+    virtual void setProfileManagerDefaultProfile(const QString& name);
+    bool logOffCurrentProfile();
+    void updateLastBackupDate();
+    void processDeleteProfileResult(const QDomElement& event, lastRequestType_t kind);
+    void processLoadProfile(const QDomElement& event, lastRequestType_t kind);
+    void processLoadProfileError(const QDomElement& event, lastRequestType_t kind);
+    void processSummary(const QDomElement& event, lastRequestType_t kind);
+    void processLogOffEvent(bool begin);
+    void processCreateProfileResult(QString answer);
+    void loadProfileResultForChangeProfilePassword(bool wrongPassword);
+    // Kind 66: nothing here; the desktop controller lists what the scan found.
+    virtual void scanDeviceEnd(const QDomElement& event, lastRequestType_t kind);
+
+    // Backups and restores (BackupActionControllerBackups.cpp).
+    void startSync(QSharedPointer<model::SyncStartModel> model) override;
+    void startLiveSync(QSharedPointer<model::SyncStartModel> model) override;
+    void stopSync() override;
+    bool addItemToRestoreOnFile(QString id, QSharedPointer<model::RestoreModel> restore) override;
+    bool removeItemToRestoreOnFile(QString id, QSharedPointer<model::RestoreModel> restore) override;
+    void clearItemToRestoreOnFile(QSharedPointer<model::RestoreModel> restore) override;
+    bool startRestoreOnFile(QSharedPointer<model::SyncStartModel> model,
+                            QSharedPointer<model::RestoreModel> restore) override;
+    void stopRestore() override;
+    bool startRestore(const QString& fullId, const QString& destination);
+    bool restoreFromIdList(QSharedPointer<model::SyncStartModel> model, QSharedPointer<model::RestoreModel> restore,
+                           const QString& daoId, bool wait);
+    bool copyFile(const QString& source, const QString& destination);
+    bool restoreMailer(QString path);
+    void processBackupEvents(const QDomElement& event, lastRequestType_t kind);
+    void processRestoreEvent(const QDomElement& event, lastRequestType_t kind);
+
+    // Items (BackupActionControllerItems.cpp).
+    QString getRootId(QString, int source) override;
+    void getChildren(model::TreeItem* item, QString, int, QString id, int childType, int, int mode) override;
+    QString readItems(QString ids, int, QString) override;
+    bool readChildren(const QString& id, unsigned long itemsPerEvent);
+    QUrl getUri(QString id, bool containingFolder, unsigned long source, bool keepFile);
+    // The text forms of the interface do nothing here; the overloads below
+    // work on an options model.
+    bool isFolderInTargets(QString, QString, QString) override;
+    void getUriInclusionState(QString, QString, QString) override;
+    bool hasChidlrenIncluded(QString, QString, QString) override;
+    void excludeTargetFolder(QString, QString, QString, bool) override;
+    void includeTargetFolder(QString, QString, QString, bool) override;
+    void excludeTargetFolder(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options, QString uri);
+    void includeTargetFolder(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options, QString uri);
+    void getUriInclusionState(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options,
+                              QString uris, bool childrenMode, int firstRow);
+    bool moveItems(const QString& destinationId, const QStringList& ids);
+    QString renameItem(const QString& id, const QString& newName);
+    bool deleteItem(QString id);
+    // Removes the file or folder tree at the path through the engine (links
+    // are removed, never followed); false when the engine refused, its error
+    // cleared.
+    bool deleteFileOrFolder(QString path);
+    bool secureDropItems(const QString& destinationId, const QList<QUrl>& urls);
+    void stopDropping();
+    void refreshLocalHostDao();
+
+    // Online account (BackupActionControllerOnline.cpp).
+    void onlineCreateAccount(const QString& login, const QString& password, const QString& itemCode,
+                             const QString& language, const QString& country, bool optInService,
+                             bool optInPartner) override;
+    void onlineLogin(const QString& login, const QString& password, const QString& country) override;
+    void startOnlineBackup() override;
+    void stopOnlineBackup() override;
+    QString onlineGetPurchaseLink(bool relogin) override;
+    QString onlineGetSearchLink(bool relogin) override;
+    QString onlineGetMyAccountLink() override;
+    void setOnlineProvider(QString provider) override;
+    void setOnlineLoginInfo(const QString& country);
+    void startOnlineVaultBackup();
+    void startOnlineBackupRequest(bool start);
+    QPair<qint64, qint64> onlineGetAccountSpace();
+    void refreshOnlineDao();
+    bool uploadDroppedItems(const QString& destination, const QList<QUrl>& urls);
+    void stopUploadDroppedItems();
+    void processOnlineAccount(const QDomElement& event, lastRequestType_t kind);
+    void processOnlineBackup(const QDomElement& event, lastRequestType_t kind);
+    void processOnlineBackupError(const QDomElement& event);
+    void processOnlineSpace(const QDomElement& event, lastRequestType_t kind);
+    void processInternetConnection(const QDomElement& event, lastRequestType_t kind);
+    void processOnlineBackupDropEvents(const QDomElement& event, lastRequestType_t kind);
+
+    // Size estimates (BackupActionControllerSizes.cpp).
+    void startSizeEstimator(QSharedPointer<model::SizeEstimatorModel> model) override;
+    void startSizeEstimator(QSharedPointer<model::BackupOptionsModel> options, bool online);
+    void stopSizeEstimator();
+    void processSizeEstimator(const QDomElement& event, lastRequestType_t kind);
+    void getDeviceCapacity(model::BackupOptionsModel* options, const QString& path);
+
+    // Drives (BackupActionControllerDrives.cpp).
+    QList<model::ConnectedDrivesModelv2::DeviceItem> getLocalDrives(bool excludeNtfs, bool excludeReadOnly) const;
+    void rescanDevice() override;
+    void processPluggedEvent(bool isUnplugged);
+
+    // The mail controller's forwarders and the option panels this controller
+    // does not serve (BackupActionControllerMail.cpp).
+    void retrieveAvailableMailer(model::SyncMailOptionsModel* model) override;
+    void retrieveCurrentMailer(model::SyncMailOptionsModel* model) override;
+    void retrieveSupportedItemsMailer(model::SyncMailOptionsModel* model) override;
+    void retrieveSelectedItemsMailer(model::SyncMailOptionsModel* model) override;
+    void saveMailerOptions();
+    void cancelMailerModifications();
+    void stopRestoreMailer();
+    void retrieveSelectedFileTypes(model::SyncFileOptionModel* model) override;
+    void retrieveSelectedBrowser(model::SyncOtherOptionsModel* model) override;
+    void retrieveMisceleniousOptions(model::SyncOtherOptionsModel* model) override;
+    void retrieveAvailableBrowsers(model::SyncOtherOptionsModel* model) override;
+    void cancelModifications() override;
+
+  public slots:
+    void slot_pollerTimer();
 
   signals:
+    void signal_processOnlineAccount(const QDomElement& event, qx::core::lastRequestType_t kind);
+    void signal_processOnlineAccountResult(QString result);
+    void signal_processOnlineBackup(const QDomElement& event, qx::core::lastRequestType_t kind);
+    void signal_processOnlineBackupError(QString message);
+    void signal_internetConnected();
+    void signal_processBackupOnlineCondition(bool start);
+    void signal_devicePlugged(bool isUnplugged);
+    void signal_selectedProfileChanged(QSharedPointer<qx::model::ProfileModel> profile);
+    void signal_migration(bool isDone);
+    void signal_loggedIn();
+    void signal_loggedOff();
+    void signal_processLiveBackup(const QDomElement& event);
+    void signal_incorrectImportPath();
+    void signal_importProfileNameExists(const QDomElement& event, qx::core::lastRequestType_t kind);
+    void signal_onlineSpace(QPair<qint64, qint64> space);
+    void signal_readChildrenBegin(const QDomElement& event);
+    void signal_readChildrenInfo(const QDomElement& event);
+    void signal_readChildrenEnd(const QDomElement& event);
+    void signal_networkDropped(QString text, int code, QString detail);
+    void signal_deleteActionDone();
+    void signal_moveActionDone();
+    void signal_startMailerEngine(const QString& path, const QString& brandingName);
+    void signal_setPath(const QString& path);
     void signal_stopMailerEngine();
+    void signal_startMailerBackup(QSharedPointer<qx::model::SyncStartModel> model);
+    void signal_stopMailerBackup();
+    void signal_mailerSettingsLoad(QSharedPointer<qx::model::ProfileModel> profile);
+    void signal_mailerSettingsUnload();
+    void signal_processOnlineBackupDrop(const QDomElement& pResult, qx::core::lastRequestType_t pType);
 
   protected:
-    BackupActionController() = default;
-    friend class ActionControllerLazyFactory;
-};
+    static const int kPollerIntervalMs = 20;
 
-// The controller of the desktop editions; it grows the desktop's own work.
-class DesktopBackupActionController : public BackupActionController {
-    Q_OBJECT
-
-  protected:
-    DesktopBackupActionController() = default;
+    BackupActionController();
+    friend class ActionControllerFactory;
     friend class ActionControllerLazyFactory;
+
+    // Connects the signals the mail controller follows to its slots
+    // (BackupActionControllerMail.cpp).
+    void connectMailer();
+    // Hands out the fetched events still queued, oldest first.
+    void dispatchQueued();
+    // Removes a temporary restore folder (on the drive, or in the private
+    // temporary folder) through deleteFileOrFolder.
+    void removeRestoreFolder(bool onDrive);
+    // stopEngine's save of the current profile's options
+    // (BackupActionControllerProfiles.cpp).
+    void saveBeforeStop();
+    // Forgets the dispatch's controller (the factory's reset, for tests).
+    static void releaseDispatchController();
+
+    bool syncInProgress;
+    QString brandingName;
+    QString productId;
+    QString onlineLoginName;
+    QString onlinePassword;
+    QSharedPointer<QObject> eventModel;
+    QSharedPointer<model::SyncStartModel> syncStartModel;
+    QSharedPointer<model::BackupOptionsModel> sizeEstimateOptions;
+    QSharedPointer<controller::AbstractMailerController> mailerController;
+    QTimer pollerTimer;
+    bool devicePlugged;
+    bool passwordChangeInProgress;
+    bool logOffInProgress;
+    QMutex engineMutex;
+    // Fetched events not yet handed out, in engine order.
+    QQueue<QDomElement> fetchedEvents;
 };
 
 } // namespace core
 } // namespace qx
+
+Q_DECLARE_METATYPE(QDomElement)

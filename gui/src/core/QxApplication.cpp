@@ -213,7 +213,7 @@ int QxApplication::runStopPath()
 
 void QxApplication::quit(bool deviceGone)
 {
-    const QSharedPointer<BackupActionController> controller = ActionControllerLazyFactory::getActionController(0);
+    const QSharedPointer<IActionController> controller = ActionControllerLazyFactory::getActionController(0);
     if (!controller.isNull()) {
         if (!deviceGone)
             controller->stopEngine();

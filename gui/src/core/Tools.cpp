@@ -32,18 +32,26 @@ int linkEnd(const QString& text, int start)
     return end < 0 ? text.size() : end;
 }
 
-// Escaped for rich text, inside an element or a quoted attribute.
-QString escaped(const QString& text)
+QString escapedWithBreaks(const QString& text)
 {
-    QString out = text.toHtmlEscaped();
-    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
+    QString out = richTextEscaped(text);
+    out.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
     return out;
 }
 
-QString escapedWithBreaks(const QString& text)
+// An address as the value of a single-quoted attribute. Qt's rich text
+// reads such a value as it stands (no entities), so the characters that
+// could end it or start markup are percent-encoded instead of escaped: an
+// "&" between query items stays "&", and the link opens what it shows.
+QString attributeAddress(const QString& address)
 {
-    QString out = escaped(text);
-    out.replace(QLatin1String("\r\n"), QLatin1String("<br/>"));
+    QString out;
+    for (const QChar c : address) {
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('<') || c == QLatin1Char('>'))
+            out += QLatin1Char('%') + QString::number(c.unicode(), 16).toUpper();
+        else
+            out += c;
+    }
     return out;
 }
 
@@ -142,7 +150,7 @@ QString hyperLinkDecoration(const QString& text, const QString& colour)
 {
     static const QLatin1String kHttp("http://");
     static const QLatin1String kHttps("https://");
-    const QString style = escaped(colour);
+    const QString style = richTextEscaped(colour);
     QString out;
     int position = 0;
     while (position < text.size()) {
@@ -155,12 +163,19 @@ QString hyperLinkDecoration(const QString& text, const QString& colour)
             break;
         out += escapedWithBreaks(text.mid(position, start - position));
         const int end = linkEnd(text, start);
-        const QString link = escaped(text.mid(start, end - start));
-        out += QLatin1String("<a href='") + link + QLatin1String("' style='color:") + style +
-               QLatin1String("'>") + link + QLatin1String("</a>");
+        const QString address = text.mid(start, end - start);
+        out += QLatin1String("<a href='") + attributeAddress(address) + QLatin1String("' style='color:") +
+               style + QLatin1String("'>") + richTextEscaped(address) + QLatin1String("</a>");
         position = end;
     }
     out += escapedWithBreaks(text.mid(position));
+    return out;
+}
+
+QString richTextEscaped(const QString& text)
+{
+    QString out = text.toHtmlEscaped();
+    out.replace(QLatin1Char('\''), QLatin1String("&#39;"));
     return out;
 }
 

@@ -16,8 +16,13 @@
 // turned once into
 //   <a href='ADDRESS' style='color:COLOUR'>ADDRESS</a>
 // in one left-to-right pass (repeated or overlapping addresses never nest,
-// and nothing in an address or the colour can leave the attribute), and
-// each CR LF turned into "<br/>".
+// and nothing in an address or the colour can leave the attribute: in the
+// href the address's quotes, "<" and ">" are percent-encoded, since Qt
+// takes a single-quoted value as it stands), and each CR LF turned into
+// "<br/>".
+//
+// richTextEscaped(text): the text with "<", ">", "&" and both quotes
+// escaped, safe inside rich text and inside a quoted attribute.
 //
 // getProxyIP(), getProxyPort(): the host and port of the proxy file
 // "trevantproxy.txt" in the user's private temporary folder
@@ -38,6 +43,7 @@ namespace tools {
 QStringList findLinkListWith(const QString& text, const QString& prefix);
 bool validateEmail(QString address);
 QString hyperLinkDecoration(const QString& text, const QString& colour);
+QString richTextEscaped(const QString& text);
 QString getProxyIP();
 int getProxyPort();
 

@@ -5,6 +5,7 @@
 #include "branding/EditionSupport.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
+#include "core/DesktopBackupActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "core/PrivateTempFolder.h"
 #include "fakeengine/FakeEngine.h"

@@ -91,6 +91,7 @@ void ToolsTest::decoration_data()
     QTest::addColumn<QString>("colour");
     QTest::addColumn<QString>("html");
     const QString a = "<a href='%1' style='color:%2'>%1</a>";
+    const QString b = "<a href='%1' style='color:%2'>%3</a>"; // address and text differ
     QTest::newRow("a plain address") << "see http://a.example/x now" << "#123456"
                                      << "see " + a.arg("http://a.example/x", "#123456") + " now";
     QTest::newRow("https") << "https://s.example" << "red" << a.arg("https://s.example", "red");
@@ -107,9 +108,11 @@ void ToolsTest::decoration_data()
         << a.arg("http://a.example", "red") + ";" + a.arg("https://a.example", "red");
     QTest::newRow("a quote cannot leave the attribute")
         << "http://a.example/'onmouseover='x" << "red"
-        << a.arg("http://a.example/&#39;onmouseover=&#39;x", "red");
+        << b.arg("http://a.example/%27onmouseover=%27x", "red", "http://a.example/&#39;onmouseover=&#39;x");
     QTest::newRow("markup inside an address") << "http://a.example/<b>" << "red"
-                                              << a.arg("http://a.example/&lt;b&gt;", "red");
+                                              << b.arg("http://a.example/%3Cb%3E", "red", "http://a.example/&lt;b&gt;");
+    QTest::newRow("query items keep their &") << "http://a.example/?a=1&b=2" << "red"
+                                              << b.arg("http://a.example/?a=1&b=2", "red", "http://a.example/?a=1&amp;b=2");
     QTest::newRow("nor can the colour") << "http://a.example" << "red' onclick='x"
                                         << a.arg("http://a.example", "red&#39; onclick=&#39;x");
 }

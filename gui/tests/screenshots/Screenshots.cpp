@@ -19,6 +19,9 @@
 #include "core/ApplicationSetup.h"
 #include "core/QxApplication.h"
 #include "view/PlaceholderWindow.h"
+#include "view/frame/MessageDialog.h"
+#include "view/frame/PleaseWaitDialog.h"
+#include "view/frame/SplashScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -50,6 +53,25 @@ QSharedPointer<qx::branding::IBranding> shippedEdition()
     return qx::branding::BrandingSingleton::getBranding();
 }
 
+// The program's look: the shipped edition's style sheet on the application,
+// as its application controller sets it.
+void shippedLook()
+{
+    qApp->setStyleSheet(shippedEdition()->getStyleSheet());
+}
+
+// A message box of the shipped edition as the controllers show them: a
+// header kind, a catalogue text and the OK button.
+QWidget* message(qx::view::QxWindow::TypeMessage type, const char* key)
+{
+    shippedLook();
+    auto* dialog = new qx::view::MessageDialog;
+    dialog->setTypeTitleMessage(type);
+    dialog->setOKCancelButton(qx::view::QxWindow::OkButton);
+    dialog->setInfo(QString::fromLatin1(key), true);
+    return dialog;
+}
+
 const Screen kWindows[] = {
     {"placeholder", [] { return static_cast<QWidget*>(new qx::view::PlaceholderWindow); }},
     // The shipped edition and the maker's own.
@@ -58,9 +80,43 @@ const Screen kWindows[] = {
     // What the start-up shows: the splash, or the refusal of an install
     // drive the engine cannot write.
     {"splash_lockvanebrellon",
-     [] { return static_cast<QWidget*>(qx::controller::AbstractAppController::makeSplash(*shippedEdition())); }},
+     [] {
+         return static_cast<QWidget*>(qx::controller::AbstractAppController::makeSplash(*shippedEdition()));
+     }},
     {"ntfs_refusal",
      [] { return static_cast<QWidget*>(qx::core::QxApplication::makeNtfsRefusal(*shippedEdition())); }},
+    // The message box in each header kind, and with the online links.
+    {"message_congratulations",
+     [] { return message(qx::view::QxWindow::Congratulations, "QT_SYNC_OPERATION_SUCCESSFULL"); }},
+    {"message_warning",
+     [] { return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING"); }},
+    {"message_error",
+     [] { return message(qx::view::QxWindow::Error, "QT_BACKUP_BCKP_UPDATE_DOWNLOAD_INTERUPTED_ERROR"); }},
+    {"message_information",
+     [] { return message(qx::view::QxWindow::Information, "QT_BACKUP_BCKP_LH_VERSIONING"); }},
+    {"message_drive_error",
+     [] {
+         return message(qx::view::QxWindow::DriveError,
+                        "QT_BACKUP_BCKP_BACKUP_PANEL_BACKUP_WITH_ERROR_DISK_FULL");
+     }},
+    {"message_password_hint",
+     [] { return message(qx::view::QxWindow::PasswordHint, "QT_SYNC_PASSWORD_HINT"); }},
+    {"message_quota",
+     [] {
+         qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink",
+                             qx::fake::Answer(L"https://www.orbeli.example/buy"));
+         qx::fake::setAnswer("qxBackup_OnlineGetSearchLink",
+                             qx::fake::Answer(L"https://www.orbeli.example/files"));
+         return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED");
+     }},
+    // The please-wait overlay with its Stop button.
+    {"please_wait_stop",
+     [] {
+         shippedLook();
+         auto* overlay = new qx::view::PleaseWaitDialog;
+         overlay->showPleaseWait(true);
+         return static_cast<QWidget*>(overlay);
+     }},
 };
 
 // The fake engine answers texts with the engine's own English texts (the

@@ -21,6 +21,8 @@
 #include "core/AppActionController.h"
 #include "core/DesktopSettings.h"
 #include "core/QxApplication.h"
+#include "core/Screens.h"
+#include "view/frame/SplashScreen.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -49,7 +51,7 @@ void say(const QString& line)
 
 void reportAndQuit(bool deviceGone)
 {
-    QSplashScreen* splash = appCtrl.isNull() ? nullptr : appCtrl->splashScreen();
+    const QSplashScreen* splash = appCtrl.isNull() ? nullptr : appCtrl->splashScreen();
     say(QStringLiteral("SPLASH\t%1").arg(splash != nullptr && splash->isVisible() ? 1 : 0));
     say(QStringLiteral("SMALLFONT\t%1")
             .arg(qApp->styleSheet().endsWith(QLatin1String(qx::controller::AbstractAppController::kSmallFontSheet))
@@ -120,8 +122,10 @@ void hook()
         return Answer(L"");
     });
     if (!env("QX_HOOK_DPI").isEmpty()) {
-        const double dpi = env("QX_HOOK_DPI").toDouble();
-        qx::controller::AbstractAppController::setDpiProviderForTesting([dpi] { return dpi; });
+        qx::core::ScreenLayout screens = qx::core::Screens::layout();
+        for (qx::core::ScreenInfo& screen : screens.screens)
+            screen.physicalDpiX = env("QX_HOOK_DPI").toDouble();
+        qx::core::Screens::setLayoutForTesting(&screens);
     }
     QObject::connect(qx::core::AppActionController::getInstance().data(),
                      &qx::core::AppActionController::signal_engineAppStarted, [quit] {

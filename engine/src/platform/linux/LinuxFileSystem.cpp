@@ -1,11 +1,19 @@
 #include "platform/linux/LinuxFileSystem.h"
 
+#include "platform/linux/MountInfo.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <sstream>
+#include <mutex>
+#include <poll.h>
 #include <utility>
+#include <vector>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -152,6 +160,153 @@ int LinuxFileSystem::volumeOf(const std::string& path, VolumeIdentity& out)
 int LinuxFileSystem::flushFileSystem(int descriptor)
 {
     return ::syncfs(descriptor) == 0 ? 0 : errno;
+}
+
+namespace {
+
+// The magic numbers of <linux/magic.h>, here so that the header's absence
+// on an older system does not matter.
+const unsigned long kMsdosMagic = 0x4d44;
+const unsigned long kExfatMagic = 0x2011BAB0;
+const unsigned long kFuseMagic = 0x65735546;
+
+bool isFatName(const std::string& type)
+{
+    return type == "vfat" || type == "msdos" || type == "exfat" || type == "fusefat" || type == "fat";
+}
+
+} // namespace
+
+bool LinuxFileSystem::keepsModes(const std::string& path)
+{
+    std::string existing = path.empty() ? std::string("/") : path;
+    struct stat st;
+    while (::stat(existing.c_str(), &st) != 0) {
+        const std::string::size_type slash = existing.rfind('/');
+        if (slash == std::string::npos || existing == "/")
+            return true;
+        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
+    }
+    struct statfs fs;
+    if (::statfs(existing.c_str(), &fs) != 0)
+        return true;
+    const unsigned long magic = static_cast<unsigned long>(fs.f_type);
+    if (magic == kMsdosMagic || magic == kExfatMagic)
+        return false;
+    if (magic != kFuseMagic)
+        return true;
+    std::ifstream in("/proc/self/mountinfo");
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const MountEntry& entry : MountInfo::parse(table)) {
+        if (makedev(entry.major, entry.minor) != st.st_dev)
+            continue;
+        // "fuse.<subtype>" or "fuseblk.<subtype>"; the source names the driver otherwise.
+        const std::string::size_type dot = entry.fsType.find('.');
+        const std::string subtype = dot == std::string::npos ? entry.source : entry.fsType.substr(dot + 1);
+        return !isFatName(subtype) && !isFatName(entry.source);
+    }
+    return true;
+}
+
+namespace {
+
+bool ignoresCase(const MountEntry& entry)
+{
+    const std::string::size_type dot = entry.fsType.find('.');
+    if (dot == std::string::npos)
+        return isFatName(entry.fsType);
+    // FUSE: "fuse.<subtype>", "fuseblk.<subtype>".
+    return isFatName(entry.fsType.substr(dot + 1));
+}
+
+// The mount points of the process's table, longest first, each with whether
+// its file system ignores case; read again when the kernel marks the table
+// changed (poll on /proc/self/mountinfo reports POLLPRI).
+class MountCase {
+  public:
+    std::size_t from(const std::string& path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        refresh();
+        if (!m_any)
+            return std::string::npos;
+        // The folder that holds the last name decides for it; the deepest
+        // mount point that contains that folder is its file system.
+        const std::string::size_type slash = path.rfind('/');
+        const std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+        for (const auto& mount : m_mounts) {
+            const std::string& point = mount.first;
+            const bool contains = point == "/" || folder == point ||
+                                  (folder.size() > point.size() && folder.compare(0, point.size(), point) == 0 &&
+                                   folder[point.size()] == '/');
+            if (!contains)
+                continue;
+            if (!mount.second)
+                return std::string::npos;
+            return point == "/" ? 1 : point.size() + 1;
+        }
+        return std::string::npos;
+    }
+
+  private:
+    void refresh()
+    {
+        if (m_fd >= 0) {
+            pollfd p{m_fd, POLLPRI, 0};
+            if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR)))
+                return;
+            ::close(m_fd);
+        }
+        m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+        std::string table;
+        if (m_fd >= 0) {
+            char buffer[8192];
+            for (;;) {
+                const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                table.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        m_mounts.clear();
+        m_any = false;
+        for (const MountEntry& entry : MountInfo::parse(table)) {
+            const bool folds = ignoresCase(entry);
+            m_any = m_any || folds;
+            std::string point = entry.mountPoint;
+            while (point.size() > 1 && point.back() == '/')
+                point.pop_back();
+            m_mounts.emplace_back(point, folds);
+        }
+        // Longest first; of one place mounted twice, the later (the top) first.
+        std::stable_sort(m_mounts.begin(), m_mounts.end(),
+                         [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
+                             return a.first.size() > b.first.size();
+                         });
+        std::vector<std::pair<std::string, bool>> unique;
+        for (auto it = m_mounts.rbegin(); it != m_mounts.rend(); ++it)
+            if (std::none_of(unique.begin(), unique.end(),
+                             [&](const std::pair<std::string, bool>& u) { return u.first == it->first; }))
+                unique.push_back(*it);
+        std::stable_sort(unique.begin(), unique.end(),
+                         [](const std::pair<std::string, bool>& a, const std::pair<std::string, bool>& b) {
+                             return a.first.size() > b.first.size();
+                         });
+        m_mounts.swap(unique);
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    bool m_any = false;
+    std::vector<std::pair<std::string, bool>> m_mounts;
+};
+
+} // namespace
+
+std::size_t LinuxFileSystem::namesIgnoreCaseFrom(const std::string& path)
+{
+    static MountCase table;
+    return table.from(path);
 }
 
 } // namespace platform

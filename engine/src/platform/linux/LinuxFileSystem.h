@@ -25,6 +25,11 @@ public:
     int isListedMountPoint(const std::string& path, bool& listed) override;
     int volumeOf(const std::string& path, VolumeIdentity& out) override;
     int flushFileSystem(int descriptor) override;
+    // FAT and exFAT, kernel drivers (by the file system's magic number) or
+    // FUSE ones (by the type the mount table gives, "fuse.fusefat", ...).
+    bool keepsModes(const std::string& path) override;
+    // From the mount table, read again whenever the kernel says it changed.
+    std::size_t namesIgnoreCaseFrom(const std::string& path) override;
 
 private:
     std::string m_fstab;

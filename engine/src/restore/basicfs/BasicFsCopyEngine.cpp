@@ -96,12 +96,20 @@ void BasicFsCopyEngine::execute()
     const auto rootOf = [](const Item& item) {
         return boost::filesystem::path(item->getUri()).parent_path();
     };
-    if (m_item) {
-        createCopyAction(m_item, *m_destination, rootOf(m_item));
-    } else {
-        for (const Item& item : m_items)
-            if (item)
-                createCopyAction(item, *m_destination, rootOf(item));
+    try {
+        if (m_item) {
+            createCopyAction(m_item, *m_destination, rootOf(m_item));
+        } else {
+            for (const Item& item : m_items)
+                if (item)
+                    createCopyAction(item, *m_destination, rootOf(item));
+        }
+    } catch (...) {
+        // A walk that failed did not restore everything chosen: its end
+        // must not say "COMPLETE".
+        boost::lock_guard<boost::mutex> lock(m_endMutex);
+        end->setEvent(std::make_shared<CopyEndEvent>(CopyEndEvent::INTERRUPTED));
+        throw;
     }
 }
 
@@ -115,7 +123,9 @@ void BasicFsCopyEngine::createCopyAction(const Item& item, const std::string& de
     if (!id.empty() && m_excludedIds.count(id) == 0)
         if (const std::shared_ptr<qx::actions::IAction> action =
                 m_factory->createAction(actionQueue, eventQueue, item, m_dao, destination, sourceRoot))
-            actionQueue->push(action);
+            // A stop while the action was made has emptied the queue already.
+            if (!queueUnlessStopped(action))
+                throw qx::engine::AbstractEngine::InterruptedException();
     count();
     for (const Item& child : lazy->getDao().getChildren(id)) {
         if (!child || m_excludedIds.count(child->getId()) != 0)

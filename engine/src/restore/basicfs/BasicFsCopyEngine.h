@@ -11,14 +11,17 @@
 //   with the count (replacing the previous one while it is the last queued
 //   event); an excluded child is skipped with everything below it; an item
 //   that is not an item of a file DAO stops the walk there;
-// - leaving, by any way, queues the end emitter behind the queued actions.
+// - leaving, by any way, queues the end emitter behind the queued actions;
+//   a walk that throws (a folder that cannot be listed, a stop) leaves the
+//   end INTERRUPTED, since not everything chosen was queued.
 // The worker then runs "copy_begin", the actions, and "copy_end".
 //
 // stop (any thread): the end event becomes INTERRUPTED (also when the
 // emitter is being made or is already running: the emitter's field and the
 // stop flag share one mutex), the stop flag is set and the queued copy
 // actions are removed; the action running finishes. A stop during the walk
-// ends it at the next item (InterruptedException, reported by the worker);
+// ends it at the next item, and an action made while the stop came is not
+// queued (InterruptedException, reported by the worker);
 // a stop before the run leaves "copy_prepare", "copy_begin", "copy_end"
 // INTERRUPTED. An engine serves one restore.
 //

@@ -73,8 +73,13 @@ void BasicFsDeleteEngine::createDeleteAction(const Item& item)
         return;
     for (const Item& child : lazy->getDao().getChildren(item->getId()))
         createDeleteAction(child);
+    // Checked before the action is made and again, under the stop's lock,
+    // when it is queued: nothing is deleted after a stop.
+    if (isStopRequested())
+        throw qx::engine::AbstractEngine::InterruptedException();
     if (const std::shared_ptr<qx::actions::IAction> action = m_factory->createAction(eventQueue, item, m_daos))
-        actionQueue->push(action);
+        if (!queueUnlessStopped(action))
+            throw qx::engine::AbstractEngine::InterruptedException();
     count();
 }
 

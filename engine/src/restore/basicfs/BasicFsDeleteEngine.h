@@ -10,8 +10,10 @@
 // and item), "delete_end".
 //
 // stop (any thread, the base's): sets the stop flag and removes the queued
-// delete actions; the next count ends the walk (InterruptedException,
-// reported by the worker); "delete_end" still follows. An engine serves one
+// delete actions; the walk ends before it makes its next action, and an
+// action made while the stop came is not queued (InterruptedException,
+// reported by the worker); "delete_end" still follows. Nothing is deleted
+// after a stop but by the action the worker was running. An engine serves one
 // deletion. Threads: execute on the worker, stop from any thread.
 
 #include "engine/AbstractEventsGeneratorEngine.h"

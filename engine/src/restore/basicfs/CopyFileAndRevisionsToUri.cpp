@@ -79,7 +79,7 @@ void CopyFileAndRevisionsToUri::execute()
                     throw RestoreTarget::TargetRefused("a revision's name is not a plain name");
                 target = fileTarget.parent_path() / qx::tools::narrowPath(folder) /
                          folderNameOf(revision->getLastModificationTime_UTC()) / qx::tools::narrowPath(fileName);
-                CopyFileToUri::restoreContent(*fileDao, revision, method, target, revision);
+                CopyFileToUri::restoreContent(*fileDao, revision, method, destinationRoot(), target, revision);
             } catch (const std::exception& e) {
                 qx::dbg::Log failure("execute");
                 failure << e.what();

@@ -74,14 +74,19 @@ CopyFileToUri::Method CopyFileToUri::methodFor(bool directCopy, bool streaming, 
 }
 
 void CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao, const std::shared_ptr<qx::filedao::File>& file,
-                                   Method method, const path& target,
+                                   Method method, const path& root, const path& target,
                                    const std::shared_ptr<qx::filedao::File>& times)
 {
     const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
     std::shared_ptr<qx::dao::IInputStream> input;
     if (method == READING_STREAM)
         input = driver->newInputStream(fileDao.getRealUri(file));
-    TargetFileWriter writer(target);
+    // The copy in the mirror, or the stored file of an enciphered one, keeps
+    // the source's mode where the device keeps modes.
+    const path stored = method == FILE_COPY ? file->getFullPath()
+                        : method == READING_STREAM ? fileDao.getRealUri(file)
+                                                   : path();
+    TargetFileWriter writer(root, target, restoredMode(stored, false));
     if (method == READING_STREAM) {
         std::vector<char> buffer(kBlock);
         for (;;) {
@@ -117,7 +122,7 @@ void CopyFileToUri::execute()
     const Method method = methodFor(abilities->isDirectCopySupported(), abilities->isStreamingSupported(),
                                     abilities->isStreamUserSupported());
     try {
-        restoreContent(*fileDao, file, method, target, method == WRITING_STREAM ? nullptr : file);
+        restoreContent(*fileDao, file, method, destinationRoot(), target, method == WRITING_STREAM ? nullptr : file);
     } catch (const std::exception& e) {
         qx::dbg::Log log("execute");
         log << e.what();

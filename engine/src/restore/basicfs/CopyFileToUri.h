@@ -59,7 +59,8 @@ class CopyFileToUri : public AbstractCopyAction {
     // the method, through a temporary renamed over the target; the times
     // come from `times` (skipped when empty).
     static void restoreContent(qx::filedao::IFileDao& dao, const std::shared_ptr<qx::filedao::File>& file,
-                               Method method, const path& target, const std::shared_ptr<qx::filedao::File>& times);
+                               Method method, const path& root, const path& target,
+                               const std::shared_ptr<qx::filedao::File>& times);
 };
 
 } // namespace basicfs

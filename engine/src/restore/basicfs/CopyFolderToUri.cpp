@@ -3,17 +3,35 @@
 #include "events/basicfs/FsEvent.h"
 #include "filedao/Folder.h"
 #include "filedao/IFileDao.h"
-#include "tools/FileSystemTools.h"
+#include "platform/ErrorCodes.h"
+#include "restore/TargetFileWriter.h"
+#include "tools/FileException.h"
 #include "tools/Strings.h"
 
-#include <boost/filesystem/operations.hpp>
+#include <cerrno>
+#include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace restore {
 namespace basicfs {
 
 using qx::events::basicfs::FsEvent;
+
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
 
 CopyFolderToUri::CopyFolderToUri(std::shared_ptr<qx::events::EventQueue> events,
                                  std::shared_ptr<qx::dao::IBusinessObject> bo, std::shared_ptr<qx::dao::IDao> store,
@@ -32,14 +50,37 @@ void CopyFolderToUri::execute()
         throw std::runtime_error("Create Folder action requires File Dao");
     const path target = targetOf(folder->getId(), qx::tools::widenPath(fileDao->getRootPath().string()),
                                  folder->getUri(), folder->getName(), true);
-    boost::system::error_code error;
-    // A link there counts as something there: it is not followed.
-    if (boost::filesystem::symlink_status(target, error).type() != boost::filesystem::file_not_found &&
-        !error) {
+    const path root = destinationRoot();
+    if (target == root || target.filename().empty()) {
+        // The destination itself: the user's folder, made when missing.
+        struct stat st;
+        const bool there = ::stat(root.c_str(), &st) == 0;
+        Descriptor made{TargetFileWriter::openFolderBelow(root, root)};
+        pushEvent(folder->getId(), there ? FsEvent::FOLDER_NOP : FsEvent::COPIED, target.string());
+        return;
+    }
+    // Reached from the destination without following a link on the way.
+    Descriptor parent{TargetFileWriter::openFolderBelow(root, target.parent_path())};
+    const std::string name = target.filename().string();
+    struct stat st;
+    if (::fstatat(parent.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // Whatever was there is left; a link there would lead the items
+        // below it elsewhere: they fail, and this folder with them.
+        if (S_ISLNK(st.st_mode))
+            throw qx::tools::FileException("Failed to restore: a link stands in place of the folder",
+                                           qx::tools::widen(target.string()), std::wstring(),
+                                           qx::platform::ErrorCodes::kExists);
         pushEvent(folder->getId(), FsEvent::FOLDER_NOP, target.string());
         return;
     }
-    qx::tools::FileSystemTools::create_directories(qx::tools::widenPath(target.string()));
+    const unsigned int mode = restoredMode(folder->getFullPath(), true);
+    if (::mkdirat(parent.fd, name.c_str(), mode) != 0)
+        throw qx::tools::FileException("Failed to create folder", qx::tools::widen(target.string()), std::wstring(),
+                                       qx::platform::ErrorCodes::fromErrno(errno));
+    // Bits the umask took away.
+    Descriptor made{::openat(parent.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (made.fd >= 0)
+        ::fchmod(made.fd, mode);
     pushEvent(folder->getId(), FsEvent::COPIED, target.string());
 }
 

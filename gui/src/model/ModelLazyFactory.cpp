@@ -1,0 +1,98 @@
+#include "model/ModelLazyFactory.h"
+
+#include "model/HostInfoModel.h"
+#include "model/LoginProfileModel.h"
+
+#include <QCoreApplication>
+
+namespace qx {
+namespace model {
+
+QSharedPointer<SyncStartModel> ModelLazyFactory::syncStartModel_;
+QSharedPointer<LoginProfileModel> ModelLazyFactory::loginProfileModel_;
+QSharedPointer<EventLoggerModel> ModelLazyFactory::localEventLoggerModel_;
+QSharedPointer<EventLoggerModel> ModelLazyFactory::onlineEventLoggerModel_;
+QSharedPointer<SyncLogModel> ModelLazyFactory::syncLogModel_;
+QSharedPointer<AbstractProfileManager> ModelLazyFactory::profileManager_;
+QSharedPointer<HostInfoModel> ModelLazyFactory::hostInfoModel_;
+QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::syncMailOptionsModel_;
+QSharedPointer<BackupMailerRestoreProgressModel> ModelLazyFactory::restoreMailerModel_;
+
+void ModelLazyFactory::registerRelease()
+{
+    // Models hold Qt objects: they go with the application object.
+    static const bool added = [] {
+        qAddPostRoutine(&ModelLazyFactory::release);
+        return true;
+    }();
+    Q_UNUSED(added);
+}
+
+void ModelLazyFactory::release()
+{
+    restoreMailerModel_.clear();
+    syncMailOptionsModel_.clear();
+    hostInfoModel_.clear();
+    profileManager_.clear();
+    syncLogModel_.clear();
+    onlineEventLoggerModel_.clear();
+    localEventLoggerModel_.clear();
+    loginProfileModel_.clear();
+    syncStartModel_.clear();
+}
+
+QSharedPointer<SyncStartModel> ModelLazyFactory::getSyncStartModel()
+{
+    return syncStartModel_;
+}
+
+QSharedPointer<LoginProfileModel> ModelLazyFactory::getLoginProfileModel()
+{
+    if (loginProfileModel_.isNull()) {
+        registerRelease();
+        loginProfileModel_ = QSharedPointer<LoginProfileModel>(new LoginProfileModel);
+    }
+    return loginProfileModel_;
+}
+
+QSharedPointer<EventLoggerModel> ModelLazyFactory::getLocalEventLoggerModel()
+{
+    return localEventLoggerModel_;
+}
+
+QSharedPointer<EventLoggerModel> ModelLazyFactory::getOnlineEventLoggerModel()
+{
+    return onlineEventLoggerModel_;
+}
+
+QSharedPointer<SyncLogModel> ModelLazyFactory::getSyncLogModel()
+{
+    return syncLogModel_;
+}
+
+QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
+{
+    return profileManager_;
+}
+
+QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()
+{
+    if (hostInfoModel_.isNull()) {
+        registerRelease();
+        hostInfoModel_ = QSharedPointer<HostInfoModel>(new HostInfoModel);
+    }
+    return hostInfoModel_;
+}
+
+QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
+{
+    return syncMailOptionsModel_;
+}
+
+QSharedPointer<BackupMailerRestoreProgressModel> ModelLazyFactory::getRestoreMailerProgressModel()
+{
+    return restoreMailerModel_;
+}
+
+} // namespace model
+} // namespace qx

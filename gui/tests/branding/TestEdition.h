@@ -1,0 +1,50 @@
+#pragma once
+// An edition whose switches a test sets: the defaults of every edition
+// (AbstractBranding) except the answers below, which read public fields.
+// edition::makeTest() makes one the process's edition (through the test
+// seam of BrandingSingleton, asking the engine nothing) and returns it, so
+// a test can switch it afterwards; its branding name is "TESTEDITION".
+//
+// Components that cache what they learnt of the edition (the action
+// controllers) must be reset by the test after a switch.
+
+#include "branding/AbstractBranding.h"
+#include "branding/BrandingSingleton.h"
+
+#include <QMap>
+#include <QSharedPointer>
+#include <QString>
+
+namespace edition {
+
+class TestEdition : public qx::branding::AbstractBranding {
+  public:
+    bool desktop = false;      // isBackupDesktop
+    bool vault = false;        // isLockvane
+    bool online = false;       // isOnlineBackup
+    bool onlineDesktop = false; // isOnlineBackupDesktop
+    bool mail = false;         // isBackupMailerSupported
+    bool verification = false; // isFileVerificationSupported
+    ProductLine productLine = PRODUCT_LINE_BACKUP;
+    // Empty: every language.
+    QMap<int, QString> languages;
+
+    bool isBackupDesktop() const override { return desktop; }
+    bool isLockvane() const override { return vault; }
+    bool isOnlineBackup() const override { return online; }
+    bool isOnlineBackupDesktop() const override { return onlineDesktop; }
+    bool isBackupMailerSupported() const override { return mail; }
+    bool isFileVerificationSupported() const override { return verification; }
+    ProductLine getProductLine() const override { return productLine; }
+    QMap<int, QString> supportedLanguage() const override { return languages; }
+};
+
+inline QSharedPointer<TestEdition> makeTest()
+{
+    const QSharedPointer<TestEdition> edition(new TestEdition);
+    edition->setBrandingName(QStringLiteral("TESTEDITION"));
+    qx::branding::BrandingSingleton::setBrandingForTesting(edition);
+    return edition;
+}
+
+} // namespace edition
