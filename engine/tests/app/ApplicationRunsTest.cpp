@@ -18,6 +18,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -140,13 +141,17 @@ TEST_F(RunsFixture, ABackupReportsTheLastBackupDateAndSummary)
 
 namespace {
 
-// The last `count` words of the text.
-std::string lastWords(const std::string& text, int count)
+// The words of the text that are flushes, exceptions or a run's end: the
+// summary of an earlier run, which comes when its count ends, may fall among
+// them.
+std::string flushAndEnd(const std::string& text)
 {
-    std::string::size_type at = text.size();
-    for (int i = 0; i < count && at != std::string::npos && at > 0; ++i)
-        at = text.rfind(' ', at - 1);
-    return at == std::string::npos ? text : text.substr(at + 1);
+    std::istringstream words(text);
+    std::string kept;
+    for (std::string word; words >> word;)
+        if (word == "flushed" || word == "exception" || word == "sync_end")
+            kept += (kept.empty() ? "" : " ") + word;
+    return kept;
 }
 
 // The platform's file calls, with the flush of a file system seen (pushed as
@@ -179,12 +184,12 @@ TEST_F(RunsFixture, ABackupOntoARemovableDeviceIsFlushedBeforeItTellsItsEnd)
     const auto flushes = std::make_shared<SeenFlush>(app().getEventQueue());
     qx::platform::Env::Scoped<qx::platform::FileSystem> seen(flushes);
     app().startManualSync();
-    EXPECT_EQ("flushed sync_end", lastWords(waitFor("sync_end"), 2));
+    EXPECT_EQ("flushed sync_end", flushAndEnd(waitFor("sync_end")));
     EXPECT_NE(m_last["sync_end"].find("COMPLETE"), std::string::npos) << m_last["sync_end"];
 
     flushes->error = EIO;
     app().startManualSync();
-    EXPECT_EQ("flushed exception sync_end", lastWords(waitFor("sync_end"), 3));
+    EXPECT_EQ("flushed exception sync_end", flushAndEnd(waitFor("sync_end")));
     EXPECT_NE(m_last["exception"].find("code=\"5\""), std::string::npos) << m_last["exception"];
     EXPECT_NE(m_last["sync_end"].find("INTERRUPTED"), std::string::npos) << m_last["sync_end"];
 
