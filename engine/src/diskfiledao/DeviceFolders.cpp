@@ -22,25 +22,10 @@ namespace {
 // The elements of `folder` below `base`; ".." refused (it could lead out).
 std::vector<std::string> elementsBelow(const boost::filesystem::path& folder, const boost::filesystem::path& base)
 {
-    const std::string rest = DevicePaths::below(folder, base).string();
     std::vector<std::string> elements;
-    std::string::size_type at = 0;
-    while (at < rest.size()) {
-        const std::string::size_type start = rest.find_first_not_of('/', at);
-        if (start == std::string::npos)
-            break;
-        std::string::size_type end = rest.find('/', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        std::string element = rest.substr(start, end - start);
-        at = end;
-        if (element == ".")
-            continue;
-        if (element == "..")
-            throw qx::tools::FileException("A path element leads out of its folder on the backup device",
-                                           qx::tools::widenPath(folder.string()), std::wstring(), ErrorCodes::kIo);
-        elements.push_back(std::move(element));
-    }
+    if (!DevicePaths::elementsBelow(folder, base, elements))
+        throw qx::tools::FileException("A path element leads out of its folder on the backup device",
+                                       qx::tools::widenPath(folder.string()), std::wstring(), ErrorCodes::kIo);
     return elements;
 }
 

@@ -121,6 +121,21 @@ class FailingDevice : public BackedUpFixture {
     }
 
     std::string image(int n) const { return dir() / ("device-" + std::to_string(n) + ".img"); }
+
+    // In a child with private mounts: the image mounted on the data folder,
+    // the engine started there and a new profile "P" opened that backs up
+    // source(); "" or what went wrong.
+    std::string startOnNewProfile(const std::string& img, int megabytes)
+    {
+        mountExt4Image(img, dataPath(), megabytes);
+        const std::string failed = start();
+        if (!failed.empty())
+            return failed;
+        if (!opened(open(true)))
+            return "not opened";
+        target();
+        return "";
+    }
 };
 
 } // namespace
@@ -142,13 +157,9 @@ TEST_F(FailingDevice, UnpluggedWhereverItWasMountedTheRunEndsAndNothingLandsOnTh
         ::mkdir(dataPath().c_str(), 0700);
         const std::string img = image(++n);
         QX_RUN_IN_CHILD(r, kPrivateMounts, [&]() -> std::string {
-            mountExt4Image(img, dataPath(), 64);
-            const std::string failed = start();
+            const std::string failed = startOnNewProfile(img, 64);
             if (!failed.empty())
                 return failed;
-            if (!opened(open(true)))
-                return "not opened";
-            target();
             // Gone while the sixth file is being backed up.
             const std::string mountPoint = dataPath();
             std::atomic<bool> done{false};
@@ -192,13 +203,9 @@ TEST_F(FailingDevice, AFullDeviceEndsTheRunAtOnceAndStillOpensAndRestores)
     makeFiles(100, 4 << 20);
     const std::string img = image(1);
     QX_RUN_IN_CHILD(first, kPrivateMounts, [&]() -> std::string {
-        mountExt4Image(img, dataPath(), 100);
-        const std::string failed = start();
+        const std::string failed = startOnNewProfile(img, 100);
         if (!failed.empty())
             return failed;
-        if (!opened(open(true)))
-            return "not opened";
-        target();
         const std::vector<std::wstring> events = backUp();
         if (events.empty())
             return std::string("no sync_end");
