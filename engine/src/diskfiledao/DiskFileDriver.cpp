@@ -650,7 +650,34 @@ bool DiskFileDriver::moveFile(const path& from, const path& to)
     }
 }
 
+namespace {
+
+// Some file systems stamp a renamed file with the present time (a FUSE FAT
+// driver does): the times a copy was given are set again on its new name,
+// else the next run would take the file for changed.
+void keepTimes(const struct stat& before, const std::string& name)
+{
+    struct stat after;
+    if (::lstat(name.c_str(), &after) != 0 || (after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                                                after.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
+        return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
 bool DiskFileDriver::moveNewFile(const path& from, const path& to)
+{
+    struct stat before;
+    const bool timed = ::lstat(from.c_str(), &before) == 0;
+    const bool moved = renameNew(from, to);
+    if (moved && timed)
+        keepTimes(before, to.string());
+    return moved;
+}
+
+bool DiskFileDriver::renameNew(const path& from, const path& to)
 {
     const auto failed = [&](int error) {
         return qx::tools::FileException("Failed to move", wide(from), wide(to),

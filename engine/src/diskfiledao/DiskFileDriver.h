@@ -38,7 +38,8 @@
 //   FileException code 6, nothing made).
 // - moveNewFile renames without replacing (renameat2 RENAME_NOREPLACE; where
 //   the file system cannot, a hard link and an unlink; where it has no
-//   links, a rename once nothing was found there).
+//   links, a rename once nothing was found there); the file keeps the times
+//   it had under its first name (set again where the rename stamped it).
 //
 // - createEmptyFile makes a new file (0600) with one exclusive open and
 //   keeps it open for the output stream of the copy that follows (same
@@ -138,6 +139,8 @@ public:
     void makeFoldersWith(std::shared_ptr<DeviceFolders> folders) { m_folders = std::move(folders); }
 
 private:
+    // moveNewFile's rename, the times aside.
+    bool renameNew(const path& from, const path& to);
     // Whether the entry is listed; `kind` says what the rule judged it to be.
     bool isListable(const path& entry, boost::filesystem::file_type recorded, const struct stat* read,
                     qx::drivers::ListedEntry::Kind& kind) const;
