@@ -1,5 +1,6 @@
 #include "api/Documents.h"
 
+#include "api/Export.h"
 #include "tools/Strings.h"
 #include "tools/TiXmlTools.h"
 
@@ -13,6 +14,10 @@ namespace api {
 void parseArgument(TiXmlDocument& document, const std::wstring& xml)
 {
     tools::TiXmlTools::parseText(document, tools::narrow(xml));
+    // TinyXML keeps what it read before the fault: half a document must
+    // never pass for a whole one.
+    if (document.Error())
+        throw BadArgument("the XML document is not well-formed");
 }
 
 void declare(TiXmlDocument& document, bool standalone)

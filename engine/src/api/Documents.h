@@ -13,9 +13,9 @@ namespace qx {
 namespace api {
 
 // Empties the document and parses the text into it. A document nested too
-// deeply throws (SerializableException); a syntax error leaves TinyXML's
-// error state and, usually, no root element, which the caller reads as the
-// missing element it expected.
+// deeply throws (SerializableException); a text that is not a well-formed
+// document (a syntax error, a truncated or an empty text) throws
+// BadArgument, so that nothing is ever done with the part TinyXML read.
 void parseArgument(TiXmlDocument& document, const std::wstring& xml);
 // A new document holding only the declaration of version "1.0", encoding
 // "UTF-8", with standalone "yes" when asked.

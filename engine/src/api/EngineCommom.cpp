@@ -170,7 +170,7 @@ std::list<std::string> parseInItems(const std::string& xml)
 {
     TiXmlDocument document;
     tools::TiXmlTools::parseText(document, xml);
-    const TiXmlElement* items = document.FirstChildElement("items");
+    const TiXmlElement* items = document.Error() ? nullptr : document.FirstChildElement("items");
     if (items == nullptr)
         throw std::invalid_argument("parseInItems bad xml");
     std::list<std::string> ids;

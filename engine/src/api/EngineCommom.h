@@ -51,8 +51,8 @@ std::pair<std::string, std::string> splitFullId(const std::string& fullId);
 // The item ids of the "items" request (UTF-8), in document order: the texts
 // of the children of "items" from the first "id" on (every following
 // sibling, whatever its name), trimmed, empty ones skipped, the DAO part of
-// each dropped. std::invalid_argument "parseInItems bad xml" without a
-// top-level "items".
+// each dropped. std::invalid_argument "parseInItems bad xml" for a text that
+// is not a well-formed document or has no top-level "items".
 std::list<std::string> parseInItems(const std::string& xml);
 // The full ids of the parent's children, in the DAO's order.
 // std::invalid_argument "Error : dao is null" / "Error : parent is null"

@@ -116,6 +116,9 @@ QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool al
     api::ExportShape shape;
     shape.context = L" from ListProfilesExt";
     shape.ready = api::Ready::CheckWithoutContext;
+    // A bad argument (a null host) is answered as an error like everywhere
+    // else, never as an empty list.
+    shape.failureMessage = L"Can't list profiles";
     shape.keepChannel = true;
     return api::runExport(shape, [&]() -> const wchar_t* {
         // The section opens here so that the work can write into it.

@@ -288,6 +288,7 @@ void Application::stop()
     stopLiveSync();
     stopRestore();
     stopUploadDroppedItems();
+    stopDroppedItemsAction();
     stopSizing(false);
     const std::shared_ptr<Profile> fresh = newDefaultProfile();
     boost::mutex::scoped_lock lock(mutex_);

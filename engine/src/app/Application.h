@@ -254,8 +254,12 @@ class Application : public application::AbstractApplication {
     virtual void setProfile(const Profile& profile);
     virtual void sendProfileLoadingErrorEvent(const LoadProfileEvent::Status& status);
     virtual void sendProfileLoadedEvent();
-    // Takes an older installation's options file into the default profile
-    // (a file that cannot be read or parsed is ignored).
+    // Takes an older installation's options file into the default profile,
+    // which it creates when missing, so that the backed-up folders moved
+    // into it are listed whatever the file holds. A missing file leaves the
+    // profile's own options; a file that cannot be read or holds no options
+    // throws std::runtime_error once the profile exists (the migration then
+    // keeps the file and reports it).
     virtual void migrateProfile(std::wstring optionsPath);
     void logOffFinished();
 

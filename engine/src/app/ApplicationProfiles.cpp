@@ -39,6 +39,9 @@
 #include <boost/filesystem/path.hpp>
 #include <tinyxml.h>
 
+#include <cerrno>
+#include <sys/stat.h>
+
 #include <stdexcept>
 
 namespace qx {
@@ -408,6 +411,13 @@ void Application::logOffFinished()
 void Application::migrateProfile(std::wstring optionsPath)
 {
     QX_LOG_FUNCTION(log);
+    const std::wstring name = getDefaultProfileName();
+    struct stat st;
+    if (::lstat(tools::narrowPath(optionsPath).c_str(), &st) != 0 && errno == ENOENT) {
+        log << "the older layout has no options file";
+        createProfile(name, L"", L"");
+        return;
+    }
     TiXmlDocument document;
     try {
         std::string bytes;
@@ -415,14 +425,15 @@ void Application::migrateProfile(std::wstring optionsPath)
         tools::TiXmlTools::parseText(document, bytes);
     } catch (const std::exception& e) {
         log << "the older options are not taken: " << e.what();
-        return;
+        document.Clear();
     }
-    TiXmlElement* root = document.RootElement();
-    if (document.Error() || root == nullptr || (root->ValueStr() != "options" && root->ValueStr() != "profile")) {
+    TiXmlElement* root = document.Error() ? nullptr : document.RootElement();
+    if (root == nullptr || (root->ValueStr() != "options" && root->ValueStr() != "profile")) {
         log << "the older options file holds no options";
-        return;
+        // The folders already moved into the default profile stay listed.
+        createProfile(name, L"", L"");
+        throw std::runtime_error("The settings of the older backup could not be read");
     }
-    const std::wstring name = getDefaultProfileName();
     createProfile(name, L"", L"");
     // The stored default profile is the one the older options go into: its
     // file keeps its own identity and name, so the store writes over it.

@@ -7,8 +7,11 @@ namespace app {
 
 DaoRegistry& DaoRegistry::getInstance()
 {
-    static DaoRegistry instance;
-    return instance;
+    // Never destroyed: an engine disposed at the process's exit (a host that
+    // ended without TearDown) still forgets its DAOs here, whatever static
+    // was destroyed before it.
+    static DaoRegistry* const instance = new DaoRegistry();
+    return *instance;
 }
 
 DaoRegistry::DaoRegistry() = default;

@@ -5,6 +5,9 @@
 // report the file's size. The engine's application object will own the one
 // instance; until then getInstance() gives it.
 //
+// The instance lives until the process ends and is never destroyed, so an
+// engine disposed at exit may still use it.
+//
 // registerDao keeps the DAO under its own identifier (getRootId), replacing
 // one registered under the same identifier; an empty pointer is
 // std::invalid_argument. getDao answers an empty pointer for an identifier

@@ -21,6 +21,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <stdexcept>
 
@@ -73,6 +74,20 @@ bool sameExistingFolder(const std::wstring& a, const std::wstring& b)
     struct stat sa, sb;
     return ::stat(tools::narrowPath(a).c_str(), &sa) == 0 && ::stat(tools::narrowPath(b).c_str(), &sb) == 0 &&
            sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// Takes the group's and the others' rights away from an item of ours; an
+// item of another owner, or a file system without modes, is left alone.
+void closeToOthers(const std::wstring& path)
+{
+    struct stat st;
+    const std::string p = tools::narrowPath(path);
+    if (::lstat(p.c_str(), &st) != 0 || S_ISLNK(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) == 0)
+        return;
+    if (::chmod(p.c_str(), st.st_mode & 0700) != 0) {
+        // A FAT or exFAT device: there is no mode to keep.
+    }
 }
 
 // The "profile" root of a profile file's text; throws what is wrong.
@@ -464,8 +479,12 @@ void ProfileDao::saveLocked(const Profile& profile, const std::wstring& folderNa
     profile.save(root);
     document.InsertEndChild(root);
     const std::wstring path = optionPathLocked(folderName);
+    // Closed first, so that nobody else reaches the new file while it is
+    // written with the old file's modes.
+    closeToOthers(profilePathLocked(folderName));
     tools::TiXmlTools::saveFile(document, path);
     FileSystemTools::set_hidden_attributes(path);
+    closeToOthers(path);
 }
 
 bool ProfileDao::remove(const std::wstring& name)

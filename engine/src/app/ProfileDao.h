@@ -25,7 +25,12 @@
 // Writing: the profile file is replaced atomically (a temporary file in the
 // profile folder, flushed to the device, renamed over the old one): a failed
 // save leaves the old file, the only copy of the enciphered master key,
-// whole. update refuses (false) to write over a file that holds another
+// whole. The profile file holds the enciphered master key, the password
+// check and the online account: before each save the profile folder is
+// closed to other users (0700) and the file made 0600 after it, so a
+// profile made or written now is private, and an older one becomes so at
+// its next save (modes a file system cannot keep are left as they are).
+// update refuses (false) to write over a file that holds another
 // profile's uid (a folder renamed by the user frees its login name for a
 // new profile). update copies the keys into the record before saving: from the
 // password manager when the profile has one, otherwise "control",

@@ -14,6 +14,7 @@
 #include "diskfiledao/sqlite/database_error.h"
 #include "diskfiledao/sqlite/query.h"
 #include "drivers/DriverCapabilities.h"
+#include "drivers/DamagedStoreException.h"
 #include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -124,6 +125,13 @@ std::string utf8Of(const boost::filesystem::path& p)
 std::string nameOf(const boost::filesystem::path& p)
 {
     return p == "/" ? std::string("/") : p.filename().string();
+}
+
+std::string withoutTrailingSlash(std::string text)
+{
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
 }
 
 boost::filesystem::path parentOf(const boost::filesystem::path& p)
@@ -815,14 +823,25 @@ void SQLFileDriver::checkPresent() const
 std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) const
 {
     const long long id = getFolderId(folder);
+    const std::string local = withoutTrailingSlash(makeLocalPath(folder).string());
     std::list<path> entries;
     guarded("list", [&] {
         for (const char* sql :
              {"SELECT uri FROM file WHERE parentFolderId =:id;", "SELECT uri FROM folder WHERE parentId =:id;"}) {
             query q(*m_db, sql);
             bindInt(q, ":id", id);
-            for (query::iterator it = q.begin(); it != q.end(); ++it)
-                entries.push_back(makeGlobalPath(path(decrypt(blobOf(*it, 0)))));
+            for (query::iterator it = q.begin(); it != q.end(); ++it) {
+                const path entry(decrypt(blobOf(*it, 0)));
+                // Every walk of the catalogue goes down through here: a row
+                // that is not directly below the folder listed is a folder
+                // met again (rows that form a loop), and would send every
+                // walk round for ever.
+                if (withoutTrailingSlash(entry.string()) == local ||
+                    withoutTrailingSlash(parentOf(entry).string()) != local)
+                    throw qx::drivers::DamagedStoreException(
+                        "Catalogue: damaged folder rows, a folder is met twice");
+                entries.push_back(makeGlobalPath(entry));
+            }
         }
     });
     return entries;

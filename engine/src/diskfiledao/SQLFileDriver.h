@@ -43,6 +43,12 @@
 //   getFolderId, getFileId), attribute reads and writes, listings and
 //   isEmpty never answer "none" for a failure. listDirectory and isEmpty
 //   also throw (code 5) when the catalogue file is gone from the medium.
+// - a listing (and so every walk: the DAO's, removeFolder, moveFolder)
+//   that meets a row not directly below the folder listed throws
+//   drivers::DamagedStoreException (code 5) "Catalogue: damaged folder
+//   rows, a folder is met twice": folder rows whose parents form a loop
+//   (which SQLite's own check cannot see) end a walk with an error instead
+//   of sending it round for ever.
 // - removeFile, removeFolder, moveFile and moveFolder answer false when a
 //   statement fails (traced), as for a refusal; a move whose target is
 //   taken answers false and changes nothing; a folder move or removal is

@@ -11,8 +11,10 @@ namespace drivers {
 
 TransactionManager* TransactionManager::getInstance()
 {
-    static TransactionManager instance;
-    return &instance;
+    // Never destroyed, like the DAO registry: the engine's application may be
+    // disposed at the process's exit, after function-local statics are gone.
+    static TransactionManager* const instance = new TransactionManager();
+    return instance;
 }
 
 TransactionManager::TransactionManager() = default;

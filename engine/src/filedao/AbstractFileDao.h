@@ -31,7 +31,9 @@
 //   code: describing it fails with that code and nothing is created beneath
 //   it. A listing that failed, or that was cut short by interrupt() or by a
 //   stopped driver, is not taken for the folder's content: the folder is
-//   read again the next time its children are asked for.
+//   read again the next time its children are asked for. A store found
+//   damaged (drivers::DamagedStoreException) is no unreadable folder: it
+//   leaves getChildren, so the walk that met it ends with it.
 //
 // Writing: the store is changed first (through the operator), the cache
 // after it agreed. createItem never replaces an existing file (FileException

@@ -1,6 +1,7 @@
 #include "filedao/AbstractFileDao.h"
 
 #include "dbg/Log.h"
+#include "drivers/DamagedStoreException.h"
 #include "filedao/BadFolder.h"
 #include "filedao/File.h"
 #include "filedao/FileDaoTools.h"
@@ -161,6 +162,12 @@ std::list<std::string> AbstractFileDao::readChildren(std::shared_ptr<Folder> fol
     } catch (const boost::thread_interrupted&) {
         m_repository.keepChildrenUnread(folder->getId());
         return std::list<std::string>();
+    } catch (const qx::drivers::DamagedStoreException&) {
+        // Not a folder that cannot be read: nothing below it can be
+        // trusted, and the walk that met it ends here.
+        log << "listing failed: the store is damaged";
+        m_repository.keepChildrenUnread(folder->getId());
+        throw;
     } catch (const std::exception& e) {
         bool gone = false;
         try {

@@ -33,7 +33,6 @@ using tools::TiXmlTools;
 namespace {
 
 const long kConnectTimeout = 20;
-const long kLowSpeedLimit = 1; // bytes per second
 const long kLowSpeedTime = 60;
 std::atomic<long> s_lowSpeedTime(0);
 
@@ -60,6 +59,9 @@ template <class T> T number(const std::string& text)
 
 } // namespace
 
+const long BrivekRawDriver::kLowSpeedLimit = 64;
+const std::size_t BrivekRawDriver::kMaxAnswerBytes = std::size_t(64) << 20;
+
 BrivekRawDriver::BrivekRawDriver(const std::string& accountId_, const std::string& partnerKey,
                                  const std::string& serviceUrl_, const std::string& soapEndpoint_,
                                  const std::string& userAgent_)
@@ -71,7 +73,7 @@ BrivekRawDriver::BrivekRawDriver(const std::string& accountId_, const std::strin
     oat = std::make_shared<BrivekOat>(partnerKey, accountId);
     tools::InitCurl::getInstance();
     log << "CURL INIT";
-    handle.reset(new ServiceHandle(userAgent));
+    handle.reset(new ServiceHandle(userAgent, kMaxAnswerBytes));
     log << "CURL INITIALIZED";
 
     // A bundle that cannot be read would fail every request later with a
@@ -122,8 +124,7 @@ std::string BrivekRawDriver::performRequest(const std::string& url) const
     if (code == CURLE_OK)
         return answer;
     const std::string error = handle->errorText(code);
-    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_SEND_ERROR)
+    if (outOfReach(code))
         unreachable(error);
     const std::string message = "<" + url + "> CURL says : " + error;
     log << "error = " << message;
@@ -137,6 +138,14 @@ void BrivekRawDriver::applyTimeouts() const
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, s_lowSpeedTime ? s_lowSpeedTime.load() : kLowSpeedTime);
+}
+
+bool BrivekRawDriver::outOfReach(int curlCode) const
+{
+    const CURLcode code = static_cast<CURLcode>(curlCode);
+    return code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST ||
+           code == CURLE_COULDNT_CONNECT || code == CURLE_SEND_ERROR || code == CURLE_OPERATION_TIMEDOUT ||
+           (code != CURLE_OK && handle->answerTooLarge());
 }
 
 void BrivekRawDriver::unreachable(const std::string& error) const

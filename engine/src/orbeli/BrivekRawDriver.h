@@ -13,15 +13,18 @@
 //
 // Transport: the handle of ServiceHandle (network set-up, HTTPS only, no
 // redirects), kept for the client's life so that consecutive requests reuse
-// the TLS connection; connect time-out 20 s; a request that receives less
-// than 1 byte per second for 60 s ends (no overall time-out).
+// the TLS connection; connect time-out 20 s; a request or transfer that
+// makes no progress for 60 s (less than kLowSpeedLimit bytes a second on
+// average, so a trickle of a byte a second counts as none) ends; no overall
+// time-out. An answer read into memory is bounded by kMaxAnswerBytes (far
+// above the largest listing of a resource's tree).
 //
 // Errors of every request:
 // - the service out of reach (name not resolved, connection refused or
-//   failed, send error): tools::SerializableException, libcurl's text,
-//   code 65;
-// - any other transfer failure (certificate refused, time-out, truncated
-//   answer): std::runtime_error "<address> CURL says : <libcurl's text>";
+//   failed, send error), no progress for 60 s, or an answer over the bound:
+//   tools::SerializableException, libcurl's text, code 65;
+// - any other transfer failure (certificate refused, truncated answer):
+//   std::runtime_error "<address> CURL says : <libcurl's text>";
 // - an answer whose root is "StorageError": BrivekRawDriverException
 //   "<method word> <Message>", whatever its code;
 // - otherwise an HTTP status outside 2xx: BrivekRawDriverException
@@ -101,6 +104,7 @@
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <boost/filesystem/path.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -196,6 +200,9 @@ class BrivekRawDriver {
     // on; 0 restores it. For tests.
     static void setLowSpeedTimeForTesting(long seconds);
 
+    static const long kLowSpeedLimit;              // bytes a second: 64
+    static const std::size_t kMaxAnswerBytes;      // 64 MiB
+
     // The state of one transfer that its callbacks share (opaque).
     struct Transfer;
 
@@ -223,6 +230,8 @@ class BrivekRawDriver {
     void applyTimeouts() const;
     [[noreturn]] void stoppedOperation(int code) const;
     [[noreturn]] void unreachable(const std::string& error) const;
+    // The failures reported as the service out of reach (code 65).
+    bool outOfReach(int curlCode) const;
     void parseError(const TiXmlDocument& answer, const std::string& method) const;
     [[noreturn]] void invalid(const std::string& message) const;
     FileInfoPtr parseXmlFileInfo(const TiXmlElement* element) const;

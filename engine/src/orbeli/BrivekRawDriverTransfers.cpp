@@ -158,7 +158,7 @@ int progressCallback(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off
 // this one.
 class BrivekRawDriver::TransferSettings {
   public:
-    explicit TransferSettings(BrivekRawDriver& client) : curl_(client.handle->get()) {}
+    explicit TransferSettings(BrivekRawDriver& client) : handle_(*client.handle), curl_(client.handle->get()) {}
     ~TransferSettings()
     {
         curl_easy_setopt(curl_, CURLOPT_UPLOAD, 0L);
@@ -191,8 +191,7 @@ class BrivekRawDriver::TransferSettings {
         curl_easy_setopt(curl_, CURLOPT_READFUNCTION, &BrivekRawDriver::read_callback);
         curl_easy_setopt(curl_, CURLOPT_READDATA, static_cast<void*>(&context));
         curl_easy_setopt(curl_, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-        curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &ServiceHandle::appendToString);
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, static_cast<void*>(&answer));
+        handle_.collectInto(answer);
         headers_ = curl_slist_append(headers_, ("Content-MD5: " + md5).c_str());
         if (!headers_)
             throw std::bad_alloc();
@@ -203,6 +202,8 @@ class BrivekRawDriver::TransferSettings {
     void download(DownloadContext& context)
     {
         curl_easy_setopt(curl_, CURLOPT_HTTPGET, 1L);
+        // Contents stream to their output: no bound of an answer in memory.
+        curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(0));
         curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &BrivekRawDriver::download_callback);
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, static_cast<void*>(&context));
         watchStop(context);
@@ -211,6 +212,7 @@ class BrivekRawDriver::TransferSettings {
     void address(const std::string& url) { curl_easy_setopt(curl_, CURLOPT_URL, url.c_str()); }
 
   private:
+    ServiceHandle& handle_;
     CURL* curl_;
     curl_slist* headers_ = nullptr;
 };
@@ -365,8 +367,7 @@ FileInfoPtr BrivekRawDriver::putFile(std::shared_ptr<dao::IInputStream> input, c
         std::rethrow_exception(context.failure);
     if (code != CURLE_OK && context.stopSeen)
         stoppedOperation(ErrorCodes::kInterrupted);
-    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_SEND_ERROR)
+    if (outOfReach(code))
         unreachable(handle->errorText(code));
     if (code != CURLE_OK)
         throw std::runtime_error(prefix + "CURL says : " + handle->errorText(code));
@@ -475,8 +476,7 @@ void BrivekRawDriver::getFile(const std::string& fileid, std::shared_ptr<dao::IO
         }
         return;
     }
-    if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_SEND_ERROR || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_RECV_ERROR)
+    if (outOfReach(code) || code == CURLE_SSL_CONNECT_ERROR || code == CURLE_RECV_ERROR)
         unreachable(handle->errorText(code));
     throw std::runtime_error("<getFile> CURL say : " + handle->errorText(code));
 }

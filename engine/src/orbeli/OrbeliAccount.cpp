@@ -74,7 +74,7 @@ const TiXmlElement* root(const TiXmlDocument& document, const char* name)
 
 OrbeliAccount::OrbeliAccount(const std::string& partnerId, const std::string& serviceUrl,
                              const std::string& userAgent)
-    : partnerId_(partnerId), serviceUrl_(serviceUrl), handle_(userAgent)
+    : partnerId_(partnerId), serviceUrl_(serviceUrl), handle_(userAgent, kMaxAnswerBytes)
 {
     dbg::Log log("OrbeliAccount");
     if (curl_easy_setopt(handle_.get(), CURLOPT_SSLENGINE_DEFAULT, 1L) == CURLE_SSL_ENGINE_SETFAILED)
@@ -104,6 +104,8 @@ std::string OrbeliAccount::getCustomerId() const
     std::lock_guard<std::mutex> lock(fieldsMutex_);
     return customerId_;
 }
+
+const std::size_t OrbeliAccount::kMaxAnswerBytes = std::size_t(1) << 20;
 
 void OrbeliAccount::setTimeoutsForTesting(long connectSeconds, long totalSeconds)
 {
@@ -181,7 +183,7 @@ std::string OrbeliAccount::performRequest(const std::string& address, long& stat
         return answer;
     const std::string error = handle_.errorText(code);
     if (code == CURLE_COULDNT_RESOLVE_PROXY || code == CURLE_COULDNT_RESOLVE_HOST || code == CURLE_COULDNT_CONNECT ||
-        code == CURLE_OPERATION_TIMEDOUT) {
+        code == CURLE_OPERATION_TIMEDOUT || handle_.answerTooLarge()) {
         log << "CURLE_COULDNT_CONNECT  || CURLE_COULDNT_RESOLVE_HOST erros";
         throw OnlineBackupException(error, OnlineBackupException::kUnreachable);
     }

@@ -24,8 +24,10 @@
 //   (the uat stays);
 // - logout and setUserParameters answered with an HTTP status outside 2xx
 //   throw code 7; otherwise the HTTP status is not examined;
-// - the service out of reach (name not resolved, no connection, time-out)
-//   throws code 8 with libcurl's text; any other transfer failure
+// - the service out of reach (name not resolved, no connection, time-out),
+//   or an answer longer than kMaxAnswerBytes (the service's answers are a
+//   few KiB; the transfer ends at the bound), throws code 8 with libcurl's
+//   text; any other transfer failure
 //   (certificate refused, broken answer) throws std::runtime_error
 //   "Orbeli createAccount CURL say : <libcurl's text>";
 // - setUserParameters without "productId:", "productVID:" or "productPID:"
@@ -47,6 +49,7 @@
 
 #include "orbeli/ServiceHandle.h"
 
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <string>
@@ -90,6 +93,8 @@ class OrbeliAccount {
     // Replaces the connect and total time-outs (10 s and 30 s) of the
     // requests sent from then on; 0 restores them. For tests.
     static void setTimeoutsForTesting(long connectSeconds, long totalSeconds);
+
+    static const std::size_t kMaxAnswerBytes; // 1 MiB
 
   private:
     struct Parameter {

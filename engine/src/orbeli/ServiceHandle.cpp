@@ -2,14 +2,16 @@
 
 #include "tools/InitCurl.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qx {
 namespace orbeli {
 
-ServiceHandle::ServiceHandle(const std::string& userAgent) : handle_(nullptr)
+ServiceHandle::ServiceHandle(const std::string& userAgent, std::size_t maxAnswerBytes) : handle_(nullptr)
 {
     errorBuffer_[0] = 0;
+    sink_.limit = maxAnswerBytes;
     // libcurl's global set-up happens in the network set-up, before any handle.
     std::shared_ptr<tools::InitCurl> network = tools::InitCurl::getInstance();
     handle_ = curl_easy_init();
@@ -44,21 +46,44 @@ size_t ServiceHandle::appendToString(char* data, size_t size, size_t count, void
     return size * count;
 }
 
-CURLcode ServiceHandle::performGet(const std::string& url, std::string& body)
+size_t ServiceHandle::appendWithinBound(char* data, size_t size, size_t count, void* target)
+{
+    Sink& sink = *static_cast<Sink*>(target);
+    const size_t bytes = size * count;
+    if (sink.body == nullptr || bytes > sink.limit - std::min(sink.limit, sink.body->size())) {
+        sink.tooLarge = sink.body != nullptr;
+        return 0; // libcurl ends the transfer with a write error
+    }
+    return appendToString(data, size, count, sink.body);
+}
+
+void ServiceHandle::collectInto(std::string& body)
 {
     body.clear();
-    errorBuffer_[0] = 0;
+    sink_.body = &body;
+    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &ServiceHandle::appendWithinBound);
+    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, static_cast<void*>(&sink_));
+    // An answer announced longer than the bound is refused before its body.
+    curl_easy_setopt(handle_, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(sink_.limit));
+}
+
+CURLcode ServiceHandle::performGet(const std::string& url, std::string& body)
+{
     curl_easy_setopt(handle_, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(handle_, CURLOPT_WRITEFUNCTION, &ServiceHandle::appendToString);
-    curl_easy_setopt(handle_, CURLOPT_WRITEDATA, &body);
+    collectInto(body);
     curl_easy_setopt(handle_, CURLOPT_URL, url.c_str());
-    return curl_easy_perform(handle_);
+    return perform();
 }
 
 CURLcode ServiceHandle::perform()
 {
     errorBuffer_[0] = 0;
-    return curl_easy_perform(handle_);
+    sink_.tooLarge = false;
+    const CURLcode code = curl_easy_perform(handle_);
+    if (code == CURLE_FILESIZE_EXCEEDED)
+        sink_.tooLarge = true;
+    sink_.body = nullptr;
+    return code;
 }
 
 long ServiceHandle::httpStatus() const

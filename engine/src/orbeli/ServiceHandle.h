@@ -11,10 +11,17 @@
 // construction with std::runtime_error: a client never runs with a weaker
 // set-up than this.
 //
+// Answers read into memory are bounded: an answer announced or grown longer
+// than the handle's bound ends its transfer (answerTooLarge() then tells
+// why), so a service, or whatever answers in its place, cannot make the
+// client hold more than that. File contents, which are streamed, are not
+// bound here.
+//
 // Threads: one request at a time; the owner serialises its use.
 
 #include <curl/curl.h>
 
+#include <cstddef>
 #include <string>
 
 namespace qx {
@@ -22,7 +29,8 @@ namespace orbeli {
 
 class ServiceHandle {
   public:
-    explicit ServiceHandle(const std::string& userAgent);
+    // maxAnswerBytes: the bound of an answer read into memory.
+    ServiceHandle(const std::string& userAgent, std::size_t maxAnswerBytes);
     ~ServiceHandle();
     ServiceHandle(const ServiceHandle&) = delete;
     ServiceHandle& operator=(const ServiceHandle&) = delete;
@@ -33,6 +41,10 @@ class ServiceHandle {
     // A GET of the address with the body collected whole into `body`
     // (emptied first); libcurl's result.
     CURLcode performGet(const std::string& url, std::string& body);
+    // The answer of the next transfer goes into `body`, within the bound.
+    void collectInto(std::string& body);
+    // The last transfer ended because its answer passed the bound.
+    bool answerTooLarge() const { return sink_.tooLarge; }
 
     // A transfer set up by the owner (method, callbacks, address), with
     // the error text cleared first; libcurl's result.
@@ -48,8 +60,17 @@ class ServiceHandle {
     static size_t appendToString(char* data, size_t size, size_t count, void* target);
 
   private:
+    struct Sink {
+        std::string* body = nullptr;
+        std::size_t limit = 0;
+        bool tooLarge = false;
+    };
+    // Appends to the sink's body while it stays within the bound.
+    static size_t appendWithinBound(char* data, size_t size, size_t count, void* sink);
+
     CURL* handle_;
     char errorBuffer_[CURL_ERROR_SIZE];
+    Sink sink_;
 };
 
 } // namespace orbeli

@@ -1174,6 +1174,21 @@ std::runtime_error unzipError(const char* message)
     return std::runtime_error(message);
 }
 
+// The permission bits an entry made on a Unix host keeps (its upper half of
+// the external attributes), masked so that an archive never makes a set-id
+// program nor anything others may write; 0 when it keeps none. A folder
+// stays open to its owner, or what the archive puts in it could not be made.
+mode_t storedMode(const unz_file_info64& info, bool isFolder)
+{
+    const unsigned madeOnUnix = 3;
+    if ((info.version >> 8) != madeOnUnix)
+        return 0;
+    const mode_t permissions = static_cast<mode_t>(info.external_fa >> 16) & 0755;
+    if (permissions == 0)
+        return 0;
+    return isFolder ? (permissions | 0700) : permissions;
+}
+
 // Closes the entry and the archive whatever way the unpacking ends.
 class OpenArchive {
   public:
@@ -1329,6 +1344,15 @@ std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::of
                                                            const std::wstring& folder,
                                                            const UnzipLimits& limits)
 {
+    return unzipZipFileWithNameInFolder(stream, archive, folder, limits, std::function<bool()>());
+}
+
+std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
+                                                           const std::wstring& archive,
+                                                           const std::wstring& folder,
+                                                           const UnzipLimits& limits,
+                                                           const std::function<bool()>& stopped)
+{
     dbg::Log log("unzipZipFileWithNameInFolder");
     if (stream.is_open())
         stream.close();
@@ -1359,6 +1383,8 @@ std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::of
         std::uint64_t total = 0;
         std::vector<char> chunk(16384);
         for (;;) {
+            if (stopped && stopped())
+                throw UnzipStopped();
             if (++entries > limits.maxEntries)
                 throw unzipError("Too many files in downloaded zipped file");
             unz_file_info64 info;
@@ -1388,6 +1414,8 @@ std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::of
             const bool isFolder = name.back() == '/';
             std::uint64_t written = 0;
             for (;;) {
+                if (stopped && stopped())
+                    throw UnzipStopped();
                 int n = unzReadCurrentFile(zip.get(), chunk.data(), static_cast<unsigned>(chunk.size()));
                 if (n < 0)
                     throw unzipError("Error while unzipping downloaded file");
@@ -1409,6 +1437,12 @@ std::wstring FileSystemTools::unzipZipFileWithNameInFolder(boost::filesystem::of
                 if (out.fail())
                     throw FileException("Can't write unzipped file", (staging / name).wstring(),
                                         std::wstring(), 5);
+            }
+            if (const mode_t mode = storedMode(info, isFolder)) {
+                const std::string made = narrowPath((staging / wideName).wstring());
+                if (::chmod(made.c_str(), mode) != 0)
+                    throw FileException("Can't write unzipped file", (staging / name).wstring(),
+                                        std::wstring(), ErrorCodes::fromErrno(errno));
             }
             // A short entry or a checksum that does not match is a damaged archive.
             if (written != info.uncompressed_size || unzCloseCurrentFile(zip.get()) != UNZ_OK)

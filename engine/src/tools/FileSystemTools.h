@@ -47,6 +47,9 @@
 //   or device entry, an archive over the size or entry limits, a damaged or
 //   truncated archive, or a failed write ends the unpacking with an error and
 //   removes the staging folder; nothing of that archive reaches <folder>.
+//   An entry made on a Unix host keeps its permission bits masked to 0755
+//   (no set-id bit, nothing others may write; a folder stays open to its
+//   owner); any other entry gets the user's default modes.
 //   Two unpackings into the same folder must not run at once.
 // Threads: any thread; operations on different paths may run at once.
 
@@ -60,6 +63,7 @@
 #include <ctime>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace qx {
@@ -238,6 +242,17 @@ public:
     static std::wstring unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
                                                      const std::wstring& archive, const std::wstring& folder,
                                                      const UnzipLimits& limits);
+    // The same, asking `stopped` before each entry and each block: once it
+    // answers true the unpacking ends with UnzipStopped, as a refused
+    // archive does.
+    class UnzipStopped : public std::runtime_error {
+      public:
+        UnzipStopped() : std::runtime_error("Unzipping stopped") {}
+    };
+    static std::wstring unzipZipFileWithNameInFolder(boost::filesystem::ofstream& stream,
+                                                     const std::wstring& archive, const std::wstring& folder,
+                                                     const UnzipLimits& limits,
+                                                     const std::function<bool()>& stopped);
     // Opens `stream` for binary output on <folder>/<name>, creating missing
     // folders below `folder`; a name ending in "/" only makes the folder.
     // The name must be relative and stay below `folder`, and nothing may

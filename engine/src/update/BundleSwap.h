@@ -13,9 +13,17 @@
 // A failure before step 3 removes the hidden copy and leaves the target as
 // it was; a kill leaves the hidden copy behind, never a missing target.
 //
-// For a copy made by root from a user's folder, `dropSpecialModes` clears
-// the set-user-id and set-group-id bits and the group's and others' write
-// bits of everything copied, so the user's files gain no power by it.
+// installFromCaller is root's copy of a folder that belongs to the user
+// `caller` (the root helper): the source is read through descriptors only,
+// each opened without following a link from the one above it, starting at
+// "/", so nothing swapped in while the copy runs can lead it elsewhere.
+// Every entry must be a plain file or a folder owned by the caller, and the
+// item opened must be the one examined (same device and inode): a link, an
+// entry of another owner, a device or pipe, or an entry replaced meanwhile
+// fails the install ("The new bundle was refused: ...") and nothing is
+// installed. The copy keeps each item's permission bits masked to 0755 (no
+// set-id bit, nothing the group or others may write), so the user's files
+// gain no power by it; it is written through descriptors too.
 //
 // Errors: tools::FileException with the engine's code (13 when the target's
 // folder may not be written), std::runtime_error "The new bundle has no
@@ -23,6 +31,7 @@
 // run at once.
 
 #include <string>
+#include <sys/types.h>
 
 namespace qx {
 namespace update {
@@ -31,10 +40,15 @@ class BundleSwap {
   public:
     BundleSwap() = delete;
 
-    static void install(const std::wstring& source, const std::wstring& target, const std::wstring& executable,
-                        bool dropSpecialModes = false);
+    static void install(const std::wstring& source, const std::wstring& target, const std::wstring& executable);
+    static void installFromCaller(const std::wstring& source, const std::wstring& target,
+                                  const std::wstring& executable, uid_t caller);
     // The hidden sibling this process copies into.
     static std::wstring temporaryPath(const std::wstring& target);
+
+  private:
+    static void install(const std::wstring& source, const std::wstring& target, const std::wstring& executable,
+                        const uid_t* caller);
 };
 
 } // namespace update

@@ -99,7 +99,14 @@ void DownloadAction::setLimits(const Limits& limits)
 
 void DownloadAction::stop()
 {
+    std::lock_guard<std::mutex> lock(stateMutex_);
     client_->stop();
+}
+
+bool DownloadAction::waitUntilEnded(std::chrono::milliseconds bound)
+{
+    std::unique_lock<std::mutex> lock(stateMutex_);
+    return ended_.wait_for(lock, bound, [this] { return !running_; });
 }
 
 std::wstring DownloadAction::getDownloadedFile() const
@@ -118,8 +125,9 @@ void DownloadAction::createDownloadedZipFile(boost::filesystem::ofstream& stream
 void DownloadAction::unzipDownloadedZipFile(boost::filesystem::ofstream& stream)
 {
     checkBundle(archive_, limits_.unzip.maxEntries);
-    const std::wstring name =
-        tools::FileSystemTools::unzipZipFileWithNameInFolder(stream, archive_, folder_, limits_.unzip);
+    const std::shared_ptr<HttpClientV2> client = client_;
+    const std::wstring name = tools::FileSystemTools::unzipZipFileWithNameInFolder(
+        stream, archive_, folder_, limits_.unzip, [client] { return client->isStopped(); });
     downloadedFile_ = (boost::filesystem::path(folder_) / name).wstring();
 }
 
@@ -138,6 +146,27 @@ void DownloadAction::removeDownloadedZipFile(boost::filesystem::ofstream& stream
 void DownloadAction::execute()
 {
     dbg::Log log("execute");
+    {
+        // Checked under the lock stop() takes: a stopped action never begins,
+        // and one that begins is waited for.
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (client_->isStopped()) {
+            log << "stopped before it began";
+            return;
+        }
+        running_ = true;
+    }
+    struct Ended {
+        DownloadAction& action;
+        ~Ended()
+        {
+            {
+                std::lock_guard<std::mutex> lock(action.stateMutex_);
+                action.running_ = false;
+            }
+            action.ended_.notify_all();
+        }
+    } ended{*this};
     try {
         run();
     } catch (const std::exception& e) {
@@ -178,12 +207,26 @@ void DownloadAction::run()
     try {
         unzipDownloadedZipFile(stream);
         file = downloadedFile_;
+    } catch (const tools::FileSystemTools::UnzipStopped&) {
+        queue_->push(std::make_shared<DownloadStoppedEvent>(), false);
+        return;
     } catch (const std::exception& e) {
         log << "e.what() = " << e.what();
         queue_->push(std::make_shared<DownloadErrorEvent>(L"2", tools::widen(e.what())), false);
         return;
     }
-    queue_->push(std::make_shared<DownloadEndEvent>(file), false);
+    {
+        // Decided under the lock stop() takes: once stopped, the folder may
+        // be emptied by whoever stopped the run, so its bundle is never
+        // announced.
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (!client_->isStopped()) {
+            queue_->push(std::make_shared<DownloadEndEvent>(file), false);
+            return;
+        }
+    }
+    downloadedFile_.clear();
+    queue_->push(std::make_shared<DownloadStoppedEvent>(), false);
 }
 
 } // namespace update

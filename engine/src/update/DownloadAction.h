@@ -9,7 +9,8 @@
 //                              full disk), or the address is not https
 //   update_download_error "2"  the archive failed its checks or could not be
 //                              unpacked
-//   update_download_stopped    stop() was called
+//   update_download_stopped    stop() was called while the archive arrived
+//                              or was unpacked (never an end after a stop)
 //
 // The archive is fetched only over verified HTTPS (a plain-http address
 // gives error "1" "Can't download file from update server" before anything
@@ -27,10 +28,14 @@
 // "update.zip" is removed after every run, whatever its outcome; a refused
 // archive leaves nothing of itself in the folder.
 //
+// A stop asked before the run begins keeps it from beginning (nothing is
+// pushed); during the unpacking it ends the unpacking, and nothing of the
+// archive reaches the folder.
+//
 // Threads: execute runs on the worker of the framework application's action
-// queue, where the client's events and every push happen; stop may be
-// called from any thread (it only sets the client's stop flag). The
-// downloaded file is read after the run.
+// queue, where the client's events and every push happen; stop and
+// waitUntilEnded may be called from any thread but that worker (stop only
+// sets the client's stop flag). The downloaded file is read after the run.
 
 #include "actions/IAction.h"
 #include "events/EventQueue.h"
@@ -40,8 +45,11 @@
 
 #include <boost/filesystem/fstream.hpp>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qx {
@@ -65,6 +73,9 @@ class DownloadAction : public qx::actions::IAction {
     // Runs the download; never throws.
     void execute() override;
     virtual void stop();
+    // After stop(): waits, at most `bound`, until a run that had begun has
+    // ended. True when no run is in progress any more (none will begin).
+    bool waitUntilEnded(std::chrono::milliseconds bound);
     // The unpacked bundle (the folder joined with the archive's first entry);
     // empty until a run succeeded.
     virtual std::wstring getDownloadedFile() const;
@@ -86,6 +97,10 @@ class DownloadAction : public qx::actions::IAction {
     std::wstring archive_;
     std::wstring downloadedFile_;
     Limits limits_;
+
+    std::mutex stateMutex_; // guards running_; a run begins only unstopped
+    std::condition_variable ended_;
+    bool running_ = false;
 };
 
 } // namespace update

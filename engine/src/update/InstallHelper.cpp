@@ -143,8 +143,10 @@ int InstallHelper::main(int argc, char** argv)
     const std::string name = target.substr(target.rfind('/') + 1);
     const std::string shortName = name.substr(0, name.size() - 4);
     try {
-        BundleSwap::install(tools::widenPath(source), tools::widenPath(target),
-                            tools::widenPath("Contents/MacOS/" + shortName), true);
+        // The checks above looked at paths; the copy reads the caller's
+        // folder through descriptors only and checks every item again.
+        BundleSwap::installFromCaller(tools::widenPath(source), tools::widenPath(target),
+                                      tools::widenPath("Contents/MacOS/" + shortName), static_cast<uid_t>(uid));
     } catch (const std::exception& e) {
         std::cerr << "failed: " << e.what() << "\n";
         return kFailed;

@@ -5,9 +5,11 @@
 //
 //     qxbackup-install-helper <new bundle> <installed bundle>
 //
-// It does only BundleSwap::install of the new bundle over the installed one,
-// and only after check() accepted the two paths for the user named by
-// PKEXEC_UID. Exit status: 0 installed, 2 refused (the reason on the
+// It does only BundleSwap::installFromCaller of the new bundle over the
+// installed one, and only after check() accepted the two paths for the user
+// named by PKEXEC_UID; the copy then reads the user's folder through
+// descriptors and refuses any link or item of another owner met on the way,
+// so a folder swapped for a link during the copy fails it. Exit status: 0 installed, 2 refused (the reason on the
 // standard error), 3 the install failed (the old version is still there).
 // pkexec itself ends with 126 when the user declined and 127 when polkit
 // refused or could not ask.

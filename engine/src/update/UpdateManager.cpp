@@ -309,13 +309,20 @@ void UpdateManager::downloadUpdate(const std::wstring& folder)
     }
     // A download still running into the folder ends before it is emptied.
     std::shared_ptr<DownloadAction> previous;
+    std::chrono::milliseconds endWait;
     {
         boost::mutex::scoped_lock lock(mutex_);
         previous.swap(currentDownload_);
+        endWait = timing_.downloadEndWait;
     }
     if (previous) {
         actionQueue_->remove_if(qx::actions::ActionIs<DownloadAction>());
         previous->stop();
+        if (!previous->waitUntilEnded(endWait)) {
+            log << "the previous download did not end";
+            eventQueue_->push(std::make_shared<DownloadErrorEvent>(L"1", kCantDownload), false);
+            return;
+        }
     }
     try {
         const std::wstring target = prepareDownloadFolder(base);

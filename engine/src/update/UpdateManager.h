@@ -22,7 +22,11 @@
 //
 // Download (downloadUpdate): always into the sub-folder "update" of the
 // folder given (of the data path when none was ever named), which carries
-// the marker file kMarkerName. An existing "update" folder is emptied only
+// the marker file kMarkerName. A download still running is stopped and
+// waited for (at most Timing::downloadEndWait; past it the new one is
+// refused with update_download_error "1") before the folder is touched, so
+// no unpacking writes into a folder being emptied and a stopped download
+// never announces its end. An existing "update" folder is emptied only
 // when it carries the marker and is none of the protected places (the
 // installed bundle, the data path, HOME, "/") and holds none of them; an
 // unmarked one is used only when empty. The update address is checked
@@ -86,6 +90,7 @@ class UpdateManager {
         std::chrono::milliseconds relaunchPause{5000}; // between the install and the relaunch
         std::chrono::milliseconds poll{500};           // while another instance runs
         std::chrono::milliseconds instanceWait{60000}; // at most, for another instance to quit
+        std::chrono::milliseconds downloadEndWait{60000}; // at most, for a stopped download to end
     };
 
     // The arguments are copied (argument zero is the program).
@@ -140,8 +145,9 @@ class UpdateManager {
     // <location>/<Name>.app/Contents/MacOS/<Name>, or in manager mode
     // ("--isManager" among the arguments) <location>/Contents/MacOS/<Name>,
     // working in the parent of the location; no name: the location is the
-    // executable, working in the folder that holds its bundle. True once the
-    // program runs; false when it could not be started.
+    // executable, working in the folder that holds its bundle. The program
+    // is made 0755 first when it is a plain file of the user's. True once
+    // the program runs; false when it could not be started.
     bool launchApplication(const std::wstring& location, const std::vector<std::wstring>& args,
                            const std::wstring& name);
     // True when another process of the user runs exactly this executable.

@@ -21,6 +21,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = boost::filesystem;
 
@@ -54,6 +56,18 @@ void pause(std::chrono::milliseconds duration)
 }
 
 const int kAccessDenied = 13;
+
+// The program of a bundle is made 0755 before it starts, whatever modes the
+// unpacking or the copy left it: only a plain file of ours, never through
+// a link, and never with a set-id bit.
+void makeRunnable(const std::string& executable, dbg::Log& log)
+{
+    struct stat st;
+    if (::lstat(executable.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+        return;
+    if ((st.st_mode & 07777) != 0755 && ::chmod(executable.c_str(), 0755) != 0)
+        log << "chmod error " << std::strerror(errno);
+}
 
 } // namespace
 
@@ -113,7 +127,9 @@ bool UpdateManager::launchApplication(const std::wstring& location, const std::v
     try {
         for (const std::wstring& a : args)
             narrowArgs.push_back(tools::narrowPath(a));
-        const int e = platform::Env::launcher()->startDetached(tools::narrowPath(executable.wstring()), narrowArgs,
+        const std::string program = tools::narrowPath(executable.wstring());
+        makeRunnable(program, log);
+        const int e = platform::Env::launcher()->startDetached(program, narrowArgs,
                                                                tools::narrowPath(folder.wstring()));
         if (e != 0) {
             log << "execl error " << std::strerror(e);

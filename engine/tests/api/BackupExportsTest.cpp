@@ -274,11 +274,12 @@ TEST_F(Backups, TheSizeOfARuleIsEstimated)
     } cases[] = {
         {rules, false, "3 60"},
         {rules, true, "1 30"},
-        // No rule of that location, or no rules: the empty default rule.
+        // No rule of that location, or no rules: the empty default rule
+        // (a text that is not a document at all is refused, elsewhere).
         {W("<syncRules><syncRule type=\"FILE\" location=\"LOCAL\"><targets><target>" + source() +
            "</target></targets></syncRule></syncRules>"),
          true, "0 0"},
-        {L"not a request", false, "0 0"},
+        {L"<notARequest/>", false, "0 0"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(str(qxBackup_StartSizeEstimator(c.request.c_str(), c.online)), L"");

@@ -1,3 +1,4 @@
+// unity-build: off
 // The life-cycle functions of the backup engine: set-up and its provider,
 // start, status, stop and tear-down, capabilities, the drive-root test, and
 // the delivery of events by polling and by callback.

@@ -132,6 +132,89 @@ TEST_F(Profiles, ListProfilesExtSortsFiltersByHostAndSkipsADamagedFile)
     EXPECT_EQ(qxBackup_IsErrorSet(), 0);
 }
 
+TEST_F(Profiles, ListingTheProfilesOfANullHostIsAnError)
+{
+    startEngine();
+    create(L"p");
+    EXPECT_EQ(errorMessage(str(qxBackup_ListProfilesExt(nullptr, false))), L"Can't list profiles");
+    EXPECT_EQ(qxBackup_IsErrorSet(), 1);
+}
+
+// Half a document is never taken for a whole one: every function that takes
+// an XML document answers its own error for one that is not well-formed,
+// and applies nothing of what TinyXML could read of it.
+TEST_F(Profiles, EveryDocumentArgumentMustBeWellFormed)
+{
+    startEngine();
+    create(L"p");
+    open(L"p");
+    const std::wstring profile = str(qxBackup_ReadProfile(L"p"));
+    ASSERT_NE(profile.find(L"<profile"), std::wstring::npos);
+    const std::string before = readFile(profileFile("p"));
+    const std::wstring destination = W(dir() / "restored");
+    const wchar_t* const targets = L"<targets><target include=\"true\">/home</target></targets>";
+    const wchar_t* const uris = L"<uris><uri>/home</uri></uris>";
+    const std::wstring halfProfile = profile.substr(0, profile.size() / 2);
+    const std::wstring halfTargets = L"<targets><target include=\"true\">/home</target></targ";
+    const struct {
+        const char* label;
+        std::function<const wchar_t*()> call;
+        std::wstring message;
+    } cases[] = {
+        {"UpdateCurrentProfile", [] { return qxBackup_UpdateCurrentProfile(L"<profile><<<"); },
+         L"UpdateCurrentProfile Bad config"},
+        {"UpdateCurrentProfile, half", [&] { return qxBackup_UpdateCurrentProfile(halfProfile.c_str()); },
+         L"UpdateCurrentProfile Bad config"},
+        {"UpdateUnloadedProfile", [] { return qxBackup_UpdateUnloadedProfile(L"p", L"<profile><<<"); },
+         L"[qxBackup_UpdateUnloadedProfile] Error"},
+        {"UpdateUnloadedProfile, half",
+         [&] { return qxBackup_UpdateUnloadedProfile(L"p", halfProfile.c_str()); },
+         L"[qxBackup_UpdateUnloadedProfile] Error"},
+        {"IncludeTargetUri", [&] { return qxBackup_IncludeTargetUri(halfTargets.c_str(), L"/home/x"); },
+         L"Bad targets"},
+        {"ExcludeTargetUri", [&] { return qxBackup_ExcludeTargetUri(halfTargets.c_str(), L"/home/x"); },
+         L"Bad targets"},
+        {"IsUriIncluded", [&] { return qxBackup_IsUriIncluded(halfTargets.c_str(), L"/home"); }, L"Bad targets"},
+        {"HasChildrenUriIncluded", [&] { return qxBackup_HasChildrenUriIncluded(halfTargets.c_str(), L"/"); },
+         L"Bad targets"},
+        {"GetUriInclusionState, targets", [&] { return qxBackup_GetUriInclusionState(halfTargets.c_str(), uris); },
+         L"[qxBackup_GetUriInclusionState] Invalid targets"},
+        {"GetUriInclusionState, uris",
+         [&] { return qxBackup_GetUriInclusionState(targets, L"<uris><uri>/home</uri></ur"); },
+         L"[qxBackup_GetUriInclusionState] Invalid uris"},
+        {"ReadItems", [] { return qxBackup_ReadItems(L"<children><id>SPFS:/</id></chil", 0); },
+         L"[qxBackup_ReadItems] Invalid Xml: <children><id>SPFS:/</id></chil"},
+        {"MoveItems", [] { return qxBackup_MoveItems(L"<items><id>SPFS:/A/</id></ite", L"SPFS:/B/"); },
+         L"Cant Move Item"},
+        {"CopyItems", [] { return qxBackup_CopyItems(L"<items><id>SPFS:/A/</id></ite", L"SPFS:/B/"); },
+         L"Cant copy Item"},
+        {"StartRestoreFromIdList",
+         [&] { return qxBackup_StartRestoreFromIdList(halfTargets.c_str(), L"SPFS", destination.c_str(), false); },
+         L"Cant launch qxBackup_StartRestoreFromIdList"},
+        {"StartSizeEstimator",
+         [] {
+             return qxBackup_StartSizeEstimator(
+                 L"<syncRules><syncRule type=\"FILE\" location=\"LOCAL\"><targets /></syncRule></syncRu", false);
+         },
+         L"Invalid SyncRule"},
+        {"SecureDroppedItems",
+         [] { return qxBackup_SecureDroppedItems(L"SPFS:/", L"<dropped_uris><uri>/tmp/x</uri></dropped_u"); },
+         L"qxBackup_SecureDroppedItems bad xml"},
+        {"uploadDroppedItems",
+         [] { return qxBackup_uploadDroppedItems(L"/online", L"<dropped_uris><uri>/tmp/x</uri></dropped_u"); },
+         L"qxBackup_SecureDroppedItems bad xml"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(errorMessage(str(c.call())), c.message) << c.label;
+        EXPECT_EQ(qxBackup_IsErrorSet(), 1) << c.label;
+        EXPECT_EQ(readFile(profileFile("p")), before) << c.label << ": the profile file changed";
+        qxBackup_ClearLastError();
+    }
+    EXPECT_EQ(listed(qxBackup_ListProfilesExt(L"", false)), std::vector<std::wstring>{L"p false false "});
+    struct stat st;
+    EXPECT_NE(::stat((dir() / "restored").c_str(), &st), 0) << "nothing was restored";
+}
+
 TEST_F(Profiles, CreationAnswersOneOfItsWordsAndNothingElse)
 {
     startEngine();

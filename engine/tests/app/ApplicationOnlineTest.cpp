@@ -24,7 +24,9 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <functional>
 #include <regex>
+#include <utility>
 
 using qx::test::AccountServiceFake;
 using qx::test::HttpRequest;
@@ -571,13 +573,21 @@ TEST_F(VaultDropTest, DroppedItemsGoIntoTheVault)
     drainMain();
     EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
 
-    std::promise<void> again;
-    holdMain(again.get_future().share());
-    app().secureDroppedItems("/OPEN/", items);
-    app().stopDroppedItemsAction();
-    again.set_value();
-    drainMain();
-    EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
+    // A queued drop stopped by its own stop, or by the engine's stop like
+    // every other run, never runs.
+    const std::pair<const char*, std::function<void()>> stops[] = {
+        {"its own stop", [&] { app().stopDroppedItemsAction(); }},
+        {"the engine's stop", [&] { app().stop(); }},
+    };
+    for (const auto& stop : stops) {
+        std::promise<void> again;
+        holdMain(again.get_future().share());
+        app().secureDroppedItems("/OPEN/", items);
+        stop.second();
+        again.set_value();
+        drainMain();
+        EXPECT_EQ(pending().find("sync_begin"), std::string::npos) << stop.first;
+    }
 }
 
 } // namespace

@@ -72,6 +72,38 @@ TEST_F(AppFixture, AnOlderLayoutIsMigratedBeforeTheStartIsAnnounced)
     EXPECT_TRUE(app().getDao(L"SPFS"));
 }
 
+// An older layout whose options file does not parse: its backup is still
+// the default profile's and listed, the unread file is kept, the user is
+// told, and nothing is converted a second time at the next start.
+TEST_F(AppFixture, AnOlderLayoutWhoseOptionsDoNotParseStaysListed)
+{
+    const std::string unreadable = "<options><engine nbRevisionToKeep=";
+    ::mkdir((m_data + "/.qxData").c_str(), 0755);
+    writeFile(m_data + "/.qxData/qxOptions.xml", unreadable);
+    ::mkdir((m_data + "/.qxData/snapshot").c_str(), 0755);
+    ::mkdir((m_data + "/.qxData/snapshot/Documents").c_str(), 0755);
+    writeFile(m_data + "/.qxData/snapshot/Documents/a.txt.1", "older");
+    ::mkdir(appPath().c_str(), 0755);
+    ::mkdir((appPath() + "/Documents").c_str(), 0755);
+    writeFile(appPath() + "/Documents/a.txt", "backed up");
+
+    ASSERT_EQ(start(), "engine_starting migration_begin exception migration_end engine_started");
+    EXPECT_NE(m_last["exception"].find("The settings of the older backup could not be read"), std::string::npos)
+        << m_last["exception"];
+    EXPECT_EQ(app().listProfiles(), std::vector<std::wstring>{L"Default"});
+    EXPECT_EQ(readFile(m_data + "/.qxData.migrated/qxOptions.xml"), unreadable);
+    const std::vector<std::string> moved = {"Default/.FILES/Documents/a.txt.1", "Default/FILES/Documents/a.txt",
+                                            "Default/qxOptions.xml"};
+    EXPECT_EQ(filesBelow(appPath()), moved);
+    EXPECT_EQ(filesBelow(m_data + "/.qxData.migrated"), std::vector<std::string>{"qxOptions.xml"});
+
+    app().stop();
+    ASSERT_EQ(start(), "engine_starting engine_started");
+    EXPECT_EQ(filesBelow(appPath()), moved);
+    EXPECT_EQ(readFile(m_data + "/.qxData.migrated/qxOptions.xml"), unreadable);
+    EXPECT_EQ(app().listProfiles(), std::vector<std::wstring>{L"Default"});
+}
+
 TEST_F(AppFixture, CapabilitiesFollowTheProductLine)
 {
     const struct {

@@ -1,3 +1,4 @@
+// unity-build: off
 // Opening a profile on the worker: one table of profile file, password,
 // outcome and the event the GUI program receives; the events of profile
 // loading and of the last backup as XML.

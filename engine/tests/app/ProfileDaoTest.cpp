@@ -218,6 +218,30 @@ TEST(ProfileDao, ANewProfileHasItsFoldersAndTheDefaultRule)
     EXPECT_TRUE(made->isAvailable(L"Work"));
 }
 
+// The profile file holds the enciphered master key and the password
+// check: other users of the computer may neither list nor read it.
+TEST(ProfileDao, ProfilesAreClosedToOtherUsers)
+{
+    const mode_t umask = ::umask(022);
+    StoreFixture f;
+    const auto modeOf = [](const std::string& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    ASSERT_TRUE(f.store().create(L"Safe", creatingManager(L"secret")));
+    EXPECT_EQ(modeOf(f / "Safe"), 0700);
+    EXPECT_EQ(modeOf(f / "Safe/qxOptions.xml"), 0600);
+
+    // A profile left open by an older version is closed at its next save.
+    ASSERT_TRUE(f.store().create(L"Older", nullptr));
+    ::chmod((f / "Older").c_str(), 0755);
+    ::chmod((f / "Older/qxOptions.xml").c_str(), 0644);
+    EXPECT_TRUE(f.store().update(f.store().read(L"Older")));
+    EXPECT_EQ(modeOf(f / "Older"), 0700);
+    EXPECT_EQ(modeOf(f / "Older/qxOptions.xml"), 0600);
+    ::umask(umask);
+}
+
 TEST(ProfileDao, ReadingRefusesWhatIsNotAProfileOfThisVersion)
 {
     StoreFixture f;

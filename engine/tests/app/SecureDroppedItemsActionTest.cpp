@@ -1,3 +1,4 @@
+// unity-build: off
 // ctest-label: integration
 // Files dropped into an enciphered vault (the key derived from a password)
 // on a real worker: the events of each run, the transaction batches, and

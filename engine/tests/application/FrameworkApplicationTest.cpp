@@ -1,3 +1,4 @@
+// unity-build: off
 // The framework application behind the application services: the handler
 // chosen by the alias at start, the start events and their drive, the scan
 // that only the button-mode handler makes, the removal of an installed

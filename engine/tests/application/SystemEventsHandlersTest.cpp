@@ -1,3 +1,4 @@
+// unity-build: off
 // The volume handlers: the desktop handler's comparison of drive lists and
 // the button-mode handler's scan for backup installations, with volumes
 // injected through VolumesEnv and notifications fired by hand; then the

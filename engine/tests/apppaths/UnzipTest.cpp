@@ -111,6 +111,33 @@ TEST_F(UnzipTest, UnpacksABundleAndReplacesTheOlderOne)
     EXPECT_EQ(top, (std::vector<std::string>{"App.app", "keep.txt", "readme.txt"}));
 }
 
+// A stop asked while the archive unpacks ends the unpacking, at an entry or
+// inside a long one, and nothing of the archive reaches the folder.
+TEST_F(UnzipTest, AStopEndsTheUnpackingAndLeavesNothing)
+{
+    makeZip(archive, {{"App.app/", "", S_IFDIR | 0755},
+                      {"App.app/a", "first", S_IFREG | 0644},
+                      {"App.app/big", patterned(1 << 20), S_IFREG | 0644},
+                      {"App.app/c", "last", S_IFREG | 0644}});
+    for (const int askedBeforeStop : {0, 2, 4}) {
+        int asked = 0;
+        boost::filesystem::ofstream stream;
+        EXPECT_THROW(FileSystemTools::unzipZipFileWithNameInFolder(
+                         stream, archive.wstring(), target.wstring(), FileSystemTools::UnzipLimits(),
+                         [&] { return asked++ >= askedBeforeStop; }),
+                     FileSystemTools::UnzipStopped)
+            << askedBeforeStop;
+        std::vector<std::string> top;
+        for (fs::directory_iterator it(target), end; it != end; ++it)
+            top.push_back(it->path().filename().string());
+        EXPECT_EQ(top, std::vector<std::string>{"keep.txt"}) << askedBeforeStop;
+    }
+    boost::filesystem::ofstream stream;
+    EXPECT_EQ(FileSystemTools::unzipZipFileWithNameInFolder(stream, archive.wstring(), target.wstring(),
+                                                            FileSystemTools::UnzipLimits(), [] { return false; }),
+              L"App.app/");
+}
+
 TEST_F(UnzipTest, StoredEntriesAndALeftoverStagingFolder)
 {
     makeZip(archive, {{"one.txt", "first", 0}, {"two/three.txt", "third", 0}}, 0);

@@ -1,3 +1,4 @@
+// unity-build: off
 #include "dao/Cypher.h"
 #include "dao/CypheredStreamFactory.h"
 #include "dao/FilteredInputStream.h"

@@ -1,3 +1,4 @@
+// unity-build: off
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "diskfiledao/DiskFileDriver.h"

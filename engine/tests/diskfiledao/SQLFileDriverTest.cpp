@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <list>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -294,6 +295,48 @@ TEST(SQLFileDriver, ACommitWaitsForAnotherConnectionsLock)
     EXPECT_EQ("ok", message([&] { transaction->rollback(); }));
     EXPECT_FALSE(c.driver->find(c.at("B")));
     EXPECT_EQ(2, count(c.file, "SELECT count(*) FROM folder;"));
+}
+
+// Rows that make a folder its own descendant pass SQLite's integrity check;
+// every walk of the catalogue (listing, removal, move) meets the folder a
+// second time and must end with an error instead of going round for ever.
+TEST(SQLFileDriver, FolderRowsThatFormALoopEndEveryWalkWithAnError)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("A/B/f"));
+    const long long a = c.driver->getFolderId(c.at("A"));
+    const long long b = c.driver->getFolderId(c.at("A/B"));
+    ASSERT_GT(a, 0);
+    ASSERT_GT(b, 0);
+    c.driver.reset();
+    {
+        database db(c.file.c_str());
+        // A's row again, below B; and B's row made its own child.
+        command again(db, ("INSERT INTO folder (name, uri, parentId) SELECT name, uri, " + std::to_string(b) +
+                           " FROM folder WHERE id=" + std::to_string(a) + ";")
+                              .c_str());
+        ASSERT_EQ(again.execute(), 0);
+        query check(db, "PRAGMA integrity_check;");
+        ASSERT_EQ((*check.begin()).get<std::string>(0), "ok");
+    }
+    c.open();
+    const long long rows = count(c.file, "SELECT count(*) FROM folder;");
+    EXPECT_EQ("5", message([&] { c.driver->listDirectory(c.at("A/B")); }));
+    EXPECT_EQ((std::list<path>{c.at("A/B")}), c.driver->listDirectory(c.at("A")));
+    EXPECT_FALSE(c.driver->removeFolder(c.at("A")));
+    EXPECT_FALSE(c.driver->moveFolder(c.at("A"), c.at("C")));
+    EXPECT_EQ(rows, count(c.file, "SELECT count(*) FROM folder;")) << "nothing was written";
+    EXPECT_TRUE(c.driver->find(c.at("A/B/f")));
+
+    // A folder row listed as its own child.
+    c.driver.reset();
+    {
+        database db(c.file.c_str());
+        command self(db, ("UPDATE folder SET parentId=id WHERE id=" + std::to_string(a) + ";").c_str());
+        ASSERT_EQ(self.execute(), 0);
+    }
+    c.open();
+    EXPECT_EQ("5", message([&] { c.driver->listDirectory(c.at("A")); }));
 }
 
 TEST(SQLFileDriver, AVanishedCatalogueNeverListsAsEmpty)

@@ -1,3 +1,4 @@
+// unity-build: off
 // ctest-label: integration
 // Backup runs end to end: the computer's folder, the mirror with its
 // revisions, a real worker, the events the host receives.

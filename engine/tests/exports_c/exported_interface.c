@@ -12,6 +12,9 @@
  * of profiles and scans a folder and every drive for profiles.
  *
  * Usage: exported_interface <path of libqxBackup.so> <path of qxBackup.h>
+ *        [--end-without-teardown]
+ * With the last argument it plays instead hosts that return from main with
+ * the engine running (see endWithoutTearDown), each in a child process.
  * Exits 0 when every check held; each failed check is printed. Every wait is
  * bounded. With QX_KEEP_LIBRARY set the library stays loaded at the end, so
  * a leak report can name the library's frames (after dlclose it cannot).
@@ -30,6 +33,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 #include <wchar.h>
@@ -114,7 +118,7 @@ static struct {
 
 static void* library;
 
-/* Every QX_EXPORT function of the header resolves. */
+/* Every QX_EXPORT function of the header resolves, each one checked. */
 static void resolveAll(const char* headerPath)
 {
     FILE* header = fopen(headerPath, "r");
@@ -123,6 +127,7 @@ static void resolveAll(const char* headerPath)
         return;
     char line[1024];
     int resolved = 0;
+    int declared = 0;
     while (fgets(line, sizeof line, header) != NULL) {
         if (strncmp(line, "QX_EXPORT", 9) != 0)
             continue;
@@ -140,13 +145,14 @@ static void resolveAll(const char* headerPath)
         snprintf(name, sizeof name, "%.*s", (int)(end - begin), begin);
         dlerror();
         void* symbol = dlsym(library, name);
-        /* Later families are declared before they are built: the ones this
-           program drives must resolve, the others are only counted. */
+        CHECK(symbol != NULL, "%s does not resolve", name);
+        ++declared;
         if (symbol != NULL)
             ++resolved;
     }
     fclose(header);
-    CHECK(resolved >= 40, "only %d functions resolved", resolved);
+    CHECK(declared > 0 && resolved == declared, "%d of the %d functions of the header resolved", resolved,
+          declared);
 }
 
 static void* must(const char* name)
@@ -774,11 +780,13 @@ static void vaultRoad(const char* tree, const char* source)
     CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);
 }
 
-static void backupRoad(const char* tree)
+/* The data folder <tree>/backup-data and the source tree <tree>/source of
+   the backups; the engine set up and started on the data folder. */
+static void startForBackups(const char* tree, char* source, size_t sourceSize)
 {
-    char data[1024], source[1024], path[4096];
+    char data[1024], path[4096];
     snprintf(data, sizeof data, "%s/backup-data", tree);
-    snprintf(source, sizeof source, "%s/source", tree);
+    snprintf(source, sourceSize, "%s/source", tree);
     CHECK(mkdir(data, 0700) == 0, "mkdir %s", data);
     CHECK(mkdir(source, 0700) == 0, "mkdir %s", source);
     snprintf(path, sizeof path, "%s/sub", source);
@@ -796,6 +804,13 @@ static void backupRoad(const char* tree)
     CHECK(answer != NULL && wcsstr(answer, L"started=\"true\"") != NULL, "Setup answered %ls", answer);
     answer = qx.start(wdata, L"MORVANEONLINE", L"PID", L"1.0");
     CHECK(waitFor(true, L"engine_started", NULL, 0), "no engine_started");
+}
+
+static void backupRoad(const char* tree)
+{
+    char source[1024];
+    startForBackups(tree, source, sizeof source);
+    const wchar_t* answer;
 
     answer = qx.getLocalDrives();
     CHECK(wcsstr(answer, L"<drives>") != NULL, "GetLocalDrives answered %ls", answer);
@@ -892,10 +907,46 @@ static int removeEntry(const char* path, const struct stat* status, int kind, st
     return remove(path);
 }
 
+/* A host that returns from main while the engine still runs: no Stop, no
+   TearDown, the library still loaded. Each ending is a child process of its
+   own, which must end with status 0 (not by a signal): once right after the
+   start, once after a password profile was backed up and restored. */
+static void endWithoutTearDown(const char* tree, const char* libraryPath)
+{
+    const char* endings[] = {"after the start", "after a password profile's backup"};
+    for (int ending = 0; ending < 2; ++ending) {
+        fflush(NULL);
+        const pid_t child = fork();
+        CHECK(child >= 0, "fork");
+        if (child == 0) {
+            char folder[4096];
+            snprintf(folder, sizeof folder, "%s/ending-%d", tree, ending);
+            CHECK(mkdir(folder, 0700) == 0, "mkdir %s", folder);
+            library = dlopen(libraryPath, RTLD_NOW | RTLD_LOCAL);
+            CHECK(library != NULL, "dlopen: %s", dlerror());
+            if (library == NULL)
+                exit(1);
+            resolveDriven();
+            char source[1024];
+            startForBackups(folder, source, sizeof source);
+            if (ending == 1)
+                backupProfile(folder, source, L"safe", L"a secret");
+            /* As returning from main does. */
+            exit(failures == 0 ? 0 : 1);
+        }
+        int status = 0;
+        CHECK(waitpid(child, &status, 0) == child, "waitpid");
+        CHECK(WIFEXITED(status) && WEXITSTATUS(status) == 0, "the host ending %s %s %d", endings[ending],
+              WIFSIGNALED(status) ? "was killed by signal" : "ended with status",
+              WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status));
+    }
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        fprintf(stderr, "usage: %s <libqxBackup.so> <qxBackup.h>\n", argv[0]);
+    const bool ending = argc == 4 && strcmp(argv[3], "--end-without-teardown") == 0;
+    if (argc != 3 && !ending) {
+        fprintf(stderr, "usage: %s <libqxBackup.so> <qxBackup.h> [--end-without-teardown]\n", argv[0]);
         return 2;
     }
     char tree[] = "/tmp/qx-exports-XXXXXX";
@@ -910,21 +961,25 @@ int main(int argc, char** argv)
         setenv(variables[i], path, 1);
     }
 
-    library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    CHECK(library != NULL, "dlopen: %s", dlerror());
-    if (library == NULL)
-        return 1;
-    resolveAll(argv[2]);
-    resolveDriven();
+    if (ending) {
+        endWithoutTearDown(tree, argv[1]);
+    } else {
+        library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+        CHECK(library != NULL, "dlopen: %s", dlerror());
+        if (library == NULL)
+            return 1;
+        resolveAll(argv[2]);
+        resolveDriven();
 
-    for (int round = 0; round < 2; ++round) {
-        road(tree, round, true);
-        road(tree, round, false);
+        for (int round = 0; round < 2; ++round) {
+            road(tree, round, true);
+            road(tree, round, false);
+        }
+        applicationRoad(tree);
+        desktopRoad(tree);
+        backupRoad(tree);
+        if (!getenv("QX_KEEP_LIBRARY")) CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
     }
-    applicationRoad(tree);
-    desktopRoad(tree);
-    backupRoad(tree);
-    if (!getenv("QX_KEEP_LIBRARY")) CHECK(dlclose(library) == 0, "dlclose: %s", dlerror());
 
     pthread_mutex_lock(&heardLock);
     CHECK(!heardOtherUserData, "the callback got another user-data pointer");

@@ -1,3 +1,4 @@
+// unity-build: off
 // Writing through the file DAO base on a real disk: the store changes first,
 // the cache after it agreed; nothing is replaced, nothing half-made stays.
 #include "filedao/DiskTestDao.h"

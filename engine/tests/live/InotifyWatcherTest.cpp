@@ -1,3 +1,4 @@
+// unity-build: off
 // ctest-label: integration
 // The folder watcher on the real inotify backend, on temporary trees: the
 // folder events of everyday changes, folders moved within, out of and into

@@ -7,6 +7,7 @@
 
 #include "orbeli/BrivekOat.h"
 #include "orbeli/OrbeliUtils.h"
+#include "support/BoundedThread.h"
 #include "support/HttpsTestService.h"
 #include "support/OnlineTestInstallation.h"
 #include "support/Sandbox.h"
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 #include <openssl/hmac.h>
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -528,24 +531,30 @@ TEST_F(StorageTest, TransportFailures)
         return r;
     };
     std::unique_ptr<BrivekRawDriver> storage = client();
+    // No progress for 2 s (in place of a minute) ends a request.
     BrivekRawDriver::setLowSpeedTimeForTesting(2);
     const std::string broken = "runtime: <" + service.baseUrl() + "ws/storage.do?method=getFileInfo&";
+    const std::string outOfReach = "engine 65: ";
     const struct {
         const char* label;
         HttpResponse answer;
         std::string outcome; // its beginning
     } cases[] = {
-        {"stalled", faulty(Fault::Stall), broken},
+        {"stalled", faulty(Fault::Stall), outOfReach},
+        {"a few bytes a second", faulty(Fault::Trickle, 250), outOfReach},
         {"truncated", faulty(Fault::TruncatedBody), broken},
         {"closed without answer", faulty(Fault::CloseWithoutAnswer), broken},
-        {"trickled above the low-speed limit", faulty(Fault::Trickle, 20), "ok"},
+        {"trickled above the low-speed limit", faulty(Fault::Trickle, 5), "ok"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         fake.answerNext(c.answer);
-        const std::string outcome = outcomeOf([&] { storage->getFileInfo("102"); });
+        std::string outcome;
+        // Each request ends by itself, well within the bound.
+        qx::test::BoundedThread request([&] { outcome = outcomeOf([&] { storage->getFileInfo("102"); }); });
+        ASSERT_TRUE(request.join(std::chrono::seconds(60)));
         EXPECT_EQ(outcome.substr(0, c.outcome.size()), c.outcome) << outcome;
-        if (c.outcome != "ok") {
+        if (c.outcome == broken) {
             EXPECT_NE(outcome.find("> CURL says : "), std::string::npos) << outcome;
         }
     }
@@ -556,6 +565,23 @@ TEST_F(StorageTest, TransportFailures)
     EXPECT_EQ(outcomeOf([&] { client()->getFileInfo("102"); }).substr(0, 10), "engine 65:");
     installation.pointAt("http://127.0.0.1:" + std::to_string(service.port()) + "/");
     EXPECT_EQ(outcomeOf([&] { client()->getFileInfo("102"); }).substr(0, 16), "runtime: <http:/");
+}
+
+// An answer is read into memory only up to its bound: a service that sends
+// 100 MiB costs the client nothing near that.
+TEST_F(StorageTest, AHugeAnswerIsRefusedWithoutBeingHeld)
+{
+    HttpResponse huge = HttpResponse::ok("");
+    huge.generatedBytes = std::uint64_t(100) << 20;
+    std::unique_ptr<BrivekRawDriver> storage = client();
+    fake.answerNext(huge);
+    std::string outcome;
+    const long long growth =
+        qx::test::peakMemoryGrowth([&] { outcome = outcomeOf([&] { storage->getFileInfo("102"); }); });
+    EXPECT_EQ(outcome.substr(0, 11), "engine 65: ") << outcome;
+    EXPECT_LT(growth, 32ll << 20);
+    // The client serves the next request as before.
+    EXPECT_EQ(outcomeOf([&] { storage->getFileInfo("102"); }), "ok");
 }
 
 // No service here: the child is forked from a process without threads of

@@ -1,3 +1,4 @@
+// unity-build: off
 // The file transfers of the storage client against the loopback fake:
 // uploads and downloads as they reach the service (which checks size and
 // MD5), their answers and failures, stops from another thread, failing

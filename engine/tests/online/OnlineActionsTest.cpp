@@ -1,3 +1,4 @@
+// unity-build: off
 // The online login, the service's page links, the account's space and the
 // account creation, against the loopback account and storage services: what
 // each sends, the events it pushes and how each failure is reported.

@@ -13,6 +13,7 @@
 #include <boost/lexical_cast.hpp>
 #include <tinyxml.h>
 
+#include <fstream>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -62,6 +63,26 @@ inline std::vector<std::string> drained(events::EventQueue& queue)
     while (const events::EventQueue::EventPtr event = queue.pop())
         texts.push_back(xmlOf(*event));
     return texts;
+}
+
+// How far the process's peak resident memory rose above its resident memory
+// at the start while `work` ran, in bytes (the peak is reset first).
+inline long long peakMemoryGrowth(const std::function<void()>& work)
+{
+    const auto kilobytes = [](const std::string& field) {
+        std::ifstream status("/proc/self/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.compare(0, field.size(), field) == 0)
+                return std::stoll(line.substr(field.size()));
+        return -1LL;
+    };
+    {
+        std::ofstream reset("/proc/self/clear_refs");
+        reset << "5"; // the peak becomes the resident size
+    }
+    const long long before = kilobytes("VmRSS:");
+    work();
+    return (kilobytes("VmHWM:") - before) * 1024;
 }
 
 // The type words of the events held by the queue, oldest first (emptied).

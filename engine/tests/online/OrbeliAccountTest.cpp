@@ -1,3 +1,4 @@
+// unity-build: off
 // The account web service client against the loopback fake: the requests
 // as they reach the service (order, escaping, signature), the answers, and
 // every way a request fails.
@@ -23,6 +24,7 @@
 #include <tinyxml.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -468,7 +470,27 @@ TEST_F(AccountTest, TransportFailures)
         EXPECT_EQ(outcomeOf([&] { account->logIn("alice@example.com", "s3cret", ""); }).substr(0, c.outcome.size()),
                   c.outcome);
     }
+
+    // A byte a second ends at the time-out; an answer far longer than the
+    // service ever sends ends at the bound, and is never held whole.
+    HttpResponse slow = faulty(Fault::Trickle);
+    slow.trickleMilliseconds = 1000;
+    fake.answerNext(slow);
+    EXPECT_EQ(outcomeOf([&] { account->logIn("alice@example.com", "s3cret", ""); }).substr(0, 10), "online 8: ");
     OrbeliAccount::setTimeoutsForTesting(0, 0);
+    HttpResponse huge = HttpResponse::ok("");
+    huge.generatedBytes = std::uint64_t(100) << 20;
+    fake.answerNext(huge);
+    std::string outcome;
+    const long long growth = qx::test::peakMemoryGrowth(
+        [&] { outcome = outcomeOf([&] { account->logIn("alice@example.com", "s3cret", ""); }); });
+    EXPECT_EQ(outcome.substr(0, 10), "online 8: ") << outcome;
+    EXPECT_LT(growth, 32ll << 20);
+    HttpResponse unannounced = HttpResponse::ok(std::string(OrbeliAccount::kMaxAnswerBytes + 1, ' '));
+    unannounced.chunked = true;
+    fake.answerNext(unannounced);
+    EXPECT_EQ(outcomeOf([&] { account->logIn("alice@example.com", "s3cret", ""); }).substr(0, 10), "online 8: ");
+    EXPECT_EQ(outcomeOf([&] { account->logIn("alice@example.com", "s3cret", ""); }), "ok");
 
     // Nobody listening.
     HttpsTestService::RefusedPort refused;

@@ -1,3 +1,4 @@
+// unity-build: off
 #include "options/EmptyTargetfactory.h"
 #include "options/FilterFactory.h"
 #include "options/IncludeExtensionFilter.h"

@@ -1,3 +1,4 @@
+// unity-build: off
 #include "options/TargetCollection.h"
 #include "tools/Strings.h"
 

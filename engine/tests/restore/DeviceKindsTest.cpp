@@ -1,3 +1,4 @@
+// unity-build: off
 // ctest-label: integration
 // A backup onto an ext4 and onto a vfat volume (images mounted in a private
 // mount namespace of a forked child), run again after edits, then restored

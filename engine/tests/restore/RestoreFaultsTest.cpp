@@ -3,6 +3,9 @@
 // file must be exactly as it was and no temporary may stay.
 
 #include "diskfiledao/DiskFileDriver.h"
+#include "diskfiledao/SQLFileDriver.h"
+#include "diskfiledao/sqlite/command.h"
+#include "diskfiledao/sqlite/database.h"
 #include "filedao/FileOperator.h"
 #include "restore/RestoreSupport.h"
 #include "restore/RestoreTarget.h"
@@ -165,6 +168,51 @@ TEST(RestoreFaults, AnItemWhosePathLeavesTheDestinationIsRefusedAndTheRestoreGoe
     EXPECT_FALSE(exists(f.t / "escape.txt"));
     ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("d"), f.t / "r", f.snapshot)));
     EXPECT_EQ(names(f.t / "r/d"), "a.txt,b.txt");
+}
+
+// A catalogue whose folder rows form a loop (a folder's row again below
+// its own child, which SQLite's integrity check cannot see): the restore
+// ends with the catalogue's error and writes nothing, instead of walking
+// d/e/d/e/... until the stack is gone, and the next backup ends with it too.
+TEST(RestoreFaults, FolderRowsThatFormALoopEndTheWalkWithAnError)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f(true);
+    f.source("a.txt", "a", kT0);
+    f.source("d/x.txt", "x", kT0);
+    f.source("d/e/y.txt", "y", kT0);
+    RestoreRunner runner(f.t.path());
+    ASSERT_TRUE(runner.run(f.daos()));
+    const std::string database = f.p + "/database.db";
+    long long d = 0, e = 0;
+    {
+        qx::diskfiledao::SQLFileDriver catalogue(database, f.p, aesCypher("0123456789abcdef"));
+        d = catalogue.getFolderId(f.files + f.home + "/d");
+        e = catalogue.getFolderId(f.files + f.home + "/d/e");
+    }
+    ASSERT_GT(d, 0);
+    ASSERT_GT(e, 0);
+    {
+        qx::diskfiledao::sqlite::database db(database.c_str());
+        qx::diskfiledao::sqlite::command loop(db, ("INSERT INTO folder (name, uri, parentId) SELECT name, uri, " +
+                                                   std::to_string(e) + " FROM folder WHERE id=" + std::to_string(d) +
+                                                   ";")
+                                                      .c_str());
+        ASSERT_EQ(loop.execute(), 0);
+    }
+    f.build();
+    const std::string destination = f.t / "restored";
+    ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf(""), destination, f.snapshot)));
+    EXPECT_EQ(runner.log->only("exception"), Texts{"exception 5"});
+    EXPECT_EQ(runner.log->texts().back(), "copy_end INTERRUPTED");
+    EXPECT_TRUE(runner.log->only("COPIED").empty());
+    EXPECT_FALSE(boost::filesystem::exists(destination)) << "nothing is written";
+
+    f.build();
+    ASSERT_TRUE(runner.run(f.daos()));
+    EXPECT_EQ(runner.recorder->only("exception"), Texts{"exception 5"});
+    EXPECT_EQ(runner.recorder->texts().back(), "sync_end INTERRUPTED");
+    EXPECT_TRUE(runner.recorder->only("BACKINGUP").empty());
 }
 
 } // namespace

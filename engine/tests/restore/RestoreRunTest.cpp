@@ -1,3 +1,4 @@
+// unity-build: off
 // ctest-label: integration
 // Restores as the application runs them: a tree backed up by the backup run,
 // restored through the restore engine on a real worker, plain and

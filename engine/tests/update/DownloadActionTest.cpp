@@ -17,6 +17,7 @@
 #include <boost/filesystem.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +119,37 @@ TEST_F(UpdateDownload, BundleIsUnpackedAndTheArchiveRemoved)
     EXPECT_EQ(qx::test::readFile(folder / "App.app/Contents/MacOS/App"), "#!/bin/sh\necho new version\n");
 }
 
+// Each entry keeps the permission bits it was stored with, masked: no set-id
+// bit and nothing the group or others may write.
+TEST_F(UpdateDownload, EntriesKeepTheirStoredModesMasked)
+{
+    std::vector<ZipEntry> entries = bundleEntries("App");
+    const struct {
+        const char* name;
+        unsigned stored;
+        int unpacked;
+    } cases[] = {
+        {"set-id", S_IFREG | 06755, 0755}, {"group-writable", S_IFREG | 0775, 0755},
+        {"everybody's", S_IFREG | 0666, 0644}, {"private", S_IFREG | 0600, 0600},
+        {"read-only", S_IFREG | 0444, 0444},
+    };
+    for (const auto& c : cases)
+        entries.push_back({std::string("App.app/Contents/Resources/") + c.name, "data", c.stored});
+    entries.push_back({"App.app/Contents/Shared/", "", S_IFDIR | 0777});
+    archive = makeZip(entries);
+    ASSERT_EQ(withoutProgress(run(url("files/App.zip"))),
+              kBegin + " | update_download_end(filepath=" + (folder / "App.app/").string() + ")");
+    const auto modeOf = [](const fs::path& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(folder / "App.app/Contents/MacOS/App"), 0755);
+    EXPECT_EQ(modeOf(folder / "App.app/Contents/Resources/notes.txt"), 0644);
+    for (const auto& c : cases)
+        EXPECT_EQ(modeOf(folder / "App.app/Contents/Resources" / c.name), c.unpacked) << c.name;
+    EXPECT_EQ(modeOf(folder / "App.app/Contents/Shared"), 0755);
+}
+
 TEST_F(UpdateDownload, PlainHttpFetchesNothing)
 {
     archive = makeZip(bundleEntries("App"));
@@ -209,6 +241,20 @@ TEST_F(UpdateDownload, StopWhileTheBodyArrives)
     action->stop();
     ASSERT_TRUE(worker.join(std::chrono::seconds(20)));
     EXPECT_EQ(drain(*queue), kBegin + " | " + kProgress + " | update_download_stopped");
+    EXPECT_EQ(contents(folder), "");
+}
+
+// A download stopped before its run began never begins: nothing is
+// fetched, pushed or written, and nobody waits for it.
+TEST_F(UpdateDownload, StoppedBeforeItBeganItNeverBegins)
+{
+    archive = makeZip(bundleEntries("App"));
+    action = std::make_shared<DownloadAction>(queue, folder.wstring(), url("files/App.zip"));
+    action->stop();
+    EXPECT_TRUE(action->waitUntilEnded(std::chrono::milliseconds(0)));
+    action->execute();
+    EXPECT_EQ(drain(*queue), "");
+    EXPECT_TRUE(service.requests().empty());
     EXPECT_EQ(contents(folder), "");
 }
 

@@ -1,7 +1,8 @@
 // Installing a downloaded version: programs started with their real
 // argument vector, the copy-and-swap that never loses the installed bundle,
 // the administrator branch through the launcher seam and the root helper's
-// checks, the updater command line, and the three processes of one update.
+// checks and copy, and the updater command line (the three processes of one
+// update, from its download on, are in UpdateManagerTest).
 // ctest-label: integration
 
 #include "update/UpdateManager.h"
@@ -12,6 +13,7 @@
 #include "support/Sandbox.h"
 #include "support/ScopedMetaTag.h"
 #include "support/ScratchFolder.h"
+#include "support/BoundedThread.h"
 #include "support/TraceCapture.h"
 #include "tools/Strings.h"
 #include "update/BundleSwap.h"
@@ -21,6 +23,7 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -197,17 +200,25 @@ TEST(UpdateLaunch, ProgramsGetTheRealArgumentVector)
                   "\n--no-auto-update\n--no-autoscan\n" + (root / "download/update").string() + "\n");
 }
 
-TEST(UpdateLaunch, AProgramThatCannotRunIsReportedAsSuch)
+// The bundle's program is made 0755 before it starts, whatever modes it
+// came with; one that still cannot run is reported as such.
+TEST(UpdateLaunch, AProgramIsMadeRunnableAndOneThatCannotRunIsReported)
 {
     ScratchFolder root;
     const fs::path bundle = makeBundle(root / "download", "2");
     fs::permissions(bundle / "Contents/MacOS/App", fs::perms(0644));
+    const fs::path broken = makeBundle(root / "broken", "2", "not a program\n");
     Manager m(root / "data");
     m.manager.launchUpdate((root / "install/App.app").wstring(), (bundle / "Contents/MacOS/App").wstring(), true);
+    m.manager.launchUpdate((root / "install/App.app").wstring(), (broken / "Contents/MacOS/App").wstring(), true);
     m.manager.launchUpdate((root / "install/App.app").wstring(), (root / "nowhere/App.app/Contents/MacOS/App").wstring(),
                            true);
-    EXPECT_EQ(drain(*m.events), "update_launchfailed | update_launchfailed");
-    EXPECT_FALSE(m.manager.launchApplication((root / "download").wstring(), {}, L"App.app"));
+    EXPECT_EQ(drain(*m.events), "update_launched | update_launchfailed | update_launchfailed");
+    EXPECT_TRUE(waitForFile(bundle / "Contents/MacOS/argv.txt"));
+    struct stat st;
+    ASSERT_EQ(::lstat((bundle / "Contents/MacOS/App").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+    EXPECT_FALSE(m.manager.launchApplication((root / "broken").wstring(), {}, L"App.app"));
 }
 
 TEST(UpdateInstall, SizesAndTheBundleToInstall)
@@ -437,9 +448,13 @@ TEST(UpdateInstallHelper, PathChecks)
         fs::create_symlink(t / "elsewhere/App.app", t / "linked-root/App.app");
         const fs::path mine = makeBundle(t / "home/u/dl", "2");
         makeBundle(t / "home/u/dl", "2", kRecorder, "Other");
-        for (const fs::path& p : {mine, t / "home/u/dl/Other.app"})
+        for (const fs::path& p : {mine, t / "home/u/dl/Other.app"}) {
             if (::chown(p.c_str(), user, user) != 0)
                 return std::string("chown failed");
+            for (fs::recursive_directory_iterator it(p), end; it != end; ++it)
+                if (::lchown(it->path().c_str(), user, user) != 0)
+                    return std::string("chown failed");
+        }
         fs::create_symlink(t / "home/u/dl", t / "home/u/dl-link");
         makeBundle(t / "rootdl", "2");
 
@@ -474,10 +489,24 @@ TEST(UpdateInstallHelper, PathChecks)
 
         // The root copy drops the special modes of the user's files.
         ::chmod((mine / "Contents/MacOS/App").c_str(), 06777);
-        BundleSwap::install(mine.wstring(), (t / "opt/App.app").wstring(), L"Contents/MacOS/App", true);
+        BundleSwap::installFromCaller(mine.wstring(), (t / "opt/App.app").wstring(), L"Contents/MacOS/App", user);
         struct stat st;
         ::lstat((t / "opt/App.app/Contents/MacOS/App").c_str(), &st);
         text += "mode " + std::to_string(st.st_mode & 07777) + " version " + versionOf(t / "opt/App.app");
+
+        // A file of another owner inside the user's bundle is not copied by
+        // root: the install fails and the installed version stays.
+        writeFile(mine / "Contents/Resources/root-only", "not the user's");
+        try {
+            BundleSwap::installFromCaller(mine.wstring(), (t / "opt/App.app").wstring(), L"Contents/MacOS/App",
+                                          user);
+            text += " (another owner's file copied)";
+        } catch (const std::runtime_error& e) {
+            if (std::string(e.what()).find("not the caller's") == std::string::npos)
+                text += std::string(" (") + e.what() + ")";
+        }
+        if (fs::exists(t / "opt/App.app/Contents/Resources/root-only"))
+            text += " (another owner's file installed)";
 
         // Not started through pkexec: refused.
         qx::test::ScopedEnv noCaller("PKEXEC_UID", nullptr);
@@ -489,6 +518,68 @@ TEST(UpdateInstallHelper, PathChecks)
         return text;
     });
     EXPECT_EQ(result.text, "mode " + std::to_string(0755) + " version 2 helper 2");
+}
+
+// The root helper's copy reads the user's folder while the user may change
+// it: a folder swapped for a link in the middle of the copy must not lead
+// the copy outside (the probe that found it swapped in a loop).
+TEST(UpdateInstallHelper, AFolderSwappedForALinkDuringTheCopyFailsIt)
+{
+    ScratchFolder root;
+    const fs::path source = makeBundle(root / "dl", "2");
+    const fs::path resources = source / "Contents/Resources";
+    const fs::path aside = source / "Contents/Resources.aside";
+    for (int i = 0; i < 300; ++i)
+        writeFile(resources / ("part" + std::to_string(i)), "resource");
+    fs::create_directories(root / "outside");
+    writeFile(root / "outside/secret", "readable by root only");
+    const fs::path install = root / "install";
+    fs::create_directories(install);
+    const fs::path installed = install / "App.app";
+    const auto copy = [&] {
+        BundleSwap::installFromCaller(source.wstring(), installed.wstring(), L"Contents/MacOS/App", ::geteuid());
+    };
+    // Whatever was installed holds nothing of the outside folder.
+    const auto leaked = [&] {
+        boost::system::error_code ec;
+        return fs::exists(installed / "Contents/Resources/secret", ec) ||
+               fs::is_symlink(installed / "Contents/Resources", ec);
+    };
+
+    // A link in place before the copy begins.
+    fs::rename(resources, aside);
+    fs::create_symlink(root / "outside", resources);
+    EXPECT_THROW(copy(), std::runtime_error);
+    EXPECT_FALSE(fs::exists(installed)) << "nothing was installed";
+    fs::remove(resources);
+    fs::rename(aside, resources);
+
+    std::atomic<bool> done{false};
+    qx::test::BoundedThread swapper([&] {
+        while (!done) {
+            if (::rename(resources.c_str(), aside.c_str()) != 0)
+                continue;
+            (void)::symlink((root / "outside").c_str(), resources.c_str());
+            std::this_thread::yield();
+            (void)::unlink(resources.c_str());
+            (void)::rename(aside.c_str(), resources.c_str());
+        }
+    });
+    int failed = 0;
+    std::string leaks;
+    for (int round = 0; round < 100; ++round) {
+        try {
+            copy();
+        } catch (const std::exception&) {
+            ++failed;
+        }
+        if (leaked())
+            leaks += " " + std::to_string(round);
+    }
+    done = true;
+    ASSERT_TRUE(swapper.join());
+    EXPECT_EQ(leaks, "") << "rounds whose copy holds the outside folder; " << failed << " copies failed";
+    EXPECT_EQ(readFile(root / "outside/secret"), "readable by root only");
 }
 
 // --- The updater command line ------------------------------------------------
@@ -579,47 +670,6 @@ TEST(UpdateCommandLine, WaitsForAnotherInstanceAreBounded)
     m.manager.runCommand();
     EXPECT_EQ(drain(*m.events), "update_endcopy | update_launched");
     EXPECT_TRUE(waitForFile(root / "install/App.app/Contents/MacOS/argv.txt"));
-}
-
-// --- One update, end to end --------------------------------------------------
-
-TEST(UpdateEndToEnd, ThreeProcessesOfOneUpdate)
-{
-    ScratchFolder root;
-    const fs::path install = root / "install";
-    const fs::path download = root / "downloads/update";
-    for (const fs::path& bundle : {install / "App.app", download / "App.app"}) {
-        fs::create_directories(bundle / "Contents/MacOS");
-        fs::create_directories(bundle / "Contents/Resources");
-        fs::copy_file(QX_UPDATE_TEST_APP, bundle / "Contents/MacOS/App");
-        fs::permissions(bundle / "Contents/MacOS/App", fs::perms(0755));
-    }
-    writeFile(install / "App.app/Contents/Resources/version", "1");
-    writeFile(download / "App.app/Contents/Resources/version", "2");
-    writeFile(download / UpdateManager::kMarkerName, "");
-    const fs::path log = root / "events.log";
-    qx::test::ScopedEnv logEnv("QX_UPDATE_TEST_LOG", log.c_str());
-
-    // This process plays the old version.
-    Manager old(root / "data");
-    old.manager.launchUpdate((install / "App.app").wstring(), (download / "App.app/Contents/MacOS/App").wstring(),
-                             true);
-    EXPECT_EQ(drain(*old.events), "update_launched");
-
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    std::string text;
-    while (std::chrono::steady_clock::now() < end) {
-        boost::system::error_code ec;
-        text = fs::exists(log, ec) ? readFile(log) : "";
-        if (text.find("update_enddelete") != std::string::npos || text.find("error") != std::string::npos)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    EXPECT_EQ(text, (download / "App.app/Contents/MacOS/App").string() + ": update_endcopy update_launched\n" +
-                        (install / "App.app/Contents/MacOS/App").string() + ": update_enddelete\n");
-    EXPECT_EQ(versionOf(install / "App.app"), "2");
-    EXPECT_FALSE(fs::exists(download));
-    EXPECT_EQ(names(install), "App.app");
 }
 
 } // namespace

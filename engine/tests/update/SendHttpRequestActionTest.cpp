@@ -1,3 +1,4 @@
+// unity-build: off
 // The GUI's HTTP request against the loopback service: XML answers become
 // "http_request_response", everything else an error; progress events
 // replace each other while nobody polls.

@@ -1,5 +1,6 @@
 // The update manager: what each check event means by mode, the download
-// folder it may empty, and a check that ends a running download.
+// folder it may empty, a check or a second download that ends a running
+// download, and one update end to end from the service's archive on.
 // ctest-label: integration
 
 #include "update/UpdateManager.h"
@@ -13,10 +14,14 @@
 #include "tools/Strings.h"
 #include "update/CheckEvent.h"
 
+#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
 
 namespace fs = boost::filesystem;
 using qx::actions::ActionQueue;
@@ -250,6 +255,115 @@ TEST_F(UpdateManagerService, BadAddressRemovesNothing)
         EXPECT_EQ(qx::test::readFile(base / "update/older"), "kept") << address;
     }
     EXPECT_TRUE(service.requests().size() == 3u) << "the three checks, no download";
+}
+
+// A second download asked while the first one unpacks: the first is
+// stopped and waited for before the folder is emptied, and no
+// "update_download_end" ever names a folder that is not whole.
+TEST_F(UpdateManagerService, ASecondDownloadWaitsForTheFirstToEnd)
+{
+    std::vector<qx::test::ZipEntry> entries = qx::test::bundleEntries("App");
+    for (int i = 0; i < 3000; ++i)
+        entries.push_back({"App.app/Contents/Resources/part" + std::to_string(i), "part", S_IFREG | 0644});
+    archive = qx::test::makeZip(entries, false);
+    check(UpdateManager::MANUALUPDATE, L"", "update_proposedownload");
+    const fs::path base = scratch / "downloads";
+    const fs::path folder = base / "update";
+    // Each announced bundle is counted while its end is delivered (the
+    // queue's observers run on the worker as the event is pushed).
+    struct Counter : qx::events::IObserver<qx::events::EventQueueMsg> {
+        explicit Counter(fs::path f) : bundle(std::move(f)) {}
+        void notify(std::shared_ptr<qx::events::EventQueueMsg> message) override
+        {
+            if (message->getEvent()->getType() != "update_download_end")
+                return;
+            std::size_t files = 0;
+            boost::system::error_code ec;
+            for (fs::recursive_directory_iterator it(bundle, ec), end; !ec && it != end; it.increment(ec))
+                files += fs::is_regular_file(it->path(), ec) ? 1 : 0;
+            counts.push_back(files);
+        }
+        fs::path bundle;
+        std::vector<std::size_t> counts; // written on the worker only
+    };
+    // Told before the watcher, so its count is made when the watcher hears
+    // of the end.
+    events->removeObserver(watcher);
+    const auto counter = std::make_shared<Counter>(folder / "App.app");
+    events->addObserver(counter);
+    events->addObserver(watcher);
+    // The second download is asked once the first has begun to unpack.
+    manager.downloadUpdate(base.wstring());
+    ASSERT_TRUE(watcher->waitFor("update_download_begin"));
+    boost::system::error_code ec;
+    for (int round = 0; round < 5000 && !fs::exists(folder / ".tmp", ec); ++round)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    watcher->clear();
+    manager.downloadUpdate(base.wstring());
+    ASSERT_TRUE(watcher->waitFor("update_download_end"));
+    events->removeObserver(counter);
+    const std::size_t whole = entries.size() - 3; // the folder entries hold no file
+    for (const std::size_t files : counter->counts)
+        EXPECT_EQ(files, whole) << "an end announced a bundle that is not whole";
+    EXPECT_EQ(counter->counts.size(), 1u) << "the stopped download announced its end";
+    EXPECT_NE(drain(*events).find("update_download_end"), std::string::npos);
+}
+
+// One update as the user gets it: the new version is a zip served by the
+// update service; downloaded and unpacked, it keeps the modes its archive
+// stored (nothing is made executable by hand here), starts, installs itself
+// over the installed version, and has its download folder deleted.
+TEST_F(UpdateManagerService, OneUpdateEndToEnd)
+{
+    UpdateManager::Timing fast;
+    fast.launchPause = std::chrono::milliseconds(0);
+    manager.setTiming(fast);
+    const fs::path install = scratch / "install";
+    fs::create_directories(install / "App.app/Contents/MacOS");
+    fs::create_directories(install / "App.app/Contents/Resources");
+    fs::copy_file(QX_UPDATE_TEST_APP, install / "App.app/Contents/MacOS/App");
+    fs::permissions(install / "App.app/Contents/MacOS/App", fs::perms(0755)); // installed before
+    qx::test::writeFile(install / "App.app/Contents/Resources/version", "1");
+    archive = qx::test::makeZip({{"App.app/", "", S_IFDIR | 0755},
+                                 {"App.app/Contents/", "", S_IFDIR | 0755},
+                                 {"App.app/Contents/MacOS/", "", S_IFDIR | 0755},
+                                 {"App.app/Contents/MacOS/App", qx::test::readFile(fs::path(QX_UPDATE_TEST_APP)),
+                                  S_IFREG | 0755},
+                                 {"App.app/Contents/Resources/version", "2", S_IFREG | 0644}},
+                                false);
+    const fs::path log = scratch / "events.log";
+    qx::test::ScopedEnv logEnv("QX_UPDATE_TEST_LOG", log.c_str());
+
+    check(UpdateManager::MANUALUPDATE, L"", "update_proposedownload");
+    const fs::path download = scratch / "downloads/update";
+    manager.downloadUpdate((scratch / "downloads").wstring());
+    ASSERT_TRUE(watcher->waitFor("update_download_end"));
+    const fs::path bundle = download / "App.app";
+    const auto modeOf = [](const fs::path& path) {
+        struct stat st;
+        return ::lstat(path.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 07777) : -1;
+    };
+    EXPECT_EQ(modeOf(bundle / "Contents/MacOS/App"), 0755);
+    EXPECT_EQ(modeOf(bundle / "Contents/Resources/version"), 0644);
+    EXPECT_EQ(modeOf(bundle / "Contents/MacOS"), 0755);
+    drain(*events);
+
+    manager.launchUpdate((install / "App.app").wstring(), (bundle / "Contents/MacOS/App").wstring(), true);
+    EXPECT_EQ(drain(*events), "update_launched");
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    std::string text;
+    while (std::chrono::steady_clock::now() < end) {
+        boost::system::error_code ec;
+        text = fs::exists(log, ec) ? qx::test::readFile(log) : "";
+        if (text.find("update_enddelete") != std::string::npos || text.find("error") != std::string::npos)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(text, (bundle / "Contents/MacOS/App").string() + ": update_endcopy update_launched\n" +
+                        (install / "App.app/Contents/MacOS/App").string() + ": update_enddelete\n");
+    EXPECT_EQ(qx::test::readFile(install / "App.app/Contents/Resources/version"), "2");
+    EXPECT_FALSE(fs::exists(download));
 }
 
 TEST_F(UpdateManagerService, NewCheckStopsARunningDownload)

@@ -1,5 +1,9 @@
 #include "core/AppActionController.h"
 
+#include "branding/BrandingSingleton.h"
+#include "core/LanguageUtils.h"
+
+#include <QGuiApplication>
 #include <QXmlStreamReader>
 
 #include <qxBackup.h>
@@ -62,6 +66,41 @@ void AppActionController::setMetaTag(const QString& tag, const QString& value)
     const std::wstring wideValue = value.toStdWString();
     std::lock_guard<std::mutex> lock(s_mutex);
     qxAPP_SetMetaTag(wideTag.c_str(), wideValue.c_str());
+}
+
+const QString& AppActionController::getLanguage() const
+{
+    return language;
+}
+
+void AppActionController::setLanguage(const QString& code)
+{
+    QString chosen = LanguageUtils::langueToString(LANG_EN);
+    const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
+    const QMap<int, QString> supported = edition.isNull() ? QMap<int, QString>() : edition->supportedLanguage();
+    if (supported.isEmpty() || supported.contains(LanguageUtils::stringToLangue(code)))
+        chosen = code;
+    language = chosen;
+    const std::wstring wideCode = chosen.toStdWString();
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        qxAPP_SetLanguage(wideCode.c_str());
+        qxAPP_ClearLastError();
+    }
+    QGuiApplication::setLayoutDirection(language == QLatin1String("AR") ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+bool AppActionController::isManagerInstalled()
+{
+    QString answer;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        const wchar_t* text = qxAPP_IsManagerInstalled();
+        if (text)
+            answer = QString::fromWCharArray(text);
+        qxAPP_ClearLastError();
+    }
+    return answer.contains(QLatin1String("installed=\"true\""));
 }
 
 void AppActionController::eventCallback(const wchar_t* event, void* /*userData*/)

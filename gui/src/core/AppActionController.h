@@ -45,11 +45,25 @@ class AppActionController : public QObject {
     // signal_engineAppStarted(). It calls no export.
     static void eventCallback(const wchar_t* event, void* userData);
 
+    // The interface language chosen by setLanguage ("EN", "FR", ...); empty
+    // before.
+    const QString& getLanguage() const;
+    // The code when the edition accepts every language or lists it, else
+    // "EN"; Arabic lays the application out right to left.
+    void setLanguage(const QString& code);
+    // Whether the companion manager application is installed (a refusal
+    // says no); the application channel is emptied afterwards.
+    bool isManagerInstalled();
+
   signals:
     void signal_engineAppStarted();
+    // The manager's installer ended: success, and the installed bundle.
+    void signal_applicationInstallerEnd(bool success, const QString& path);
 
   private:
     AppActionController() = default;
+
+    QString language;
 
     // A standard mutex, so that the thread sanitizer sees what it orders.
     static std::mutex s_mutex;

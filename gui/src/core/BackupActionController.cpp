@@ -8,6 +8,7 @@
 #include "core/QxApplication.h"
 #include "model/HostInfoModel.h"
 #include "model/ModelLazyFactory.h"
+#include "model/ProfileModel.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -31,6 +32,8 @@ void registerSignalTypes()
         qRegisterMetaType<RequestResult>();
         qRegisterMetaType<QDomElement>();
         qRegisterMetaType<QPair<qint64, qint64> >("QPair<qint64,qint64>");
+        qRegisterMetaType<QSharedPointer<model::ProfileModel> >();
+        qRegisterMetaType<QList<QSharedPointer<model::ProfileModel> > >();
         return true;
     }();
     Q_UNUSED(registered);

@@ -43,14 +43,47 @@
 // offers the event to the event logs. No lock is held while it runs, so
 // receivers may call back into the controller.
 //
+// Profiles: the current profile is the login model's
+// (ModelLazyFactory::getLoginProfileModel). listProfiles reads each listed
+// profile and leaves out those it cannot read; kind 9 follows a listing the
+// engine answered (a refused one is cleared and reports nothing). A
+// creation always reports kind 5: no error, or "65719" (exists), "65761"
+// (disk full), "65737" (any other failure, a name the engine refuses
+// included), criticity "MEDIUM". deleteProfile and setCurrentProfile answer
+// whether the engine took the request; the outcome comes as an event.
+// "profile_loaded" fills the current profile, logs its stored online
+// account in, and reports signal_loggedIn, signal_processBackupOnlineCondition
+// (false) and kind 8; "engine_need_update" fills it and reports nothing;
+// "wrong_password" reports kind 51. Options are not saved between
+// "logoff_begin_event" and "logoff_end_event"; stopEngine saves the current
+// profile when its set-up is done.
+// A password change (changeProfilePassword, with the old and new passwords
+// and the new hint in the current profile) ends with exactly one
+// signal_pwdChangeResult: "WRONG_PWD" (the old password does not open the
+// profile), "CHANGE_PWD_ERROR" (the engine refused the change, or did not
+// take the first step: then queued, after the call has returned) or the
+// empty text (changed, also when the save or read-back that follows fails,
+// which is written as a warning). While it runs the load events end it and
+// count as no login. Passwords go to the engine only, never to a log.
+//
 // The temporary restore folders are removed through deleteFileOrFolder (the
 // engine removes links, never what they point to).
+//
+// Drops (secureDropItems into the vault, uploadDroppedItems online) send the
+// local files among the dropped addresses and answer whether the engine took
+// them: a taken drop raises syncInProgress, so that its events feed the
+// progress model; a refused one is cleared and leaves it as it was. A drop
+// without any local file sends nothing and emits signal_networkDropped("",
+// 772, ""). An upload ends with "online_drop_end", or with an "exception"
+// event when the engine could not start it (no online login): either brings
+// syncInProgress down.
 //
 // Threads: the GUI thread only. engineMutex (not recursive) is held only
 // around the engine calls that fetch events or read items, never while an
 // event is handled or a signal is emitted.
 
 #include "core/IActionController.h"
+#include "core/ProfileTupple.h"
 #include "model/ConnectedDrivesModelv2.h"
 
 #include <QDomElement>
@@ -141,6 +174,9 @@ class BackupActionController : public IActionController {
     void saveOptions(QSharedPointer<model::ProfileModel> profile, bool) override;
     bool setCurrentProfile(const QString& name, const QString& password) override;
     bool changeProfilePassword() override;
+    // This computer's profiles (every profile with all), as listed; an
+    // engine that refuses gives none and its error stays for the poller.
+    virtual QList<ProfileTupple> listProfilesForCurrentComputer(bool all);
     bool isBrotherProfileExisting();
     DefaultProfileEntry getProfileManagerDefaultProfile(bool all);
     virtual void setProfileManagerDefaultProfile(const QString& name);
@@ -200,6 +236,9 @@ class BackupActionController : public IActionController {
     bool deleteFileOrFolder(QString path);
     bool secureDropItems(const QString& destinationId, const QList<QUrl>& urls);
     void stopDropping();
+    // Whether work the program started (a backup, a drop) is running and its
+    // events feed the progress model.
+    bool isSyncInProgress() const { return syncInProgress; }
     void refreshLocalHostDao();
 
     // Online account (BackupActionControllerOnline.cpp).
@@ -295,6 +334,14 @@ class BackupActionController : public IActionController {
     friend class ActionControllerFactory;
     friend class ActionControllerLazyFactory;
 
+    // The drops' common road (see the file's header): send is the engine's
+    // drop export, called with the destination and the dropped-items list.
+    using DropExport = const wchar_t* (*)(const wchar_t*, const wchar_t*);
+    enum class DropOutcome { Sent, Refused, FromNetwork };
+    DropOutcome dropLocalFiles(DropExport send, const QString& destination, const QList<QUrl>& urls);
+    // An upload of dropped files has ended (its end event, or the exception
+    // that stopped it).
+    void endOnlineDrop();
     // Connects the signals the mail controller follows to its slots
     // (BackupActionControllerMail.cpp).
     void connectMailer();
@@ -310,6 +357,8 @@ class BackupActionController : public IActionController {
     static void releaseDispatchController();
 
     bool syncInProgress;
+    // An upload of dropped files was taken and has not ended yet.
+    bool onlineDropInProgress = false;
     QString brandingName;
     QString productId;
     QString onlineLoginName;

@@ -230,8 +230,12 @@ void BackupActionController::eventCallback(QDomElement& event)
         c.processOnlineBackupDropEvents(event, kind);
         break;
     default:
-        // Read errors, deletions begun, system messages and unknown events
+        // An action the engine could not run ends with an "exception" event:
+        // an upload of dropped files without online login ends so. Read
+        // errors, deletions begun, system messages and other unknown events
         // reach the event logs only.
+        if (name == QLatin1String("exception"))
+            c.endOnlineDrop();
         break;
     }
     c.processEventLog(event, kind);

@@ -3,6 +3,7 @@
 #include "core/BackupActionController.h"
 
 #include "controller/AbstractMailerController.h"
+#include "model/ProfileModel.h"
 
 namespace qx {
 namespace core {
@@ -14,11 +15,11 @@ void BackupActionController::connectMailer()
     connect(this, &BackupActionController::signal_startMailerEngine, mailer, &Mailer::slot_startMailerEngine);
     connect(this, &BackupActionController::signal_setPath, mailer, &Mailer::slot_setPath);
     connect(this, &BackupActionController::signal_stopMailerEngine, mailer, &Mailer::slot_stopMailerEngine);
+    connect(this, &BackupActionController::signal_mailerSettingsLoad, mailer, &Mailer::slot_initializeData);
     connect(this, &BackupActionController::signal_mailerSettingsUnload, mailer, &Mailer::slot_unInitializeData);
     connect(this, &BackupActionController::signal_stopMailerBackup, mailer, &Mailer::slot_stopMailerBackup);
-    // signal_mailerSettingsLoad and signal_startMailerBackup join these once
-    // the profile and progress models exist: a connection needs the complete
-    // types of its arguments.
+    // signal_startMailerBackup joins these once the progress model exists: a
+    // connection needs the complete types of its arguments.
 }
 
 void BackupActionController::retrieveAvailableMailer(model::SyncMailOptionsModel* model)

@@ -3,7 +3,11 @@
 // answer lives in the engine's buffer only until the next call of the same
 // export, so it is copied at once (a null answer is the empty text).
 
+#include "core/RequestResult.h"
+
 #include <QString>
+
+#include <qxBackup.h>
 
 #include <string>
 
@@ -18,6 +22,16 @@ inline std::wstring toEngine(const QString& text)
 inline QString fromEngine(const wchar_t* answer)
 {
     return answer ? QString::fromWCharArray(answer) : QString();
+}
+
+// Whether a backup-channel answer reads as an error; the engine's pending
+// error is then cleared.
+inline bool clearedError(const QString& answer)
+{
+    if (!RequestResult::fromXml(answer).isError())
+        return false;
+    qxBackup_ClearLastError();
+    return true;
 }
 
 } // namespace core

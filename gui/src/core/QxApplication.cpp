@@ -23,6 +23,7 @@
 
 #include <qxBackup.h>
 
+#include <cstdio>
 #include <string>
 
 bool gquit = false;
@@ -120,13 +121,23 @@ void applyProxy()
 int QxApplication::exec(const QString& productLine, const QString& version, const QString& buildNumber, int& argc,
                         char** argv)
 {
-    QApplication application(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("MorvaneBackup"));
-    QApplication::setApplicationVersion(version + QLatin1Char('.') + buildNumber);
+    // --stop and --quickstop only send their request to the running copy:
+    // they need no display (they are typed in terminals and scripts).
+    QStringList given;
+    for (int i = 0; i < argc; ++i)
+        given << QString::fromLocal8Bit(argv[i]);
+    const int asked = parser::CommandLineParser::actionIn(given);
+    const bool stopOnly = asked == parser::CommandLineParser::ACTION_STOP ||
+                          asked == parser::CommandLineParser::ACTION_QUICKSTOP;
+    const QScopedPointer<QCoreApplication> application(stopOnly ? new QCoreApplication(argc, argv)
+                                                                : new QApplication(argc, argv));
+    QCoreApplication::setApplicationName(QStringLiteral("MorvaneBackup"));
+    QCoreApplication::setApplicationVersion(version + QLatin1Char('.') + buildNumber);
     // The bundle's real plug-in folder.
     const QString bundle = QDir::fromNativeSeparators(InstallPathSingleton::getCurrentExecutablePath());
     QCoreApplication::addLibraryPath(bundle + QStringLiteral("/Contents/PlugIns"));
-    QApplication::setQuitOnLastWindowClosed(false);
+    if (!stopOnly)
+        QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments();
 
     // The program's own path is its executable's real path, not argv[0].
@@ -196,7 +207,7 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
         appCtrl.clear();
         return 1;
     }
-    application.exec();
+    QCoreApplication::exec();
     appCtrl.clear();
     return 0;
 }
@@ -204,11 +215,16 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
 int QxApplication::runStopPath()
 {
     // The Windows commands of the stop path do not exist here: a running
-    // copy of this program and user is asked to quit; whether one answered
-    // or not, nothing is started and the answer is 0.
+    // copy of this program and user is asked to quit, and nothing is
+    // started. 0 once a copy answered; 1, said on the standard error, when
+    // none did.
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    StopChannel::requestStop(edition->getApplicationName());
-    return 0;
+    if (StopChannel::requestStop(edition->getApplicationName()))
+        return 0;
+    const QByteArray text =
+        AppActionController::translate(QStringLiteral("QT_BACKUP_STOP_NO_RUNNING_COPY")).toLocal8Bit();
+    std::fprintf(stderr, "%s\n", text.constData());
+    return 1;
 }
 
 void QxApplication::quit(bool deviceGone)

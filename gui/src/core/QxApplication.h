@@ -3,7 +3,9 @@
 //
 // exec() builds the application object, selects the edition, reads the
 // command line, answers --stop/--quickstop (it asks a running copy to quit
-// and returns 0, starting nothing), refuses an install drive the engine
+// and starts nothing: 0 when a copy answered, 1 and a line on the standard
+// error when none did; no display is needed, as only a core application
+// object is made for them), refuses an install drive the engine
 // cannot write (an "ntfs" drive reported not writable: message, 1), sets up
 // and starts the engine's application services, creates the edition's
 // application controller, applies the proxy setting and runs the event

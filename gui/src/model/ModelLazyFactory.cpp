@@ -1,7 +1,10 @@
 #include "model/ModelLazyFactory.h"
 
+#include "model/AbstractProfileManager.h"
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
+#include "model/ProfileManagerFactory.h"
+#include "model/SyncMailOptionsModel.h"
 
 #include <QCoreApplication>
 
@@ -72,6 +75,10 @@ QSharedPointer<SyncLogModel> ModelLazyFactory::getSyncLogModel()
 
 QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
 {
+    if (profileManager_.isNull()) {
+        registerRelease();
+        profileManager_ = ProfileManagerFactory::getProfileManager();
+    }
     return profileManager_;
 }
 
@@ -86,6 +93,10 @@ QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()
 
 QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
 {
+    if (syncMailOptionsModel_.isNull()) {
+        registerRelease();
+        syncMailOptionsModel_ = QSharedPointer<SyncMailOptionsModel>(new SyncMailOptionsModel);
+    }
     return syncMailOptionsModel_;
 }
 

@@ -66,7 +66,37 @@ QString valueOf(const QString& working, Test test)
     return value;
 }
 
+// The action an argument whose winning test is `test` asks for, or
+// `current` when it asks for none.
+int actionOf(const QString& argument, Test test, int current)
+{
+    if (argument == QLatin1String("--stop"))
+        current = CommandLineParser::ACTION_STOP;
+    switch (test) {
+    case T_QUICKSTOP:
+        return CommandLineParser::ACTION_QUICKSTOP;
+    case T_MOVETO:
+        return CommandLineParser::ACTION_MOVETO;
+    case T_RESET:
+        return CommandLineParser::ACTION_RESET;
+    case T_CHANGEPASSWORD:
+        return CommandLineParser::ACTION_CHANGEPASSWORD;
+    case T_UNINSTALL:
+        return CommandLineParser::ACTION_UNINSTALL;
+    default:
+        return current;
+    }
+}
+
 } // namespace
+
+int CommandLineParser::actionIn(const QStringList& arguments)
+{
+    int found = ACTION_NONE;
+    for (const QString& argument : arguments)
+        found = actionOf(argument, winningTest(argument), found);
+    return found;
+}
 
 void CommandLineParser::parse(const QStringList& arguments)
 {
@@ -75,22 +105,14 @@ void CommandLineParser::parse(const QStringList& arguments)
         working.remove(QLatin1Char('='));
         working.remove(QLatin1Char('"'));
 
-        if (argument == QLatin1String("--stop"))
-            action = ACTION_STOP;
-
         const Test test = winningTest(argument);
+        action = actionOf(argument, test, action);
         switch (test) {
         case T_QUICKSTOP:
-            action = ACTION_QUICKSTOP;
-            break;
         case T_MOVETO:
-            action = ACTION_MOVETO;
-            break;
         case T_RESET:
-            action = ACTION_RESET;
-            break;
         case T_CHANGEPASSWORD:
-            action = ACTION_CHANGEPASSWORD;
+        case T_UNINSTALL:
             break;
         case T_Q9:
             q9 = true;
@@ -126,9 +148,6 @@ void CommandLineParser::parse(const QStringList& arguments)
             break;
         case T_MANAGERINSTALL:
             loginPolicy.managerInstall = true;
-            break;
-        case T_UNINSTALL:
-            action = ACTION_UNINSTALL;
             break;
         case T_NOAUTOUPDATE:
             autoUpdateEnabled = false;

@@ -60,6 +60,9 @@ class CommandLineParser {
     virtual ~CommandLineParser() = default;
 
     void parse(const QStringList& arguments);
+    // The action parse() would find in the arguments, found without setting
+    // anything (usable before the application object exists).
+    static int actionIn(const QStringList& arguments);
 
     // Overwrites the password values in argv[0..argc) in place (see above).
     static void wipePasswords(int argc, char** argv);

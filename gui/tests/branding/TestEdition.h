@@ -25,6 +25,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool onlineDesktop = false; // isOnlineBackupDesktop
     bool mail = false;         // isBackupMailerSupported
     bool verification = false; // isFileVerificationSupported
+    bool manager = false;      // useBackupManager
     ProductLine productLine = PRODUCT_LINE_BACKUP;
     // Empty: every language.
     QMap<int, QString> languages;
@@ -35,6 +36,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool isOnlineBackupDesktop() const override { return onlineDesktop; }
     bool isBackupMailerSupported() const override { return mail; }
     bool isFileVerificationSupported() const override { return verification; }
+    bool useBackupManager() override { return manager; }
     ProductLine getProductLine() const override { return productLine; }
     QMap<int, QString> supportedLanguage() const override { return languages; }
 };

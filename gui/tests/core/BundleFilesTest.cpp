@@ -49,6 +49,9 @@ class BundleFilesTest : public QObject {
     void init();
     void cleanup();
     void executableInsideTheBundle();
+    void theProgramOfTheBuiltBundle();
+    void programChoice_data();
+    void programChoice();
     void bundleWithoutExecutable_data();
     void bundleWithoutExecutable();
     void recordRoundTrip();
@@ -80,6 +83,39 @@ void BundleFilesTest::executableInsideTheBundle()
     QVERIFY(writeFile(macos + "/Tool", "#!/bin/sh\n", true));
     const QFileInfo found = PathTool::getExecutableFile(QFileInfo(root_->path() + "/Tool.app"));
     QCOMPARE(found.absoluteFilePath(), macos + "/Tool");
+}
+
+void BundleFilesTest::theProgramOfTheBuiltBundle()
+{
+    // The engine lies beside the program with the execute bit, and sorts
+    // first.
+    const QString macos = QString(QX_BUNDLE_DIR) + "/Contents/MacOS";
+    QVERIFY2(QFileInfo(macos + "/libqxBackup.so").isExecutable(), qPrintable(macos));
+    QCOMPARE(PathTool::getExecutableFile(QFileInfo(QX_BUNDLE_DIR)).absoluteFilePath(), macos + "/MorvaneBackup");
+}
+
+void BundleFilesTest::programChoice_data()
+{
+    // The executable files made in Contents/MacOS of "Tool.app".
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("found"); // empty: the bundle itself
+    QTest::newRow("the bundle's name first") << QStringList({"Another", "Tool", "aaa"}) << "Tool";
+    QTest::newRow("else the first program") << QStringList({"zeta", "Helper"}) << "Helper";
+    QTest::newRow("libraries are no programs") << QStringList({"libqxBackup.so", "libz.so.1.2", "Run"}) << "Run";
+    QTest::newRow("only a library") << QStringList({"libqxBackup.so"}) << "";
+    QTest::newRow("a name with .so inside") << QStringList({"a.solver"}) << "a.solver";
+}
+
+void BundleFilesTest::programChoice()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, found);
+    const QString bundle = root_->path() + "/Tool.app";
+    const QString macos = bundle + "/Contents/MacOS";
+    for (const QString& file : files)
+        QVERIFY(writeFile(macos + "/" + file, "\x7f" "ELF", true));
+    const QString expected = found.isEmpty() ? bundle : macos + "/" + found;
+    QCOMPARE(PathTool::getExecutableFile(QFileInfo(bundle)).absoluteFilePath(), expected);
 }
 
 void BundleFilesTest::bundleWithoutExecutable_data()

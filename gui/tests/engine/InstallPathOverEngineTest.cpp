@@ -9,12 +9,10 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "engine/OverEngine.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
 
 #include <qxBackup.h>
@@ -32,7 +30,8 @@ using qx::core::InstallPathSingleton;
 
 namespace {
 
-const int kNoMounts = 3;
+using qx::test::kNoMounts;
+
 const char* const kDrive = "/mnt/QXKEY";
 
 int fail(const QString& what)
@@ -125,26 +124,10 @@ void InstallPathOverEngineTest::desktopFolderUnderTheEnginesDataPath()
 
 void InstallPathOverEngineTest::bundleAtTheRootOfATmpfsDrive()
 {
-    if (::geteuid() != 0)
-        QSKIP("mounting a tmpfs in a private mount namespace needs root");
-    const QString unshare = QStandardPaths::findExecutable("unshare");
-    if (unshare.isEmpty())
-        QSKIP("unshare is not installed");
-    QProcess child;
-    child.setProcessEnvironment(qx::test::childEnvironment("TmpfsDriveChild"));
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
-    QVERIFY(child.waitForStarted(10000));
-    if (!child.waitForFinished(90000)) {
-        child.kill();
-        child.waitForFinished(10000);
-        QFAIL("the drive child did not end in time");
-    }
-    const QString said = QString::fromLocal8Bit(child.readAll()).trimmed();
-    if (child.exitCode() == kNoMounts || said.startsWith("unshare:"))
-        QSKIP(qPrintable("no private mounts here: " + said));
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, qPrintable(said));
-    QVERIFY2(said.endsWith("ok"), qPrintable(said));
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("TmpfsDriveChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(InstallPathOverEngineTest)

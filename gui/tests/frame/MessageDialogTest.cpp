@@ -6,9 +6,7 @@
 #include "support/ViewSupport.h"
 
 #include "branding/EditionSupport.h"
-#include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
-#include "core/IActionController.h"
 #include "core/Tools.h"
 #include "view/frame/MessageDialog.h"
 
@@ -272,9 +270,6 @@ void MessageDialogTest::accountMessagesLinkPurchaseThenFiles()
     QFETCH(QStringList, links);
     qx::fake::setAnswer("qxBackup_OnlineGetPurchaseLink", Answer(L"https://www.orbeli.example/buy?uat=1"));
     qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", Answer(L"https://www.orbeli.example/files?uat=1"));
-    if (qx::core::ActionControllerLazyFactory::getActionController()->onlineGetPurchaseLink(true).isEmpty())
-        QSKIP("the action controller does not ask the engine for its online pages yet");
-    qx::fake::clearCalls();
     MessageDialog dialog;
     dialog.setInfo(key, true);
     const QStringList pages = {"https://www.orbeli.example/buy?uat=1",

@@ -163,6 +163,8 @@ void CommandLineParserTest::arguments()
     CommandLineParser parser;
     parser.parse(arguments);
     QCOMPARE(describe(parser), expected);
+    // What the program reads before it has an application object.
+    QCOMPARE(CommandLineParser::actionIn(arguments), parser.getAction());
 }
 
 void CommandLineParserTest::aSecondParseAddsToTheFirst()

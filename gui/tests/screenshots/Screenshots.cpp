@@ -13,6 +13,7 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "TreeItemsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -22,6 +23,17 @@
 #include "view/frame/MessageDialog.h"
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/frame/SplashScreen.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/AppActionController.h"
+#include "core/IActionController.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
+#include "view/login/EulaDialog.h"
+#include "view/login/SelectLanguage.h"
+#include "view/login/WelcomeWidget.h"
+#include "view/vault/ChangePasswordWidget.h"
+#include "view/vault/PasswordHintWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,10 +41,14 @@
 #include <QHash>
 #include <QMessageBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QPixmap>
 #include <QScreen>
 #include <QSplashScreen>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <QWindow>
 
@@ -72,6 +88,68 @@ QWidget* message(qx::view::QxWindow::TypeMessage type, const char* key)
     return dialog;
 }
 
+// The licence agreement as the start-up flow (acceptance) or the vault
+// creation form (OK) shows it.
+QWidget* eulaDialog(bool acceptance)
+{
+    shippedLook();
+    auto* dialog = new qx::view::EulaDialog("QT_BACKUP_TRV_LICENSE_AGREEMENT", acceptance, QString(),
+                                            "QT_SYNC_LICENCE_PLEASE_READ");
+    dialog->slot_localize();
+    return dialog;
+}
+
+// The password change of a vault whose old password was typed wrong.
+QWidget* changePasswordError()
+{
+    shippedLook();
+    QSharedPointer<qx::model::BackupProfileModel> vault(new qx::model::BackupProfileModel);
+    vault->setEncrypted(true);
+    vault->setProfileName("My Vault");
+    vault->setProfileHint("The usual one");
+    const QSharedPointer<qx::model::LoginProfileModel> login = qx::model::ModelLazyFactory::getLoginProfileModel();
+    login->setProfile(vault);
+    auto* dialog = new qx::view::ChangePasswordWidget(login);
+    for (QLineEdit* field : dialog->findChildren<QLineEdit*>())
+        field->setText(field->objectName() == "hintValue" ? "The usual one" : "secret1");
+    dialog->passwordForm()->retreiveModel();
+    dialog->findChild<QPushButton*>("okButton")->click();
+    // The answer arrives from the event loop, as the engine's does.
+    emit qx::core::ActionControllerLazyFactory::getActionController(0)->signal_pwdChangeResult("WRONG_PWD");
+    return dialog;
+}
+
+// The language chooser as the vault creation form embeds it.
+QWidget* selectLanguage()
+{
+    shippedLook();
+    auto* chooser = new qx::view::SelectLanguage(nullptr);
+    chooser->slot_localize();
+    chooser->resize(600, 41);
+    return chooser;
+}
+
+// The first-run screen under a header of the creator's: the edition's
+// picture above the welcome title.
+QWidget* welcomeScreen()
+{
+    const QSharedPointer<qx::branding::IBranding> edition = shippedEdition();
+    shippedLook();
+    auto* header = new QWidget;
+    auto* rows = new QVBoxLayout(header);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap(edition->getSplashScreen()).scaledToHeight(150, Qt::SmoothTransformation));
+    picture->setAlignment(Qt::AlignCenter);
+    auto* title = new QLabel(qx::core::AppActionController::translate("QT_SYNC_WELCOME_PAGE"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setStyleSheet("font-size: 20pt;");
+    rows->addWidget(picture);
+    rows->addWidget(title);
+    auto* screen = new qx::view::WelcomeWidget(header);
+    screen->slot_localize();
+    return screen;
+}
+
 const Screen kWindows[] = {
     {"placeholder", [] { return static_cast<QWidget*>(new qx::view::PlaceholderWindow); }},
     // The shipped edition and the maker's own.
@@ -85,6 +163,8 @@ const Screen kWindows[] = {
      }},
     {"ntfs_refusal",
      [] { return static_cast<QWidget*>(qx::core::QxApplication::makeNtfsRefusal(*shippedEdition())); }},
+    // Tree items in each check state, with the icons of their kinds.
+    {"tree_items", [] { return screenshots::treeItemsSample(); }},
     // The message box in each header kind, and with the online links.
     {"message_congratulations",
      [] { return message(qx::view::QxWindow::Congratulations, "QT_SYNC_OPERATION_SUCCESSFULL"); }},
@@ -117,7 +197,39 @@ const Screen kWindows[] = {
          overlay->showPleaseWait(true);
          return static_cast<QWidget*>(overlay);
      }},
+    {"eula_dialog_accept", [] { return eulaDialog(true); }},
+    {"eula_dialog_ok", [] { return eulaDialog(false); }},
+    {"change_password_error", changePasswordError},
+    {"select_language", selectLanguage},
+    {"welcome_screen", welcomeScreen},
 };
+
+// A text of the message table as the engine holds it: its escapes (\\, \t,
+// \n, \r, \uXXXX) resolved.
+QString unescaped(const QString& field)
+{
+    QString out;
+    for (int i = 0; i < field.size(); ++i) {
+        const QChar c = field.at(i);
+        if (c != QLatin1Char('\\') || i + 1 >= field.size()) {
+            out += c;
+            continue;
+        }
+        const QChar e = field.at(++i);
+        if (e == QLatin1Char('t'))
+            out += QLatin1Char('\t');
+        else if (e == QLatin1Char('n'))
+            out += QLatin1Char('\n');
+        else if (e == QLatin1Char('r'))
+            out += QLatin1Char('\r');
+        else if (e == QLatin1Char('u') && i + 4 < field.size()) {
+            out += QChar(field.mid(i + 1, 4).toUShort(nullptr, 16));
+            i += 4;
+        } else
+            out += e;
+    }
+    return out;
+}
 
 // The fake engine answers texts with the engine's own English texts (the
 // first two columns of its message table).
@@ -129,7 +241,7 @@ void answerEnglishTexts()
         for (const QByteArray& line : table.readAll().split('\n')) {
             const QList<QByteArray> columns = line.split('\t');
             if (columns.size() >= 2)
-                texts.insert(QString::fromUtf8(columns.at(0)), QString::fromUtf8(columns.at(1)));
+                texts.insert(QString::fromUtf8(columns.at(0)), unescaped(QString::fromUtf8(columns.at(1))));
         }
     }
     qx::fake::setAnswer("qxAPP_Translate", [texts](const qx::fake::Call& call) {

@@ -25,6 +25,7 @@ struct Run {
     int exitCode = -1;
     QList<LoggedCall> calls;
     QStringList report; // the program's standard output, line by line
+    QString errors;     // its standard error
 
     QStringList names() const
     {
@@ -65,12 +66,18 @@ class Device {
         logFile = root + QStringLiteral("/calls.log");
     }
 
-    QProcess* start(const QStringList& arguments, const QMap<QString, QString>& settings)
+    QProcess* start(const QStringList& arguments, const QMap<QString, QString>& settings, bool display = true)
     {
         auto* process = new QProcess;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QX_FAKE_ENGINE_LOG"), logFile);
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (display) {
+            environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        } else {
+            // A terminal without any display, as under "xvfb-run -a scripts/run".
+            for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                environment.remove(QLatin1String(name));
+        }
         for (auto it = settings.begin(); it != settings.end(); ++it)
             environment.insert(it.key(), it.value());
         process->setProcessEnvironment(environment);
@@ -87,6 +94,7 @@ class Device {
         }
         run.exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
         run.report = QString::fromUtf8(process->readAllStandardOutput()).split(QLatin1Char('\n'));
+        run.errors = QString::fromUtf8(process->readAllStandardError());
         delete process;
         QFile file(logFile);
         if (file.open(QIODevice::ReadOnly)) {
@@ -105,9 +113,9 @@ class Device {
         return run;
     }
 
-    Run run(const QStringList& arguments, const QMap<QString, QString>& settings)
+    Run run(const QStringList& arguments, const QMap<QString, QString>& settings, bool display = true)
     {
-        return finish(start(arguments, settings));
+        return finish(start(arguments, settings, display));
     }
 
     QString drives(const QString& fileSystem, const QString& writable, const QString& path = QString()) const
@@ -197,12 +205,16 @@ class StartupTest : public QObject {
         QTest::newRow("stop") << QStringLiteral("--stop");
         QTest::newRow("quickstop") << QStringLiteral("--quickstop");
     }
+    // Without a display and with no copy running: nothing starts, the
+    // answer is 1 and says so.
     void stopActionsStartNothing()
     {
         QFETCH(QString, argument);
         Device device;
-        const Run run = device.run({argument}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")}});
-        QCOMPARE(run.exitCode, 0);
+        const Run run =
+            device.run({argument}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("started")}}, false);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.errors.contains(QLatin1String("QT_BACKUP_STOP_NO_RUNNING_COPY")), qPrintable(run.errors));
         QVERIFY(metaTags(run).isEmpty());
         QVERIFY(run.of(QStringLiteral("qxAPP_Setup")).isEmpty());
         QVERIFY(run.of(QStringLiteral("qxAPP_Start")).isEmpty());
@@ -389,11 +401,9 @@ class StopTest : public QObject {
         if (bySignal) {
             ::kill(pid_t(first->processId()), SIGTERM);
         } else {
-            QProcess second;
-            second.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-            second.start(device.program, {QStringLiteral("--stop")});
-            QVERIFY(second.waitForFinished(30000));
-            QCOMPARE(second.exitCode(), 0);
+            // From a terminal without a display.
+            const Run second = device.run({QStringLiteral("--stop")}, {}, false);
+            QCOMPARE(second.exitCode, 0);
         }
         const Run run = device.finish(first);
         QCOMPARE(run.exitCode, 0);

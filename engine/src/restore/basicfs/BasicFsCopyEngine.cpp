@@ -3,6 +3,7 @@
 #include "actions/ActionIs.h"
 #include "dao/AbstractLazyBusinessObject.h"
 #include "dbg/Log.h"
+#include "drivers/DamagedStoreException.h"
 #include "events/DefaultEventsObserver.h"
 #include "events/basicfs/CopyBeginEvent.h"
 #include "events/basicfs/CopyEndEvent.h"
@@ -104,6 +105,11 @@ void BasicFsCopyEngine::execute()
                 if (item)
                     createCopyAction(item, *m_destination, rootOf(item));
         }
+    } catch (const qx::drivers::DamagedStoreException&) {
+        // A damaged catalogue: nothing of it is trusted, so nothing is
+        // restored; what the walk queued goes and the end is INTERRUPTED.
+        stop();
+        throw;
     } catch (...) {
         // A walk that failed did not restore everything chosen: its end
         // must not say "COMPLETE".

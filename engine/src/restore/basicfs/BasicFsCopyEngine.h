@@ -13,7 +13,9 @@
 //   that is not an item of a file DAO stops the walk there;
 // - leaving, by any way, queues the end emitter behind the queued actions;
 //   a walk that throws (a folder that cannot be listed, a stop) leaves the
-//   end INTERRUPTED, since not everything chosen was queued.
+//   end INTERRUPTED, since not everything chosen was queued; a damaged
+//   store (drivers::DamagedStoreException, such as a catalogue whose folder
+//   rows form a loop) is a stop: nothing the walk queued runs.
 // The worker then runs "copy_begin", the actions, and "copy_end".
 //
 // stop (any thread): the end event becomes INTERRUPTED (also when the
