@@ -224,6 +224,9 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
             api::setLastError(L"1", L"FATAL", L"qxBackup_SecureDroppedItems error bad dao");
             throw api::BadArgument("bad dao");
         }
+        common::DroppedByFolder dropped;
+        if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped))
+            throw api::BadArgument("bad xml");
         // The vault's root holds its folders only: what is dropped goes into one.
         if (folder.second.empty() || folder.second == "/") {
             api::setLastError(L"1", L"FATAL",
@@ -231,9 +234,6 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
                               L"only into one of its folders");
             throw api::BadArgument("the vault's root");
         }
-        common::DroppedByFolder dropped;
-        if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped))
-            throw api::BadArgument("bad xml");
         Application::DroppedItems items;
         for (const auto& entry : dropped) {
             std::list<std::shared_ptr<std::string>>& paths = items[qx::tools::widenPath(entry.first)];
