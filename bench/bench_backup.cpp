@@ -6,6 +6,8 @@
 // source read once before each timed run so that both start warm:
 // - first backup of a tree of small files (QX_BENCH_BACKUP_SMALL_COUNT,
 //   20000, of 1 to 64 KiB) and of a copy of /usr/share/doc:
+//   the engine's file system flushed before the run tells its end (as onto
+//   a device that may be pulled out), and each peer's too (`sync -f`):
 //   - verified, into a tmpfs: against `cp -a` then `openssl dgst -sha256` of
 //     every file of both trees (the same SHA-256 code as the engine's);
 //   - verified, onto ext4 (QX_BENCH_BACKUP_DISK, /tmp): against the peer
@@ -106,7 +108,9 @@ class EndWaiter : public qx::events::IObserver<qx::events::EventQueueMsg> {
 };
 
 // One backup run of `source` into the profile folder, on fresh DAOs, as
-// the application runs it; answers when "sync_end" has been delivered.
+// the application runs it (with flush, as onto a device that may be pulled
+// out: its file system flushed before the end is told); answers when
+// "sync_end" has been delivered.
 struct Backup {
     Backup() : events(std::make_shared<qx::events::EventQueue>()), queue(std::make_shared<qx::actions::ActionQueue>()),
                waiter(std::make_shared<EndWaiter>()), worker(events, queue)
@@ -119,7 +123,7 @@ struct Backup {
         worker.finish();
         worker.join();
     }
-    void operator()(const std::string& source, const std::string& profile, bool verify)
+    void operator()(const std::string& source, const std::string& profile, bool verify, bool flush = false)
     {
         const auto rule = ruleOver(source);
         const auto host = std::make_shared<qx::diskfiledao::HostFileDao>(L"HPFS", rule, false, false);
@@ -130,6 +134,8 @@ struct Backup {
         const auto engine = std::make_shared<qx::engine::TransactedSyncEngine>(
             events, queue, qx::engine::DaoTriple(host, snapshot, device),
             std::make_shared<qx::backup::BackupActionFactory>(factory, verify, 3), factory, 1000);
+        if (flush)
+            engine->setFlushBeforeEnd(profile);
         const auto composite = std::make_shared<qx::engine::CompositeSyncEngine>();
         composite->add(engine);
         queue->push(composite);
@@ -223,7 +229,7 @@ Measure firstBackupEngine(Backup& backup, const std::string& source, const First
 {
     const std::string profile = makeTemp(kind.target, "engine");
     warm(source);
-    const Measure m = measure([&] { backup(source, profile, kind.verify); });
+    const Measure m = measure([&] { backup(source, profile, kind.verify, true); });
     run({"rm", "-rf", profile});
     return m;
 }
@@ -234,6 +240,8 @@ Measure firstBackupPeer(const std::string& source, const FirstBackup& kind)
     warm(source);
     const Measure m = measure([&] {
         run({"cp", "-a", source, target + "/"});
+        // As the engine before it tells the end of a run onto a device.
+        run({"sync", "-f", target});
         if (!kind.verify)
             return;
         if (kind.sameGuaranteeOnDisk) {
@@ -514,10 +522,10 @@ int main(int argc, char** argv)
                 if ((verified == "yes" && !kind.verify) || (verified == "no" && kind.verify))
                     continue;
                 const std::string peerName =
-                    !kind.verify ? "cp -a"
+                    !kind.verify ? "cp -a; sync -f"
                     : kind.sameGuaranteeOnDisk
-                        ? "cp -a; sync; pages of both dropped; openssl dgst -sha256 of both"
-                        : "cp -a; openssl dgst -sha256 of both";
+                        ? "cp -a; sync -f; sync; pages of both dropped; openssl dgst -sha256 of both"
+                        : "cp -a; sync -f; openssl dgst -sha256 of both";
                 comparePair("first backup of " + treeName + ", " + kind.name, peerName, rounds,
                             [&] { return firstBackupEngine(backup, tree, kind); },
                             [&] { return firstBackupPeer(tree, kind); });

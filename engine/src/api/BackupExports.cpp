@@ -90,7 +90,7 @@ QX_EXPORT const wchar_t* qxBackup_StopSync(const wchar_t* job)
             if (word == L"sync")
                 application.stopManualSync();
             else if (word == L"live")
-                application.stopLiveSync();
+                application.endLiveSync();
             else if (word == L"online")
                 application.stopOnlineSync();
             else {
@@ -142,7 +142,16 @@ QX_EXPORT const wchar_t* qxBackup_StartRestoreFromIdList(const wchar_t* targetsX
             (include == nullptr || std::string(include) == "true" ? included : excluded).push_back(idPair.second);
         }
         // With wait, only a restore that reached its end succeeded.
-        if (!Application::getInstance().copyIdListToUri(dao, included, folder, excluded, wait))
+        bool ended = false;
+        try {
+            ended = Application::getInstance().copyIdListToUri(dao, included, folder, excluded, wait);
+        } catch (const std::invalid_argument& e) {
+            // Nothing to restore: the refusal names the first id not found.
+            api::setLastError(L"1", L"FATAL",
+                              L"Cant launch qxBackup_StartRestoreFromIdList: " + qx::tools::widen(e.what()));
+            throw;
+        }
+        if (!ended)
             throw std::runtime_error("the restore ended without its end");
         return nullptr;
     });
@@ -218,6 +227,13 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
         common::DroppedByFolder dropped;
         if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped))
             throw api::BadArgument("bad xml");
+        // The vault's root holds its folders only: what is dropped goes into one.
+        if (folder.second.empty() || folder.second == "/") {
+            api::setLastError(L"1", L"FATAL",
+                              L"qxBackup_SecureDroppedItems error: nothing can be dropped into the vault's root, "
+                              L"only into one of its folders");
+            throw api::BadArgument("the vault's root");
+        }
         Application::DroppedItems items;
         for (const auto& entry : dropped) {
             std::list<std::shared_ptr<std::string>>& paths = items[qx::tools::widenPath(entry.first)];

@@ -28,7 +28,9 @@
 // only when every step succeeded (the profile written by the store
 // included): a failure leaves the previous profile, name, data path, DAOs and
 // engine in place and reaches the caller (a load reports
-// "Options_File_Missing"). logOffCurrentProfile empties the DAO pointers
+// "Options_File_Missing"). A load needs no space: when only the write fails
+// for a full or read-only device, the profile opens as it was read and the
+// failure comes as an "exception" event with its code. logOffCurrentProfile empties the DAO pointers
 // (the identifiers stay), drops the engines and rebuilds the local DAOs.
 // The process-wide DaoRegistry mirrors the map: a DAO is registered when it
 // enters the map and forgotten when it leaves it (log-off, replacement,
@@ -335,10 +337,12 @@ class Application : public application::AbstractApplication {
     virtual void copyIdToUri(const std::string& itemId, const std::wstring& outPath);
     // The restore of listed items of a DAO (ids to leave out skipped with
     // what is below them). The running restore is stopped first; an unknown
-    // DAO is std::logic_error "Dao not found for this rootId". A listed id
-    // that names no item is skipped and reported ("fs_event" FILE_NOT_FOUND
-    // with that id); when none names an item, std::invalid_argument and
-    // nothing queued. With wait, the events go through a private queue and
+    // DAO is std::logic_error "Dao not found for this rootId". The ids are
+    // looked up along their paths (IDao::findItem), so no browsing is needed
+    // first. A listed id that names no item is skipped and reported
+    // ("fs_event" FILE_NOT_FOUND with that id); when none names an item,
+    // std::invalid_argument "no item of id <DAO id>:<first id>" and nothing
+    // queued. With wait, the events go through a private queue and
     // the caller is held until "copy_end", an "exception" of the restore, or
     // the end of the restore's queued work, every event relayed in order to
     // the application's queue (also those that follow the return). Must not
@@ -368,7 +372,13 @@ class Application : public application::AbstractApplication {
     // Stops live backup, and the manual backup's engine when there is one
     // (it stays held).
     virtual void stopManualSync();
+    // Stops live backup (as part of other work: a manual start, a profile
+    // change, a restart).
     virtual void stopLiveSync();
+    // Stops live backup as the host asks it to (StopSync "live"); once in
+    // live mode, the host hears its end as one "sync_end" "INTERRUPTED" (a
+    // first run still going tells its own).
+    virtual void endLiveSync();
     virtual void stopSizeEstimator();
     virtual void stopRestore();
     virtual void stopReadChildren();
@@ -494,12 +504,20 @@ class Application : public application::AbstractApplication {
 
   private:
     void registerForceBackupMessage();
+    // setProfile's work. While a profile is opened (loading), a store that
+    // cannot write the profile for a full or read-only device does not stop
+    // it: it is made current as it was read and the write's failure is
+    // pushed as an "exception" event with its code (28 or 30).
+    void makeCurrent(const Profile& profile, bool loading);
     // The watcher of the data path and the two volume messages (start).
     void startDeviceWatch(const std::wstring& dataPath);
     // The two volume messages withdrawn (stop).
     void stopDeviceWatch();
     // Withdrawn, and the watcher ended (destruction).
     void endDeviceWatch();
+    // Stops the manual or live backup while one runs (the watcher's thread
+    // or a volume message: the device went away).
+    void stopRunsOfGoneDevice();
     // getNewLogicalDrive, else the drive holding the data path, under
     // volumeMutex_; keeps its serial as the device's.
     std::shared_ptr<tools::LogicalDrive> findDataPathDrive();
@@ -543,8 +561,9 @@ class Application : public application::AbstractApplication {
     void finishLogOffAfterOnlineBackups();
 
     // Swaps the live starter held for `starter` and stops the one it
-    // replaces (outside the mutex).
-    void replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> starter);
+    // replaces (outside the mutex), telling the host its end when asked
+    // (LiveSyncStarter::stop).
+    void replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> starter, bool tellEnd);
 
     mutable boost::mutex mutex_; // guards the shared members below (see above)
     std::wstring currentProfileName_;

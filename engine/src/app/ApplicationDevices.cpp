@@ -52,7 +52,7 @@ void Application::registerForceBackupMessage()
 void Application::startDeviceWatch(const std::wstring& dataPath)
 {
     std::shared_ptr<UnplugThread> previous;
-    const auto watcher = std::make_shared<UnplugThread>(dataPath, getEventQueue());
+    const auto watcher = std::make_shared<UnplugThread>(dataPath, getEventQueue(), [this] { stopRunsOfGoneDevice(); });
     {
         boost::mutex::scoped_lock lock(volumeMutex_);
         previous.swap(unplugThread_);
@@ -174,10 +174,15 @@ void Application::systemMessageLogicalVolumeRemoved()
         return;
     log << "Unplugged device detected";
     setLogicalDriveFound(false);
+    stopRunsOfGoneDevice();
+    getEventQueue()->push(std::make_shared<UnplugDeviceEvent>(), true);
+}
+
+void Application::stopRunsOfGoneDevice()
+{
     const std::shared_ptr<engine::IEngine> engine = getSyncEngine();
     if ((isBackupRunning() || isLiveSyncRunning()) && engine)
         engine->stop();
-    getEventQueue()->push(std::make_shared<UnplugDeviceEvent>(), true);
 }
 
 void Application::systemMessageForceBackup()

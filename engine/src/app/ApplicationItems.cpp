@@ -316,13 +316,15 @@ bool Application::copyIdListToUri(const std::wstring& daoId, const std::list<std
     std::list<std::shared_ptr<dao::IBusinessObject>> items;
     std::list<std::string> missing;
     for (const std::string& id : itemIds) {
-        if (const std::shared_ptr<dao::IBusinessObject> item = dao->getItem(id))
+        // Found also when nobody browsed to it in this session.
+        if (const std::shared_ptr<dao::IBusinessObject> item = dao->findItem(id))
             items.push_back(item);
         else
             missing.push_back(id);
     }
     if (items.empty())
-        throw std::invalid_argument("Application::copyIdListToUri no listed item exists");
+        throw std::invalid_argument("no item of id " + tools::narrow(daoId) + ":" +
+                                    (missing.empty() ? std::string() : missing.front()));
     stopReadChildren();
 
     const std::shared_ptr<events::EventQueue> application = getEventQueue();

@@ -22,6 +22,7 @@
 #include "dbg/Log.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "events/EventQueue.h"
+#include "events/ExceptionEvent.h"
 #include "live/LiveSyncStarter.h"
 #include "online/OnlineAccount.h"
 #include "options/FilterFactory.h"
@@ -30,6 +31,7 @@
 #include "options/IncludeExtensionFilter.h"
 #include "options/Options.h"
 #include "options/SyncRule.h"
+#include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 #include "tools/TiXmlTools.h"
@@ -209,7 +211,7 @@ void Application::setCurrentProfile(const std::wstring& name, const std::wstring
         const Profile profile = getProfile(name);
         auto action = std::make_shared<LoadProfileAction>(profile, getXmlOptionsPath(getProfilePath(name)), manager);
         action->addObserver(std::make_shared<LoadProfileObserver>(
-            [this](const Profile& loaded) { setProfile(loaded); }, [this] { sendProfileLoadedEvent(); },
+            [this](const Profile& loaded) { makeCurrent(loaded, true); }, [this] { sendProfileLoadedEvent(); },
             [this](int status) { sendProfileLoadingErrorEvent(static_cast<LoadProfileEvent::Status>(status)); }));
         getActionQueue()->push(action);
     } catch (const ProfileVersionMismatchException& e) {
@@ -238,7 +240,12 @@ void Application::updateCurrentProfile(const Profile& profile)
 
 void Application::setProfile(const Profile& profile)
 {
-    QX_LOG_FUNCTION(log);
+    makeCurrent(profile, false);
+}
+
+void Application::makeCurrent(const Profile& profile, bool loading)
+{
+    qx::dbg::Log log("setProfile");
     const std::shared_ptr<IProfileDao> store = requireStore();
     const std::wstring name = profile.getProfileName();
     std::wstring oldName;
@@ -263,6 +270,7 @@ void Application::setProfile(const Profile& profile)
     // Everything new is made first and swapped in only when all of it was
     // made and the profile written: a failure leaves the engine as it was.
     const std::wstring oldDataPath = getDataPath();
+    std::shared_ptr<events::ExceptionEvent> unwritten;
     DaoMap replaced;
     std::vector<std::shared_ptr<dao::IDao>> unregistered;
     std::shared_ptr<engine::IEngine> oldEngine;
@@ -275,8 +283,18 @@ void Application::setProfile(const Profile& profile)
             daos = buildDaoSet(profile, name);
             engine = buildSyncEngine(daos, *profile.getConfig());
         }
-        if (!store->update(profile))
-            throw std::runtime_error("The profile could not be written");
+        try {
+            if (!store->update(profile))
+                throw std::runtime_error("The profile could not be written");
+        } catch (const tools::FileException& e) {
+            // Opening needs no space: a full or read-only device still opens
+            // its profile as it was read, so that it can be restored from
+            // and space freed; the write's failure is told on its own.
+            if (!loading)
+                throw;
+            log << "the profile opens unwritten: " << e.what();
+            unwritten = std::make_shared<events::ExceptionEvent>(e);
+        }
         auto current = std::make_shared<Profile>(profile);
         boost::mutex::scoped_lock lock(mutex_);
         currentProfileName_ = name;
@@ -306,6 +324,8 @@ void Application::setProfile(const Profile& profile)
     unregistered.clear();
     replaced.clear();
     oldEngine.reset();
+    if (unwritten)
+        getEventQueue()->push(unwritten);
 
     // Asked before the trace line: the line holds the trace's lock.
     const std::wstring dataPath = getDataPath();

@@ -31,6 +31,8 @@
 #include "restore/basicfs/BasicFsDeleteEngine.h"
 #include "restore/basicfs/FileSystemDeleteActionFactory.h"
 #include "sync/SyncEventFactory.h"
+#include "tools/DriveList.h"
+#include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -45,6 +47,17 @@ namespace {
 
 // The actions of one manual backup are committed in groups of this many.
 const std::uint32_t kTransactionSize = 1000;
+
+// Whether the listed drive holding the path is one the user may pull out
+// once a run said it ended: neither the system's disk nor a fixed one
+// (a removable, external or network drive, or one of unknown kind).
+bool mayBePulledOut(const std::wstring& path)
+{
+    const std::vector<tools::LogicalDrive> drives = tools::FileSystemTools::getDriveNodes();
+    const tools::LogicalDrive* holder = tools::DriveList::findHoldingDrive(drives, path);
+    return holder && !holder->isSystemDisk && holder->driveType != tools::Drive::FIXED &&
+           holder->driveType != tools::Drive::CDROM;
+}
 
 } // namespace
 
@@ -64,6 +77,8 @@ std::shared_ptr<engine::IEngine> Application::buildSyncEngine(const DaoMap& daos
         events, settings->getFileVerification(), static_cast<std::int32_t>(settings->getFileVerificationRetries()));
     auto run = std::make_shared<engine::TransactedSyncEngine>(getEventQueue(), getActionQueue(), triple, actions,
                                                               events, kTransactionSize);
+    if (mayBePulledOut(getDataPath()))
+        run->setFlushBeforeEnd(tools::narrowPath(getDataPath()));
     // Running from before "presync_begin" reaches the queue, so that whoever
     // sees that event also sees the flag.
     run->preSyncBeginObservers.push_front(std::make_shared<BackupObserver>([this] { setBackupRunning(true); }));
@@ -113,7 +128,7 @@ std::shared_ptr<engine::IEngine> Application::getSyncEngine() const
 
 // --- Live backup.
 
-void Application::replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> starter)
+void Application::replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> starter, bool tellEnd)
 {
     {
         boost::mutex::scoped_lock lock(mutex_);
@@ -122,7 +137,7 @@ void Application::replaceLiveStarter(std::shared_ptr<live::LiveSyncStarter> star
     // Stopping joins the live worker, which may push events whose observers
     // take the mutex: never under it.
     if (starter)
-        starter->stop();
+        starter->stop(tellEnd);
 }
 
 void Application::startLiveSync()
@@ -155,12 +170,17 @@ void Application::startLiveSync()
     // Started before it is held: whoever takes it out of the member (a stop
     // on another thread) finds it whole.
     starter->start();
-    replaceLiveStarter(starter);
+    replaceLiveStarter(starter, false);
 }
 
 void Application::stopLiveSync()
 {
-    replaceLiveStarter(nullptr);
+    replaceLiveStarter(nullptr, false);
+}
+
+void Application::endLiveSync()
+{
+    replaceLiveStarter(nullptr, true);
 }
 
 void Application::stopAndRestartLiveSync()

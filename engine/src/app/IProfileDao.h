@@ -31,6 +31,10 @@ class IProfileDao {
                         const std::shared_ptr<PasswordManager>& passwordManager) = 0;
     virtual bool remove(const std::wstring& name) = 0;
     virtual Profile read(const std::wstring& name) const = 0;
+    // False when the profile could not be written; a device that takes no
+    // more writes (full, read-only) is thrown instead, as its
+    // qx::tools::FileException (code 28 or 30), so that a caller that can
+    // do without the write (a profile being opened) tells it apart.
     virtual bool update(const Profile& profile) = 0;
     virtual std::wstring getProfilePath(const std::wstring& name) const = 0;
     virtual std::wstring getBackupPath(const std::wstring& name) const = 0;

@@ -24,7 +24,7 @@ namespace app {
 
 class LoadProfileEvent {
   public:
-    enum Status {
+    enum Status : int {
         LOADED = 0,
         LOAD_FAILED = 1,
         VERSION_MISMATCH = 2,

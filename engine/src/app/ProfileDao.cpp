@@ -9,6 +9,7 @@
 #include "options/IncludeExtensionFilter.h"
 #include "options/Options.h"
 #include "options/SyncRule.h"
+#include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
@@ -444,6 +445,11 @@ bool ProfileDao::update(const Profile& profile)
     try {
         saveLocked(profile, folderName);
         return true;
+    } catch (const tools::FileException& e) {
+        log << "exception in ProfileDao::save: " << e.what();
+        if (e.getErrorCode() == platform::ErrorCodes::kNoSpace || e.getErrorCode() == platform::ErrorCodes::kReadOnly)
+            throw;
+        return false;
     } catch (const std::exception& e) {
         log << "exception in ProfileDao::save: " << e.what();
         return false;

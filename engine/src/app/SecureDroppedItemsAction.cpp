@@ -211,24 +211,6 @@ std::shared_ptr<qj::LockvaneHostFileDao> SecureDroppedItemsAction::createHostDao
                                                      targetId_, rule, true, nullptr);
 }
 
-std::shared_ptr<dao::IBusinessObject> SecureDroppedItemsAction::findInVault(const std::string& id) const
-{
-    if (const std::shared_ptr<dao::IBusinessObject> cached = vault_->getItem(id))
-        return cached;
-    // Not cached: the vault reads the folders of the item's path, top down
-    // (each once per session), so an item stored in an earlier session is
-    // found and updated rather than refused as a second copy.
-    vault_->getChildren(std::string());
-    for (std::string::size_type at = id.find('/', 1); at != std::string::npos && at + 1 < id.size();
-         at = id.find('/', at + 1)) {
-        const std::string folder = id.substr(0, at + 1);
-        if (!vault_->getItem(folder))
-            return nullptr;
-        vault_->getChildren(folder);
-    }
-    return vault_->getItem(id);
-}
-
 bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, GuardSyncEvent& events)
 {
     QX_LOG_FUNCTION(log);
@@ -263,7 +245,7 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
             const std::string uri = hasUri ? item->getUri() : std::string();
             itemEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
             try {
-                const std::shared_ptr<dao::IBusinessObject> existing = findInVault(id);
+                const std::shared_ptr<dao::IBusinessObject> existing = vault_->findItem(id);
                 if (existing)
                     vault_->updateItem(item, existing, conveyor);
                 else

@@ -101,9 +101,6 @@ class SecureDroppedItemsAction : public qx::actions::IAction {
     // Copies every folder's items; true when the walk was cut short.
     bool copyAll(GuardExecuteInProgress& transaction, GuardSyncEvent& events);
     void endRun();
-    // The vault's item of that id (UTF-8 path of upper-cased names, "/" at
-    // the end of each), or an empty pointer.
-    std::shared_ptr<dao::IBusinessObject> findInVault(const std::string& id) const;
 
     const std::string targetId_;
     const std::shared_ptr<filedao::IFileDao> vault_;

@@ -35,6 +35,11 @@ BackupAction10::BackupAction10(std::shared_ptr<qx::events::EventQueue> queue,
 
 BackupAction10::~BackupAction10() = default;
 
+bool BackupAction10::endsTheRun(int code) const
+{
+    return code == ErrorCodes::kNoSpace || code == ErrorCodes::kReadOnly || isDeviceGone();
+}
+
 void BackupAction10::copy(const std::string& id, const std::string& uri, int failed)
 {
     if (failed == 0 || failed < fileVerificationRetries) {
@@ -89,6 +94,8 @@ void BackupAction10::finishReadBack(const std::shared_ptr<qx::dao::IBusinessObje
                       : e.getErrorCode() == ErrorCodes::kNoSpace   ? AbstractSyncItemEvent::ERROR_DISK_FULL
                                                                    : AbstractSyncItemEvent::ERROR,
                   uri);
+        if (endsTheRun(e.getErrorCode()))
+            cancelRun();
     } catch (const std::exception& e) {
         qx::dbg::Log log("finishReadBack");
         log << e.what();
@@ -141,8 +148,9 @@ void BackupAction10::execute()
             pushEvent(id, AbstractSyncItemEvent::INTERRUPTED, uri);
             return;
         }
-        // A vanished device fails every item the same way: end the run here.
-        if (isDeviceGone())
+        // A full, read-only or vanished device fails every item the same
+        // way: the run ends here (its wrapper reports the item).
+        if (endsTheRun(e.getErrorCode()))
             throw;
         pushEvent(id, e.getErrorCode() == ErrorCodes::kNoSpace ? AbstractSyncItemEvent::ERROR_DISK_FULL
                                                                : AbstractSyncItemEvent::ERROR,

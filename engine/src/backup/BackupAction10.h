@@ -6,20 +6,21 @@
 //   copy), repeated after a digest mismatch ("ERROR_HASH" each) while fewer
 //   than fileVerificationRetries attempts failed (one attempt at least);
 // - "BACKEDUP", or "ERROR_HASH_EXCEEDED" when every attempt failed.
-// Failures: a copy stopped on request (code 4) gives "INTERRUPTED"; another
-// SerializableException gives "ERROR_DISK_FULL" (28) or "ERROR" and a pause
-// of 100 ms, and the run goes on (a full disk does not end it); any other
-// standard exception (a filter whose value cannot be read) gives "ERROR".
-// When the mirror's device has vanished the error goes on instead, so that
-// SafeSyncAction ends the run. A thread interruption goes on untouched.
+// Failures: a copy stopped on request (code 4) gives "INTERRUPTED"; a full
+// (28) or read-only (30) disk, or a mirror whose device has vanished, fails
+// every item the same way: the error goes on, so that SafeSyncAction reports
+// the item ("ERROR_DISK_FULL", "ERROR") and ends the run at once; another
+// SerializableException gives "ERROR" and a pause of 100 ms, and the run
+// goes on; any other standard exception (a filter whose value cannot be
+// read) gives "ERROR". A thread interruption goes on untouched.
 // Within a run that reads copies back behind them (a VerifyBehind set) and
 // with verification on, the first attempt hands its read-back to the run and
 // the action ends after "BACKINGUP"; the item's outcome comes when its batch
 // is read back: "BACKEDUP"; "ERROR" when the mirror's device has vanished
 // meanwhile; else "ERROR_HASH", the copy deleted and copied again as above
 // (read back at once) for the attempts left. A failure of that
-// later copy is the item's event ("INTERRUPTED", "ERROR_DISK_FULL", "ERROR")
-// and ends nothing else.
+// later copy is the item's event ("INTERRUPTED", "ERROR_DISK_FULL", "ERROR");
+// a full, read-only or vanished device also ends the run (cancelRun).
 // Requires a host item and an empty snapshot slot.
 // Runs on the run's worker.
 
@@ -44,6 +45,8 @@ class BackupAction10 : public qx::engine::AbstractSyncAction {
     void copy(const std::string& id, const std::string& uri, int failed);
     void finishReadBack(const std::shared_ptr<qx::dao::IBusinessObject>& made, const std::string& id,
                         const std::string& uri, bool verified);
+    // Whether a failure with this code fails every later item too.
+    bool endsTheRun(int code) const;
 };
 
 } // namespace backup

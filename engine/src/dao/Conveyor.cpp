@@ -197,7 +197,17 @@ std::shared_ptr<IOperator> Conveyor::getDestinationDriver() const
 
 void Conveyor::convey(const path& source, const path& destination) const
 {
-    QX_LOG_FUNCTION(log);
+    conveyInto(source, destination, destination);
+}
+
+void Conveyor::conveyToRename(const path& source, const path& written, const path& named) const
+{
+    conveyInto(source, written, named);
+}
+
+void Conveyor::conveyInto(const path& source, const path& destination, const path& readBackAt) const
+{
+    qx::dbg::Log log("convey");
     const std::shared_ptr<IDriver> sourceDriver = m_source->getDriver();
     const std::shared_ptr<IDriver> destinationDriver = m_destination->getDriver();
     const std::shared_ptr<DriverCapabilities> s = sourceDriver->getCapabilities();
@@ -278,7 +288,7 @@ void Conveyor::convey(const path& source, const path& destination) const
             throw;
         }
         if (m_verify && m_readBacks) {
-            m_readBacks(ReadBack{destinationDriver, destination, expected, copied});
+            m_readBacks(ReadBack{destinationDriver, readBackAt, expected, copied});
             return;
         }
         if (m_verify) {

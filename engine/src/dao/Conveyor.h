@@ -97,6 +97,10 @@ public:
     bool isVerified() const { return m_verify; }
 
     virtual void convey(const path& source, const path& destination) const;
+    // The same for a copy written under a temporary name that the caller
+    // renames to `named` as soon as this returns (a new file is made whole
+    // before it takes its name): a read-back left to the sink reads `named`.
+    void conveyToRename(const path& source, const path& written, const path& named) const;
 
     // Verified copies by way 1 leave their read-back to the sink (an empty
     // function: read back at once, as by default). Set it before copies start.
@@ -116,6 +120,8 @@ public:
     static void setPause(Pause pause);
 
 private:
+    void conveyInto(const path& source, const path& destination, const path& readBackAt) const;
+
     std::shared_ptr<IOperator> m_source;
     std::shared_ptr<IOperator> m_destination;
     bool m_verify;

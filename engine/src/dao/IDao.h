@@ -88,6 +88,13 @@ public:
     // overrides it; no lock, any thread.
     virtual void clearStop() {}
 
+    // The item of that id, also when it is not cached yet: the folders
+    // along the id are read from the top down (each once, as getChildren
+    // reads), so an id met in an earlier session is found without the user
+    // browsing to it first. Empty when the store holds no such item. On the
+    // thread of the DAO's other operations; errors of the reading pass.
+    item findItem(const std::string& id) const;
+
     // getItem(id) cast down; empty when missing or of another class.
     template <class T> std::shared_ptr<T> getItemAs(const std::string& id) const
     {

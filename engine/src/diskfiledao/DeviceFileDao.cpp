@@ -2,9 +2,12 @@
 
 #include "dao/DaoIterator.h"
 #include "dbg/Log.h"
+#include "diskfiledao/DeviceFolders.h"
 #include "diskfiledao/DevicePaths.h"
+#include "filedao/AbstractFileDaoDecorator.h"
 #include "filedao/AbstractFileDaoIterator.h"
 #include "filedao/FileDaoTools.h"
+#include "filedao/Folder.h"
 #include "filedao/IFileOperator.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
@@ -44,6 +47,18 @@ DeviceFileDao::DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
 DeviceFileDao::DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
                              std::shared_ptr<const qx::options::SyncRule> rule, bool digest,
                              std::shared_ptr<qx::dao::ICypher> cypher, std::list<path> otherRoots)
+    : DeviceFileDao(rootPath, id, std::move(rule), digest, std::move(cypher),
+                    rootsOf(path(DevicePaths::rootText(rootPath)), otherRoots),
+                    std::make_shared<DeviceFolders>(
+                        path(DevicePaths::rootText(rootPath)).parent_path(),
+                        rootsOf(path(DevicePaths::rootText(rootPath)), otherRoots)))
+{
+}
+
+DeviceFileDao::DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
+                             std::shared_ptr<const qx::options::SyncRule> rule, bool digest,
+                             std::shared_ptr<qx::dao::ICypher> cypher, const std::list<path>& roots,
+                             std::shared_ptr<DeviceFolders> folders)
     // Without a separator at its end, so that the root's text is a parent's
     // text exactly where the base compares them.
     : DiskFileDao(path(DevicePaths::rootText(rootPath)), id, std::move(rule), false, false, digest,
@@ -51,10 +66,30 @@ DeviceFileDao::DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
                       Storage storage;
                       storage.listLinks = false;
                       storage.targetable = &DeviceFileDao::isTargetableOnDevice;
-                      storage.linkFreeRoots = rootsOf(path(DevicePaths::rootText(rootPath)), otherRoots);
+                      storage.linkFreeRoots = roots;
+                      storage.folders = folders;
                       return storage;
-                  }())
+                  }()),
+      m_folders(std::move(folders))
 {
+}
+
+void DeviceFileDao::rememberDevice()
+{
+    m_folders->remember();
+}
+
+bool DeviceFileDao::isDeviceGone() const
+{
+    return m_folders->isGone();
+}
+
+std::shared_ptr<DeviceFileDao> DeviceFileDao::under(const std::shared_ptr<qx::dao::IDao>& dao)
+{
+    std::shared_ptr<qx::dao::IDao> inner = dao;
+    while (const auto decorator = std::dynamic_pointer_cast<qx::filedao::AbstractFileDaoDecorator>(inner))
+        inner = decorator->getFileDao();
+    return std::dynamic_pointer_cast<DeviceFileDao>(inner);
 }
 
 DeviceFileDao::~DeviceFileDao() = default;
@@ -175,7 +210,16 @@ std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<RootItem> roo
         if (getBORepository().getParentNodeId(id) == root->getId() &&
             std::find(result.begin(), result.end(), id) == result.end())
             result.push_back(id);
+    removeLeftoversIn(getRootPath());
     return result;
+}
+
+std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<qx::filedao::Folder> folder) const
+{
+    Lock lock(getMutex());
+    std::list<std::string> children = DiskFileDao::readChildren(folder);
+    removeLeftoversIn(folder->getFullPath());
+    return children;
 }
 
 } // namespace diskfiledao

@@ -32,12 +32,23 @@
 //   traced and left out, and the listing goes on: a read-only device can
 //   still be browsed and restored from.
 //
+// Leftovers: what a copy cut off left in a folder (the temporary of
+// PartialFileName) is removed when the folder is listed (a run walks every
+// folder of the mirror): it is never an item, so never kept as a revision.
+//
 // Targetable entries: a folder or regular file of the mirror whose name is
 // not one of the file systems' bookkeeping names (".DS_Store", ".Trashes",
 // ... of qx::tools::UserFolders::refusedEntries). The computer's rule also
 // refuses what is the same file as one of the system's own folders; nothing
 // in a mirror is, and that test costs two status reads per system folder
 // and entry, so the device's listings leave it out.
+//
+// The device: the profile folder (the mirror root's parent) is never made by
+// this DAO, nor a root (the mirror's, a subclass's) once seen; a device gone
+// (the profile folder missing, or on another volume than when the DAO was
+// made or a run last started) fails the write that needed a folder with
+// FileException code 6 and makes nothing (DeviceFolders). isDeviceGone
+// tells the run.
 //
 // Links: a symbolic link in the mirror is never an item (the driver lists no
 // link) and nothing is read or written through one: the storage stack holds
@@ -70,18 +81,35 @@ class DeviceFileDao : public DiskFileDao {
     qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const override;
     using DiskFileDao::readChildren;
     std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const override;
+    std::list<std::string> readChildren(std::shared_ptr<qx::filedao::Folder> folder) const override;
     path makeDaoPath(const path& hostPath) const override;
     path unMakeDaoPath(const path& daoPath) const override;
 
     // The rule of the device's driver (see Targetable entries).
     static bool isTargetableOnDevice(const path& fullPath);
 
+    // Notes the device that holds the backup now (a run, when it starts),
+    // and whether it holds it no more (DeviceFolders remember, isGone).
+    void rememberDevice();
+    bool isDeviceGone() const;
+    // The device DAO a DAO is, or decorates (the catalogue of an enciphered
+    // backup is looked through); empty for any other store.
+    static std::shared_ptr<DeviceFileDao> under(const std::shared_ptr<qx::dao::IDao>& dao);
+
   protected:
     // For subclasses that keep more folders beside the mirror: their roots
-    // join the mirror's root in the LinkFreeDriver.
+    // join the mirror's root in the LinkFreeDriver and in the folders.
     DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
                   std::shared_ptr<const qx::options::SyncRule> rule, bool digest,
                   std::shared_ptr<qx::dao::ICypher> cypher, std::list<path> otherRoots);
+
+  private:
+    DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,
+                  std::shared_ptr<const qx::options::SyncRule> rule, bool digest,
+                  std::shared_ptr<qx::dao::ICypher> cypher, const std::list<path>& roots,
+                  std::shared_ptr<DeviceFolders> folders);
+
+    const std::shared_ptr<DeviceFolders> m_folders;
 };
 
 } // namespace diskfiledao

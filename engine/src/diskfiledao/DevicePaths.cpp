@@ -31,6 +31,28 @@ DevicePaths::path DevicePaths::below(const path& file, const path& root)
     return path("/" + rest);
 }
 
+bool DevicePaths::elementsBelow(const path& file, const path& root, std::vector<std::string>& elements)
+{
+    const std::string rest = below(file, root).string();
+    std::string::size_type at = 0;
+    while (at < rest.size()) {
+        const std::string::size_type start = rest.find_first_not_of('/', at);
+        if (start == std::string::npos)
+            break;
+        std::string::size_type end = rest.find('/', start);
+        if (end == std::string::npos)
+            end = rest.size();
+        std::string element = rest.substr(start, end - start);
+        at = end;
+        if (element == ".")
+            continue;
+        if (element == "..")
+            return false;
+        elements.push_back(std::move(element));
+    }
+    return true;
+}
+
 DevicePaths::path DevicePaths::moveUnder(const path& file, const path& root, const path& newRoot)
 {
     if (!isUnder(file, root))

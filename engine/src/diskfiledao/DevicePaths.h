@@ -7,6 +7,7 @@
 #include <boost/filesystem/path.hpp>
 
 #include <string>
+#include <vector>
 
 namespace qx {
 namespace diskfiledao {
@@ -25,6 +26,10 @@ class DevicePaths {
     // What follows the root in the path, beginning with "/" ("/" for the
     // root itself); the empty path when the path is not under the root.
     static path below(const path& file, const path& root);
+    // The names of the path's components below the root, in order, "."
+    // left out; false (and `elements` as far as they were read) when one is
+    // "..", which could lead out of the root.
+    static bool elementsBelow(const path& file, const path& root, std::vector<std::string>& elements);
     // The path with its root replaced by another: newRoot followed by
     // below(file, root); the path unchanged when it is not under the root.
     static path moveUnder(const path& file, const path& root, const path& newRoot);

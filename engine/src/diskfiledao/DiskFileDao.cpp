@@ -33,9 +33,11 @@ DiskFileDao::DiskFileDao(const path& rootPath, const qx::dao::DaoId& id,
                       std::shared_ptr<qx::filedao::IFileOperator>()),
       m_cypher(std::move(cypher))
 {
-    std::shared_ptr<qx::drivers::IFileDriver> driver = std::make_shared<DiskFileDriver>(
-        md5, storage.targetable ? storage.targetable : DiskFileDriver::defaultTargetableRule(),
-        storage.listLinks);
+    const auto disk = std::make_shared<DiskFileDriver>(
+        md5, storage.targetable ? storage.targetable : DiskFileDriver::defaultTargetableRule(), storage.listLinks);
+    if (storage.folders)
+        disk->makeFoldersWith(storage.folders);
+    std::shared_ptr<qx::drivers::IFileDriver> driver = disk;
     if (!storage.linkFreeRoots.empty())
         driver = std::make_shared<LinkFreeDriver>(driver, storage.linkFreeRoots);
     if (m_cypher)

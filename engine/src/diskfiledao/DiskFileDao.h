@@ -46,6 +46,8 @@ class ICypher;
 
 namespace diskfiledao {
 
+class DeviceFolders;
+
 class DiskFileDao : public qx::filedao::AbstractFileDao {
   public:
     DiskFileDao(const path& rootPath, const qx::dao::DaoId& id,
@@ -87,6 +89,9 @@ class DiskFileDao : public qx::filedao::AbstractFileDao {
         // The disk driver's targetable rule; empty: the product's
         // (DiskFileDriver::defaultTargetableRule).
         std::function<bool(const path&)> targetable;
+        // When set, the disk driver makes its folders through these (the
+        // backup device's, DeviceFolders).
+        std::shared_ptr<DeviceFolders> folders;
     };
 
     DiskFileDao(const path& rootPath, const qx::dao::DaoId& id,

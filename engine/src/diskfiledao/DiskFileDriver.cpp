@@ -1,6 +1,7 @@
 #include "diskfiledao/DiskFileDriver.h"
 
 #include "dbg/Log.h"
+#include "diskfiledao/DeviceFolders.h"
 #include "diskfiledao/InputDiskFileStream.h"
 #include "diskfiledao/OutputDiskFileStream.h"
 #include "drivers/DirectoryListingException.h"
@@ -24,7 +25,9 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -113,7 +116,7 @@ void DiskFileDriver::directCopy(const path& source, const path& destination)
     if (!S_ISREG(st.st_mode))
         throw qx::tools::FileException("Failed to copy file: not a regular file", from, wide(destination),
                                        qx::platform::ErrorCodes::kIo);
-    FileSystemTools::copy_file(from, wide(destination));
+    FileSystemTools::copy_file(from, wide(destination), prepareParent(destination));
 }
 
 std::shared_ptr<qx::dao::IInputStream> DiskFileDriver::newInputStream(const path& file)
@@ -567,7 +570,7 @@ bool DiskFileDriver::createExclusively(const path& file)
     int fd = ::open(name.c_str(), flags, 0600);
     if (fd < 0 && errno == ENOENT && file.has_parent_path()) {
         try {
-            FileSystemTools::create_directories(wide(file.parent_path()));
+            makeFolders(file.parent_path());
             fd = ::open(name.c_str(), flags, 0600);
         } catch (const std::exception&) {
         }
@@ -588,7 +591,7 @@ void DiskFileDriver::createByPath(const path& file)
     const path parent = file.parent_path();
     boost::system::error_code ec;
     if (!parent.empty() && !fs::exists(parent, ec))
-        FileSystemTools::create_directories(wide(parent));
+        makeFolders(parent);
     FileSystemTools::createEmptyFile(wide(file));
 }
 
@@ -612,7 +615,26 @@ bool DiskFileDriver::createNewFile(const path& file)
 
 void DiskFileDriver::createFolder(const path& folder)
 {
-    FileSystemTools::create_directories(wide(folder));
+    makeFolders(folder);
+}
+
+void DiskFileDriver::makeFolders(const path& folder)
+{
+    if (m_folders)
+        m_folders->make(folder);
+    else
+        FileSystemTools::create_directories(wide(folder));
+}
+
+bool DiskFileDriver::prepareParent(const path& destination)
+{
+    if (!m_folders)
+        return true;
+    const path parent = destination.parent_path();
+    boost::system::error_code ec;
+    if (!parent.empty() && !fs::is_directory(parent, ec))
+        m_folders->make(parent);
+    return false;
 }
 
 bool DiskFileDriver::moveFile(const path& from, const path& to)
@@ -620,11 +642,70 @@ bool DiskFileDriver::moveFile(const path& from, const path& to)
     boost::system::error_code ec;
     if (fs::is_directory(from, ec))
         throw std::invalid_argument("DiskFileDriver::moveFile Try to move a folder using moveFile");
+    const bool makeParents = prepareParent(to);
     try {
-        return FileSystemTools::move(wide(from), wide(to));
+        return FileSystemTools::move(wide(from), wide(to), makeParents);
     } catch (const std::exception&) {
         throw std::invalid_argument("DiskFileDriver::moveFile Invalid path");
     }
+}
+
+namespace {
+
+// Some file systems stamp a renamed file with the present time (a FUSE FAT
+// driver does): the times a copy was given are set again on its new name,
+// else the next run would take the file for changed.
+void keepTimes(const struct stat& before, const std::string& name)
+{
+    struct stat after;
+    if (::lstat(name.c_str(), &after) != 0 || (after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
+                                                after.st_mtim.tv_nsec == before.st_mtim.tv_nsec))
+        return;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+} // namespace
+
+bool DiskFileDriver::moveNewFile(const path& from, const path& to)
+{
+    struct stat before;
+    const bool timed = ::lstat(from.c_str(), &before) == 0;
+    const bool moved = renameNew(from, to);
+    if (moved && timed)
+        keepTimes(before, to.string());
+    return moved;
+}
+
+bool DiskFileDriver::renameNew(const path& from, const path& to)
+{
+    const auto failed = [&](int error) {
+        return qx::tools::FileException("Failed to move", wide(from), wide(to),
+                                        qx::platform::ErrorCodes::fromErrno(error));
+    };
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS)
+        throw failed(errno);
+    // A file system that cannot rename without replacing: a second name,
+    // which is never made over another, then the first goes.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    if (errno != EPERM && errno != EOPNOTSUPP && errno != EMLINK)
+        throw failed(errno);
+    // No links either: nothing may be there now.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0)
+        return false;
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw failed(errno);
+    return true;
 }
 
 bool DiskFileDriver::moveFolder(const path& from, const path& to)
@@ -632,8 +713,9 @@ bool DiskFileDriver::moveFolder(const path& from, const path& to)
     boost::system::error_code ec;
     if (!fs::is_directory(from, ec))
         throw std::invalid_argument("DiskFileDriver::moveFolder Try to move a file using moveFolder");
+    const bool makeParents = prepareParent(to);
     try {
-        return FileSystemTools::move(wide(from), wide(to));
+        return FileSystemTools::move(wide(from), wide(to), makeParents);
     } catch (const std::exception&) {
         throw std::invalid_argument("Invalid path");
     }

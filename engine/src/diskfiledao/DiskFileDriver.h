@@ -31,6 +31,16 @@
 //   qx::drivers::DirectoryListingException (a std::invalid_argument) "Failed
 //   to iterate path" with the engine's code of the failure.
 //
+// - Folders: those a write needs (createFolder, the missing parents of a new
+//   file, of a copy's or a move's destination) are made by FileSystemTools,
+//   or, on the backup device (makeFoldersWith), by its DeviceFolders, which
+//   never makes the profile folder nor a root seen before (a device gone is
+//   FileException code 6, nothing made).
+// - moveNewFile renames without replacing (renameat2 RENAME_NOREPLACE; where
+//   the file system cannot, a hard link and an unlink; where it has no
+//   links, a rename once nothing was found there); the file keeps the times
+//   it had under its first name (set again where the rename stamped it).
+//
 // - createEmptyFile makes a new file (0600) with one exclusive open and
 //   keeps it open for the output stream of the copy that follows (same
 //   path), which writes there without opening the path again; times given
@@ -57,6 +67,8 @@ class IOutputStream;
 }
 
 namespace diskfiledao {
+
+class DeviceFolders;
 
 class DiskFileDriver : public qx::filedao::AbstractFileDriver {
 public:
@@ -117,11 +129,18 @@ public:
     void createFolder(const path& folder) override;
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
+    bool moveNewFile(const path& from, const path& to) override;
     std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
 
     virtual bool isInterrupted() const;
 
+    // The folders of the backup device, by which this driver makes every
+    // folder it needs. Set once, before the driver is used.
+    void makeFoldersWith(std::shared_ptr<DeviceFolders> folders) { m_folders = std::move(folders); }
+
 private:
+    // moveNewFile's rename, the times aside.
+    bool renameNew(const path& from, const path& to);
     // Whether the entry is listed; `kind` says what the rule judged it to be.
     bool isListable(const path& entry, boost::filesystem::file_type recorded, const struct stat* read,
                     qx::drivers::ListedEntry::Kind& kind) const;
@@ -133,6 +152,11 @@ private:
     void createByPath(const path& file);
     // Closes the descriptor kept by createEmptyFile (under m_mutex).
     void dropCreated();
+    // Makes the folder and its missing parents (see Folders above).
+    void makeFolders(const path& folder);
+    // Makes the missing folder of a destination that a tool is about to
+    // write; whether the tool may make it itself.
+    bool prepareParent(const path& destination);
 
     mutable std::recursive_mutex m_mutex;
     // The file createEmptyFile made last, still open for the output stream
@@ -150,6 +174,7 @@ private:
     TargetableRule m_targetable;
     std::weak_ptr<qx::dao::IOutputStream> m_currentOutput;
     bool m_interrupted;
+    std::shared_ptr<DeviceFolders> m_folders;
 };
 
 } // namespace diskfiledao

@@ -40,27 +40,10 @@ namespace {
 bool splitBelow(const LinkFreeDriver::path& file, const LinkFreeDriver::path& root, std::string& walked,
                 std::vector<std::string>& elements)
 {
-    const std::string rest = DevicePaths::below(file, root).string();
     walked = DevicePaths::rootText(root);
     if (walked == "/")
         walked.clear();
-    std::string::size_type at = 0;
-    while (at < rest.size()) {
-        const std::string::size_type start = rest.find_first_not_of('/', at);
-        if (start == std::string::npos)
-            break;
-        std::string::size_type end = rest.find('/', start);
-        if (end == std::string::npos)
-            end = rest.size();
-        std::string element = rest.substr(start, end - start);
-        at = end;
-        if (element == ".")
-            continue;
-        if (element == "..")
-            return false;
-        elements.push_back(std::move(element));
-    }
-    return true;
+    return DevicePaths::elementsBelow(file, root, elements);
 }
 
 } // namespace
@@ -259,6 +242,15 @@ bool LinkFreeDriver::moveFile(const path& from, const path& to)
     forgetLeaf(from.string());
     forgetLeaf(to.string());
     return FileDriverDecorator::moveFile(from, to);
+}
+
+bool LinkFreeDriver::moveNewFile(const path& from, const path& to)
+{
+    refuseLinks(from);
+    refuseLinks(to);
+    forgetLeaf(from.string());
+    forgetLeaf(to.string());
+    return FileDriverDecorator::moveNewFile(from, to);
 }
 
 bool LinkFreeDriver::moveFolder(const path& from, const path& to)

@@ -14,7 +14,7 @@
 //
 // Examined: the destinations of writes (directCopy, streams, attributes,
 // createEmptyFile, createNewFile, createFolder, removeFile, removeFolder, both ends of
-// moveFile and moveFolder), the folder of listDirectory (and listEntries) and the file of
+// moveFile, moveFolder and moveNewFile), the folder of listDirectory (and listEntries) and the file of
 // newInputStream. find, getFileAttributes, isDirectory, isEmpty, digests
 // and the other questions pass unexamined: they change nothing and the DAO
 // makes items only from listings.
@@ -73,6 +73,7 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
     void createFolder(const path& folder) override;
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
+    bool moveNewFile(const path& from, const path& to) override;
 
   protected:
     bool passesListedAttributes() const override { return true; }

@@ -24,6 +24,9 @@
 // - createNewFile makes an empty file only where nothing exists (answers
 //   false and changes nothing otherwise), with createEmptyFile's errors; the
 //   default asks find first, a store that creates exclusively needs not.
+// - moveNewFile renames a file only where nothing exists at the destination
+//   (answers false and changes nothing otherwise); the default asks find
+//   first, a store that renames without replacing needs not.
 // - makeTransaction answers a new transaction on the store; a driver without
 //   transactions throws std::logic_error "Transaction not supported, bad
 //   driver".
@@ -103,6 +106,12 @@ public:
     virtual void createFolder(const path& folder) = 0;
     virtual bool moveFile(const path& from, const path& to) = 0;
     virtual bool moveFolder(const path& from, const path& to) = 0;
+    virtual bool moveNewFile(const path& from, const path& to)
+    {
+        if (find(to))
+            return false;
+        return moveFile(from, to);
+    }
     virtual std::shared_ptr<ITransaction> makeTransaction() const = 0;
 };
 

@@ -2,9 +2,6 @@
 
 #include "diskfiledao/DeviceFileDao.h"
 #include "engine/VerifyBehind.h"
-#include "filedao/AbstractFileDaoDecorator.h"
-
-#include <boost/filesystem/operations.hpp>
 
 namespace qx {
 namespace engine {
@@ -58,23 +55,17 @@ void AbstractSyncAction::waitForVerifiedCopies()
         verifyBehind->drain();
 }
 
+void AbstractSyncAction::cancelRun() const
+{
+    if (runCanceller)
+        runCanceller();
+}
+
 bool AbstractSyncAction::isDeviceGone() const
 {
-    // Only a mirror on a local device can vanish this way; a decorator (the
-    // catalogue of an enciphered backup) is looked through.
-    std::shared_ptr<qx::dao::IDao> dao = daos.snapshot;
-    while (const auto decorator = std::dynamic_pointer_cast<qx::filedao::AbstractFileDaoDecorator>(dao))
-        dao = decorator->getFileDao();
-    const auto device = std::dynamic_pointer_cast<qx::diskfiledao::DeviceFileDao>(dao);
-    if (!device || device->getRootPath().empty())
-        return false;
-    boost::system::error_code error;
-    if (boost::filesystem::exists(device->getRootPath(), error))
-        return false;
-    // Not there at all; any other failure (a busy device, no access) is not
-    // taken for a vanished device.
-    return !error || error == boost::system::errc::no_such_file_or_directory ||
-           error == boost::system::errc::not_a_directory;
+    // Only a mirror on a local device can vanish this way.
+    const auto device = qx::diskfiledao::DeviceFileDao::under(daos.snapshot);
+    return device && device->isDeviceGone();
 }
 
 } // namespace engine

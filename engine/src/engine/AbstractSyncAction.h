@@ -20,6 +20,7 @@
 #include "events/EventQueue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -46,8 +47,10 @@ class AbstractSyncAction : public ISyncAction, public std::enable_shared_from_th
     const DaoTriple& getDaos() const { return daos; }
 
     // Whether the backup's mirror is no longer there (its device vanished):
-    // the root folder of a mirror on a local device is not there any more.
-    // False when it cannot be told (another kind of store, an error).
+    // the device that held a mirror on a local device when the run's DAOs
+    // were made holds it no more (DeviceFileDao::isDeviceGone), whatever
+    // the place it was mounted at. False when it cannot be told (another
+    // kind of store, an error).
     bool isDeviceGone() const;
     // Whether execute will write nothing (the item is unchanged): then the
     // device is not probed before it. Asked on the worker, before execute.
@@ -55,12 +58,19 @@ class AbstractSyncAction : public ISyncAction, public std::enable_shared_from_th
 
     // The run's read-back behind the copies (set before execute), or none.
     void setVerifyBehind(std::shared_ptr<VerifyBehind> verifier) { verifyBehind = std::move(verifier); }
+    // How the run is ended from an outcome that comes after execute (a copy
+    // read back later and made again onto a full disk): set before execute
+    // by the run's wrapper; none outside a run.
+    void setRunCanceller(std::function<void()> canceller) { runCanceller = std::move(canceller); }
 
   protected:
     void pushEvent(const std::string& id, Status status, const std::string& uri);
     // Waits until every earlier copy of the run is verified (before a change
     // to what the mirror already holds).
     void waitForVerifiedCopies();
+    // Ends the run as a full, read-only or vanished device does (the queued
+    // sync actions removed, "INTERRUPTED"); nothing outside a run.
+    void cancelRun() const;
 
     std::shared_ptr<qx::events::EventQueue> eventQueue;
     std::shared_ptr<ISyncEventFactory> eventFactory;
@@ -70,6 +80,7 @@ class AbstractSyncAction : public ISyncAction, public std::enable_shared_from_th
     std::int32_t fileVerificationRetries;
     bool firstEvent = true;
     std::shared_ptr<VerifyBehind> verifyBehind;
+    std::function<void()> runCanceller;
 
   private:
     void queue(const std::shared_ptr<qx::events::IEvent>& event);

@@ -2,13 +2,23 @@
 
 #include "actions/ActionIs.h"
 #include "dbg/Log.h"
+#include "diskfiledao/DeviceFileDao.h"
 #include "engine/BasicMergeAlgorithm.h"
 #include "engine/SafeSyncAction.h"
 #include "events/DefaultEventsObserver.h"
+#include "platform/Env.h"
+#include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
+#include "tools/FileException.h"
+#include "tools/Strings.h"
 #include "tools/TargetablePathManager.h"
 
 #include <boost/thread/lock_guard.hpp>
 #include <boost/thread/thread.hpp>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace qx {
 namespace engine {
@@ -59,6 +69,10 @@ class PreSyncGuard {
 // then, not at every entry (a system call each).
 const std::uint32_t kEntriesBetweenYields = 256;
 
+// A descriptor that only names the file system to flush: read-only, never
+// blocking on what the path names.
+const int kFlushOpenFlags = O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+
 } // namespace
 
 // Told first by the end emitter: the run is over, before anyone hears so.
@@ -89,7 +103,54 @@ BasicSyncEngine::BasicSyncEngine(std::shared_ptr<qx::events::EventQueue> events,
     addSyncEndListener(observer);
 }
 
-BasicSyncEngine::~BasicSyncEngine() = default;
+// Queued before the end emitter: flushes the device before the run says it
+// ended (setFlushBeforeEnd).
+class BasicSyncEngine::FlushAction : public qx::actions::IAction {
+  public:
+    explicit FlushAction(std::weak_ptr<BasicSyncEngine> engine) : m_engine(std::move(engine)) {}
+    void execute() override
+    {
+        const auto engine = m_engine.lock();
+        if (!engine)
+            return;
+        if (const int error = engine->flushDevice()) {
+            engine->interruptRun();
+            throw qx::tools::FileException("The backup device did not keep everything written to it",
+                                           qx::tools::widenPath(engine->m_flushPath.string()), std::wstring(),
+                                           qx::platform::ErrorCodes::fromErrno(error));
+        }
+    }
+
+  private:
+    std::weak_ptr<BasicSyncEngine> m_engine;
+};
+
+BasicSyncEngine::~BasicSyncEngine()
+{
+    if (m_flushDescriptor >= 0)
+        ::close(m_flushDescriptor);
+}
+
+int BasicSyncEngine::flushDevice()
+{
+    if (m_flushPath.empty())
+        return 0;
+    const int descriptor = m_flushDescriptor;
+    m_flushDescriptor = -1;
+    if (m_interrupted || isStopRequested()) {
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return 0;
+    }
+    // Opened when the run began, so that what failed on its way to the
+    // device meanwhile is told; else opened now (then only the flush's own).
+    const int fd = descriptor >= 0 ? descriptor : ::open(m_flushPath.c_str(), kFlushOpenFlags);
+    if (fd < 0)
+        return errno;
+    const int error = qx::platform::Env::fileSystem()->flushFileSystem(fd);
+    ::close(fd);
+    return error;
+}
 
 void BasicSyncEngine::execute()
 {
@@ -97,6 +158,12 @@ void BasicSyncEngine::execute()
         boost::lock_guard<boost::mutex> lock(m_runMutex);
         m_runInProgress = true;
     }
+    if (!m_flushPath.empty() && m_flushDescriptor < 0)
+        m_flushDescriptor = ::open(m_flushPath.c_str(), kFlushOpenFlags);
+    // The device the mirror lies on now is the one the run writes to: when
+    // the mirror lies on another later, that device went away.
+    if (const auto device = qx::diskfiledao::DeviceFileDao::under(daos.snapshot))
+        device->rememberDevice();
     // The stop flag is not cleared: a stop that came before the run ends it
     // at the merge's first pass.
     try {
@@ -142,8 +209,11 @@ void BasicSyncEngine::queueSyncEnd()
         emitter = eventFactory->syncEndEventEmitter(observers);
         m_syncEndEmitter = emitter;
     }
-    // Nothing of the run is told ended before its copies are verified.
+    // Nothing of the run is told ended before its copies are verified, nor
+    // before they are on the device.
     actionQueue->push(verifyBehind->drainAction());
+    if (!m_flushPath.empty())
+        actionQueue->push(std::make_shared<FlushAction>(weak_from_this()));
     if (emitter)
         actionQueue->push(emitter);
     else
@@ -210,6 +280,7 @@ void BasicSyncEngine::stop()
 
 void BasicSyncEngine::interruptRun()
 {
+    m_interrupted = true;
     eventFactory->setInterrupted();
     boost::lock_guard<boost::mutex> lock(m_runMutex);
     if (m_syncEndEmitter)
@@ -220,10 +291,17 @@ void BasicSyncEngine::onRunEnd()
 {
     boost::lock_guard<boost::mutex> lock(m_runMutex);
     m_runInProgress = false;
+    m_runEnded = true;
     if (m_mirrorStopped) {
         m_mirrorStopped = false;
         daos.snapshot->clearStop();
     }
+}
+
+bool BasicSyncEngine::hasRunEnded() const
+{
+    boost::lock_guard<boost::mutex> lock(m_runMutex);
+    return m_runEnded;
 }
 
 bool BasicSyncEngine::actionsIsSameType(const std::shared_ptr<qx::actions::IAction>& action) const

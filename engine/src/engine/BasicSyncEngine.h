@@ -47,7 +47,9 @@
 #include "engine/SyncItemCollection.h"
 #include "engine/VerifyBehind.h"
 
+#include <boost/filesystem/path.hpp>
 #include <boost/thread/mutex.hpp>
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -91,6 +93,18 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // renews the queued end event. Any thread.
     void interruptRun();
 
+    // Before the run reports "COMPLETE", the file system holding this path
+    // is flushed (a device that may be pulled out as soon as the run says it
+    // ended): a descriptor of the path is opened when the run starts, and a
+    // write error the device reported since then, or the flush's own, ends
+    // the run as a device error ("exception" with the error's code,
+    // "INTERRUPTED"). A run that ends "INTERRUPTED" anyway is not flushed.
+    // Set before the engine is queued; an empty path: no flush.
+    void setFlushBeforeEnd(const boost::filesystem::path& path) { m_flushPath = path; }
+
+    // Whether the run's end emitter has run (its "sync_end" told). Any thread.
+    bool hasRunEnded() const;
+
     const SyncItemCollection& getActions() const { return actions; }
     std::shared_ptr<qx::actions::EventEmitterAction> getSyncEndEmitter() const;
     std::shared_ptr<ISyncEventFactory> getEventFactory() const { return eventFactory; }
@@ -117,12 +131,20 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
 
   private:
     class RunEndObserver;
+    class FlushAction;
+
+    // The flush of setFlushBeforeEnd: 0, or the error (errno) that ends the run.
+    int flushDevice();
 
     mutable boost::mutex m_runMutex;
     Observers m_syncEndObservers;
     std::shared_ptr<qx::actions::EventEmitterAction> m_syncEndEmitter;
     bool m_runInProgress = false;
+    bool m_runEnded = false;
     bool m_mirrorStopped = false;
+    std::atomic<bool> m_interrupted{false};
+    boost::filesystem::path m_flushPath;
+    int m_flushDescriptor = -1; // on the worker only
 };
 
 } // namespace engine

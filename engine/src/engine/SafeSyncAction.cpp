@@ -17,6 +17,22 @@ namespace engine {
 
 using qx::platform::ErrorCodes;
 
+namespace {
+
+void cancel(const std::shared_ptr<qx::actions::ActionQueue>& actionQueue,
+            const std::shared_ptr<ISyncEventFactory>& eventFactory, const std::weak_ptr<BasicSyncEngine>& engine)
+{
+    qx::dbg::Log log("execute");
+    log << "Filesystem error. Removing all sync action from queue.";
+    actionQueue->remove_if(qx::actions::ActionIs<ISyncAction>());
+    if (const std::shared_ptr<BasicSyncEngine> run = engine.lock())
+        run->interruptRun();
+    else
+        eventFactory->setInterrupted();
+}
+
+} // namespace
+
 SafeSyncAction::SafeSyncAction(std::shared_ptr<qx::events::EventQueue> events,
                                std::shared_ptr<ISyncEventFactory> factory,
                                std::shared_ptr<qx::actions::ActionQueue> queue,
@@ -33,8 +49,11 @@ void SafeSyncAction::execute()
     const auto syncAction = std::dynamic_pointer_cast<AbstractSyncAction>(action);
     const std::shared_ptr<BasicSyncEngine> run = engine.lock();
     verifyBehind = run ? run->getVerifyBehind() : nullptr;
-    if (syncAction)
+    if (syncAction) {
         syncAction->setVerifyBehind(verifyBehind);
+        syncAction->setRunCanceller(
+            [queue = actionQueue, factory = eventFactory, weak = engine] { cancel(queue, factory, weak); });
+    }
     try {
         // A device that went away leaves its mount point behind: writing
         // there would put the backup on the computer's own disk. An item
@@ -78,13 +97,7 @@ void SafeSyncAction::drain() const
 
 void SafeSyncAction::cancelRun() const
 {
-    qx::dbg::Log log("execute");
-    log << "Filesystem error. Removing all sync action from queue.";
-    actionQueue->remove_if(qx::actions::ActionIs<ISyncAction>());
-    if (const std::shared_ptr<BasicSyncEngine> run = engine.lock())
-        run->interruptRun();
-    else
-        eventFactory->setInterrupted();
+    cancel(actionQueue, eventFactory, engine);
 }
 
 void SafeSyncAction::reportItem(AbstractSyncItemEvent::Status status) const

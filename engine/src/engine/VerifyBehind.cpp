@@ -4,6 +4,8 @@
 #include "drivers/IDriver.h"
 #include "drivers/IFileDriver.h"
 #include "events/EventQueue.h"
+#include "platform/Env.h"
+#include "platform/FileSystem.h"
 #include "tools/FileSystemTools.h"
 
 #include <boost/optional.hpp>
@@ -36,7 +38,7 @@ bool flushFileSystemOf(const boost::filesystem::path& file)
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0)
         return false;
-    const bool flushed = ::syncfs(fd) == 0;
+    const bool flushed = qx::platform::Env::fileSystem()->flushFileSystem(fd) == 0;
     ::close(fd);
     return flushed;
 }

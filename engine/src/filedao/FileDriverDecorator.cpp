@@ -158,6 +158,11 @@ bool FileDriverDecorator::moveFile(const path& from, const path& to)
     return m_wrapped->moveFile(from, to);
 }
 
+bool FileDriverDecorator::moveNewFile(const path& from, const path& to)
+{
+    return m_wrapped->moveNewFile(from, to);
+}
+
 bool FileDriverDecorator::moveFolder(const path& from, const path& to)
 {
     return m_wrapped->moveFolder(from, to);

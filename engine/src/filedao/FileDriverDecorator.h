@@ -58,6 +58,7 @@ public:
     void createFolder(const path& folder) override;
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
+    bool moveNewFile(const path& from, const path& to) override;
     std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
 
 protected:

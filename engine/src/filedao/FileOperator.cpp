@@ -74,18 +74,26 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
-    // Never over a file that exists: what lies there may be the only copy.
-    if (!m_driver->createNewFile(destination))
-        throw qx::tools::FileException("Failed to create file: it already exists",
-                                       qx::tools::widen(destination.string()), std::wstring(),
-                                       qx::platform::ErrorCodes::kExists);
+    // Written whole under a temporary name, then named: a copy cut off (a
+    // crash, a kill, a power cut) never lies under the file's own name.
+    path partial;
+    for (int attempt = 0; !m_driver->createNewFile(partial = PartialFileName::make(destination)); ++attempt)
+        if (attempt == 7)
+            throw qx::tools::FileException("No free temporary name beside the destination",
+                                           qx::tools::widen(destination.string()), std::wstring(),
+                                           qx::platform::ErrorCodes::kExists);
     try {
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
-        m_driver->preCopyAttributes(attributes, source, destination);
-        conveyor->convey(sourceOperator->getRealUri(source), destination);
-        m_driver->postCopyAttributes(attributes, source, destination);
+        m_driver->preCopyAttributes(attributes, source, partial);
+        conveyor->conveyToRename(sourceOperator->getRealUri(source), partial, destination);
+        m_driver->postCopyAttributes(attributes, source, partial);
+        // Never over a file that exists: what lies there may be the only copy.
+        if (!m_driver->moveNewFile(partial, destination))
+            throw qx::tools::FileException("Failed to create file: it already exists",
+                                           qx::tools::widen(destination.string()), std::wstring(),
+                                           qx::platform::ErrorCodes::kExists);
     } catch (...) {
-        removeQuietly(destination);
+        removeQuietly(partial);
         throw;
     }
 }

@@ -11,19 +11,19 @@
 // - createFile conveys from the source operator's getRealUri(source), so the
 //   content is taken from where the source store really keeps it; updateFile
 //   conveys from the source path unchanged.
-// - Nothing half-made is left behind: when a step after the destination was
-//   made fails (a stopped copy, a full disk, a failed verification), the
-//   destination of createFile is removed before the error goes on.
-// - updateFile replaces the destination only once the new content is
-//   complete: it is written under a new temporary name in the same folder
-//   (PartialFileName: ".<name>.<16 random hex digits>.qxpart", never a name
-//   that exists) and renamed over the destination; a failure removes that
-//   temporary and leaves the old destination as it was. It removes no file
-//   it did not make. An update cut off by a crash leaves the temporary,
-//   which PartialFileName::isLeftover recognises.
-// - createFile never replaces anything: a destination that exists is
-//   refused before anything changes (FileException code 17) and stays as
-//   it was.
+// - Both copies write the new content under a new temporary name in the
+//   destination's folder (PartialFileName: ".<name>.<16 random hex
+//   digits>.qxpart", never a name that exists) and give it the
+//   destination's name only once content and times are complete: a copy cut
+//   off by a crash leaves the temporary, which PartialFileName::isLeftover
+//   recognises, never a cut file under the destination's name. A failure
+//   removes the temporary; no file it did not make is removed.
+// - updateFile renames the temporary over the destination: a failure leaves
+//   the old destination as it was.
+// - createFile never replaces anything: the temporary is renamed only where
+//   nothing lies (moveNewFile); a destination that exists is refused
+//   (FileException code 17), stays as it was and keeps nothing of the copy.
+//   A read-back the conveyor leaves for later reads the destination's name.
 // - moveFile / moveFolder never replace anything either: when the
 //   destination exists and is not the source itself (a change of letter
 //   case on a volume that ignores case), they answer false and change

@@ -1,7 +1,11 @@
 #include "live/LiveSyncStarter.h"
 
+#include "actions/ActionIs.h"
 #include "backup/BackupActionFactory.h"
+#include "engine/ISyncAction.h"
 #include "engine/TransactedSyncEngine.h"
+#include "events/DefaultEventsObserver.h"
+#include "live/LiveBackupEngine.h"
 #include "live/LiveBackupThread.h"
 #include "sync/SyncEventFactory.h"
 
@@ -97,13 +101,28 @@ void LiveSyncStarter::start()
     m_actionQueue->push(m_engine);
 }
 
-void LiveSyncStarter::stop()
+void LiveSyncStarter::stop(bool tellEnd)
 {
     if (!m_engine)
         return;
+    // Removing the listener waits for a delivery of the first run's end in
+    // progress: whether that end was told is then settled. Told before this
+    // stop, live mode is what the host sees running; else the first run
+    // tells its own end, now "INTERRUPTED".
     m_engine->removeSyncEndListener(m_observer);
+    const bool liveMode = m_engine->hasRunEnded();
     m_engine->stop();
     m_observer->stop();
+    if (!tellEnd || m_endTold || !liveMode)
+        return;
+    m_endTold = true;
+    // Live mode: its runs not begun yet are dropped, and the end comes after
+    // what is left of the one under way.
+    m_actionQueue->remove_if(qx::actions::ActionIs<LiveBackupEngine>());
+    m_actionQueue->remove_if(qx::actions::ActionIs<qx::engine::ISyncAction>());
+    auto ended = std::make_shared<qx::sync::SyncEventFactory>();
+    ended->setInterrupted();
+    m_actionQueue->push(ended->syncEndEventEmitter({std::make_shared<qx::events::DefaultEventsObserver>(m_eventQueue)}));
 }
 
 } // namespace live

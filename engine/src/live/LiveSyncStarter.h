@@ -16,6 +16,12 @@
 // thread ended and joined). A stopped starter is not started again; a
 // restart makes a new starter. stop() before start() does nothing. The
 // destructor stops nothing: the owner calls stop() first.
+// stop(true) also tells the host that live backup ended, with one
+// "sync_end" "INTERRUPTED": a first run still going says it itself once
+// stopped; after its end (live mode), the live runs still queued are
+// dropped and one such end is queued behind what is left (so it comes
+// last). Once per starter.
+
 //
 // Threads: start and stop on the owner's thread or on the action queue's
 // worker (a restart runs there), not concurrently with each other. notify
@@ -84,7 +90,7 @@ class LiveSyncStarter {
     void setMonitoring(const LiveThread::Monitoring& monitoring) { m_monitoring = monitoring; }
 
     void start();
-    void stop();
+    void stop(bool tellEnd = false);
 
     std::shared_ptr<qx::engine::BasicSyncEngine> getEngine() const { return m_engine; }
     std::shared_ptr<LiveSyncLauncherObserver> getObserver() const { return m_observer; }
@@ -100,6 +106,7 @@ class LiveSyncStarter {
     bool m_fileVerification;
     std::int32_t m_retries;
     LiveThread::Monitoring m_monitoring;
+    bool m_endTold = false;
 };
 
 } // namespace live

@@ -26,7 +26,7 @@ class OnlineAccount;
 
 class CreateOnlineAccountEndEvent : public events::BasicEvent {
   public:
-    enum Status { FAILED = 0, SUCCESS = 1 };
+    enum Status : int { FAILED = 0, SUCCESS = 1 };
 
     CreateOnlineAccountEndEvent();
     ~CreateOnlineAccountEndEvent() override;

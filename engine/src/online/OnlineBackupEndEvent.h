@@ -14,7 +14,7 @@ namespace online {
 
 class OnlineBackupEndEvent : public events::BasicEvent {
   public:
-    enum BackupEndStatus { COMPLETE = 0, INTERRUPTED = 1 };
+    enum BackupEndStatus : int { COMPLETE = 0, INTERRUPTED = 1 };
 
     OnlineBackupEndEvent(BackupEndStatus status, const std::string& type);
     ~OnlineBackupEndEvent() override;

@@ -10,7 +10,7 @@ namespace online {
 
 class OnlineDropEndEvent : public events::BasicEvent {
   public:
-    enum BackupEndStatus { COMPLETE = 0, INTERRUPTED = 1 };
+    enum BackupEndStatus : int { COMPLETE = 0, INTERRUPTED = 1 };
 
     explicit OnlineDropEndEvent(BackupEndStatus status);
     ~OnlineDropEndEvent() override;

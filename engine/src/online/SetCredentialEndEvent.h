@@ -24,7 +24,7 @@ namespace online {
 
 class SetCredentialEndEvent : public events::BasicEvent {
   public:
-    enum Status {
+    enum Status : int {
         FAILED = 0,
         SUCCESS = 1,
         ACCOUNT_EXPIRED = 2,

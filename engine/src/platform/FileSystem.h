@@ -20,6 +20,17 @@ struct FileTimes {
     std::int64_t size = -1;    // a regular file's length, read with the times; -1 otherwise
 };
 
+// What an existing path lies on: the file system (its device number) and the
+// mount through which the path reaches it (the mount's id; 0 where the system
+// does not tell). A device unplugged, or unmounted and mounted again, gives
+// another identity for the same path, even when an empty folder stays there.
+struct VolumeIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t mount = 0;
+    bool operator==(const VolumeIdentity& other) const { return device == other.device && mount == other.mount; }
+    bool operator!=(const VolumeIdentity& other) const { return !(*this == other); }
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -45,6 +56,13 @@ public:
     // is no table.
     virtual int isListedMountPoint(const std::string& path, bool& listed) = 0;
 
+    // The volume the existing path (followed through a final link) lies on.
+    virtual int volumeOf(const std::string& path, VolumeIdentity& out) = 0;
+    // Writes out everything the file system holding the descriptor's file
+    // keeps in memory, and answers the first write error the device reported
+    // since the descriptor was opened: the writes made meanwhile that failed
+    // on their way to the device are told here, not only the flush's own.
+    virtual int flushFileSystem(int descriptor) = 0;
     // Whether the file system that holds the path (or, for a path that does
     // not exist, its nearest existing folder) keeps the permission bits of
     // its files: FAT and exFAT volumes do not (every file shows the mount's

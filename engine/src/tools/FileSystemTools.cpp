@@ -554,6 +554,21 @@ bool FileSystemTools::create_directories(const std::wstring& path)
     return true;
 }
 
+bool FileSystemTools::create_directory(const std::wstring& path)
+{
+    const std::string p = narrowPath(path);
+    checkVolumeMounted(path, p, "create_directory");
+    if (::mkdir(p.c_str(), 0777) == 0)
+        return true;
+    const int e = errno;
+    struct stat st;
+    if (e == EEXIST && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    if (e == ENOENT)
+        return false;
+    fail(Op::CreateDirectories, e == EEXIST ? ENOTDIR : e, path);
+}
+
 bool FileSystemTools::create_hidden_directories(const std::wstring& path)
 {
     return create_directories(path);
@@ -581,7 +596,7 @@ bool FileSystemTools::isOnMountedVolume(const std::wstring& path)
     }
 }
 
-bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to)
+bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to, bool makeParents)
 {
     QX_LOG_FUNCTION(log);
     const std::string f = narrowPath(from);
@@ -589,7 +604,7 @@ bool FileSystemTools::copy_file(const std::wstring& from, const std::wstring& to
     checkVolumeMounted(to, t, "copy_file");
     const std::string toParent = parentOf(t);
     struct stat st;
-    if (!toParent.empty() && ::stat(toParent.c_str(), &st) != 0)
+    if (makeParents && !toParent.empty() && ::stat(toParent.c_str(), &st) != 0)
         create_directories(widenPath(toParent));
     try {
         if (::stat(f.c_str(), &st) != 0)
@@ -644,7 +659,7 @@ bool FileSystemTools::copy_directory(const std::wstring& from, const std::wstrin
     return result;
 }
 
-bool FileSystemTools::move(const std::wstring& from, const std::wstring& to)
+bool FileSystemTools::move(const std::wstring& from, const std::wstring& to, bool makeParents)
 {
     QX_LOG_FUNCTION(log);
     const std::string f = narrowPath(from);
@@ -654,7 +669,7 @@ bool FileSystemTools::move(const std::wstring& from, const std::wstring& to)
     if (!lstatOk(f, ss))
         throw FileException("from doesn't exist", from, to);
     const std::string toParent = parentOf(t);
-    if (!toParent.empty() && ::stat(toParent.c_str(), &st) != 0)
+    if (makeParents && !toParent.empty() && ::stat(toParent.c_str(), &st) != 0)
         create_directories(widenPath(toParent));
     if (stripSlashes(f) == stripSlashes(t))
         return true;

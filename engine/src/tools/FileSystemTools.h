@@ -80,6 +80,10 @@ public:
     // Creates the folder and its missing parents; an existing folder is fine,
     // an existing item of another kind is an error.
     static bool create_directories(const std::wstring& path);
+    // Creates the one folder, never its parent: true when it was made or is
+    // a folder already, false when its parent is missing; other failures as
+    // create_directories.
+    static bool create_directory(const std::wstring& path);
     static bool create_hidden_directories(const std::wstring& path);
     static bool set_hidden_attributes(const std::wstring& path);
     static std::wstring normalize(const std::wstring& path);
@@ -88,13 +92,16 @@ public:
     // modification time), replacing what is there. A folder /x/P is copied
     // to <to>/P; a folder given as /x/P/. has its contents copied to `to`
     // itself. An existing target is replaced only once the copy is complete.
-    static bool copy_file(const std::wstring& from, const std::wstring& to);
+    // Without makeParents, a missing folder of `to` fails the copy (as a
+    // missing source does) instead of being made.
+    static bool copy_file(const std::wstring& from, const std::wstring& to, bool makeParents = true);
     // The folder tree of `from` into <toFolder>/<name of from>, leaving out
     // every path whose text holds ".svn" or ".DS_Store".
     static bool copy_directory(const std::wstring& from, const std::wstring& toFolder);
     // Renames, replacing an existing destination; across volumes the item is
     // copied to exactly `to` and the source removed afterwards.
-    static bool move(const std::wstring& from, const std::wstring& to);
+    // makeParents as for copy_file.
+    static bool move(const std::wstring& from, const std::wstring& to, bool makeParents = true);
 
     static void setFileLastWriteTime(const std::wstring& path, std::time_t time);
     static void setFileLastAccessTime(const std::wstring& path, std::time_t time);

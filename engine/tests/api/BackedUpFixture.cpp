@@ -10,6 +10,7 @@
 #include <boost/filesystem.hpp>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <chrono>
 #include <list>
 #include <thread>
@@ -86,13 +87,18 @@ std::string BackedUpFixture::idOf(const std::string& relative) const
 
 std::vector<std::wstring> BackedUpFixture::waitForEvent(const std::wstring& type)
 {
+    return waitForOneOf({type});
+}
+
+std::vector<std::wstring> BackedUpFixture::waitForOneOf(const std::vector<std::wstring>& types)
+{
     std::vector<std::wstring> seen;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         while (!m_backlog.empty()) {
             seen.push_back(m_backlog.front());
             m_backlog.pop_front();
-            if (typeOf(seen.back()) == type)
+            if (std::find(types.begin(), types.end(), typeOf(seen.back())) != types.end())
                 return seen;
         }
         if (std::chrono::steady_clock::now() > until)

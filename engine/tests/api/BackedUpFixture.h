@@ -34,6 +34,8 @@ class BackedUpFixture : public ApiFixture {
     // As ApiFixture's, but the events polled after the one waited for are
     // kept for the next wait rather than dropped.
     std::vector<std::wstring> waitForEvent(const std::wstring& type);
+    // The same, up to the first event of any of the types.
+    std::vector<std::wstring> waitForOneOf(const std::vector<std::wstring>& types);
 
   private:
     std::deque<std::wstring> m_backlog;

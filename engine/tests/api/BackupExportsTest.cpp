@@ -146,26 +146,84 @@ TEST_F(Backups, ARestoreThatWaitsReturnsAfterItsEnd)
     EXPECT_LT(indexOf(types, L"copy_begin"), indexOf(types, L"fs_event"));
 }
 
+// An id the engine reported in an event of a backup names the backed-up
+// item in a later session too, found without anybody browsing to it first.
+TEST_F(Backups, ARestoreByAnIdRememberedFromAnEarlierSessionNeedsNoBrowsing)
+{
+    startEngine();
+    makeTree();
+    openProfile(L"plain");
+    setTargets(source());
+    std::string reported;
+    for (const std::wstring& event : backUp())
+        if (typeOf(event) == L"sync_item" && event.find(L"/sub/deeper/c.txt</uri>") != std::wstring::npos &&
+            event.find(L"BACKEDUP") != std::wstring::npos) {
+            const std::wstring::size_type at = event.find(L"<id>") + 4;
+            reported = qx::tools::narrow(event.substr(at, event.find(L"</id>") - at));
+        }
+    ASSERT_EQ(0u, reported.find("HPFS:")) << reported;
+    qxBackup_TearDown();
+
+    startEngine();
+    ASSERT_EQ(str(qxBackup_SetCurrentProfile(L"plain", L"")), L"");
+    ASSERT_FALSE(waitForEvent(L"profile_loaded").empty());
+    // The computer's id of a file is its backup's id too.
+    const std::wstring request = W("<targets><target>SPFS:" + reported.substr(5) + "</target></targets>");
+    EXPECT_EQ(str(qxBackup_StartRestoreFromIdList(request.c_str(), L"SPFS", W(out("later")).c_str(), true)), L"");
+    EXPECT_EQ(treeOf(out("later")), "c.txt=" + std::string(30, 'c') + " ");
+}
+
+// Live backup stopped by the host: once its first complete run has told its
+// end, the stop tells one more, "INTERRUPTED", and nothing follows it.
+TEST_F(Backups, LiveBackupStoppedByTheHostTellsItsEndOnce)
+{
+    startEngine();
+    makeTree();
+    openProfile(L"plain");
+    setTargets(source());
+    EXPECT_EQ(str(qxBackup_StartSync(L"live")), L"");
+    const std::vector<std::wstring> first = waitForEvent(L"sync_end");
+    ASSERT_FALSE(first.empty());
+    EXPECT_NE(first.back().find(L"COMPLETE"), std::wstring::npos);
+    EXPECT_EQ(str(qxBackup_StopSync(L"live")), L"");
+    const std::vector<std::wstring> stopped = waitForEvent(L"sync_end");
+    ASSERT_FALSE(stopped.empty()) << "no end told after the stop";
+    EXPECT_NE(stopped.back().find(L"INTERRUPTED"), std::wstring::npos) << qx::tools::narrow(stopped.back());
+    // What the main queue holds ran before the end: a restore that waits runs
+    // behind it, and no second end came meanwhile.
+    EXPECT_EQ(str(qxBackup_StartRestoreFromIdList(W("<targets><target>SPFS:" + idOf("a.txt") + "</target></targets>").c_str(),
+                                                  L"SPFS", W(out("after")).c_str(), true)),
+              L"");
+    std::vector<std::wstring> types = eventTypes(str(qxBackup_GetEvents(100000)));
+    EXPECT_EQ(std::count(types.begin(), types.end(), L"sync_end"), 0);
+}
+
 TEST_F(Backups, AListThatCannotBeRestoredQueuesNothing)
 {
     backUpTree();
     const std::wstring good = target("a.txt");
+    const std::wstring refused = L"Cant launch qxBackup_StartRestoreFromIdList";
     const struct {
         std::wstring request;
         const wchar_t* dao;
         bool wait;
+        std::wstring message;
     } cases[] = {
-        {L"<items>" + good + L"</items>", L"SPFS", false},
-        {L"not xml", L"SPFS", true},
-        {L"<targets>" + good + W("<target>HPFS:" + idOf("sub") + "</target>") + L"</targets>", L"SPFS", false},
-        {L"<targets>" + good + L"</targets>", L"DPFS", true},
-        {L"<targets><target>SPFS:/NO/SUCH</target><target>SPFS:/NOR/THIS</target></targets>", L"SPFS", true},
-        {L"<targets><target>SPFS:/NO/SUCH</target></targets>", L"SPFS", false},
+        {L"<items>" + good + L"</items>", L"SPFS", false, refused},
+        {L"not xml", L"SPFS", true, refused},
+        {L"<targets>" + good + W("<target>HPFS:" + idOf("sub") + "</target>") + L"</targets>", L"SPFS", false,
+         refused},
+        {L"<targets>" + good + L"</targets>", L"DPFS", true, refused},
+        // Nothing to restore: the first id not found is named.
+        {L"<targets><target>SPFS:/NO/SUCH/</target><target>SPFS:/NOR/THIS/</target></targets>", L"SPFS", true,
+         refused + L": no item of id SPFS:/NO/SUCH/"},
+        {L"<targets><target>SPFS:/NO/SUCH</target></targets>", L"SPFS", false,
+         refused + L": no item of id SPFS:/NO/SUCH"},
     };
     for (const auto& c : cases) {
         const std::wstring answer =
             str(qxBackup_StartRestoreFromIdList(c.request.c_str(), c.dao, W(out("none")).c_str(), c.wait));
-        EXPECT_EQ(errorMessage(answer), L"Cant launch qxBackup_StartRestoreFromIdList") << qx::tools::narrow(c.request);
+        EXPECT_EQ(errorMessage(answer), c.message) << qx::tools::narrow(c.request);
         qxBackup_ClearLastError();
     }
     std::vector<std::wstring> types = eventTypes(str(qxBackup_GetEvents(100000)));
@@ -282,6 +340,9 @@ TEST_F(Backups, DroppedFilesGoIntoTheVault)
                                        "/sub/b.txt=" + std::string(20, 'b') + " " + vaultName +
                                        "/sub/deeper/c.txt=" + std::string(30, 'c') + " ");
 
+    const wchar_t* const intoTheRoot =
+        L"qxBackup_SecureDroppedItems error: nothing can be dropped into the vault's root, only into one of its "
+        L"folders";
     const struct {
         std::wstring folder;
         std::wstring request;
@@ -289,11 +350,18 @@ TEST_F(Backups, DroppedFilesGoIntoTheVault)
     } refused[] = {
         {W("HPFS:" + top.front().substr(5)), request, L"qxBackup_SecureDroppedItems error bad dao"},
         {folder, L"<uris><uri>/a</uri></uris>", L"qxBackup_SecureDroppedItems bad xml"},
+        {L"SPFS", request, intoTheRoot},
+        {L"SPFS:", request, intoTheRoot},
+        {L"SPFS:/", request, intoTheRoot},
     };
     for (const auto& r : refused) {
-        EXPECT_EQ(errorMessage(str(qxBackup_SecureDroppedItems(r.folder.c_str(), r.request.c_str()))), r.message);
+        EXPECT_EQ(errorMessage(str(qxBackup_SecureDroppedItems(r.folder.c_str(), r.request.c_str()))), r.message)
+            << qx::tools::narrow(r.folder);
         qxBackup_ClearLastError();
     }
+    // Nothing was queued: no run began.
+    std::vector<std::wstring> types = eventTypes(str(qxBackup_GetEvents(100000)));
+    EXPECT_EQ(std::count(types.begin(), types.end(), L"sync_begin"), 0);
     EXPECT_EQ(str(qxBackup_SecureStopDroppedItems()), L"");
 }
 

@@ -69,15 +69,16 @@ std::string printed(const qx::events::IEvent& event)
 
 using qx::test::QuietWatch;
 
-// One removable volume mounted on the data folder.
+// One volume (removable unless said otherwise) mounted on the data folder.
 class OneVolume : public qx::platform::Volumes {
   public:
-    explicit OneVolume(const std::string& mountPath)
+    explicit OneVolume(const std::string& mountPath,
+                       qx::platform::VolumeType type = qx::platform::VolumeType::Removable)
     {
         m_volume.mountPath = mountPath;
         m_volume.label = "BACKUP";
         m_volume.serial = "SER-1";
-        m_volume.type = qx::platform::VolumeType::Removable;
+        m_volume.type = type;
         m_volume.fileSystem = "vfat";
     }
     std::vector<qx::platform::VolumeDescription> mountedVolumes() override { return {m_volume}; }

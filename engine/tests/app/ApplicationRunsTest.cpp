@@ -11,11 +11,14 @@
 #include "dao/IBusinessObject.h"
 #include "engine/ISyncAction.h"
 #include "live/LiveSupport.h"
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <boost/thread/thread.hpp>
 
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -134,6 +137,68 @@ TEST_F(RunsFixture, ABackupReportsTheLastBackupDateAndSummary)
     EXPECT_EQ(m_last["profile_last_backup_summary"],
               "<event type=\"profile_last_backup_summary\"><profileName>Plain</profileName>"
               "<fileCount>3</fileCount><dataSize>60</dataSize></event>");
+}
+
+namespace {
+
+// The words of the text that are flushes, exceptions or a run's end: the
+// summary of an earlier run, which comes when its count ends, may fall among
+// them.
+std::string flushAndEnd(const std::string& text)
+{
+    std::istringstream words(text);
+    std::string kept;
+    for (std::string word; words >> word;)
+        if (word == "flushed" || word == "exception" || word == "sync_end")
+            kept += (kept.empty() ? "" : " ") + word;
+    return kept;
+}
+
+// The platform's file calls, with the flush of a file system seen (pushed as
+// an event "flushed" into the queue) and failing as asked.
+class SeenFlush : public qx::platform::LinuxFileSystem {
+  public:
+    explicit SeenFlush(std::shared_ptr<qx::events::EventQueue> events) : m_events(std::move(events)) {}
+    int flushFileSystem(int descriptor) override
+    {
+        m_events->push(std::make_shared<qx::events::BasicEvent>("flushed"));
+        const int own = LinuxFileSystem::flushFileSystem(descriptor);
+        return error != 0 ? error.load() : own;
+    }
+    std::atomic<int> error{0};
+
+  private:
+    std::shared_ptr<qx::events::EventQueue> m_events;
+};
+
+} // namespace
+
+// The data folder lies on a removable volume: before a backup tells its end
+// "COMPLETE", the volume's file system is flushed, so that a device pulled
+// out right then keeps what the run said it backed up; a write error it
+// reports then ends the run as a device error. On a fixed disk nothing is
+// flushed.
+TEST_F(RunsFixture, ABackupOntoARemovableDeviceIsFlushedBeforeItTellsItsEnd)
+{
+    openProfile();
+    const auto flushes = std::make_shared<SeenFlush>(app().getEventQueue());
+    qx::platform::Env::Scoped<qx::platform::FileSystem> seen(flushes);
+    app().startManualSync();
+    EXPECT_EQ("flushed sync_end", flushAndEnd(waitFor("sync_end")));
+    EXPECT_NE(m_last["sync_end"].find("COMPLETE"), std::string::npos) << m_last["sync_end"];
+
+    flushes->error = EIO;
+    app().startManualSync();
+    EXPECT_EQ("flushed exception sync_end", flushAndEnd(waitFor("sync_end")));
+    EXPECT_NE(m_last["exception"].find("code=\"5\""), std::string::npos) << m_last["exception"];
+    EXPECT_NE(m_last["sync_end"].find("INTERRUPTED"), std::string::npos) << m_last["sync_end"];
+
+    // The same volume seen as a fixed disk.
+    auto fixed = std::make_shared<OneVolume>(m_data, qx::platform::VolumeType::Fixed);
+    qx::platform::VolumesEnv::set(fixed);
+    qx::tools::DriveList::refreshLogicalDrives();
+    app().startManualSync();
+    EXPECT_EQ(waitFor("sync_end").find("flushed"), std::string::npos);
 }
 
 // The count of the first backup is stopped by the second backup's end and
@@ -280,7 +345,7 @@ TEST_F(RunsFixture, RestoresBringBackTheBackedUpBytes)
     EXPECT_EQ(tree(out + "/partly"), "c.txt=" + std::string(30, 'c') + " ");
 
     EXPECT_EQ(outcome([&] { app().copyIdListToUri(L"SPFS", {unknown, "/ALSO/GONE"}, W(out + "/none"), {}, false); }),
-              "other|Application::copyIdListToUri no listed item exists");
+              "other|no item of id SPFS:/NOWHERE/GONE.TXT");
     EXPECT_EQ(outcome([&] { app().copyIdListToUri(L"NOPE", {idOf("a.txt")}, W(out + "/none"), {}, false); }),
               "other|Dao not found for this rootId");
     drainMain();

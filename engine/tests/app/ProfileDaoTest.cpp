@@ -361,7 +361,7 @@ TEST(ProfileDao, AFullDeviceRemovesOnlyWhatTheFailedCallMadeAndKeepsTheOldFile)
         return out;
     });
     EXPECT_EQ("28|file error;notes.txt;28|file error;Keep,Old;Old\n"
-              "false;old file whole;.FILES,FILES,qxOptions.xml;error|Failed to save profile;Old",
+              "28|file error;old file whole;.FILES,FILES,qxOptions.xml;error|Failed to save profile;Old",
               r.text);
 }
 

@@ -22,6 +22,7 @@
 #include "options/EmptyTargetfactory.h"
 #include "options/Options.h"
 #include "support/BoundedThread.h"
+#include "support/Sanitizers.h"
 #include "support/ScopedMetaTag.h"
 
 #include <gtest/gtest.h>
@@ -230,12 +231,16 @@ TEST_F(SecureDroppedItems, TwoFoldersGoInPathOrderUnderOneCounter)
 
 // The catalogue is read from another connection while the run goes on: the
 // rows committed when an item starts are those of the whole batches before.
+// Under the thread sanitizer, which slows every access several times, one
+// batch boundary is crossed instead of two (1,200 items, not 2,500): the
+// commit after each thousand items is still what is checked.
 TEST_F(SecureDroppedItems, ManySmallFilesAreCommittedEveryThousandItems)
 {
     TempDir t;
     DropVault v(t.path());
+    const int count = kThreadSanitizer ? 1200 : 2500;
     std::vector<std::string> names;
-    for (int i = 0; i < 2500; ++i) {
+    for (int i = 0; i < count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "f%04d", i);
         names.push_back(name);
@@ -255,17 +260,19 @@ TEST_F(SecureDroppedItems, ManySmallFilesAreCommittedEveryThousandItems)
         if (text.compare(0, 9, "BACKINGUP") != 0)
             return;
         ++started;
-        if (started == 1 || started == 1000 || started == 1001 || started == 2000 || started == 2001 ||
-            started == 2500)
+        if (started == 1 || started % 1000 == 0 || started % 1000 == 1 || started == count)
             committed[started] = readable();
     };
     const Texts texts = v.run(v.action({{W(v.drop), paths(v.drop, names)}}));
     v.runner.recorder->setOnEvent(nullptr);
     EXPECT_EQ("sync_end COMPLETE", texts.back());
-    EXPECT_EQ((std::map<int, long long>{
-                  {-1, 2500}, {1, 0}, {1000, 0}, {1001, 1000}, {2000, 1000}, {2001, 2000}, {2500, 2000}}),
-              committed);
-    EXPECT_EQ(2500u, v.stored().size());
+    const std::map<int, long long> expected =
+        kThreadSanitizer
+            ? std::map<int, long long>{{-1, 1200}, {1, 0}, {1000, 0}, {1001, 1000}, {1200, 1000}}
+            : std::map<int, long long>{{-1, 2500}, {1, 0},       {1000, 0},    {1001, 1000},
+                                       {2000, 1000}, {2001, 2000}, {2500, 2000}};
+    EXPECT_EQ(expected, committed);
+    EXPECT_EQ(static_cast<std::size_t>(count), v.stored().size());
 }
 
 TEST_F(SecureDroppedItems, AnExcludedPathBelowADroppedFolderIsNeverCopied)

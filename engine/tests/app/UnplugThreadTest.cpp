@@ -37,8 +37,11 @@ TEST(UnplugThread, AGoneDataPathIsReportedOnceAtTheFront)
         const char* dataPath; // below the mount
     };
     // A data folder below the volume vanishes with it; a device folder that
-    // stays behind empty no longer lies on a mounted volume.
-    const Case cases[] = {{"sub-folder", "vol", "/data"}, {"device folder", "/media/u/KEY", ""}};
+    // stays behind empty no longer lies on a mounted volume; a mount point
+    // anywhere else that stays behind lies on another volume than before.
+    const Case cases[] = {{"sub-folder", "vol", "/data"},
+                          {"device folder", "/media/u/KEY", ""},
+                          {"mount point outside the media roots", "vol", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -56,13 +59,15 @@ TEST(UnplugThread, AGoneDataPathIsReportedOnceAtTheFront)
             ::mkdir(data.c_str(), 0755);
             auto queue = std::make_shared<qx::events::EventQueue>();
             const auto waiter = qxtest::EventWaiter::on(*queue);
-            UnplugThread watcher(W(data), queue);
+            // The owner hears it too (it stops its runs).
+            UnplugThread watcher(W(data), queue,
+                                 [&] { queue->push(std::make_shared<qx::events::BasicEvent>("runs_stopped")); });
             watcher.run();
             std::this_thread::sleep_for(std::chrono::milliseconds(1200));
             if (!queue->pop(100).empty())
                 return "an event while plugged";
             queue->push(std::make_shared<qx::events::BasicEvent>("sync_progress"));
-            if (::umount(mount.c_str()) != 0)
+            if (::umount2(mount.c_str(), MNT_DETACH) != 0)
                 return "umount failed";
             if (!waiter->waitFor("unplugged_device"))
                 return "no event: " + typesHeld(*queue);
@@ -70,7 +75,7 @@ TEST(UnplugThread, AGoneDataPathIsReportedOnceAtTheFront)
             watcher.join();
             return typesHeld(*queue);
         });
-        EXPECT_EQ("unplugged_device sync_progress ", result.text);
+        EXPECT_EQ("unplugged_device sync_progress runs_stopped ", result.text);
     }
 }
 

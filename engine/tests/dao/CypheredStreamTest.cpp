@@ -444,6 +444,20 @@ size_t threadsOfThisProcess()
     return n;
 }
 
+// The number of threads once it is `expected`, else the count after 10 s: a
+// thread just joined may still be listed while the system releases it, the
+// longer the busier the machine (or the sanitizer that runs the test).
+size_t threadsSettledAt(size_t expected)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t n = threadsOfThisProcess();
+    while (n != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = threadsOfThisProcess();
+    }
+    return n;
+}
+
 // Each byte of a chunk xor (0x5a + the chunk's length): a last short piece
 // shows its own length, and a whole buffer must be treated chunk by chunk.
 void mark(unsigned char* p, unsigned long n)
@@ -637,11 +651,11 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
         for (size_t at = 0; at < 3 * 131072; at += 131072)
             out->write(plain.data() + at, 131072);
         ASSERT_TRUE(sink->waitForAWrite());
-        EXPECT_EQ(threads + 1, threadsOfThisProcess());
+        EXPECT_EQ(threads + 1, threadsSettledAt(threads + 1));
         sink->letGo();
         out.reset();
-        EXPECT_EQ(threads, threadsOfThisProcess());
+        EXPECT_EQ(threads, threadsSettledAt(threads));
         EXPECT_LE(sink->stored(), 3u * 128 * 1024);
     }
-    EXPECT_EQ(threads, threadsOfThisProcess());
+    EXPECT_EQ(threads, threadsSettledAt(threads));
 }

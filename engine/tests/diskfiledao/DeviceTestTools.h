@@ -1,7 +1,7 @@
 #pragma once
 // A backup profile laid out in a temporary folder for the tests of the disk
 // DAOs: the computer's folder <t>/home (the rule's one target), the profile
-// folder <t>/P with its mirror P/FILES and revisions P/.FILES, a host DAO
+// folder <t>/P (made) with its mirror P/FILES and revisions P/.FILES, a host DAO
 // and a revision-keeping DAO over them, and the places where the mirror
 // keeps a computer file.
 
@@ -98,6 +98,8 @@ struct Profile {
         : home(t / "home"), p(t / "P"), files(t / "P/FILES"), revisions(t / "P/.FILES")
     {
         boost::filesystem::create_directories(home);
+        // The profile store makes the profile folder; the backup's DAO never does.
+        boost::filesystem::create_directories(p);
         rule = ruleIncluding({home});
         host = std::make_shared<qx::diskfiledao::HostFileDao>(L"HPFS", rule, false, false);
         snap = std::make_shared<qx::diskfiledao::VersionnedDeviceFileDao>(

@@ -59,6 +59,7 @@ TEST(DeviceFileDao, ListingTheRootMakesTheFoldersOfTheTargetsEvenWithoutAMirrorY
     writeFile(t / "docs/other.txt", "o");
     const auto rule = ruleIncluding({t / "home/sub", t / "docs/notes.txt", t / "docs/other.txt"});
     const std::string root = t / "V/FILES";
+    makeFolders(t / "V"); // the profile folder, which the profile store makes
     DeviceFileDao device(P(root), L"DPFS", rule, false, nullptr);
 
     // The mirror folder does not exist: nothing from the device, the target

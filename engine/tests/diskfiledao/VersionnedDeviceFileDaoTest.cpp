@@ -299,7 +299,10 @@ TEST(VersionnedDeviceFileDao, CreatingNeedsTheParentFolderInTheMirrorAndNeverRep
     EXPECT_EQ("the only copy", readFile(f.mirrorOf("b.txt")));
 }
 
-TEST(VersionnedDeviceFileDao, LeftoversOfAnUpdateAreNotListedAndGoAtTheNextWriteOfTheirFile)
+// What a copy cut off left (a new file's or an update's) is never an item
+// and goes when its folder is listed (every run walks them all); names of
+// other shapes are the user's files and stay.
+TEST(VersionnedDeviceFileDao, LeftoversOfACopyAreNotListedAndGoWhenTheirFolderIsListed)
 {
     Profile f(3);
     f.source("a.txt", "v0", kT0);
@@ -324,12 +327,12 @@ TEST(VersionnedDeviceFileDao, LeftoversOfAnUpdateAreNotListedAndGoAtTheNextWrite
     for (const Item& child : dao->getChildren(dao->getIdFromFullPath(P(mirror))))
         listed += P(child->getUri()).filename().string() + " ";
     EXPECT_EQ(".a.txt.FEDCBA9876543210.qxpart .a.txt.qxpart a.txt.qxpart a.txt b.txt ", listed);
+    const std::string theUsers = ".a.txt.FEDCBA9876543210.qxpart,.a.txt.qxpart,a.txt,a.txt.qxpart,b.txt";
+    EXPECT_EQ(theUsers, names(mirror));
 
     f.source("a.txt", "v1", kT0 + 60);
     f.update("a.txt");
-    EXPECT_EQ(".a.txt.FEDCBA9876543210.qxpart,.a.txt.qxpart,.b.txt.fedcba9876543210.qxpart,a.txt,a.txt."
-              "qxpart,b.txt",
-              names(mirror));
+    EXPECT_EQ(theUsers, names(mirror));
     EXPECT_EQ(revisionName("a.txt", kT0), names(f.revisionsOf("a.txt")));
 }
 

@@ -1,15 +1,24 @@
 // ctest-label: integration
 // Backup runs onto a device that fails for real, in a private mount
-// namespace: a full disk, a read-only remount, a device that goes away.
+// namespace: a full disk, a read-only remount, a device that goes away; and
+// a run killed in the middle of a copy.
 #include "engine/RunSupport.h"
+#include "filedao/PartialFileName.h"
 #include "support/BoundedThread.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <map>
+#include <sstream>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace qxtest;
 typedef std::vector<std::string> Texts;
@@ -40,7 +49,10 @@ std::string outcomeOf(const Texts& texts)
 
 } // namespace
 
-TEST(BackupFaults, AFullDiskFailsEachNewFileAndTheRunGoesOn)
+// The first new file that does not fit ends the run: every later one would
+// fail the same way. The items not tried get no event, and nothing of the
+// one that did not fit is left.
+TEST(BackupFaults, AFullDiskEndsTheRunAtTheFirstNewFileThatDoesNotFit)
 {
     TestProfile profile;
     makeFile(profile.home + "/a", std::string(600 << 10, 'a'));
@@ -53,8 +65,8 @@ TEST(BackupFaults, AFullDiskFailsEachNewFileAndTheRunGoesOn)
             return std::string("no end");
         return outcomeOf(runner.recorder->texts()) + "|" + names(profile.files + profile.home);
     });
-    EXPECT_EQ("BACKINGUP /home/a;BACKEDUP /home/a;BACKINGUP /home/b;ERROR_DISK_FULL /home/b;BACKINGUP /home/c;"
-              "BACKEDUP /home/c;sync_end COMPLETE|a,c",
+    EXPECT_EQ("BACKINGUP /home/a;BACKEDUP /home/a;BACKINGUP /home/b;ERROR_DISK_FULL /home/b;exception 28;"
+              "sync_end INTERRUPTED|a",
               r.text);
 }
 
@@ -148,7 +160,7 @@ TEST(BackupFaults, AStopOrAFullDiskAmongCopiesReadBackLaterLeavesNoUnverifiedCop
         const char* end;
     } cases[] = {
         {"stop", false, "INTERRUPTED", "sync_end INTERRUPTED"},
-        {"full disk", true, "ERROR_DISK_FULL", "sync_end COMPLETE"},
+        {"full disk", true, "ERROR_DISK_FULL", "sync_end INTERRUPTED"},
     };
     for (const Case& c : cases) {
         TestProfile profile;
@@ -206,5 +218,87 @@ TEST(BackupFaults, AStopOrAFullDiskAmongCopiesReadBackLaterLeavesNoUnverifiedCop
                    (other > 0 ? std::string(" some ") + c.otherOutcome : std::string(" no other outcome"));
         });
         EXPECT_EQ(std::string(c.end) + " some copied some " + c.otherOutcome, r.text) << c.name;
+    }
+}
+
+// A first backup killed in the middle of a file's copy (kill -9, a crash, a
+// power cut): cut at a seam of the output stream after some blocks, or
+// killed from another process while the file is being written. Nothing lies
+// under the file's own name; the next run removes what the cut copy left,
+// keeps no revision of it and copies the file whole.
+TEST(BackupFaults, ACopyCutOffLeavesNothingUnderTheFilesNameAndTheNextRunCopiesItWhole)
+{
+    const struct {
+        const char* what;
+        bool fromOutside;
+    } cases[] = {{"cut at a seam of the output stream", false}, {"killed from another process", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProfile profile;
+        const std::string big(8 << 20, 'B');
+        makeFile(profile.home + "/a", "a");
+        makeFile(profile.home + "/big", big);
+        makeFile(profile.home + "/c", "c");
+        const std::string mirror = profile.files + profile.home;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.fromOutside) {
+                // Slow enough to be caught in the middle.
+                OpenedDriver* const source = hookHost<OpenedDriver>(profile).get();
+                source->beforeRead = [source](int n) {
+                    if (source->opened == "big" && n > 1)
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                };
+            } else {
+                hookMirror<HookedDriver>(profile)->afterWrite = [](int n) {
+                    if (n == 3)
+                        ::kill(::getpid(), SIGKILL);
+                };
+            }
+            Runner runner(profile.root);
+            runner.run(profile.daos());
+            ::_exit(0);
+        }
+        if (c.fromOutside) {
+            // Killed once the copy of "big" has written something.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            bool writing = false;
+            while (!writing && std::chrono::steady_clock::now() < until) {
+                std::stringstream all(names(mirror));
+                for (std::string name; std::getline(all, name, ',');) {
+                    struct stat st;
+                    if (name.compare(0, 4, ".big") == 0 && ::stat((mirror + "/" + name).c_str(), &st) == 0 &&
+                        st.st_size > 0)
+                        writing = true;
+                }
+                if (!writing)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ::kill(child, SIGKILL);
+        }
+        int status = 0;
+        ASSERT_EQ(child, ::waitpid(child, &status, 0));
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the first run was not killed";
+        std::string left;
+        {
+            std::stringstream all(names(mirror));
+            for (std::string name; std::getline(all, name, ',');)
+                left += (left.empty() ? "" : ",") +
+                        (qx::filedao::PartialFileName::isLeftover(name) ? "(leftover of " +
+                                                                             qx::filedao::PartialFileName::destinationOf(name).string() + ")"
+                                                                       : name);
+        }
+        EXPECT_EQ("(leftover of big),a", left);
+
+        profile.build();
+        Runner runner(profile.root);
+        ASSERT_TRUE(runner.run(profile.daos()));
+        EXPECT_EQ("NOP /home/a;BACKINGUP /home/big;BACKEDUP /home/big;BACKINGUP /home/c;BACKEDUP /home/c;"
+                  "sync_end COMPLETE",
+                  outcomeOf(runner.recorder->texts()));
+        EXPECT_EQ("a,big,c", names(mirror));
+        EXPECT_TRUE(readFile(mirror + "/big") == big) << "the copy is not whole";
+        EXPECT_FALSE(exists(profile.revisionsOf("big")));
     }
 }

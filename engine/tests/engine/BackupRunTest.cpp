@@ -83,15 +83,6 @@ int diffTrees(const std::string& a, const std::string& b)
     return std::system(("diff -r '" + a + "' '" + b + "' >/dev/null").c_str());
 }
 
-// Replaces the mirror DAO's driver by a decorator of it.
-template <class Decorator> std::shared_ptr<Decorator> hookMirror(TestProfile& profile)
-{
-    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.snap->getOperator()->getDriver());
-    const auto hooked = std::make_shared<Decorator>(driver);
-    profile.snap->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
-    return hooked;
-}
-
 // A driver whose first digests do not match what was copied.
 class WrongDigestDriver : public qx::filedao::FileDriverDecorator {
   public:

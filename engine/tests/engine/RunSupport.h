@@ -290,6 +290,15 @@ template <class Decorator> std::shared_ptr<Decorator> hookHost(TestProfile& prof
     return hooked;
 }
 
+// Replaces the mirror DAO's driver by a decorator of it.
+template <class Decorator> std::shared_ptr<Decorator> hookMirror(TestProfile& profile)
+{
+    const auto driver = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(profile.snap->getOperator()->getDriver());
+    const auto hooked = std::make_shared<Decorator>(driver);
+    profile.snap->setFileOperator(std::make_shared<qx::filedao::FileOperator>(hooked));
+    return hooked;
+}
+
 // A driver that knows which file its last stream reads.
 class OpenedDriver : public HookedDriver {
   public:

@@ -703,7 +703,8 @@ static void backupProfile(const char* tree, const char* source, const wchar_t* n
     qx.clearLastError();
     answer = qx.startRestoreFromIdList(L"<targets><target>SPFS:/NO/SUCH/</target></targets>", L"SPFS", wrestored,
                                        true);
-    CHECK(wcsstr(answer, L">Cant launch qxBackup_StartRestoreFromIdList</error>") != NULL,
+    CHECK(wcsstr(answer, L">Cant launch qxBackup_StartRestoreFromIdList: no item of id SPFS:/NO/SUCH/</error>") !=
+              NULL,
           "a list of unknown ids answered %ls", answer);
     qx.clearLastError();
 

@@ -244,6 +244,8 @@ public:
     int openUncached(const std::string&, int&) override { return m_errno; }
     int isMountPoint(const std::string&, bool&) override { return m_errno; }
     int isListedMountPoint(const std::string&, bool&) override { return m_errno; }
+    int volumeOf(const std::string&, qx::platform::VolumeIdentity&) override { return m_errno; }
+    int flushFileSystem(int) override { return m_errno; }
 
 private:
     int m_errno;

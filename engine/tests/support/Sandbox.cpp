@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <fstream>
 #include <grp.h>
 #include <iterator>
@@ -124,12 +125,62 @@ void remountReadOnly(const std::string& folder)
 
 namespace {
 
+// Runs the program (found on PATH or in the system's sbin folders) with its
+// arguments, its output discarded; its exit status, or -1.
+int runProgram(const std::vector<std::string>& args)
+{
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return -1;
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, 1);
+            ::dup2(null, 2);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::setenv("PATH", "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin", 1);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 int shell(const std::string& command)
 {
     return std::system((command + " >/dev/null 2>&1").c_str());
 }
 
 } // namespace
+
+void mountExt4Image(const std::string& image, const std::string& folder, int megabytes)
+{
+    if (::access("/dev/loop-control", R_OK | W_OK) != 0)
+        throw SkipInChild("no loop devices");
+    struct stat st;
+    if (::stat(image.c_str(), &st) != 0) {
+        const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(megabytes) << 20) != 0)
+            throw std::runtime_error("cannot make the image " + image);
+        ::close(fd);
+        // No reserve for root (the tests run as root and must fill it), no
+        // lazy initialisation left running in the kernel afterwards.
+        const int made = runProgram({"mkfs.ext4", "-q", "-F", "-m", "0", "-E",
+                                     "lazy_itable_init=0,lazy_journal_init=0,nodiscard", image});
+        if (made == 127)
+            throw SkipInChild("no mkfs.ext4");
+        if (made != 0)
+            throw std::runtime_error("mkfs.ext4 failed on " + image);
+    }
+    if (runProgram({"mount", "-o", "loop", image, folder}) != 0)
+        throw SkipInChild("cannot mount a loop device");
+}
 
 std::string mountImage(const std::string& folder, const std::string& type, int megabytes)
 {
@@ -190,6 +241,8 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
         } else {
             try {
                 text = "RAN:" + step();
+            } catch (const SkipInChild& e) {
+                text = std::string("SKIP:") + e.what();
             } catch (const std::exception& e) {
                 text = std::string("RAN:exception ") + e.what();
             }

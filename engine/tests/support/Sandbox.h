@@ -8,6 +8,7 @@
 #include "tools/FileException.h"
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 namespace qxtest {
@@ -58,6 +59,20 @@ void remountReadOnly(const std::string& folder);
 // driver would outlive it).
 std::string mountImage(const std::string& folder, const std::string& type, int megabytes);
 void unmountImage(const std::string& folder);
+
+// Thrown inside a child to skip the test with the reason.
+class SkipInChild : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Inside a child with private mounts: the ext4 file system of the image file
+// mounted on the existing folder through a loop device (released with the
+// file system's last use, so with the child at the latest). The image is
+// made, that many MiB, on first use; a later child mounts what the earlier
+// ones left in it. Skips (SkipInChild) where the system has no loop device
+// or no mkfs.ext4.
+void mountExt4Image(const std::string& image, const std::string& folder, int megabytes);
 
 } // namespace qxtest
 

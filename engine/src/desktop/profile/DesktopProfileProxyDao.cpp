@@ -447,7 +447,11 @@ bool DesktopProfileProxyDao::refreshDb(const std::list<std::wstring>& profileFol
             }
             inner_->setDirty();
             inner_->list();
-            inner_->update(*profile);
+            try {
+                inner_->update(*profile);
+            } catch (const tools::FileException&) {
+                // A full or read-only device: the profile is listed as it lies.
+            }
         } else if (known->getName() == name) {
             DesktopProfileEntry moved = *known;
             moved.setBackupPath(destination);

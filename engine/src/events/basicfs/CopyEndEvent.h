@@ -10,7 +10,7 @@ namespace basicfs {
 
 class CopyEndEvent : public BasicEvent {
   public:
-    enum Status { COMPLETE = 0, INTERRUPTED = 1 };
+    enum Status : int { COMPLETE = 0, INTERRUPTED = 1 };
 
     explicit CopyEndEvent(int status = COMPLETE);
     ~CopyEndEvent() override;

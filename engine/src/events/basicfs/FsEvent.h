@@ -19,7 +19,7 @@ namespace basicfs {
 
 class FsEvent : public BasicEvent {
   public:
-    enum Status {
+    enum Status : int {
         COPYING = 0,
         FOLDER_NOP = 1,
         FILE_OVERWRITE = 2,

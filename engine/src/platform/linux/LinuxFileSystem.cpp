@@ -147,6 +147,21 @@ int LinuxFileSystem::isListedMountPoint(const std::string& path, bool& listed)
     return 0;
 }
 
+int LinuxFileSystem::volumeOf(const std::string& path, VolumeIdentity& out)
+{
+    struct statx sx;
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &sx) != 0)
+        return errno;
+    out.device = makedev(sx.stx_dev_major, sx.stx_dev_minor);
+    out.mount = (sx.stx_mask & STATX_MNT_ID) ? sx.stx_mnt_id : 0;
+    return 0;
+}
+
+int LinuxFileSystem::flushFileSystem(int descriptor)
+{
+    return ::syncfs(descriptor) == 0 ? 0 : errno;
+}
+
 namespace {
 
 // The magic numbers of <linux/magic.h>, here so that the header's absence

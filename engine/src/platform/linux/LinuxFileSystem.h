@@ -1,6 +1,7 @@
 #pragma once
 // File times through statx/utimensat, the uncached read-back through
-// fdatasync + posix_fadvise(DONTNEED), mount points by device numbers.
+// fdatasync + posix_fadvise(DONTNEED), mount points by device numbers,
+// volumes by device number and mount id (statx), flushes by syncfs.
 // Linux cannot set a birth time: setCreatedTime does nothing. The table of
 // file systems is /etc/fstab unless another one is given (tests).
 
@@ -22,6 +23,8 @@ public:
     int openUncached(const std::string& path, int& fd) override;
     int isMountPoint(const std::string& path, bool& mounted) override;
     int isListedMountPoint(const std::string& path, bool& listed) override;
+    int volumeOf(const std::string& path, VolumeIdentity& out) override;
+    int flushFileSystem(int descriptor) override;
     // FAT and exFAT, kernel drivers (by the file system's magic number) or
     // FUSE ones (by the type the mount table gives, "fuse.fusefat", ...).
     bool keepsModes(const std::string& path) override;
