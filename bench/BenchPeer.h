@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -56,6 +57,25 @@ inline double seconds(const std::function<void()>& f)
     const auto a = std::chrono::steady_clock::now();
     f();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - a).count();
+}
+
+// The machine's load averages (1, 5, 15 minutes), printed beside a ratio:
+// a ratio taken on a busy machine is not taken at face value.
+inline std::string loadAverage()
+{
+    double avg[3] = {0, 0, 0};
+    if (::getloadavg(avg, 3) < 1)
+        return "?";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.1f %.1f %.1f", avg[0], avg[1], avg[2]);
+    return text;
+}
+
+// The q-quantile (0.5 the median) of the samples.
+inline double quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
 }
 
 // A new private folder <base>/qxbench-<name>-XXXXXX.

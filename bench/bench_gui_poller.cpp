@@ -8,6 +8,8 @@
 //
 //   ratio poller tick (250 sync_item): program / QDomDocument = ...
 
+#include "BenchPeer.h"
+
 #include "branding/BrandingSingleton.h"
 #include "core/BackupActionController.h"
 
@@ -80,16 +82,6 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-std::string load()
-{
-    double avg[3] = {0, 0, 0};
-    if (::getloadavg(avg, 3) < 1)
-        return "?";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.1f %.1f %.1f", avg[0], avg[1], avg[2]);
-    return text;
-}
-
 void BM_ProgramTick(benchmark::State& s)
 {
     for (auto _ : s) {
@@ -142,6 +134,6 @@ int main(int argc, char** argv)
     const double p = median(program), q = median(peer);
     std::printf("ratio poller tick (%d sync_item): program / QDomDocument = %.2f   (program %.0f us, QDomDocument "
                 "%.0f us, medians of %d; load %s)\n",
-                kEvents, p / q, p * 1e6, q * 1e6, kTicks, load().c_str());
+                kEvents, p / q, p * 1e6, q * 1e6, kTicks, qx::bench::loadAverage().c_str());
     return 0;
 }

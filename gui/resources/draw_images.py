@@ -4,6 +4,8 @@ but the standard library):
 
   res/images/congrats.png, warning.png, error.png, button_info.png,
   instal-device-usb_ml.png     the 32 x 32 icons of the frame's header kinds
+  res/images/backup-valid.png  the item log's mark of an item done (32 x 32,
+                               shown at 20 x 20 beside error.png)
   res/images/progress_background.png, prorgess_reflect.png,
   Backup/progress_arrows.png   the progress window's spinner (80 x 80)
   Lockvane/circle.png          the vault please-wait spinner's arc (53 x 53)
@@ -248,6 +250,8 @@ def main():
                 either(segment(9.5, 16.5, 14, 21, 3.2), segment(14, 21, 22.5, 11.5, 3.2)))
     warning_icon()
     header_icon("error.png", (220, 53, 69), either(segment(11, 11, 21, 21, 3.2), segment(21, 11, 11, 21, 3.2)))
+    header_icon("backup-valid.png", (46, 160, 67),
+                either(segment(9, 16.5, 14, 21.5, 3.6), segment(14, 21.5, 23, 11, 3.6)))
     header_icon("button_info.png", ORBELI_BLUE, either(circle(16, 9.5, 2.1), segment(16, 14.5, 16, 23.5, 3.4)))
     usb_icon()
     spinner_parts()

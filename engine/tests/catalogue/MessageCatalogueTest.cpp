@@ -49,9 +49,13 @@ std::set<std::wstring> placeholders(const std::wstring& text)
 
 TEST(MessageCatalogue, HasEveryRowOnceWithWellFormedKeys)
 {
+<<<<<<< HEAD
     // Windows add their texts as they come: the count only has a floor, the
     // engine's own texts.
     ASSERT_GE(MessageCatalogue::size(), 749u);
+=======
+    ASSERT_EQ(MessageCatalogue::size(), 752u);
+>>>>>>> i58
     std::set<std::wstring> seen;
     int upperWords = 0, other = 0;
     for (std::size_t row = 0; row < MessageCatalogue::size(); ++row) {
@@ -66,6 +70,10 @@ TEST(MessageCatalogue, HasEveryRowOnceWithWellFormedKeys)
         }
     }
     // Two keys are not upper-case words: a dotted menu key and a lower-case test key.
+<<<<<<< HEAD
+=======
+    EXPECT_EQ(upperWords, 750);
+>>>>>>> i58
     EXPECT_EQ(other, 2);
     EXPECT_EQ(upperWords + other, static_cast<int>(MessageCatalogue::size()));
     EXPECT_EQ(std::wstring(MessageCatalogue::key(0)), L"ALLOW_SERVICE_INSTALL");
@@ -81,10 +89,10 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"APP_", 7},
         {L"BCKP_", 75},
         {L"QT_BACKUP_BCKP_", 240},
-        {L"QT_BCKP_", 66},
+        {L"QT_BCKP_", 68},
         {L"QT_OB_", 23},
         {L"QT_QJ_", 41},
-        {L"QT_SYNC_", 167},
+        {L"QT_SYNC_", 168},
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},
         {L"QT_BACKUP_BACKUPMANAGER_", 7},

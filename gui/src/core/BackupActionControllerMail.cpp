@@ -4,6 +4,7 @@
 
 #include "controller/AbstractMailerController.h"
 #include "model/ProfileModel.h"
+#include "model/SyncStartModel.h"
 
 namespace qx {
 namespace core {
@@ -18,8 +19,7 @@ void BackupActionController::connectMailer()
     connect(this, &BackupActionController::signal_mailerSettingsLoad, mailer, &Mailer::slot_initializeData);
     connect(this, &BackupActionController::signal_mailerSettingsUnload, mailer, &Mailer::slot_unInitializeData);
     connect(this, &BackupActionController::signal_stopMailerBackup, mailer, &Mailer::slot_stopMailerBackup);
-    // signal_startMailerBackup joins these once the progress model exists: a
-    // connection needs the complete types of its arguments.
+    connect(this, &BackupActionController::signal_startMailerBackup, mailer, &Mailer::slot_startMailerBackup);
 }
 
 void BackupActionController::retrieveAvailableMailer(model::SyncMailOptionsModel* model)

@@ -1,10 +1,13 @@
 #include "model/ModelLazyFactory.h"
 
 #include "model/AbstractProfileManager.h"
+#include "model/BackupMailerRestoreProgressModel.h"
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ProfileManagerFactory.h"
+#include "model/SyncLogModel.h"
 #include "model/SyncMailOptionsModel.h"
+#include "model/SyncStartModel.h"
 
 #include <QCoreApplication>
 
@@ -31,6 +34,16 @@ void ModelLazyFactory::registerRelease()
     Q_UNUSED(added);
 }
 
+template <typename T>
+QSharedPointer<T> ModelLazyFactory::made(QSharedPointer<T>& member)
+{
+    if (member.isNull()) {
+        registerRelease();
+        member = QSharedPointer<T>(new T);
+    }
+    return member;
+}
+
 void ModelLazyFactory::release()
 {
     restoreMailerModel_.clear();
@@ -46,16 +59,12 @@ void ModelLazyFactory::release()
 
 QSharedPointer<SyncStartModel> ModelLazyFactory::getSyncStartModel()
 {
-    return syncStartModel_;
+    return made(syncStartModel_);
 }
 
 QSharedPointer<LoginProfileModel> ModelLazyFactory::getLoginProfileModel()
 {
-    if (loginProfileModel_.isNull()) {
-        registerRelease();
-        loginProfileModel_ = QSharedPointer<LoginProfileModel>(new LoginProfileModel);
-    }
-    return loginProfileModel_;
+    return made(loginProfileModel_);
 }
 
 QSharedPointer<EventLoggerModel> ModelLazyFactory::getLocalEventLoggerModel()
@@ -70,7 +79,7 @@ QSharedPointer<EventLoggerModel> ModelLazyFactory::getOnlineEventLoggerModel()
 
 QSharedPointer<SyncLogModel> ModelLazyFactory::getSyncLogModel()
 {
-    return syncLogModel_;
+    return made(syncLogModel_);
 }
 
 QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
@@ -84,11 +93,7 @@ QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
 
 QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()
 {
-    if (hostInfoModel_.isNull()) {
-        registerRelease();
-        hostInfoModel_ = QSharedPointer<HostInfoModel>(new HostInfoModel);
-    }
-    return hostInfoModel_;
+    return made(hostInfoModel_);
 }
 
 QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
@@ -102,7 +107,7 @@ QSharedPointer<SyncMailOptionsModel> ModelLazyFactory::getSyncMailOptionsModel()
 
 QSharedPointer<BackupMailerRestoreProgressModel> ModelLazyFactory::getRestoreMailerProgressModel()
 {
-    return restoreMailerModel_;
+    return made(restoreMailerModel_);
 }
 
 } // namespace model

@@ -48,6 +48,9 @@ class ModelLazyFactory {
 
     // Registers release() with the application object, once.
     static void registerRelease();
+    // The member, made first (default constructor) when it is empty.
+    template <typename T>
+    static QSharedPointer<T> made(QSharedPointer<T>& member);
 
     static QSharedPointer<SyncStartModel> syncStartModel_;
     static QSharedPointer<LoginProfileModel> loginProfileModel_;

@@ -1,6 +1,7 @@
 // The backup controller over the fake engine: set-up, start and its result,
 // the poller's ticks and the dispatch of each kind, receivers that call back
 // or run a modal loop, stop and tear-down, the engine queries.
+#include "core/CallTimeline.h"
 #include "support/QxTest.h"
 
 #include "branding/TestEdition.h"
@@ -43,72 +44,52 @@ void recordKind(const QDomElement&, lastRequestType_t kind)
     s_kinds << kind;
 }
 
-QString callText(const qx::fake::Call& call)
-{
-    QStringList args;
-    for (const std::wstring& arg : call.args)
-        args << QString::fromStdWString(arg);
-    return "call " + QString::fromStdString(call.name) + "(" + args.join(',') + ")";
-}
-
 // The backup controller's engine calls and signals, in the order they
 // happened. Event fetches are left out.
-class Timeline {
+class Timeline : public qx::test::CallTimeline {
   public:
     // From now on.
-    explicit Timeline(BackupActionController* c) : seen_(qx::fake::calls().size())
+    explicit Timeline(BackupActionController* c)
     {
         const auto element = [](const QDomElement& e) {
             return e.attribute("parentId", e.attribute("type"));
         };
-        QObject::connect(c, &BackupActionController::signal_requestProcessed, &context_,
+        QObject::connect(c, &BackupActionController::signal_requestProcessed, context(),
                          [this](lastRequestType_t kind, RequestResult r) {
                              add(QString("requestProcessed(%1,%2,%3,%4,%5)")
                                      .arg(int(kind))
                                      .arg(QString(r.isError() ? "error" : "ok"), r.getCode(), r.getCriticity(), r.getMessage()));
                          });
-        QObject::connect(c, &BackupActionController::signal_engineStarted, &context_,
+        QObject::connect(c, &BackupActionController::signal_engineStarted, context(),
                          [this] { add("engineStarted()"); });
-        QObject::connect(c, &BackupActionController::signal_startMailerEngine, &context_,
+        QObject::connect(c, &BackupActionController::signal_startMailerEngine, context(),
                          [this](const QString& path, const QString& name) {
                              add("startMailerEngine(" + path + "," + name + ")");
                          });
-        QObject::connect(c, &BackupActionController::signal_stopMailerEngine, &context_,
+        QObject::connect(c, &BackupActionController::signal_stopMailerEngine, context(),
                          [this] { add("stopMailerEngine()"); });
-        QObject::connect(c, &BackupActionController::signal_setPath, &context_,
+        QObject::connect(c, &BackupActionController::signal_setPath, context(),
                          [this](const QString& path) { add("setPath(" + path + ")"); });
-        QObject::connect(c, &BackupActionController::signal_readChildrenBegin, &context_,
+        QObject::connect(c, &BackupActionController::signal_readChildrenBegin, context(),
                          [this, element](const QDomElement& e) { add("readChildrenBegin(" + element(e) + ")"); });
-        QObject::connect(c, &BackupActionController::signal_readChildrenInfo, &context_,
+        QObject::connect(c, &BackupActionController::signal_readChildrenInfo, context(),
                          [this, element](const QDomElement& e) { add("readChildrenInfo(" + element(e) + ")"); });
-        QObject::connect(c, &BackupActionController::signal_readChildrenEnd, &context_,
+        QObject::connect(c, &BackupActionController::signal_readChildrenEnd, context(),
                          [this, element](const QDomElement& e) { add("readChildrenEnd(" + element(e) + ")"); });
-        QObject::connect(c, &BackupActionController::signal_migration, &context_,
+        QObject::connect(c, &BackupActionController::signal_migration, context(),
                          [this](bool done) { add(QString("migration(%1)").arg(done ? "true" : "false")); });
-        QObject::connect(c, &BackupActionController::signal_incorrectImportPath, &context_,
+        QObject::connect(c, &BackupActionController::signal_incorrectImportPath, context(),
                          [this] { add("incorrectImportPath()"); });
-        QObject::connect(c, &BackupActionController::signal_importProfileNameExists, &context_,
+        QObject::connect(c, &BackupActionController::signal_importProfileNameExists, context(),
                          [this, element](const QDomElement& e, lastRequestType_t kind) {
                              add(QString("importProfileNameExists(%1,%2)").arg(element(e)).arg(int(kind)));
                          });
-        QObject::connect(c, &BackupActionController::signal_deleteActionDone, &context_,
+        QObject::connect(c, &BackupActionController::signal_deleteActionDone, context(),
                          [this] { add("deleteActionDone()"); });
-        QObject::connect(c, &BackupActionController::signal_loadLostAndFoundResult, &context_,
+        QObject::connect(c, &BackupActionController::signal_loadLostAndFoundResult, context(),
                          [this](bool done) { add(QString("loadLostAndFoundResult(%1)").arg(done)); });
-        QObject::connect(c, &BackupActionController::signal_saveLostAndFoundResult, &context_,
+        QObject::connect(c, &BackupActionController::signal_saveLostAndFoundResult, context(),
                          [this](bool done) { add(QString("saveLostAndFoundResult(%1)").arg(done)); });
-    }
-
-    void add(const QString& line)
-    {
-        takeCalls();
-        lines_ << line;
-    }
-
-    QStringList lines()
-    {
-        takeCalls();
-        return lines_;
     }
 
     // The signals only.
@@ -120,21 +101,6 @@ class Timeline {
                 result << line;
         return result;
     }
-
-  private:
-    void takeCalls()
-    {
-        const std::vector<qx::fake::Call> calls = qx::fake::calls();
-        for (; seen_ < calls.size(); ++seen_) {
-            const QString name = QString::fromStdString(calls[seen_].name);
-            if (name.startsWith("qxBackup") && name != "qxBackup_GetEvents" && name != "qxBackup_GetLocalDrives")
-                lines_ << callText(calls[seen_]);
-        }
-    }
-
-    QObject context_;
-    std::size_t seen_;
-    QStringList lines_;
 };
 
 const char kEngineStarted[] =

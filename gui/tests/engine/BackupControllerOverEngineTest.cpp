@@ -3,6 +3,7 @@
 // set-up, start and the engine's "engine_started" through the poller, the
 // host information it carries, a start the engine refuses, and the
 // temporary restore folders removed without following links.
+#include "engine/OverEngine.h"
 #include "support/QxTest.h"
 
 #include "branding/TestEdition.h"
@@ -29,6 +30,9 @@ using qx::core::RequestResult;
 
 namespace {
 
+using qx::test::readFile;
+using qx::test::writeFile;
+
 QList<int> s_kinds;
 // The events handed out that were not elements.
 int s_nonElements = 0;
@@ -43,19 +47,6 @@ void recordKind(const QDomElement& event, lastRequestType_t kind)
 QString answer(const wchar_t* text)
 {
     return text ? QString::fromWCharArray(text) : QString();
-}
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Whether anything, a dangling link included, is at the path.

@@ -2,6 +2,7 @@
 // Helpers of the tests over the real engine: a bounded wait that lets the
 // event loop (and so the controller's poller) run, and a child of this
 // program (registered with QX_TEST_CHILD) run in a mount namespace of its
+<<<<<<< HEAD
 // own, for tests that mount a tmpfs.
 //
 // startOn(data) makes the process's edition a backup edition and starts the
@@ -17,6 +18,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+=======
+// own, for tests that mount a tmpfs; small files written and read back.
+
+#include "support/QxTest.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+>>>>>>> i58
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -46,6 +58,7 @@ inline bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
+<<<<<<< HEAD
 inline bool startOn(const QString& data)
 {
     using core::BackupActionController;
@@ -74,6 +87,21 @@ inline void stop()
     }
     core::ActionControllerLazyFactory::reset();
     core::InstallPathSingleton::resetForTesting();
+=======
+// The file with that content, its folders made first.
+inline bool writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+// The file's content; empty when it cannot be read.
+inline QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+>>>>>>> i58
 }
 
 struct ChildOutcome {

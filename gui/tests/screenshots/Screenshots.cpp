@@ -18,7 +18,11 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
 #include "core/ApplicationSetup.h"
+#include "core/BackupActionController.h"
 #include "core/QxApplication.h"
+#include "model/ModelLazyFactory.h"
+#include "model/SyncLogModel.h"
+#include "model/SyncStartModel.h"
 #include "view/PlaceholderWindow.h"
 #include "view/frame/MessageDialog.h"
 #include "view/frame/PleaseWaitDialog.h"
@@ -46,6 +50,8 @@
 #include <QPushButton>
 #include <QPixmap>
 #include <QScreen>
+#include <QHeaderView>
+#include <QTableView>
 #include <QSplashScreen>
 #include <QTest>
 #include <QVBoxLayout>
@@ -150,6 +156,48 @@ QWidget* welcomeScreen()
     return screen;
 }
 
+// The item log in a plain table view after a backup with items backed up,
+// updated, refused and refused for lack of space, as the poller hands the
+// engine's events to the program.
+QWidget* syncLogAfterARun()
+{
+    shippedLook();
+    const auto controller = qx::core::BackupActionController::getInstance();
+    controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
+    const auto item = [](const char* status, const char* uri) {
+        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
+            .arg(QLatin1String(status), QLatin1String(uri))
+            .toStdWString();
+    };
+    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
+    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>7</count></event>");
+    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
+    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
+    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
+    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
+    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
+    qx::fake::pushEvent(item("ERROR", "Letters/locked.pdf"));
+    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
+    qx::fake::pushEvent(item("BACKINGUP", "Photos/holiday.mp4"));
+    qx::fake::pushEvent(item("ERROR_DISK_FULL", "Photos/holiday.mp4"));
+    qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+    controller->slot_pollerTimer();
+
+    auto* view = new QTableView;
+    view->setModel(qx::model::ModelLazyFactory::getSyncLogModel().data());
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->resizeColumnsToContents();
+    view->resizeRowsToContents();
+    view->horizontalHeader()->setStretchLastSection(true);
+    // Every line whole, with a margin after the longest name.
+    const int frame = 2 * view->frameWidth();
+    view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
+    return view;
+}
+
 const Screen kWindows[] = {
     {"placeholder", [] { return static_cast<QWidget*>(new qx::view::PlaceholderWindow); }},
     // The shipped edition and the maker's own.
@@ -189,6 +237,8 @@ const Screen kWindows[] = {
                              qx::fake::Answer(L"https://www.orbeli.example/files"));
          return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED");
      }},
+    // The item log after a run.
+    {"sync_log", syncLogAfterARun},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
