@@ -49,13 +49,9 @@ std::set<std::wstring> placeholders(const std::wstring& text)
 
 TEST(MessageCatalogue, HasEveryRowOnceWithWellFormedKeys)
 {
-<<<<<<< HEAD
     // Windows add their texts as they come: the count only has a floor, the
     // engine's own texts.
     ASSERT_GE(MessageCatalogue::size(), 749u);
-=======
-    ASSERT_EQ(MessageCatalogue::size(), 752u);
->>>>>>> i58
     std::set<std::wstring> seen;
     int upperWords = 0, other = 0;
     for (std::size_t row = 0; row < MessageCatalogue::size(); ++row) {
@@ -70,10 +66,6 @@ TEST(MessageCatalogue, HasEveryRowOnceWithWellFormedKeys)
         }
     }
     // Two keys are not upper-case words: a dotted menu key and a lower-case test key.
-<<<<<<< HEAD
-=======
-    EXPECT_EQ(upperWords, 750);
->>>>>>> i58
     EXPECT_EQ(other, 2);
     EXPECT_EQ(upperWords + other, static_cast<int>(MessageCatalogue::size()));
     EXPECT_EQ(std::wstring(MessageCatalogue::key(0)), L"ALLOW_SERVICE_INSTALL");

@@ -334,7 +334,6 @@ class BackupActionController : public IActionController {
     friend class ActionControllerFactory;
     friend class ActionControllerLazyFactory;
 
-<<<<<<< HEAD
     // The drops' common road (see the file's header): send is the engine's
     // drop export, called with the destination and the dropped-items list.
     using DropExport = const wchar_t* (*)(const wchar_t*, const wchar_t*);
@@ -343,10 +342,8 @@ class BackupActionController : public IActionController {
     // An upload of dropped files has ended (its end event, or the exception
     // that stopped it).
     void endOnlineDrop();
-=======
     // startSync and startLiveSync: the engine's job word.
     void startJob(QSharedPointer<model::SyncStartModel> model, const wchar_t* job);
->>>>>>> i58
     // Connects the signals the mail controller follows to its slots
     // (BackupActionControllerMail.cpp).
     void connectMailer();

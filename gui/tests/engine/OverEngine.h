@@ -2,8 +2,7 @@
 // Helpers of the tests over the real engine: a bounded wait that lets the
 // event loop (and so the controller's poller) run, and a child of this
 // program (registered with QX_TEST_CHILD) run in a mount namespace of its
-<<<<<<< HEAD
-// own, for tests that mount a tmpfs.
+// own, for tests that mount a tmpfs; small files written and read back.
 //
 // startOn(data) makes the process's edition a backup edition and starts the
 // backup controller's engine on the data folder (false when it did not
@@ -16,19 +15,11 @@
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
 
-#include <QCoreApplication>
-#include <QDir>
-=======
-// own, for tests that mount a tmpfs; small files written and read back.
-
-#include "support/QxTest.h"
-
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
->>>>>>> i58
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
@@ -58,7 +49,6 @@ inline bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
-<<<<<<< HEAD
 inline bool startOn(const QString& data)
 {
     using core::BackupActionController;
@@ -87,7 +77,8 @@ inline void stop()
     }
     core::ActionControllerLazyFactory::reset();
     core::InstallPathSingleton::resetForTesting();
-=======
+}
+
 // The file with that content, its folders made first.
 inline bool writeFile(const QString& path, const QByteArray& content)
 {
@@ -101,7 +92,6 @@ inline QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
->>>>>>> i58
 }
 
 struct ChildOutcome {
