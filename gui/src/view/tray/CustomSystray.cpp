@@ -54,6 +54,7 @@ CustomSystray::CustomSystray(const QString& title, const QString& text, SysTrayT
     connect(disappearState_, &QState::entered, this, &CustomSystray::slot_disappearState);
     connect(ui_->closeNotifButton, &QPushButton::clicked, this, &CustomSystray::close);
     connect(ui_->msg, &QLabel::linkHovered, this, &CustomSystray::slot_linkHovered);
+    ui_->msg->installEventFilter(this);
 }
 
 CustomSystray::~CustomSystray() = default;
@@ -129,6 +130,20 @@ bool CustomSystray::close()
 void CustomSystray::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
+    pressed();
+}
+
+bool CustomSystray::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui_->msg && event->type() == QEvent::MouseButtonPress) {
+        pressed();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CustomSystray::pressed()
+{
     if (!clicked_) {
         clicked_ = true;
         emit signal_ballonClicked(type_);

@@ -78,8 +78,12 @@ class CustomSystray : public QWidget {
   protected:
     void mousePressEvent(QMouseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // A press on the message's link would stay with the label.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    void pressed();
+
     std::unique_ptr<Ui::CustomSystray> ui_;
     QString link_;
     QString title_;

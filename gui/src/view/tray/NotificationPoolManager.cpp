@@ -139,6 +139,11 @@ void NotificationPoolManager::display(const QString& title, const QString& text,
     connect(popup.data(), &CustomSystray::signal_ballonClicked, this, &NotificationPoolManager::signal_ballonClicked);
 }
 
+CustomSystray* NotificationPoolManager::popup(int id) const
+{
+    return popups_.value(id).data();
+}
+
 void NotificationPoolManager::slot_finalizeTray(int pMatrixId)
 {
     if (pMatrixId >= 0 && pMatrixId < matrix_.size())

@@ -78,7 +78,7 @@ class NotificationPoolManager : public QObject {
     QRect slotRect() const { return slotRect_; }
     const QVector<Matrix>& matrix() const { return matrix_; }
     // The pop-up last made for a slot number, or null.
-    CustomSystray* popup(int id) const { return popups_.value(id).data(); }
+    CustomSystray* popup(int id) const;
 
   public slots:
     void slot_finalizeTray(int pMatrixId);

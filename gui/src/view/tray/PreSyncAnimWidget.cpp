@@ -2,6 +2,7 @@
 
 #include "core/AppActionController.h"
 #include "ui_PreSyncAnimWidget.h"
+#include "view/frame/ProgressAnimWidget.h"
 #include "view/tray/SyncLogWidget.h"
 
 namespace qx {

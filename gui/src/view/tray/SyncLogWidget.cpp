@@ -89,7 +89,7 @@ SyncLogWidget::SyncLogWidget(QSharedPointer<model::SyncStartModel> model, QWidge
     connect(ui_->trayButton, &QPushButton::clicked, this, &SyncLogWidget::slot_systemTray);
     connect(ui_->closeSetupButton, &QPushButton::clicked, this, &SyncLogWidget::slot_closeSetup);
     connect(ui_->openButton, &QPushButton::clicked, this, &SyncLogWidget::slot_launchApplication);
-    connect(this, &AbstractSyncLogWidget::signal_languageChanged, preSync_.data(), &PreSyncAnimWidget::slot_localize);
+    connect(this, &AbstractSyncLogWidget::signal_languageChanged, preSync_, &PreSyncAnimWidget::slot_localize);
     connect(this, &AbstractSyncLogWidget::signal_languageChanged, log.data(), &model::SyncLogModel::slot_localize);
 
     initialize(0, false);
@@ -103,8 +103,8 @@ SyncLogWidget::~SyncLogWidget()
     ui_->trayButton->disconnect(this);
     ui_->closeSetupButton->disconnect(this);
     ui_->openButton->disconnect(this);
-    if (fileProgressLabel_ && !fileProgressLabel_->parent())
-        delete fileProgressLabel_.data();
+    if (!fileProgressLabel_->parent())
+        delete fileProgressLabel_;
 }
 
 QString SyncLogWidget::translated(const char* key) const
@@ -164,8 +164,7 @@ void SyncLogWidget::ConstructProgressLayout(int kinds)
 {
     // A second start replaces the grid of the first.
     if (grid_) {
-        if (fileProgressLabel_)
-            grid_->removeWidget(fileProgressLabel_);
+        grid_->removeWidget(fileProgressLabel_);
         delete grid_;
         grid_ = nullptr;
     }
@@ -266,7 +265,8 @@ void SyncLogWidget::slot_showSyncLog()
     ui_->openButton->setEnabled(true);
     if (preSync_) {
         ui_->preSyncWidget->layout()->removeWidget(preSync_);
-        delete preSync_.data();
+        delete preSync_;
+        preSync_ = nullptr;
     }
     ui_->progressWidget->show();
     view_->show();

@@ -28,7 +28,6 @@
 #include "view/tray/AbstractSyncLogWidget.h"
 
 #include <QList>
-#include <QPointer>
 #include <QSharedPointer>
 #include <QString>
 
@@ -108,7 +107,7 @@ class SyncLogWidget : public AbstractSyncLogWidget {
     std::unique_ptr<Ui::SyncLogWidget> ui_;
     QSharedPointer<model::SyncStartModel> model_;
     QSharedPointer<core::IActionController> controller_;
-    QPointer<PreSyncAnimWidget> preSync_;
+    PreSyncAnimWidget* preSync_ = nullptr;
     ProgressAnimWidget* spinner_ = nullptr;
     SyncLogView* view_ = nullptr;
     QGridLayout* grid_ = nullptr;
@@ -116,7 +115,7 @@ class SyncLogWidget : public AbstractSyncLogWidget {
     QProgressBar* filesBar_ = nullptr;
     QProgressBar* favoritesBar_ = nullptr;
     // Made without a parent; it joins the form when a grid places it.
-    QPointer<QLabel> fileProgressLabel_;
+    QLabel* fileProgressLabel_ = nullptr;
     // The bars and labels the current grid made (the file-progress label
     // excepted), released when a later grid replaces it.
     QList<QWidget*> gridWidgets_;

@@ -99,6 +99,11 @@ SysTray::~SysTray()
     delete noProfileIcon_;
 }
 
+NotificationPoolManager* SysTray::poolManager() const
+{
+    return poolManager_.data();
+}
+
 bool SysTray::isStatusNotifierItem()
 {
     if (statusNotifierAnswer >= 0)

@@ -127,7 +127,7 @@ class SysTray : public QSystemTrayIcon {
 
     QMenu* menu() const { return menu_; }
     QMenu* subMenu() const { return subMenu_; }
-    NotificationPoolManager* poolManager() const { return poolManager_; }
+    NotificationPoolManager* poolManager() const;
     bool isNotifierActivated() const { return notifierActivated_; }
     bool isAnimationRunning() const { return animationRunning_; }
     int animationCount() const { return animationCount_; }
