@@ -6,7 +6,8 @@ progress window (plain RGBA PNGs, with the shapes of draw_images.py):
                                       FAQ, exit, profile, online, drive, video)
   res/images/sharing/social-btn.png   16 x 16 share icon
   res/images/Backup/main-backup-btn.png, main-restore-btn.png
-                                      32 x 32 backup and restore commands
+                                      32 x 32 backup and restore commands,
+                                      and their *_glow.png highlights
   res/images/notif/notif-check.png, notif-fail.png
                                       30 x 30 pictures of a pop-up's kind
   res/images/notif/notif-close.png    15 x 15 close button of a pop-up
@@ -61,9 +62,12 @@ def menu_icons():
                (either(circle(4, 8, 2.6), circle(12, 4, 2.6), circle(12, 12, 2.6)), None)], folder="sharing")
 
 
-def command_button(name, arrow_up):
+def command_button(name, arrow_up, glow=False):
     canvas = Canvas(32, 32)
-    canvas.fill(circle(16, 16, 15), vertical(shade(ORBELI_BLUE, 0.3), shade(ORBELI_BLUE, -0.15), 1, 31))
+    if glow:
+        canvas.fill(circle(16, 16, 16), shade(ORBELI_BLUE, 0.7), alpha=0.6)
+    blue = shade(ORBELI_BLUE, 0.25) if glow else ORBELI_BLUE
+    canvas.fill(circle(16, 16, 15 if not glow else 14), vertical(shade(blue, 0.3), shade(blue, -0.15), 1, 31))
     if arrow_up:
         arrow = either(polygon([(8, 15), (16, 6), (24, 15)]), segment(16, 13, 16, 24, 4.4))
     else:
@@ -106,6 +110,8 @@ def main():
     menu_icons()
     command_button("main-backup-btn.png", True)
     command_button("main-restore-btn.png", False)
+    command_button("main-backup-btn_glow.png", True, glow=True)
+    command_button("main-restore-btn_glow.png", False, glow=True)
     notification_pictures()
     presync_picture()
 

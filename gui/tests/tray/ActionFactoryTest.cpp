@@ -95,7 +95,8 @@ class ActionFactoryTest : public QObject {
         Receiver receiver;
         QAction* action = ActionFactory::newAction(&parent, "QT_SYNC_MENU_CUT", QString(), QString(), &receiver,
                                                    "slot_noSuchThing()", ":/res/images/Backup/combo-box-faq.png");
-        QCOMPARE(action->toolTip(), QString());
+        // Qt shows the text where no tip was set.
+        QCOMPARE(action->toolTip(), QString("T(QT_SYNC_MENU_CUT)"));
         QCOMPARE(action->statusTip(), QString());
         QCOMPARE(action->property("tooltipTag").toString(), QString());
         QVERIFY(action->icon().isNull());
@@ -114,7 +115,7 @@ class ActionFactoryTest : public QObject {
         Receiver receiver;
         QAction* about = ActionFactory::actionAbout(&parent, &receiver);
         QCOMPARE(about->text(), QString("T(QT_BACKUP_BCKP_MAIN_INTERFACE_ABOUT_BTN)"));
-        QCOMPARE(about->toolTip(), QString());
+        QCOMPARE(about->toolTip(), about->text());
         QCOMPARE(about->statusTip(), QString());
         QCOMPARE(about->property("tooltipTag").toString(), QString("QT_BACKUP_BCKP_LH_ABOUT_BTN"));
     }

@@ -16,6 +16,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
 using qx::view::action_t;
 using qx::view::NotificationPoolManager;
 using qx::view::SysTray;
@@ -142,17 +145,15 @@ class SysTrayTest : public QObject {
         QCOMPARE(entry->property("texttag").toString(), tag);
         QCOMPARE(entry->icon().isNull(), icon.isEmpty());
         QStringList emitted;
+        std::vector<std::unique_ptr<QSignalSpy>> spies;
         const QMetaObject* meta = tray.metaObject();
         for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
             const QMetaMethod method = meta->method(i);
-            if (method.methodType() != QMetaMethod::Signal)
-                continue;
-            auto* spy = new QSignalSpy(&tray, (QByteArray("2") + method.methodSignature()).constData());
-            spy->setParent(&tray);
-            Q_UNUSED(spy);
+            if (method.methodType() == QMetaMethod::Signal)
+                spies.emplace_back(new QSignalSpy(&tray, (QByteArray("2") + method.methodSignature()).constData()));
         }
         entry->trigger();
-        for (QSignalSpy* spy : tray.findChildren<QSignalSpy*>())
+        for (const auto& spy : spies)
             if (!spy->isEmpty())
                 emitted << QString::fromLatin1(spy->signal());
         if (signal.startsWith("signal_"))
