@@ -11,6 +11,8 @@ SyncLogView::SyncLogView(QWidget* parent) : QTableView(parent), model_(model::Mo
 {
     setModel(model_.data());
     setViewportMargins(0, 0, 0, 0);
+    // The kind column is collapsed to nothing, below the header's usual floor.
+    horizontalHeader()->setMinimumSectionSize(0);
     setColumnWidth(0, 130);
     setColumnWidth(2, 430);
     setColumnWidth(1, 0);
