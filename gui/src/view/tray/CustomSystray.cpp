@@ -61,10 +61,16 @@ CustomSystray::~CustomSystray() = default;
 
 void CustomSystray::initGraphic()
 {
+    // The edition's sheet sets the fonts the size is measured with.
+    ensurePolished();
     setWindowOpacity(0.0);
     ui_->msg->setText(text_);
     ui_->msg->adjustSize();
-    setFixedSize(sizeHint());
+    // A wrapped message is as tall as its lines at the form's width.
+    const QSize hint = sizeHint();
+    const int height = layout()->hasHeightForWidth() ? qMax(hint.height(), layout()->totalHeightForWidth(hint.width()))
+                                                     : hint.height();
+    setFixedSize(hint.width(), height);
     // A pop-up grown wider than its form on the right half of its screen
     // keeps its right edge in place.
     const core::ScreenInfo screen = core::Screens::at(position_);

@@ -30,7 +30,21 @@ SyncLogView::SyncLogView(QWidget* parent) : QTableView(parent), model_(model::Mo
     setShowGrid(false);
     setSortingEnabled(false);
     setFocusPolicy(Qt::NoFocus);
+    // The model has no header texts: no empty band above the lines.
+    horizontalHeader()->hide();
     connect(this, &QTableView::doubleClicked, this, &SyncLogView::slot_doubleClicked);
+    // The action column grows to its longest text (new lines come on top).
+    connect(model_.data(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
+        int widest = columnWidth(0);
+        for (int row = first; row <= last && row <= first + 32; ++row)
+            widest = qMax(widest, sizeHintForIndex(model()->index(row, 0)).width() + 8);
+        const int grown = widest - columnWidth(0);
+        if (grown > 0) {
+            // The name column gives the room back, so no scroll bar comes.
+            setColumnWidth(0, widest);
+            setColumnWidth(2, qMax(100, columnWidth(2) - grown));
+        }
+    });
 }
 
 SyncLogView::~SyncLogView() = default;

@@ -34,6 +34,14 @@ QProgressBar* newBar(int maximumHeight)
     return bar;
 }
 
+// 15 pixels, or the line height of the label's font when the edition's sheet
+// makes it taller, so that no text is cut.
+int labelHeight(QLabel* label)
+{
+    label->ensurePolished();
+    return qMax(15, label->fontMetrics().height());
+}
+
 } // namespace
 
 ProgressAnimWidget* SyncLogWidget::makeSpinner(QWidget* parent)
@@ -52,6 +60,8 @@ SyncLogWidget::SyncLogWidget(QSharedPointer<model::SyncStartModel> model, QWidge
     ui_->syncViewFrame->layout()->addWidget(view_);
     preSync_ = new PreSyncAnimWidget(ui_->preSyncWidget);
     ui_->preSyncWidget->layout()->addWidget(preSync_);
+    // While preparing, the animation stands in the middle of the window.
+    ui_->verticalLayout_4->setStretchFactor(ui_->preSyncWidget, 1);
     spinner_ = makeSpinner(ui_->animatedSync);
     ui_->inRunButtonWidget->show();
     ui_->onFinishButtonWidget->hide();
@@ -178,7 +188,7 @@ void SyncLogWidget::ConstructProgressLayout(int kinds)
     const bool backupLine = productLine() == branding::IBranding::PRODUCT_LINE_BACKUP;
     const auto label = [this](const QString& text) {
         auto* made = new QLabel(text);
-        made->setMaximumHeight(15);
+        made->setMaximumHeight(labelHeight(made));
         gridWidgets_.append(made);
         return made;
     };
@@ -210,7 +220,7 @@ void SyncLogWidget::ConstructProgressLayout(int kinds)
     if (kinds & model::SSEP_FILES) {
         if (backupLine) {
             filesBar_ = newBar(16);
-            fileProgressLabel_->setMaximumHeight(15);
+            fileProgressLabel_->setMaximumHeight(labelHeight(fileProgressLabel_));
             grid_->addWidget(fileProgressLabel_, 0, 0);
             grid_->addWidget(filesBar_, 1, 0);
         } else {
@@ -267,6 +277,8 @@ void SyncLogWidget::slot_showSyncLog()
         ui_->preSyncWidget->layout()->removeWidget(preSync_);
         delete preSync_;
         preSync_ = nullptr;
+        // Empty, it would only hold the bars away from the header.
+        ui_->preSyncWidget->hide();
     }
     ui_->progressWidget->show();
     view_->show();
