@@ -70,7 +70,9 @@
 // engine removes links, never what they point to).
 //
 // Drops (secureDropItems into the vault, uploadDroppedItems online) send the
-// local files among the dropped addresses and answer whether the engine took
+// local files among the dropped addresses (BackupStartEventParser::
+// serializeDroppedItems: a name that is not UTF-8 goes as its file URL, so
+// that it reaches the engine unchanged) and answer whether the engine took
 // them: a taken drop raises syncInProgress, so that its events feed the
 // progress model; a refused one is cleared and leaves it as it was. A drop
 // without any local file sends nothing and emits signal_networkDropped("",
@@ -334,6 +336,8 @@ class BackupActionController : public IActionController {
     friend class ActionControllerFactory;
     friend class ActionControllerLazyFactory;
 
+    // startSync and startLiveSync: the engine's job word.
+    void startJob(QSharedPointer<model::SyncStartModel> model, const wchar_t* job);
     // The drops' common road (see the file's header): send is the engine's
     // drop export, called with the destination and the dropped-items list.
     using DropExport = const wchar_t* (*)(const wchar_t*, const wchar_t*);
@@ -342,8 +346,6 @@ class BackupActionController : public IActionController {
     // An upload of dropped files has ended (its end event, or the exception
     // that stopped it).
     void endOnlineDrop();
-    // startSync and startLiveSync: the engine's job word.
-    void startJob(QSharedPointer<model::SyncStartModel> model, const wchar_t* job);
     // Connects the signals the mail controller follows to its slots
     // (BackupActionControllerMail.cpp).
     void connectMailer();

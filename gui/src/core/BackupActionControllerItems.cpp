@@ -5,6 +5,7 @@
 #include "model/BackupOptionsModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
+#include "parser/BackupStartEventParser.h"
 #include "parser/GetChildrenParser.h"
 
 #include <QDomDocument>
@@ -48,23 +49,6 @@ QString targetsDocument(const model::BackupOptionsModel& options)
 
 // The child type of a file list: files (512) and folders (8).
 const int kFileListChildType = model::TreeItem::ITEM_FILE + model::TreeItem::ITEM_FOLDER;
-
-// The paths of the local files among dropped addresses, a folder's trailing
-// "/" dropped; addresses of the network are left out.
-QStringList localPaths(const QList<QUrl>& urls)
-{
-    QStringList paths;
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile())
-            continue;
-        QString path = url.toLocalFile();
-        while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
-            path.chop(1);
-        if (!path.isEmpty())
-            paths << path;
-    }
-    return paths;
-}
 
 // A list element holding one element of the given name per text, in order.
 QString listDocument(const QString& list, const QString& entry, const QStringList& texts, int indent)
@@ -222,8 +206,7 @@ bool BackupActionController::secureDropItems(const QString& destinationId, const
 BackupActionController::DropOutcome BackupActionController::dropLocalFiles(DropExport send, const QString& destination,
                                                                            const QList<QUrl>& urls)
 {
-    const QStringList paths = localPaths(urls);
-    if (paths.isEmpty()) {
+    if (parser::BackupStartEventParser::droppedValues(urls).isEmpty()) {
         // Dropped from the network: the windows tell the user so.
         emit signal_networkDropped(QString(), 772, QString());
         return DropOutcome::FromNetwork;
@@ -232,7 +215,7 @@ BackupActionController::DropOutcome BackupActionController::dropLocalFiles(DropE
     const bool wasInProgress = syncInProgress;
     syncInProgress = true;
     syncStartModel = model::ModelLazyFactory::getSyncStartModel();
-    const QString dropped = listDocument(QStringLiteral("dropped_uris"), QStringLiteral("uri"), paths, 1);
+    const QString dropped = parser::BackupStartEventParser::serializeDroppedItems(urls);
     if (!clearedError(fromEngine(send(toEngine(destination).c_str(), toEngine(dropped).c_str()))))
         return DropOutcome::Sent;
     // Left up, it would let backups the engine runs later feed the progress

@@ -115,6 +115,9 @@ class BackupStartEventParser {
 
     // Request documents (BackupStartEventParserDocuments.cpp).
     static QString serializeDroppedItems(const QList<QUrl>& urls);
+    // The values of serializeDroppedItems' <uri> elements: empty when no
+    // address is a local file.
+    static QStringList droppedValues(const QList<QUrl>& urls);
     static QString serializeReadItemRequest(QStringList ids, const QString& name);
     static QString serializeReadItemRequestAndGetStatus(const QDomElement& event, QString& status);
     static QString extractVersionnedId(const QDomElement& element);

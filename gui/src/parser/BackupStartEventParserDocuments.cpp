@@ -57,15 +57,23 @@ QString BackupStartEventParser::serializeDroppedItems(const QList<QUrl>& urls)
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("dropped_uris"));
     document.appendChild(root);
-    for (const QUrl& url : urls) {
-        const QString value = droppedValue(url);
-        if (value.isNull())
-            continue;
+    for (const QString& value : droppedValues(urls)) {
         QDomElement uri = document.createElement(QStringLiteral("uri"));
         uri.appendChild(document.createTextNode(value));
         root.appendChild(uri);
     }
     return document.toString(1);
+}
+
+QStringList BackupStartEventParser::droppedValues(const QList<QUrl>& urls)
+{
+    QStringList values;
+    for (const QUrl& url : urls) {
+        const QString value = droppedValue(url);
+        if (!value.isNull())
+            values << value;
+    }
+    return values;
 }
 
 QString BackupStartEventParser::serializeReadItemRequest(QStringList ids, const QString& name)

@@ -506,7 +506,9 @@ void ItemRequestsTest::dropsSendTheLocalFilesOnly()
     QVERIFY(c->secureDropItems("SPFS:/VAULT/",
                                {QUrl::fromLocalFile("/home/u/Café & Bar/"), QUrl("https://www.example.com/x.txt"),
                                 QUrl::fromLocalFile("/home/u/a<b>.txt"), QUrl::fromLocalFile("/")}));
-    QVERIFY(c->uploadDroppedItems("OSRFS:/Backup/", {QUrl::fromLocalFile("/home/u/日本.txt")}));
+    // A name of byte 0xE9 (not UTF-8) goes as its file URL, which keeps it.
+    QVERIFY(c->uploadDroppedItems("OSRFS:/Backup/", {QUrl::fromLocalFile("/home/u/日本.txt"),
+                                                     QUrl::fromEncoded("file:///home/u/caf%E9.txt")}));
     QCOMPARE(itemCalls(), QStringList({"qxBackup_SecureDroppedItems(SPFS:/VAULT/,<dropped_uris>\n"
                                        " <uri>/home/u/Café &amp; Bar</uri>\n"
                                        " <uri>/home/u/a&lt;b>.txt</uri>\n"
@@ -514,6 +516,7 @@ void ItemRequestsTest::dropsSendTheLocalFilesOnly()
                                        "</dropped_uris>\n)",
                                        "qxBackup_uploadDroppedItems(OSRFS:/Backup/,<dropped_uris>\n"
                                        " <uri>/home/u/日本.txt</uri>\n"
+                                       " <uri>file:///home/u/caf%E9.txt</uri>\n"
                                        "</dropped_uris>\n)"}));
 }
 
