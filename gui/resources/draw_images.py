@@ -2,8 +2,10 @@
 """Draws the program's own frame pictures (plain RGBA PNGs, no dependency
 but the standard library):
 
-  res/images/congrats.png, warning.png, error.png, button_info.png,
-  instal-device-usb_ml.png     the 32 x 32 icons of the frame's header kinds
+  res/images/congrats.png, warning.png, error.png, button_info.png
+                               the 32 x 32 icons of the frame's header kinds
+                               (its drive-error icon is the install page's
+                               low USB drive, draw_vault_pages.py)
   res/images/backup-valid.png  the item log's mark of an item done (32 x 32,
                                shown at 20 x 20 beside error.png)
   res/images/progress_background.png, prorgess_reflect.png,
@@ -176,21 +178,6 @@ def warning_icon():
     canvas.save(os.path.join(IMAGES, "warning.png"))
 
 
-def usb_icon():
-    canvas = Canvas(32, 32)
-    metal = (176, 184, 192)
-    body = ORBELI_BLUE
-    canvas.fill(rounded_rect(10, 1.5, 22, 10.5, 1.2), vertical(shade(metal, 0.3), metal, 1, 11))
-    canvas.fill(either(rounded_rect(12.5, 4, 15, 6.5, 0.3), rounded_rect(17, 4, 19.5, 6.5, 0.3)), (90, 98, 106))
-    canvas.fill(rounded_rect(7, 10, 25, 30.5, 3), vertical(shade(body, 0.3), shade(body, -0.1), 10, 31))
-    # The fault: a red badge with a white cross.
-    red = (220, 53, 69)
-    canvas.fill(circle(24, 24, 7.5), WHITE)
-    canvas.fill(circle(24, 24, 6.3), red)
-    canvas.fill(either(segment(21.3, 21.3, 26.7, 26.7, 2), segment(26.7, 21.3, 21.3, 26.7, 2)), WHITE)
-    canvas.save(os.path.join(IMAGES, "instal-device-usb_ml.png"))
-
-
 def spinner_parts():
     size, c = 80, 40
     background = Canvas(size, size)
@@ -253,7 +240,6 @@ def main():
     header_icon("backup-valid.png", (46, 160, 67),
                 either(segment(9, 16.5, 14, 21.5, 3.6), segment(14, 21.5, 23, 11, 3.6)))
     header_icon("button_info.png", ORBELI_BLUE, either(circle(16, 9.5, 2.1), segment(16, 14.5, 16, 23.5, 3.4)))
-    usb_icon()
     spinner_parts()
     vault_arc()
     please_wait(os.path.join(IMAGES, "Lockvane", "QJ_wait.png"), VAULT_BLUE)

@@ -277,6 +277,10 @@ class BackupActionController : public IActionController {
 
     // Drives (BackupActionControllerDrives.cpp).
     QList<model::ConnectedDrivesModelv2::DeviceItem> getLocalDrives(bool excludeNtfs, bool excludeReadOnly) const;
+    // The engine enumerates the drives again; an error answer is cleared and
+    // lists nothing. The poller pauses meanwhile (and runs after only when it
+    // ran before).
+    QList<model::ConnectedDrivesModelv2::DeviceItem> refrechLocalDrivesv2(bool excludeNtfs, bool excludeReadOnly);
     void rescanDevice() override;
     void processPluggedEvent(bool isUnplugged);
 

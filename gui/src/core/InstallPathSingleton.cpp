@@ -56,6 +56,11 @@ QString joined(const QString& base, const char* name)
 
 } // namespace
 
+QString InstallPathSingleton::getExecutableFile()
+{
+    return executableFile();
+}
+
 QString InstallPathSingleton::executableFile()
 {
     return executableForTesting_.isEmpty() ? QCoreApplication::applicationFilePath() : executableForTesting_;

@@ -6,9 +6,10 @@
 // ids, serial number, free space, whether the install folder is the drive's
 // root) and the names of the temporary folders.
 //
-// The drive of the install folder is the drive of the engine's list (without
-// ntfs and read-only drives, and without system disks unless the edition is
-// the desktop application) whose canonical folder is the longest
+// The drive of the install folder is the drive of the engine's list as the
+// drives model reads it (ConnectedDrivesModelv2::parse_devices, without
+// read-only drives, and without system disks unless the edition is the
+// desktop application) whose canonical folder is the longest
 // whole-component prefix of the install folder's canonical path, compared
 // with letter case: "/media/u/KEY" never holds "/media/u/KEY2". When no drive
 // holds it, the facts are emptied and isRootDrive is false.
@@ -44,6 +45,9 @@ class InstallPathSingleton {
     // The bundle (the folder whose name ends in ".app") of the running
     // program, or the executable itself outside a bundle.
     static QString getCurrentExecutablePath();
+    // The running program's executable file (the test's stand-in when one
+    // is set).
+    static QString getExecutableFile();
     static bool isRootDrive();
     static QString getTemporaryUpdatePath();
     static QString getTemporaryRestorePath(bool onDrive);

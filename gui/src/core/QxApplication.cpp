@@ -186,7 +186,7 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
                                        argv, wide(edition->getBrandingName()).c_str());
     if (setup == nullptr || !QString::fromWCharArray(setup).contains(QLatin1String("started=\"true\"")))
         return 1;
-    qxAPP_SetEventCallBack(&AppActionController::eventCallback, nullptr);
+    AppActionController::attachToEngine();
 
     appCtrl = controller::ControllerFactory::createAppController();
     // Another copy's --stop, the session's end and Ctrl-C all take quit's road.
@@ -205,10 +205,12 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
 
     if (gquit) {
         appCtrl.clear();
+        AppActionController::release();
         return 1;
     }
     QCoreApplication::exec();
     appCtrl.clear();
+    AppActionController::release();
     return 0;
 }
 
@@ -235,6 +237,8 @@ void QxApplication::quit(bool deviceGone)
             controller->stopEngine();
         controller->tearDownEngine();
     }
+    // No event may reach the program while the services go.
+    AppActionController::detachFromEngine();
     qxAPP_TearDown();
     QCoreApplication::quit();
     gquit = true;

@@ -12,7 +12,8 @@
 // loop. It answers 0 after a normal run, 1 when the start-up was abandoned.
 //
 // quit(deviceGone) stops the backup engine (not when its drive is gone),
-// tears it down, tears the application services down and ends the loop;
+// tears it down, takes the receiver of application events off the engine,
+// tears the application services down and ends the loop;
 // called before the loop runs, it makes exec() answer 1.
 //
 // From the controller's creation on, the program listens for a stop request

@@ -1,6 +1,7 @@
 #include "model/BackupOptionsModel.h"
 
 #include "branding/BrandingSingleton.h"
+#include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
@@ -463,6 +464,10 @@ QString BackupOptionsModel::getLanguageBackup() const
 
 void BackupOptionsModel::setLanguageBackup(const QString& language)
 {
+    // A new vault's options have no gui element yet: the language chosen at
+    // its creation must not be lost.
+    if (gui_.isNull())
+        gui_ = document_.createElement(QStringLiteral("gui"));
     gui_.setAttribute(QStringLiteral("language"), language);
 }
 
@@ -493,6 +498,8 @@ QDomElement BackupOptionsModel::toXML(QDomDocument owner)
 {
     QDomElement options = owner.createElement(QStringLiteral("options"));
     setVersion(*core::QxApplication::getVersionNumber());
+    if (!gui_.isNull())
+        setLanguageBackup(core::AppActionController::getInstance()->getLanguage());
     for (const QDomElement& element : {mainHost_, gui_, marketing_}) {
         if (!element.isNull())
             options.appendChild(owner.importNode(element, true));

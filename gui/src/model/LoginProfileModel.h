@@ -3,9 +3,13 @@
 // One instance serves the program (ModelLazyFactory::getLoginProfileModel).
 // The typed password is kept only for the request that opens the profile;
 // it is never written into a profile document, a log or a trace.
+// The verifier remembers the open vault's password as a salted digest, for
+// the re-entry page that asks for it again before a hidden vault shows; it
+// is filled when a vault opens and empty before.
 //
 // Threads: the GUI thread only.
 
+#include "core/PasswordVerifier.h"
 #include "model/ProfileModel.h"
 
 #include <QObject>
@@ -26,8 +30,11 @@ class LoginProfileModel : public QObject {
     // Possibly a BackupProfileModel; the previous profile is released.
     QSharedPointer<ProfileModel> getProfile() const { return profile_; }
     void setProfile(const QSharedPointer<ProfileModel>& profile) { profile_ = profile; }
+    core::PasswordVerifier& passwordVerifier() { return verifier_; }
+    const core::PasswordVerifier& passwordVerifier() const { return verifier_; }
 
   private:
+    core::PasswordVerifier verifier_;
     QString typedPassword_;
     QSharedPointer<ProfileModel> profile_;
 };

@@ -98,8 +98,7 @@ QDomElement firstElement(const QString& xml, const QString& name)
 
 QString currentLanguage()
 {
-    // TODO(i55): AppActionController::getInstance()->getLanguage()
-    return QString();
+    return core::AppActionController::getInstance()->getLanguage();
 }
 
 } // namespace

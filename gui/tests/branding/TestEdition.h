@@ -30,6 +30,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool notifications = false; // isNotificationSytemSupported
     bool minimise = false;      // autoMinimise
     bool mainScreen = false;    // autoMainScreen
+    int maxProfiles = -1;      // getMaxProfiles
     // Empty: every language.
     QMap<int, QString> languages;
 
@@ -45,6 +46,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool autoMinimise() const override { return minimise; }
     bool autoMainScreen() const override { return mainScreen; }
     QMap<int, QString> supportedLanguage() const override { return languages; }
+    int getMaxProfiles() const override { return maxProfiles; }
 };
 
 inline QSharedPointer<TestEdition> makeTest()

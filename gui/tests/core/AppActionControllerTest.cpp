@@ -159,7 +159,8 @@ void AppActionControllerTest::engineStartedIsRecognisedByItsType_data()
     QTest::newRow("as the engine sends it")
         << declaration + "<event type=\"engine_started\"><start><drive>/media/u/KEY</drive></start></event>\n" << 1;
     QTest::newRow("bare element") << "<event type=\"engine_started\" />" << 1;
-    QTest::newRow("inside a list") << "<events><event type=\"engine_started\" /></events>" << 1;
+    QTest::newRow("inside a list") << "<events><event type=\"engine_started\" /></events>" << 0;
+    QTest::newRow("white space before the root") << declaration + "\n\n  <event type=\"engine_started\" />" << 1;
     QTest::newRow("another type") << declaration + "<event type=\"engine_starting\" />" << 0;
     QTest::newRow("type differs in case") << "<event type=\"Engine_Started\" />" << 0;
     QTest::newRow("the name only as text") << "<event type=\"update\">engine_started</event>" << 0;

@@ -33,7 +33,7 @@ std::wstring drivesAnswer(const QString& root, const QString& spec)
         const QString folder = f.at(0) == "/" ? QString("/") : root + "/" + f.at(0);
         const QString vid = f.value(1);
         const QString flags = f.value(2);
-        xml += QString("    <drive path=\"%1\" name=\"N\" description=\"D\" driveType=\"2\" fileSystem=\"%2\" "
+        xml += QString("    <drive path=\"%1\" name=\"N\" description=\"D\" driveType=\"REMOVABLE\" fileSystem=\"%2\" "
                        "vid=\"%3\" pid=\"%3\" serial=\"S%3\" capacity=\"100\" free=\"F%3\" isSystemDisk=\"%4\" "
                        "isWritable=\"%5\" />\n")
                    .arg(folder, flags.contains('n') ? "NTFS" : "ext4", vid,
@@ -131,7 +131,8 @@ void InstallPathTest::driveOfTheInstallFolder_data()
     QTest::newRow("letter case counts") << "media/u/KEY" << "media/u/key|k" << "" << false;
     QTest::newRow("system disk left out") << "media/u/KEY" << "media|M,media/u/KEY|K|s" << "M" << false;
     QTest::newRow("read-only drive left out") << "media/u/KEY" << "media/u/KEY|K|r" << "" << false;
-    QTest::newRow("ntfs drive left out") << "media/u/KEY" << "media/u/KEY|K|n" << "" << false;
+    QTest::newRow("writable ntfs drive kept") << "media/u/KEY" << "media/u/KEY|K|n" << "K" << true;
+    QTest::newRow("read-only ntfs drive left out") << "media/u/KEY" << "media/u/KEY|K|nr" << "" << false;
     QTest::newRow("a drive that does not exist") << "media/u/KEY" << "gone|G" << "" << false;
 }
 

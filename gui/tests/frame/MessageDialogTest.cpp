@@ -75,9 +75,10 @@ QStringList hrefs(const QLabel* label)
 
 QString supportPage()
 {
-    // Without a language until the application services keep one.
+    // In the interface language (none before one is chosen).
     return QString::fromLatin1(qx::branding::BrandingSingleton::getBranding()
-                                   ->getRedirectWebPage("support_orbeli", QString())
+                                   ->getRedirectWebPage("support_orbeli",
+                                                        qx::core::AppActionController::getInstance()->getLanguage())
                                    .toEncoded());
 }
 
@@ -193,6 +194,13 @@ void MessageDialogTest::contactTextBecomesSupportLinks()
     QCOMPARE(dialog.label()->text(), "Write to " + link + ".<br/>Or see " + link + " &amp; more<br/>");
     QCOMPARE(hrefs(dialog.label()), QStringList{supportPage()});
     QCOMPARE(dialog.label()->text().count("<a href"), 2);
+
+    // Once a language is chosen the page is asked for in it.
+    qx::core::AppActionController::getInstance()->setLanguage("EN");
+    MessageDialog english;
+    english.setInfo("MSG", true);
+    QVERIFY(supportPage().contains("language=EN"));
+    QCOMPARE(hrefs(english.label()), QStringList{supportPage()});
 }
 
 void MessageDialogTest::contactPathWinsOverTheKeys()

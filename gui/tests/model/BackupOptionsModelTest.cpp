@@ -5,6 +5,7 @@
 #include "support/QxTest.h"
 
 #include "branding/EditionSupport.h"
+#include "core/AppActionController.h"
 #include "core/FileUtils.h"
 #include "model/BackupOptionsModel.h"
 #include "support/DomTree.h"
@@ -131,6 +132,9 @@ void BackupOptionsModelTest::aNewModel()
     QCOMPARE(options.getVersion(), QString("2.7.00000"));
     QCOMPARE(options.getLanguageBackup(), QString());
     QCOMPARE(written(options), QString("<options><syncRules/></options>"));
+    // A language given to a new model (a vault being created) is kept.
+    options.setLanguageBackup("AR");
+    QCOMPARE(options.getLanguageBackup(), QString("AR"));
 }
 
 void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
@@ -154,13 +158,14 @@ void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
     QCOMPARE(options.getVersion(), QString("1.1"));
     QCOMPARE(options.getLanguageBackup(), QString("EN"));
 
+    qx::core::AppActionController::getInstance()->setLanguage("FR");
     const QString text = written(options);
     QCOMPARE(childNames(text), QStringList({"mainHost", "gui", "marketing", "engine", "syncRules"}));
     // Written as read, but for what the program owns: the version and
     // language of the program, and the engine settings.
     QString expected = domTree(QString(kCaptured));
     expected.replace("language=\"EN\" theme=\"dark\" version=\"1.1\"",
-                     "language=\"EN\" theme=\"dark\" version=\"\"");
+                     "language=\"FR\" theme=\"dark\" version=\"\"");
     // The rule's four families, written in the program's order.
     const QDomElement rules = parse(document, kCaptured).firstChildElement("syncRules");
     expected.replace(rules.firstChildElement().firstChildElement("filters").text(),
@@ -168,6 +173,7 @@ void BackupOptionsModelTest::theOptionsElementComesBackWithItsUnknowns()
                                  FileUtils::PRESENTATION.join(','), FileUtils::SPREADSHEETS.join(',')}
                          .join(','));
     QCOMPARE(text, expected);
+    QCOMPARE(options.getLanguageBackup(), QString("FR"));
 
     options.setSetupDone(true);
     options.setLiveBackup(true);
@@ -195,7 +201,8 @@ void BackupOptionsModelTest::emptyElementsAreNotWritten()
     QCOMPARE(options.getNbRevisionsToKeep(), 0u);
     QVERIFY(options.isFileVerificationActivated());
     QCOMPARE(options.getFileCheckAttemptNumber(), 4u);
-    QCOMPARE(written(options), QString("<options><gui version=\"\"/><syncRules/></options>"));
+    qx::core::AppActionController::getInstance()->setLanguage("EN");
+    QCOMPARE(written(options), QString("<options><gui language=\"EN\" version=\"\"/><syncRules/></options>"));
     // An empty marketing element keeps the tutorial flag.
     options.setShowTutorial(false);
     options.setMarketingOptions(QDomElement());

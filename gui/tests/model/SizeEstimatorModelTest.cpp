@@ -155,12 +155,14 @@ void SizeEstimatorModelTest::exceedAtOneMebibyte()
     // A drive of the engine's list with 1 MiB free holding the install
     // folder.
     const QString drive = QDir(root_->path()).canonicalPath();
-    qx::fake::setAnswer("qxBackup_GetLocalDrives",
-                        qx::fake::Answer(QString("<drives><drive path=\"%1\" fileSystem=\"ext4\" free=\"1\" "
-                                                 "capacity=\"8\" isWritable=\"true\" isSystemDisk=\"false\"/>"
-                                                 "</drives>")
-                                             .arg(drive)
-                                             .toStdWString()));
+    qx::fake::setAnswer(
+        "qxBackup_GetLocalDrives",
+        qx::fake::Answer(
+            QString("<drives><drive path=\"%1\" driveType=\"FIXED\" fileSystem=\"ext4\" free=\"1\" "
+                    "capacity=\"8\" isWritable=\"true\" isSystemDisk=\"false\"/>"
+                    "</drives>")
+                .arg(drive)
+                .toStdWString()));
     InstallPathSingleton::setInstallPath(drive, false);
     QCOMPARE(InstallPathSingleton::getFreeSpace(), QString("1"));
     SizeEstimatorModel model;

@@ -5,6 +5,8 @@
 // versions, inclusion, dates, the inclusion answer, and the item kind words.
 #include "support/QxTest.h"
 
+#include "core/AppActionController.h"
+#include "core/LanguageUtils.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
@@ -162,6 +164,15 @@ void GetChildrenParserTest::itemFieldsAreRead()
     QCOMPARE(file->getSize(), QString("19 T(QT_BACKUP_BCKP_G_B)"));
     QVERIFY(folder->getSize().isEmpty());
     QVERIFY(!file->getDate().isEmpty());
+    // Dates are written for the interface language.
+    for (const QString& language : {"FR", "DE"}) {
+        qx::core::AppActionController::getInstance()->setLanguage(language);
+        TreeItem again("parent", true);
+        GetChildrenParser::parseFS(&again, fixture("items_backup.xml"), true, false);
+        QCOMPARE(rowOf(again, 0)->getDate(),
+                 qx::core::LanguageUtils::convertDateInLanguage(
+                     QDateTime::fromString("20261217T231244", "yyyyMMdd'T'HHmmss"), language));
+    }
     // The revisions, newest first: rows named "FOO" holding the revision
     // ids, under the file as their parent item.
     QCOMPARE(file->rowCount(), 2);

@@ -14,6 +14,7 @@
 
 #include "EditionSample.h"
 #include "TreeItemsSample.h"
+#include "VaultPagesSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -366,6 +367,17 @@ const Screen kWindows[] = {
     {"progress_preparing", [] { return progressWindow(Progress::Preparing); }},
     {"progress_running", [] { return progressWindow(Progress::Running); }},
     {"progress_ended_error", [] { return progressWindow(Progress::EndedWithError); }},
+    // The vault's first window: install drive, creation, login, deletion,
+    // and the password asked again before a hidden vault shows.
+    {"install_page", [] { return screenshots::installPage(screenshots::InstallState::Default); }},
+    {"install_page_checked", [] { return screenshots::installPage(screenshots::InstallState::Checked); }},
+    {"install_page_low", [] { return screenshots::installPage(screenshots::InstallState::Low); }},
+    {"install_page_no_drive", [] { return screenshots::installPage(screenshots::InstallState::NoDrive); }},
+    {"vault_setup_error", screenshots::vaultSetupError},
+    {"vault_login_hint", screenshots::vaultLoginHint},
+    {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
+    {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
+    {"vault_reentry", screenshots::vaultReentry},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

@@ -120,7 +120,8 @@ class Device {
 
     QString drives(const QString& fileSystem, const QString& writable, const QString& path = QString()) const
     {
-        return QStringLiteral("<drives><drive path=\"%1\" fileSystem=\"%2\" isWritable=\"%3\" isSystemDisk=\"false\" "
+        return QStringLiteral("<drives><drive path=\"%1\" driveType=\"REMOVABLE\" fileSystem=\"%2\" isWritable=\"%3\" "
+                              "isSystemDisk=\"false\" "
                               "vid=\"\" pid=\"\" serial=\"S1\" free=\"1\" /></drives>")
             .arg(path.isEmpty() ? device : path, fileSystem, writable);
     }
@@ -188,6 +189,13 @@ class StartupTest : public QObject {
         QVERIFY(run.report.contains(QStringLiteral("STARTED")));
         QCOMPARE(run.line(QStringLiteral("SPLASH")), QStringLiteral("1"));
         QCOMPARE(tail(names.mid(start), kQuitOrder), kQuitOrder);
+        // The receiver of application events is taken off before the
+        // application services go.
+        const QList<LoggedCall> receivers = run.of(QStringLiteral("qxAPP_SetEventCallBack"));
+        QCOMPARE(receivers.size(), 2);
+        QCOMPARE(receivers.last().args.value(0), QStringLiteral("(null)"));
+        QVERIFY(names.lastIndexOf(QStringLiteral("qxAPP_SetEventCallBack")) <
+                names.indexOf(QStringLiteral("qxAPP_TearDown")));
     }
 
     void deviceGoneSkipsStop()

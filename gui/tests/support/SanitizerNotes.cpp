@@ -12,7 +12,11 @@
 //
 // Thread sanitizer: Qt Test's watchdog thread waits on a QWaitCondition that
 // Qt destroys after joining it through its own futex, which the sanitizer
-// cannot see.
+// cannot see. An event posted from another thread reaches the receiving
+// thread's queue under Qt's futex-based mutex too, so the event's deletion
+// there (in Qt's loop, after the receiver ran) looks unordered against its
+// making by the poster; what the event carries must still be handed over
+// in a way the sanitizer sees.
 
 extern "C" {
 
@@ -30,7 +34,8 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
 {
     return "race:QWaitCondition::~QWaitCondition\n"
-           "race:QTest::qRun\n";
+           "race:QTest::qRun\n"
+           "race:QCoreApplicationPrivate::sendPostedEvents\n";
 }
 
 } // extern "C"

@@ -265,11 +265,10 @@ QString MessageDialog::anchor(const QUrl& address, const QString& text) const
 QUrl MessageDialog::supportPage() const
 {
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    // The interface language joins the address once the application
-    // services keep it (AppActionController::getLanguage); until then the
-    // page is asked for in the site's own language.
+    // Before a language is chosen the page comes in the site's own language.
     return edition.isNull() ? QUrl()
-                            : edition->getRedirectWebPage(QStringLiteral("support_orbeli"), QString());
+                            : edition->getRedirectWebPage(QStringLiteral("support_orbeli"),
+                                                          core::AppActionController::getInstance()->getLanguage());
 }
 
 } // namespace view

@@ -1,0 +1,19 @@
+#pragma once
+// The pages of the vault's first window in the shipped edition, over the
+// fake engine with scripted drives and vaults, each in the state its
+// screenshot shows.
+
+class QWidget;
+
+namespace screenshots {
+
+enum class InstallState { Default, Checked, Low, NoDrive };
+QWidget* installPage(InstallState state);
+QWidget* vaultSetupError();
+QWidget* vaultLoginHint();
+// The delete dialog in its first (box ticked) or second stage.
+QWidget* deleteVault(bool secondStage);
+// The re-entry page after a wrong password.
+QWidget* vaultReentry();
+
+} // namespace screenshots
