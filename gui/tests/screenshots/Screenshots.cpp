@@ -67,6 +67,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include <cstdio>
 #include <memory>
 
@@ -169,6 +173,24 @@ QWidget* welcomeScreen()
     return screen;
 }
 
+// A backup's events as the engine sends them, queued in the fake: the
+// preparation announcing `count` items, one line per (status, path under
+// the documents folder), and with `ended` the end.
+void pushBackupEvents(int count, std::initializer_list<std::pair<const char*, const char*>> items, bool ended)
+{
+    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
+    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>" + std::to_wstring(count) + L"</count></event>");
+    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
+    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
+    for (const auto& item : items)
+        qx::fake::pushEvent(
+            QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
+                .arg(QLatin1String(item.first), QLatin1String(item.second))
+                .toStdWString());
+    if (ended)
+        qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+}
+
 // The item log in a plain table view after a backup with items backed up,
 // updated, refused and refused for lack of space, as the poller hands the
 // engine's events to the program.
@@ -177,23 +199,15 @@ QWidget* syncLogAfterARun()
     shippedLook();
     const auto controller = qx::core::BackupActionController::getInstance();
     controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
-    const auto item = [](const char* status, const char* uri) {
-        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
-            .arg(QLatin1String(status), QLatin1String(uri))
-            .toStdWString();
-    };
-    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
-    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>7</count></event>");
-    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
-    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
-    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
-    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
-    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
-    qx::fake::pushEvent(item("ERROR", "Letters/locked.pdf"));
-    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
-    qx::fake::pushEvent(item("BACKINGUP", "Photos/holiday.mp4"));
-    qx::fake::pushEvent(item("ERROR_DISK_FULL", "Photos/holiday.mp4"));
-    qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+    pushBackupEvents(7,
+                     {{"BACKEDUP", "Letters"},
+                      {"BACKEDUP", "Letters/letter to Anna.odt"},
+                      {"UPDATED", "Letters/accounts 2026.ods"},
+                      {"ERROR", "Letters/locked.pdf"},
+                      {"BACKEDUP", "Photos"},
+                      {"BACKINGUP", "Photos/holiday.mp4"},
+                      {"ERROR_DISK_FULL", "Photos/holiday.mp4"}},
+                     true);
     controller->slot_pollerTimer();
 
     auto* view = new QTableView;
@@ -280,25 +294,24 @@ QWidget* progressWindow(Progress stage)
     if (stage == Progress::Preparing)
         return dialog;
     controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
-    const auto item = [](const char* status, const char* uri) {
-        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
-            .arg(QLatin1String(status), QLatin1String(uri))
-            .toStdWString();
-    };
-    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
-    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>12</count></event>");
-    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
-    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
-    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
-    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
-    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
-    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
-    qx::fake::pushEvent(item("BACKEDUP", "Photos/harbour at dawn.jpg"));
-    if (stage == Progress::EndedWithError) {
-        qx::fake::pushEvent(item("ERROR", "Photos/locked.pdf"));
-        qx::fake::pushEvent(item("BACKEDUP", "Photos/holiday.mp4"));
-        qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
-    }
+    if (stage == Progress::Running)
+        pushBackupEvents(12,
+                         {{"BACKEDUP", "Letters"},
+                          {"BACKEDUP", "Letters/letter to Anna.odt"},
+                          {"UPDATED", "Letters/accounts 2026.ods"},
+                          {"BACKEDUP", "Photos"},
+                          {"BACKEDUP", "Photos/harbour at dawn.jpg"}},
+                         false);
+    else
+        pushBackupEvents(12,
+                         {{"BACKEDUP", "Letters"},
+                          {"BACKEDUP", "Letters/letter to Anna.odt"},
+                          {"UPDATED", "Letters/accounts 2026.ods"},
+                          {"BACKEDUP", "Photos"},
+                          {"BACKEDUP", "Photos/harbour at dawn.jpg"},
+                          {"ERROR", "Photos/locked.pdf"},
+                          {"BACKEDUP", "Photos/holiday.mp4"}},
+                         true);
     controller->slot_pollerTimer();
     // The poller hands the events out from the event loop.
     for (int i = 0; i < 40; ++i)
