@@ -11,6 +11,7 @@
 //   p95 tick: program ... us, peer ... us
 //   RSS: ... MB after both (program lines ..., peer rows ...)
 
+#include "BenchGui.h"
 #include "BenchPeer.h"
 
 #include "branding/BrandingSingleton.h"
@@ -114,10 +115,10 @@ BENCHMARK(BM_TableViewTick)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qx::bench::drawOffscreen();
     QApplication application(argc, argv);
-    qx::core::registerResources();
+    qx::bench::startProgram();
+    // The shipped edition, whose window this is.
     qx::branding::BrandingSingleton::init("LOCKVANEBRELLON", "/opt/Morvane/MorvaneBackup.app");
     const auto controller = qx::core::BackupActionController::getInstance();
     if (controller.isNull()) {

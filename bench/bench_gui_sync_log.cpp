@@ -15,10 +15,9 @@
 // afterwards, QX_BENCH_SYNC_LOG_ROWS (200000) rows into each emptied model,
 // as heap bytes in use (mallinfo2) per row.
 
+#include "BenchGui.h"
 #include "BenchPeer.h"
 
-#include "branding/BrandingSingleton.h"
-#include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncLogModel.h"
@@ -31,8 +30,6 @@
 #include <QApplication>
 #include <QStandardItemModel>
 #include <QTableView>
-
-#include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,11 +117,6 @@ void peerAdd(Peer& peer, const QStringList& names)
     QCoreApplication::processEvents();
 }
 
-std::size_t heapInUse()
-{
-    return mallinfo2().uordblks;
-}
-
 Peer* s_peer = nullptr;
 
 void BM_ProgramTick(benchmark::State& s)
@@ -154,11 +146,9 @@ BENCHMARK(BM_QStandardItemModelTick)->Unit(benchmark::kMicrosecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qx::bench::drawOffscreen();
     QApplication application(argc, argv);
-    qx::core::registerResources();
-    qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
+    qx::bench::startProgram();
     const auto controller = qx::core::BackupActionController::getInstance();
     if (controller.isNull()) {
         std::fprintf(stderr, "no backup controller\n");
@@ -207,19 +197,19 @@ int main(int argc, char** argv)
     peer.model.removeRows(0, peer.model.rowCount());
     QCoreApplication::processEvents();
     malloc_trim(0);
-    std::size_t before = heapInUse();
+    std::size_t before = qx::bench::heapInUse();
     for (int added = 0; added < rows; added += kEvents) {
         fillProgramTick();
         programTick();
     }
-    const double programBytes = double(heapInUse() - before) / log->rowCount();
+    const double programBytes = double(qx::bench::heapInUse() - before) / log->rowCount();
     log->clear();
     QCoreApplication::processEvents();
     malloc_trim(0);
-    before = heapInUse();
+    before = qx::bench::heapInUse();
     for (int added = 0; added < rows; added += kEvents)
         peerAdd(peer, peerTick());
-    const double peerBytes = double(heapInUse() - before) / peer.model.rowCount();
+    const double peerBytes = double(qx::bench::heapInUse() - before) / peer.model.rowCount();
     std::printf("bytes per row: program %.0f, QStandardItemModel %.0f (1M rows: %.0f MB, %.0f MB; %d rows "
                 "measured)\n",
                 programBytes, peerBytes, programBytes * 1e6 / (1 << 20), peerBytes * 1e6 / (1 << 20), rows);

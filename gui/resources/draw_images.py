@@ -17,6 +17,8 @@ but the standard library):
                                the text at the top, the ring the vault's
                                spinner turns over in the centre, the Stop
                                button at (330, 205)
+  res/images/calendar_button.png
+                               the date field's calendar button (18 x 18)
 
 Run from anywhere: python3 gui/resources/draw_images.py
 """
@@ -232,6 +234,23 @@ def please_wait(path, brand):
     canvas.save(path)
 
 
+def calendar_button():
+    canvas = Canvas(18, 18)
+    canvas.fill(rounded_rect(1, 2.5, 17, 17, 2), shade(VAULT_BLUE, -0.35))
+    canvas.fill(rounded_rect(2, 3.5, 16, 16, 1.5), WHITE)
+    canvas.fill(lambda x, y: 2 <= x <= 16 and 3.5 <= y <= 7, VAULT_BLUE)
+    # The two rings of the binding.
+    for cx in (5.5, 12.5):
+        canvas.fill(rounded_rect(cx - 1, 1, cx + 1, 5.5, 1), shade(VAULT_BLUE, -0.45))
+    # Three rows of days, today's marked.
+    for row in range(3):
+        for col in range(3):
+            x, y = 4 + col * 4, 8.5 + row * 2.5
+            colour = (220, 53, 69) if (row, col) == (1, 1) else shade(VAULT_BLUE, -0.2)
+            canvas.fill(lambda px, py, x=x, y=y: x <= px <= x + 2 and y <= py <= y + 1.5, colour)
+    canvas.save(os.path.join(IMAGES, "calendar_button.png"))
+
+
 def main():
     header_icon("congrats.png", (76, 175, 80),
                 either(segment(9.5, 16.5, 14, 21, 3.2), segment(14, 21, 22.5, 11.5, 3.2)))
@@ -244,6 +263,7 @@ def main():
     vault_arc()
     please_wait(os.path.join(IMAGES, "Lockvane", "QJ_wait.png"), VAULT_BLUE)
     please_wait(os.path.join(IMAGES, "Orbeli", "powered_by_orbeli", "wait_for_KZB.png"), ORBELI_BLUE)
+    calendar_button()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,10 @@
 // The dispatch of fetched engine events by their kind.
 #include "core/BackupActionController.h"
 
+#include "model/EventLoggerModel.h"
+#include "model/ModelLazyFactory.h"
+#include "parser/EventParser.h"
+
 #include <QLatin1String>
 
 namespace qx {
@@ -244,10 +248,15 @@ void BackupActionController::eventCallback(QDomElement& event)
         s_watcher(event, kind);
 }
 
-void BackupActionController::processEventLog(const QDomElement& /*event*/, lastRequestType_t /*kind*/)
+void BackupActionController::processEventLog(const QDomElement& event, lastRequestType_t kind)
 {
-    // The event logs and their parser are not part of the program yet: no
-    // event gives a line.
+    const QSharedPointer<model::EventLoggerItemModel> line = parser::EventParser::parse(event, kind);
+    if (line.isNull())
+        return;
+    const QSharedPointer<model::EventLoggerModel> log = line->getType() == model::EventLoggerItemModel::ONLINE_TYPE
+                                                            ? model::ModelLazyFactory::getOnlineEventLoggerModel()
+                                                            : model::ModelLazyFactory::getLocalEventLoggerModel();
+    log->add(line);
 }
 
 void BackupActionController::releaseModel()

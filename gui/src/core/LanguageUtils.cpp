@@ -1,5 +1,7 @@
 #include "core/LanguageUtils.h"
 
+#include "core/AppActionController.h"
+
 namespace qx {
 namespace core {
 
@@ -142,6 +144,12 @@ QString LanguageUtils::convertDateInLanguage(const QDateTime& dateTime, const QS
     default: pattern = QStringLiteral("dd/MM/yyyy - hh:mm:ss"); break;
     }
     return QLocale::c().toString(dateTime, pattern);
+}
+
+QString LanguageUtils::interfaceLanguage()
+{
+    const QSharedPointer<AppActionController> controller = AppActionController::getInstance();
+    return controller.isNull() ? QString() : controller->getLanguage();
 }
 
 } // namespace core

@@ -5,7 +5,8 @@
 // names ("en_US"), Qt locales, the smart-drive launcher's language numbers
 // (Windows language identifiers) and a second numbering (ELanguageDefPIM).
 //
-// Pure computation, no state; any thread. Locale names are written as the
+// Pure computation, no state, any thread; but interfaceLanguage(), which
+// reads the application services' choice on the GUI thread. Locale names are written as the
 // engine's catalogue names them, odd ones included ("cs_CS", "sv_SV",
 // "ar_AR", "no_NO"). Dates are written with the C locale, so "am"/"pm" never
 // follow the system's language.
@@ -93,6 +94,9 @@ class LanguageUtils {
     // "yyyy/MM/dd - hh:mm:ss" in the Chinese languages and Japanese,
     // "dd/MM/yyyy - hh:mm:ss" in every other language.
     static QString convertDateInLanguage(const QDateTime& dateTime, const QString& code);
+    // The language the interface is shown in (AppActionController::
+    // getLanguage()); empty before one is chosen or without the services.
+    static QString interfaceLanguage();
 
   private:
     LanguageUtils() = delete;

@@ -2,6 +2,7 @@
 
 #include "model/AbstractProfileManager.h"
 #include "model/BackupMailerRestoreProgressModel.h"
+#include "model/EventLoggerModel.h"
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ProfileManagerFactory.h"
@@ -69,12 +70,12 @@ QSharedPointer<LoginProfileModel> ModelLazyFactory::getLoginProfileModel()
 
 QSharedPointer<EventLoggerModel> ModelLazyFactory::getLocalEventLoggerModel()
 {
-    return localEventLoggerModel_;
+    return made(localEventLoggerModel_);
 }
 
 QSharedPointer<EventLoggerModel> ModelLazyFactory::getOnlineEventLoggerModel()
 {
-    return onlineEventLoggerModel_;
+    return made(onlineEventLoggerModel_);
 }
 
 QSharedPointer<SyncLogModel> ModelLazyFactory::getSyncLogModel()
@@ -89,6 +90,12 @@ QSharedPointer<AbstractProfileManager> ModelLazyFactory::getProfileManager()
         profileManager_ = ProfileManagerFactory::getProfileManager();
     }
     return profileManager_;
+}
+
+void ModelLazyFactory::setProfileManagerForTesting(QSharedPointer<AbstractProfileManager> manager)
+{
+    registerRelease();
+    profileManager_ = manager;
 }
 
 QSharedPointer<HostInfoModel> ModelLazyFactory::getHostInfoModel()

@@ -5,9 +5,6 @@
 // profile manager depends on the edition and may be empty (its factory is
 // then asked again at the next call).
 //
-// A getter whose model is not part of the program yet answers the empty
-// pointer.
-//
 // The instances are released when the application object goes (a post
 // routine), in the reverse order of the members below; an object still held
 // elsewhere lives on with its holders.
@@ -42,6 +39,10 @@ class ModelLazyFactory {
 
     // Releases every instance, last member first.
     static void release();
+
+    // Tests: the profile manager that getProfileManager() hands out from now
+    // on (empty: made for the edition again at the next call).
+    static void setProfileManagerForTesting(QSharedPointer<AbstractProfileManager> manager);
 
   private:
     ModelLazyFactory() = delete;

@@ -96,11 +96,6 @@ QDomElement firstElement(const QString& xml, const QString& name)
     return document.elementsByTagName(name).item(0).toElement();
 }
 
-QString currentLanguage()
-{
-    return core::AppActionController::getInstance()->getLanguage();
-}
-
 } // namespace
 
 QList<TreeItem*> GetChildrenParser::parseReadChildren(const QDomElement& event, bool listMode, bool withFiles)
@@ -109,9 +104,10 @@ QList<TreeItem*> GetChildrenParser::parseReadChildren(const QDomElement& event, 
     const QDomElement list = event.firstChildElement(QStringLiteral("items"));
     if (list.isNull())
         return items;
-    const Reading reading{listMode, withFiles,
-                          core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_PLEASE_WAIT_GENERAL")),
-                          currentLanguage()};
+    const Reading reading{
+        listMode, withFiles,
+        core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_PLEASE_WAIT_GENERAL")),
+        core::LanguageUtils::interfaceLanguage()};
     for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
         const QDomElement element = node.toElement();
         if (isSkipped(element, reading))
@@ -128,7 +124,8 @@ void GetChildrenParser::parseFS(TreeItem* parent, QString xml, bool listMode, bo
     const QDomElement list = firstElement(xml, QStringLiteral("items"));
     if (list.isNull())
         return;
-    const Reading reading{listMode, withFiles, TreeItem::PLACEHOLDER_ID, currentLanguage()};
+    const Reading reading{listMode, withFiles, TreeItem::PLACEHOLDER_ID,
+                          core::LanguageUtils::interfaceLanguage()};
     for (QDomNode node = list.firstChild(); !node.isNull(); node = node.nextSibling()) {
         // A long answer lets the process's other threads run between items.
         QThread::yieldCurrentThread();
@@ -145,7 +142,8 @@ void GetChildrenParser::parseFS(TreeItem* parent, QString xml, bool listMode, bo
 
 void GetChildrenParser::parseFSItem(const QDomNode& node, TreeItem* item, bool listMode, bool withFiles)
 {
-    const Reading reading{listMode, withFiles, TreeItem::PLACEHOLDER_ID, currentLanguage()};
+    const Reading reading{listMode, withFiles, TreeItem::PLACEHOLDER_ID,
+                          core::LanguageUtils::interfaceLanguage()};
     const QDomElement element = node.toElement();
     if (isSkipped(element, reading))
         return;

@@ -2,11 +2,11 @@
 // (items/*.xml, over a tree source/a.txt, source/sub/b.txt,
 // source/sub/deeper/c.txt backed up three times while a.txt changed, so
 // that the backup keeps two revisions of it): the four modes, placeholders,
-// versions, inclusion, dates, the inclusion answer, and the item kind words.
+// versions, inclusion, dates (in the interface language), the inclusion
+// answer, and the item kind words.
 #include "support/QxTest.h"
 
 #include "core/AppActionController.h"
-#include "core/LanguageUtils.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/BackupOptionsModel.h"
 #include "model/TreeItem.h"
@@ -86,6 +86,8 @@ class GetChildrenParserTest : public QObject {
     void theModesDecideRowsBoxesPlaceholdersAndVersions_data();
     void theModesDecideRowsBoxesPlaceholdersAndVersions();
     void itemFieldsAreRead();
+    void datesAreWrittenInTheInterfaceLanguage_data();
+    void datesAreWrittenInTheInterfaceLanguage();
     void includedUnlessIsIncludedIsZero();
     void aBatchEventGivesItemsWithThePleaseWaitPlaceholder();
     void aRenameAnswerRefillsTheItem();
@@ -164,15 +166,6 @@ void GetChildrenParserTest::itemFieldsAreRead()
     QCOMPARE(file->getSize(), QString("19 T(QT_BACKUP_BCKP_G_B)"));
     QVERIFY(folder->getSize().isEmpty());
     QVERIFY(!file->getDate().isEmpty());
-    // Dates are written for the interface language.
-    for (const QString& language : {"FR", "DE"}) {
-        qx::core::AppActionController::getInstance()->setLanguage(language);
-        TreeItem again("parent", true);
-        GetChildrenParser::parseFS(&again, fixture("items_backup.xml"), true, false);
-        QCOMPARE(rowOf(again, 0)->getDate(),
-                 qx::core::LanguageUtils::convertDateInLanguage(
-                     QDateTime::fromString("20261217T231244", "yyyyMMdd'T'HHmmss"), language));
-    }
     // The revisions, newest first: rows named "FOO" holding the revision
     // ids, under the file as their parent item.
     QCOMPARE(file->rowCount(), 2);
@@ -186,6 +179,42 @@ void GetChildrenParserTest::itemFieldsAreRead()
         QCOMPARE(version->getChildItemType(), 512ul);
     }
     QVERIFY(rowOf(*file, 0)->getId() > rowOf(*file, 1)->getId());
+}
+
+void GetChildrenParserTest::datesAreWrittenInTheInterfaceLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("date");
+    QTest::newRow("English") << "EN"
+                             << "03/05/2011 - 02:07:09 pm";
+    QTest::newRow("French") << "FR"
+                            << "05/03/2011 - 14:07:09";
+    QTest::newRow("Japanese") << "JP"
+                              << "2011/03/05 - 14:07:09";
+}
+
+void GetChildrenParserTest::datesAreWrittenInTheInterfaceLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QString, date);
+    const auto app = qx::core::AppActionController::getInstance();
+    QVERIFY(!app.isNull());
+    app->setLanguage(language);
+    const QString item = "<item><id>HPFS:/A.TXT/</id><name>a.txt</name><leaf>true</leaf><uri>/a.txt</uri>"
+                         "<size>1</size><lastModification>20110305T140709</lastModification></item>";
+    // Both ways in: a read's event and an answer.
+    QDomDocument event;
+    QVERIFY(event.setContent("<event type=\"read_item_info\" parentId=\"HPFS:\"><items>" + item +
+                             "</items></event>"));
+    const QList<TreeItem*> read = GetChildrenParser::parseReadChildren(event.documentElement(), true, false);
+    TreeItem answered("parent", true);
+    GetChildrenParser::parseFS(&answered, "<items>" + item + "</items>", true, false);
+    app->setLanguage(QString());
+    QCOMPARE(read.size(), 1);
+    const std::unique_ptr<TreeItem> owned(read.first());
+    QCOMPARE(owned->getDate(), date);
+    QCOMPARE(answered.rowCount(), 1);
+    QCOMPARE(rowOf(answered, 0)->getDate(), date);
 }
 
 void GetChildrenParserTest::includedUnlessIsIncludedIsZero()

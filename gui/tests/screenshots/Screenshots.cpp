@@ -13,6 +13,8 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
+#include "SettingsSample.h"
+#include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
 #include "FakeEngine.h"
@@ -58,6 +60,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QHeaderView>
 #include <QTableView>
@@ -360,6 +363,15 @@ const Screen kWindows[] = {
      }},
     // The item log after a run.
     {"sync_log", syncLogAfterARun},
+    // The backup source folder tree and a file list, in plain views.
+    {"folder_tree", [] { return screenshots::folderTreeSample(); }},
+    {"file_list", [] { return screenshots::fileListSample(); }},
+    // The settings panel's form, bare, on its two pages; the date field with
+    // its calendar open; the restore dialog with its tree.
+    {"settings_form_page_0", [] { shippedLook(); return screenshots::settingsFormSample(0); }},
+    {"settings_form_page_1", [] { shippedLook(); return screenshots::settingsFormSample(1); }},
+    {"calendar_open", [] { shippedLook(); return screenshots::calendarOpenSample(); }},
+    {"restore_dialog", [] { shippedLook(); return screenshots::restoreDialogSample(); }},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
@@ -420,41 +432,103 @@ QString unescaped(const QString& field)
     return out;
 }
 
+// Adds a table's rows (KEY<TAB>value; '#' starts a comment line) to texts,
+// leaving keys already there as they are.
+void readTable(const QString& path, QHash<QString, QString>& texts)
+{
+    QFile table(path);
+    if (!table.open(QIODevice::ReadOnly))
+        return;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        if (line.startsWith('#'))
+            continue;
+        const QList<QByteArray> columns = line.split('\t');
+        const QString key = QString::fromUtf8(columns.at(0));
+        if (columns.size() >= 2 && !texts.contains(key))
+            texts.insert(key, unescaped(QString::fromUtf8(columns.at(1)).remove(QLatin1Char('\r'))));
+    }
+}
+
+// The engine's texts resolved as the engine resolves them: every %NAME%
+// first, then every $(NAME), each replaced by the named key's own resolved
+// text; meta tags come before configuration keys, which come before
+// messages. A name that is no key stays as written, so it shows.
+class EngineTexts {
+  public:
+    EngineTexts()
+    {
+        readTable(QStringLiteral(QX_CONFIG_KEYS_FILE), m_texts);
+        readTable(QStringLiteral(QX_MESSAGES_FILE), m_texts);
+        // The shipped edition's product line, as the program starts the
+        // engine with it; the program sets the alias itself.
+        m_tags.insert(QStringLiteral("BRANDING"), QStringLiteral("LOCKVANEBRELLON"));
+    }
+
+    void setTag(const QString& tag, const QString& value)
+    {
+        if (value.isEmpty())
+            m_tags.remove(tag);
+        else
+            m_tags.insert(tag, value);
+    }
+
+    // The key itself when it is no text, so that a missing one shows.
+    QString translate(const QString& key) const
+    {
+        const QString* text = find(key);
+        return text ? resolved(*text, 0) : key;
+    }
+
+  private:
+    const QString* find(const QString& key) const
+    {
+        auto tag = m_tags.constFind(key);
+        if (tag != m_tags.constEnd())
+            return &tag.value();
+        auto text = m_texts.constFind(key);
+        return text != m_texts.constEnd() ? &text.value() : nullptr;
+    }
+
+    QString resolved(const QString& text, int depth) const
+    {
+        static const QRegularExpression percent(QStringLiteral("%([A-Za-z0-9_]+)%"));
+        static const QRegularExpression dollar(QStringLiteral("\\$\\(([A-Za-z0-9_]+)\\)"));
+        // A text that names itself stops here.
+        if (depth > 16)
+            return text;
+        return replaced(replaced(text, percent, depth), dollar, depth);
+    }
+
+    QString replaced(const QString& text, const QRegularExpression& reference, int depth) const
+    {
+        QString out;
+        int from = 0;
+        QRegularExpressionMatchIterator it = reference.globalMatch(text);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch match = it.next();
+            const QString* value = find(match.captured(1));
+            out += text.mid(from, match.capturedStart() - from);
+            out += value ? resolved(*value, depth + 1) : match.captured(0);
+            from = match.capturedEnd();
+        }
+        return out + text.mid(from);
+    }
+
+    QHash<QString, QString> m_texts;
+    QHash<QString, QString> m_tags;
+};
+
 // The fake engine answers texts with the engine's own English texts (the
-// first two columns of its message table).
+// first two columns of its message table), their references resolved.
 void answerEnglishTexts()
 {
-    QHash<QString, QString> texts;
-    QFile table(QStringLiteral(QX_MESSAGES_FILE));
-    if (table.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : table.readAll().split('\n')) {
-            const QList<QByteArray> columns = line.split('\t');
-            if (columns.size() >= 2)
-                texts.insert(QString::fromUtf8(columns.at(0)), unescaped(QString::fromUtf8(columns.at(1))));
-        }
-    }
-    // The shipped edition's product name, from the configuration table
-    // beside the messages, as the engine resolves "PRODUCTNAME" for it.
-    QFile config(QFileInfo(QStringLiteral(QX_MESSAGES_FILE)).dir().filePath("config_keys.tsv"));
-    if (config.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : config.readAll().split('\n')) {
-            const QList<QByteArray> columns = line.split('\t');
-            if (columns.size() >= 2 && columns.at(0) == "BACKUP_PRODUCTNAME_LOCKVANEBRELLON")
-                texts.insert(QStringLiteral("PRODUCTNAME"), QString::fromUtf8(columns.at(1)).trimmed());
-        }
-    }
+    auto texts = std::make_shared<EngineTexts>();
+    qx::fake::setAnswer("qxAPP_SetMetaTag", [texts](const qx::fake::Call& call) {
+        texts->setTag(QString::fromStdWString(call.args.at(0)), QString::fromStdWString(call.args.at(1)));
+        return qx::fake::Answer();
+    });
     qx::fake::setAnswer("qxAPP_Translate", [texts](const qx::fake::Call& call) {
-        const QString key = QString::fromStdWString(call.args.at(0));
-        QString text = texts.value(key, key);
-        // The engine's indirections between percent signs.
-        static const QRegularExpression indirection(QStringLiteral("%([A-Z0-9_]+)%"));
-        QRegularExpressionMatch match;
-        for (int from = 0; (match = indirection.match(text, from)).hasMatch();) {
-            const QString value = texts.value(match.captured(1), match.captured(0));
-            text.replace(match.capturedStart(), match.capturedLength(), value);
-            from = match.capturedStart() + value.size();
-        }
-        return qx::fake::Answer(text.toStdWString());
+        return qx::fake::Answer(texts->translate(QString::fromStdWString(call.args.at(0))).toStdWString());
     });
 }
 

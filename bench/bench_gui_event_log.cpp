@@ -1,0 +1,263 @@
+// The local event log: 100,000 "sync_item" events (one in 100 an error) made
+// into lines by EventParser and put on top of an EventLoggerModel, a
+// QTableView attached (offscreen) and given the event loop after every tick
+// of 250 events; against a QStandardItemModel with the same view, given the
+// same five texts per line at the top (level, message, the event's URI, the
+// date for the interface language, kind), read from the same events. Each
+// tick's events are made and parsed outside the timed part and read by both
+// sides; program and peer ticks alternate. Then the export of each full log, alternating too:
+// EventLoggerModel::writeTofile against a plain QTextStream (UTF-8) writing
+// the standard model's texts, tab-separated, one line each, into a QFile.
+// The files are removed outside the timings.
+//
+//   ratio event log fill (100000 lines): program / QStandardItemModel = ...
+//   ratio event log export (100000 lines): program / QTextStream = ...
+//   bytes per line: program ..., QStandardItemModel ...
+//
+// QX_BENCH_EVENT_LOG_LINES (100000) lines, QX_BENCH_EVENT_LOG_ROUNDS (5)
+// export rounds, QX_BENCH_EVENT_LOG_DIR (/tmp) the folder of the exported
+// files. The memory is heap bytes in use (mallinfo2) after one more fill of
+// each emptied log alone, per line.
+
+#include "BenchGui.h"
+#include "BenchPeer.h"
+
+#include "FakeEngine.h"
+#include "core/AppActionController.h"
+#include "core/LanguageUtils.h"
+#include "core/RequestResult.h"
+#include "model/EventLoggerModel.h"
+#include "parser/EventParser.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using qx::model::EventLoggerItemModel;
+using qx::model::EventLoggerModel;
+
+namespace {
+
+const int kPerTick = 250;
+
+int s_next = 0;
+
+// The next tick's events as the poller hands them over.
+QDomDocument nextTick()
+{
+    QString text = QStringLiteral("<events>");
+    for (int i = 0; i < kPerTick; ++i, ++s_next) {
+        text +=
+            QStringLiteral("<event type=\"sync_item\"><id>HPFS:/HOME/USER/DOCUMENTS/%1/REPORT-%2.ODT/</id>"
+                           "<status>%3</status><uri>/home/user/Documents/%1/report-%2.odt</uri>"
+                           "<dataSize>%4</dataSize></event>")
+                .arg(s_next / 1000)
+                .arg(s_next)
+                .arg(s_next % 100 == 99 ? "ERROR" : "BACKEDUP")
+                .arg(1000 + s_next);
+    }
+    QDomDocument document;
+    document.setContent(text + QStringLiteral("</events>"));
+    return document;
+}
+
+QString childText(const QDomElement& element, const char* name)
+{
+    return element.firstChildElement(QLatin1String(name)).text();
+}
+
+void programTick(EventLoggerModel& log, const QDomDocument& events)
+{
+    for (QDomElement e = events.documentElement().firstChildElement(); !e.isNull();
+         e = e.nextSiblingElement()) {
+        const QSharedPointer<EventLoggerItemModel> line =
+            qx::parser::EventParser::parse(e, qx::core::REQ_SYNC_ITEM);
+        if (!line.isNull())
+            log.add(line);
+    }
+    QCoreApplication::processEvents();
+}
+
+// The peer: the same texts in a standard model, the newest line on top.
+class Peer {
+  public:
+    Peer()
+    {
+        const auto tr = [](const char* key) {
+            return qx::core::AppActionController::translate(QLatin1String(key));
+        };
+        info_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_INFO_LEVEL");
+        error_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_LEVEL");
+        local_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_LOCAL_TYPE");
+        backedUp_ = tr("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_SYNC_ITEM");
+        failed_ = tr("BCKP_BACKUP_PANEL_STATUS_ERROR");
+        model.setColumnCount(5);
+    }
+
+    void tick(const QDomDocument& events)
+    {
+        const QString language = qx::core::LanguageUtils::interfaceLanguage();
+        for (QDomElement e = events.documentElement().firstChildElement(); !e.isNull();
+             e = e.nextSiblingElement()) {
+            const bool error = childText(e, "status") == QLatin1String("ERROR");
+            QList<QStandardItem*> row;
+            row << new QStandardItem(error ? error_ : info_) << new QStandardItem(error ? failed_ : backedUp_)
+                << new QStandardItem(childText(e, "uri"))
+                << new QStandardItem(
+                       qx::core::LanguageUtils::convertDateInLanguage(QDateTime::currentDateTime(), language))
+                << new QStandardItem(local_);
+            model.insertRow(0, row);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    bool write(const QString& path) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QTextStream out(&file);
+        out.setCodec("UTF-8");
+        // The export's order: level, date, kind, message, data.
+        static const int kColumns[] = {0, 3, 4, 1, 2};
+        for (int row = 0; row < model.rowCount(); ++row) {
+            for (int column : kColumns)
+                out << model.item(row, column)->text() << '\t';
+            out << '\n';
+        }
+        out.flush();
+        return out.status() == QTextStream::Ok;
+    }
+
+    QStandardItemModel model;
+
+  private:
+    QString info_, error_, local_, backedUp_, failed_;
+};
+
+double fileSize(const QString& path)
+{
+    return double(QFileInfo(path).size());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qx::bench::drawOffscreen();
+    QApplication application(argc, argv);
+    qx::bench::startProgram();
+    // Texts as a catalogue gives them: the key's last word.
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring& key = call.args.at(0);
+        return qx::fake::Answer(key.substr(key.rfind(L'_') + 1));
+    });
+    const auto app = qx::core::AppActionController::getInstance();
+    if (app.isNull()) {
+        std::fprintf(stderr, "no application services\n");
+        return 1;
+    }
+    app->setLanguage(QStringLiteral("EN"));
+    const int asked = std::atoi(qx::bench::env("QX_BENCH_EVENT_LOG_LINES", "100000").c_str());
+    const int lines = std::max(kPerTick, asked / kPerTick * kPerTick);
+    const int rounds = std::max(1, std::atoi(qx::bench::env("QX_BENCH_EVENT_LOG_ROUNDS", "5").c_str()));
+    QTemporaryDir folder(QString::fromStdString(qx::bench::env("QX_BENCH_EVENT_LOG_DIR", "/tmp")) +
+                         QStringLiteral("/bench_event_log-XXXXXX"));
+    if (!folder.isValid()) {
+        std::fprintf(stderr, "no folder for the exports\n");
+        return 1;
+    }
+
+    EventLoggerModel log;
+    Peer peer;
+    QTableView programView, peerView;
+    programView.setModel(&log);
+    peerView.setModel(&peer.model);
+    for (QTableView* view : {&programView, &peerView}) {
+        view->resize(800, 400);
+        view->show();
+    }
+    QCoreApplication::processEvents();
+
+    // The fill, tick by tick.
+    double program = 0, standard = 0;
+    for (int filled = 0; filled < lines; filled += kPerTick) {
+        // Both read the same events (the parser leaves them as they are).
+        const QDomDocument events = nextTick();
+        program += qx::bench::seconds([&] { programTick(log, events); });
+        standard += qx::bench::seconds([&] { peer.tick(events); });
+        // The fake logs every translation asked; not part of either side.
+        qx::fake::clearCalls();
+    }
+    if (log.rowCount() != lines || peer.model.rowCount() != lines) {
+        std::fprintf(stderr, "the logs hold %d and %d lines\n", log.rowCount(), peer.model.rowCount());
+        return 1;
+    }
+    std::printf("ratio event log fill (%d lines): program / QStandardItemModel = %.2f   (program %.3f s, "
+                "QStandardItemModel %.3f s, ticks of %d; load %s)\n",
+                lines, program / standard, program, standard, kPerTick, qx::bench::loadAverage().c_str());
+
+    // The export.
+    const QString programFile = folder.filePath(QStringLiteral("program.txt"));
+    const QString peerFile = folder.filePath(QStringLiteral("peer.txt"));
+    std::vector<double> exports, streams;
+    double programBytes = 0, peerBytes = 0;
+    for (int round = 0; round < rounds; ++round) {
+        bool written = false;
+        exports.push_back(qx::bench::seconds([&] { written = log.writeTofile(programFile); }));
+        bool streamed = false;
+        streams.push_back(qx::bench::seconds([&] { streamed = peer.write(peerFile); }));
+        qx::fake::clearCalls();
+        if (!written || !streamed) {
+            std::fprintf(stderr, "an export failed\n");
+            return 1;
+        }
+        programBytes = fileSize(programFile);
+        peerBytes = fileSize(peerFile);
+        QFile::remove(programFile);
+        QFile::remove(peerFile);
+    }
+    const double e = qx::bench::quantile(exports, 0.5), s = qx::bench::quantile(streams, 0.5);
+    std::printf(
+        "ratio event log export (%d lines): program / QTextStream = %.2f   (program %.3f s, QTextStream "
+        "%.3f s, medians of %d; files of %.0f and %.0f bytes; load %s)\n",
+        lines, e / s, e, s, rounds, programBytes, peerBytes, qx::bench::loadAverage().c_str());
+
+    // Memory: each log emptied, then filled alone.
+    log.clear();
+    peer.model.removeRows(0, peer.model.rowCount());
+    QCoreApplication::processEvents();
+    qx::fake::clearCalls();
+    malloc_trim(0);
+    std::size_t before = qx::bench::heapInUse();
+    for (int filled = 0; filled < lines; filled += kPerTick) {
+        const QDomDocument events = nextTick();
+        programTick(log, events);
+    }
+    qx::fake::clearCalls();
+    const double programLine = (double(qx::bench::heapInUse()) - double(before)) / lines;
+    log.clear();
+    QCoreApplication::processEvents();
+    malloc_trim(0);
+    before = qx::bench::heapInUse();
+    for (int filled = 0; filled < lines; filled += kPerTick) {
+        const QDomDocument events = nextTick();
+        peer.tick(events);
+    }
+    qx::fake::clearCalls();
+    const double peerLine = (double(qx::bench::heapInUse()) - double(before)) / lines;
+    std::printf("bytes per line: program %.0f, QStandardItemModel %.0f (%d lines)\n", programLine, peerLine,
+                lines);
+    return 0;
+}

@@ -1,0 +1,140 @@
+#include "model/EventLoggerModel.h"
+
+#include "core/AppActionController.h"
+#include "core/LanguageUtils.h"
+
+#include <QSaveFile>
+
+namespace qx {
+namespace model {
+
+namespace {
+
+const int kEventLogColumns = 5;
+
+const char* const kEventLogHeaders[kEventLogColumns] = {
+    "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_LEVEL", "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_MESSAGE",
+    "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_DATA", "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_DATE_EVENT",
+    "QT_BACKUP_BCKP_EVENTLOGGER_HEADER_TYPE"};
+
+bool needsEscape(const QString& field)
+{
+    for (const QChar c : field) {
+        const ushort u = c.unicode();
+        if (u == '\t' || u == '\n' || u == '\r' || u == '\\')
+            return true;
+    }
+    return false;
+}
+
+// The field as one cell of a tab-separated line.
+void appendEscaped(QString& out, const QString& field)
+{
+    if (!needsEscape(field)) {
+        out += field;
+        out += QLatin1Char('\t');
+        return;
+    }
+    for (const QChar c : field) {
+        switch (c.unicode()) {
+        case '\t': out += QLatin1String("\\t"); break;
+        case '\n': out += QLatin1String("\\n"); break;
+        case '\r': out += QLatin1String("\\r"); break;
+        case '\\': out += QLatin1String("\\\\"); break;
+        default: out += c;
+        }
+    }
+    out += QLatin1Char('\t');
+}
+
+} // namespace
+
+EventLoggerModel::EventLoggerModel(QObject* parent) : QxAbstractTableModel<EventLoggerItemModel>(parent) {}
+
+EventLoggerModel::~EventLoggerModel() = default;
+
+int EventLoggerModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : kEventLogColumns;
+}
+
+QVariant EventLoggerModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.model() != this || index.row() < 0 || index.row() >= rowCount() ||
+        index.column() < 0)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignLeft | Qt::AlignTop);
+    if (role != Qt::DisplayRole)
+        return QVariant();
+    const EventLoggerItemModel& line = itemAt(index.row());
+    switch (index.column()) {
+    case 0: return line.level();
+    case 1: return line.message();
+    case 2: return line.data();
+    case 3:
+        return core::LanguageUtils::convertDateInLanguage(line.dateTime(),
+                                                          core::LanguageUtils::interfaceLanguage());
+    case 4: return line.type();
+    default: return QVariant();
+    }
+}
+
+QVariant EventLoggerModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= kEventLogColumns)
+        return QVariant();
+    return core::AppActionController::translate(QString::fromLatin1(kEventLogHeaders[section]));
+}
+
+bool EventLoggerModel::writeTofile(const QString& path) const
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    // The level and kind texts, asked once per export rather than per line.
+    QString levels[3], kinds[3];
+    for (int value = 0; value < 3; ++value) {
+        EventLoggerItemModel probe;
+        probe.setLevel(static_cast<EventLoggerItemModel::level_t>(value));
+        probe.setType(static_cast<EventLoggerItemModel::type_t>(value));
+        levels[value] = probe.level();
+        kinds[value] = probe.type();
+    }
+    const QString language = core::LanguageUtils::interfaceLanguage();
+    // Lines come in bursts: the line before often shows the same second.
+    qint64 lastDay = 0;
+    int lastSecond = -1;
+    QString lastDateText;
+    QString text;
+    const int rows = rowCount();
+    for (int row = 0; row < rows; ++row) {
+        const EventLoggerItemModel& line = itemAt(row);
+        const int level = line.getLevel();
+        const int kind = line.getType();
+        const qint64 day = line.dateTime().date().toJulianDay();
+        const int second = line.dateTime().time().msecsSinceStartOfDay() / 1000;
+        if (row == 0 || day != lastDay || second != lastSecond) {
+            lastDay = day;
+            lastSecond = second;
+            lastDateText = core::LanguageUtils::convertDateInLanguage(line.dateTime(), language);
+        }
+        appendEscaped(text, levels[level >= 0 && level < 3 ? level : EventLoggerItemModel::INFO_LEVEL]);
+        appendEscaped(text, lastDateText);
+        appendEscaped(text, kind >= 0 && kind < 3 ? kinds[kind] : QString());
+        appendEscaped(text, line.message());
+        appendEscaped(text, line.data());
+        text += QLatin1Char('\n');
+        // Written in pieces: a long log is not held twice in memory.
+        if (text.size() >= 1 << 16 || row == rows - 1) {
+            const QByteArray bytes = text.toUtf8();
+            if (file.write(bytes) != bytes.size())
+                return false;
+            text.clear();
+        }
+    }
+    return file.commit();
+}
+
+} // namespace model
+} // namespace qx
