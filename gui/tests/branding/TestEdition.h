@@ -27,6 +27,9 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool verification = false; // isFileVerificationSupported
     bool manager = false;      // useBackupManager
     ProductLine productLine = PRODUCT_LINE_BACKUP;
+    bool notifications = false; // isNotificationSytemSupported
+    bool minimise = false;      // autoMinimise
+    bool mainScreen = false;    // autoMainScreen
     int maxProfiles = -1;      // getMaxProfiles
     // Empty: every language.
     QMap<int, QString> languages;
@@ -39,6 +42,9 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool isFileVerificationSupported() const override { return verification; }
     bool useBackupManager() override { return manager; }
     ProductLine getProductLine() const override { return productLine; }
+    bool isNotificationSytemSupported() const override { return notifications; }
+    bool autoMinimise() const override { return minimise; }
+    bool autoMainScreen() const override { return mainScreen; }
     QMap<int, QString> supportedLanguage() const override { return languages; }
     int getMaxProfiles() const override { return maxProfiles; }
 };

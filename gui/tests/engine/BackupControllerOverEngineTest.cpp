@@ -3,6 +3,7 @@
 // set-up, start and the engine's "engine_started" through the poller, the
 // host information it carries, a start the engine refuses, and the
 // temporary restore folders removed without following links.
+#include "engine/EngineTestSupport.h"
 #include "engine/OverEngine.h"
 #include "support/QxTest.h"
 

@@ -5,6 +5,7 @@
 // namespace, a restore into a read-only tmpfs and a backup onto a full
 // 1 MiB tmpfs device. The profile is made and its sources set through the
 // exports, as the profile requests will.
+#include "engine/EngineTestSupport.h"
 #include "engine/OverEngine.h"
 #include "support/QxTest.h"
 

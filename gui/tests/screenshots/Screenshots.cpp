@@ -43,15 +43,23 @@
 #include "view/login/WelcomeWidget.h"
 #include "view/vault/ChangePasswordWidget.h"
 #include "view/vault/PasswordHintWidget.h"
+#include "view/tray/CustomSystray.h"
+#include "view/tray/NotificationPoolManager.h"
+#include "view/tray/SyncLogDialog.h"
+#include "view/tray/SyncLogWidget.h"
+#include "view/tray/SysTray.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QHash>
 #include <QMessageBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QPixmap>
 #include <QRegularExpression>
@@ -64,6 +72,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <initializer_list>
+#include <string>
+#include <utility>
+
 #include <cstdio>
 #include <memory>
 
@@ -72,6 +84,10 @@ namespace {
 struct Screen {
     const char* name;
     QWidget* (*build)();
+    // A screen-region line: build shows its own windows and answers a holder
+    // that is never shown (it owns them); the picture is this part of the
+    // screen.
+    QRect (*region)() = nullptr;
 };
 
 // The shipped edition, as the program selects it.
@@ -162,6 +178,24 @@ QWidget* welcomeScreen()
     return screen;
 }
 
+// A backup's events as the engine sends them, queued in the fake: the
+// preparation announcing `count` items, one line per (status, path under
+// the documents folder), and with `ended` the end.
+void pushBackupEvents(int count, std::initializer_list<std::pair<const char*, const char*>> items, bool ended)
+{
+    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
+    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>" + std::to_wstring(count) + L"</count></event>");
+    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
+    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
+    for (const auto& item : items)
+        qx::fake::pushEvent(
+            QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
+                .arg(QLatin1String(item.first), QLatin1String(item.second))
+                .toStdWString());
+    if (ended)
+        qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+}
+
 // The item log in a plain table view after a backup with items backed up,
 // updated, refused and refused for lack of space, as the poller hands the
 // engine's events to the program.
@@ -170,23 +204,15 @@ QWidget* syncLogAfterARun()
     shippedLook();
     const auto controller = qx::core::BackupActionController::getInstance();
     controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
-    const auto item = [](const char* status, const char* uri) {
-        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/user/Documents/%2</uri></event>")
-            .arg(QLatin1String(status), QLatin1String(uri))
-            .toStdWString();
-    };
-    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
-    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>7</count></event>");
-    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
-    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
-    qx::fake::pushEvent(item("BACKEDUP", "Letters"));
-    qx::fake::pushEvent(item("BACKEDUP", "Letters/letter to Anna.odt"));
-    qx::fake::pushEvent(item("UPDATED", "Letters/accounts 2026.ods"));
-    qx::fake::pushEvent(item("ERROR", "Letters/locked.pdf"));
-    qx::fake::pushEvent(item("BACKEDUP", "Photos"));
-    qx::fake::pushEvent(item("BACKINGUP", "Photos/holiday.mp4"));
-    qx::fake::pushEvent(item("ERROR_DISK_FULL", "Photos/holiday.mp4"));
-    qx::fake::pushEvent(L"<event type=\"sync_end\"><status>COMPLETE</status></event>");
+    pushBackupEvents(7,
+                     {{"BACKEDUP", "Letters"},
+                      {"BACKEDUP", "Letters/letter to Anna.odt"},
+                      {"UPDATED", "Letters/accounts 2026.ods"},
+                      {"ERROR", "Letters/locked.pdf"},
+                      {"BACKEDUP", "Photos"},
+                      {"BACKINGUP", "Photos/holiday.mp4"},
+                      {"ERROR_DISK_FULL", "Photos/holiday.mp4"}},
+                     true);
     controller->slot_pollerTimer();
 
     auto* view = new QTableView;
@@ -202,6 +228,100 @@ QWidget* syncLogAfterARun()
     const int frame = 2 * view->frameWidth();
     view->resize(view->horizontalHeader()->length() + frame + 24, view->verticalHeader()->length() + frame);
     return view;
+}
+
+// The tray of the vault's main screen, made once and kept for the process:
+// its menu is shown as a window of its own.
+qx::view::SysTray* vaultTray()
+{
+    static qx::view::SysTray* tray = [] {
+        shippedLook();
+        auto* made = new qx::view::SysTray(shippedEdition()->getSysTrayIconNormal());
+        QList<qx::view::action_t> entries;
+        for (int value : {16, 13, 0, 20, 0, 11})
+            entries << qx::view::action_t(value);
+        made->setMenu(entries, false);
+        return made;
+    }();
+    return tray;
+}
+
+QWidget* trayMenu()
+{
+    // The tool deletes what it shows: a menu of its own with the tray's
+    // entries.
+    auto* menu = new QMenu;
+    menu->addActions(vaultTray()->menu()->actions());
+    return menu;
+}
+
+// Three notifications beside the tray icon, as the pool places them.
+QRect& popupsRegion()
+{
+    static QRect region;
+    return region;
+}
+
+QWidget* stackedPopups()
+{
+    shippedLook();
+    auto* holder = new QWidget;
+    auto* icon = new QSystemTrayIcon(QIcon(shippedEdition()->getSysTrayIconNormal()), holder);
+    icon->show();
+    auto* pool = new qx::view::NotificationPoolManager(icon, 5000);
+    const QString title = qx::core::AppActionController::translate("PRODUCTNAME");
+    pool->display(title, qx::core::AppActionController::translate("QT_BACKUP_BCKP_NOTIFICATION_MINIMIZE"),
+                  qx::view::SYSTRAY_INFORMATION, 60000);
+    pool->display(title, qx::core::AppActionController::translate("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_SYNC_END"),
+                  qx::view::SYSTRAY_WARNING, 60000);
+    pool->display(title,
+                  qx::core::AppActionController::translate("QT_BACKUP_BCKP_BACKUP_PANEL_BACKUP_COMPLETE_WITH_ERROR"),
+                  qx::view::SYSTRAY_ERROR, 60000);
+    QRect region;
+    for (int id = 0; id < pool->matrix().size(); ++id)
+        if (qx::view::CustomSystray* popup = pool->popup(id))
+            region |= popup->geometry();
+    popupsRegion() = region;
+    return holder;
+}
+
+// The progress window of a backup: preparing, running (lines and bar), or
+// ended with errors, over the events the engine sends.
+enum class Progress { Preparing, Running, EndedWithError };
+
+QWidget* progressWindow(Progress stage)
+{
+    shippedLook();
+    const auto controller = qx::core::BackupActionController::getInstance();
+    QSharedPointer<QWidget> content(new qx::view::SyncLogWidget(qx::model::ModelLazyFactory::getSyncStartModel()));
+    auto* dialog = new qx::view::SyncLogDialog(content);
+    dialog->slot_localizeQX();
+    if (stage == Progress::Preparing)
+        return dialog;
+    controller->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
+    if (stage == Progress::Running)
+        pushBackupEvents(12,
+                         {{"BACKEDUP", "Letters"},
+                          {"BACKEDUP", "Letters/letter to Anna.odt"},
+                          {"UPDATED", "Letters/accounts 2026.ods"},
+                          {"BACKEDUP", "Photos"},
+                          {"BACKEDUP", "Photos/harbour at dawn.jpg"}},
+                         false);
+    else
+        pushBackupEvents(12,
+                         {{"BACKEDUP", "Letters"},
+                          {"BACKEDUP", "Letters/letter to Anna.odt"},
+                          {"UPDATED", "Letters/accounts 2026.ods"},
+                          {"BACKEDUP", "Photos"},
+                          {"BACKEDUP", "Photos/harbour at dawn.jpg"},
+                          {"ERROR", "Photos/locked.pdf"},
+                          {"BACKEDUP", "Photos/holiday.mp4"}},
+                         true);
+    controller->slot_pollerTimer();
+    // The poller hands the events out from the event loop.
+    for (int i = 0; i < 40; ++i)
+        QCoreApplication::processEvents();
+    return dialog;
 }
 
 const Screen kWindows[] = {
@@ -288,6 +408,13 @@ const Screen kWindows[] = {
     {"change_password_error", changePasswordError},
     {"select_language", selectLanguage},
     {"welcome_screen", welcomeScreen},
+    // The tray menu of the vault's main screen, and three notifications.
+    {"tray_menu", trayMenu},
+    {"popups_stacked", stackedPopups, [] { return popupsRegion(); }},
+    // The progress window of a backup in its three states.
+    {"progress_preparing", [] { return progressWindow(Progress::Preparing); }},
+    {"progress_running", [] { return progressWindow(Progress::Running); }},
+    {"progress_ended_error", [] { return progressWindow(Progress::EndedWithError); }},
     // The vault's first window: install drive, creation, login, deletion,
     // and the password asked again before a hidden vault shows.
     {"install_page", [] { return screenshots::installPage(screenshots::InstallState::Default); }},
@@ -449,6 +576,20 @@ int photograph(const QString& folder)
     int failures = 0;
     for (const Screen& screen : kWindows) {
         std::unique_ptr<QWidget> window(screen.build());
+        if (screen.region) {
+            // The pop-ups fade in for a second.
+            QTest::qWait(1500);
+            const QRect r = screen.region();
+            const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height());
+            const QString file = folder + "/" + screen.name + ".png";
+            if (r.isEmpty() || shot.isNull() || !shot.save(file, "PNG")) {
+                std::fprintf(stderr, "screenshots: cannot save %s\n", qPrintable(file));
+                ++failures;
+            } else {
+                std::printf("%s\n", qPrintable(file));
+            }
+            continue;
+        }
         window->move(0, 0);
         window->show();
         // Bounded: Qt gives up after its default timeout.
@@ -475,8 +616,9 @@ int verify(const QString& folder)
     int failures = 0;
     for (const Screen& screen : kWindows) {
         std::unique_ptr<QWidget> window(screen.build());
-        window->show();
-        const QSize size = window->size();
+        if (!screen.region)
+            window->show();
+        const QSize size = screen.region ? screen.region().size() : window->size();
         const QString file = folder + "/" + screen.name + ".png";
         const QImage image(file);
         if (image.isNull()) {
