@@ -37,7 +37,6 @@
 #include "core/IActionController.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
-#include "model/ModelLazyFactory.h"
 #include "view/login/EulaDialog.h"
 #include "view/login/SelectLanguage.h"
 #include "view/login/WelcomeWidget.h"
