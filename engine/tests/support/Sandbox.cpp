@@ -180,7 +180,7 @@ void mountImage(const std::string& image, const std::string& folder, const std::
         return;
     if (type == "vfat" && runProgram({"fusefat", "-o", "rw+", image, folder}) == 0)
         return;
-    throw SkipInChild("cannot mount an " + type + " image (no loop device" +
+    throw SkipInChild("cannot mount the " + type + " image (no loop device" +
                       (type == "vfat" ? std::string(", no fusefat)") : std::string(")")));
 }
 
