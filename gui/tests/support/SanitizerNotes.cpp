@@ -35,6 +35,14 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:libdbus-1.so\n";
 }
 
+// The longest history of accesses per thread (7; the default is 2) keeps
+// the earlier access's stack of a race that Qt's threads take long to reach,
+// so that the lines below can recognise it (TSAN_OPTIONS can still set it).
+__attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "history_size=7";
+}
+
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
 {
     return
@@ -46,12 +54,17 @@ __attribute__((visibility("default"), used)) const char* __tsan_default_suppress
         // GLib's D-Bus worker and thread pool (the keychain's Secret Service), on GLib's own locks.
         "race:libglib-2.0.so.0\n"
         "race:libgio-2.0.so.0\n"
+        // Qt's global thread pool, which converts and scales large images in slices for Qt's own
+        // code (the program uses no QThreadPool): its tasks, its thread list and QtGui's slices.
+        "race:QThreadPoolPrivate::enqueueTask\n"
+        "race:QRunnable::create\n"
+        "race:QListData::realloc_grow\n"
+        "race:libQt5Gui.so.5\n"
 #ifdef QX_SANITIZER_NOTES_XCB
         // The screenshot tool on xcb: Qt starts its own threads (the D-Bus connection, whose type
         // registrations every lookup reads; the image-conversion pool; the xcb event reader) and hands
         // over to them under its futex locks; only accesses Qt's code makes itself are passed over.
         "race:libQt5Core.so.5\n"
-        "race:libQt5Gui.so.5\n"
         "race:libQt5DBus.so.5\n"
         "race:libQt5XcbQpa.so.5\n"
         "race:libxcb.so.1\n"
