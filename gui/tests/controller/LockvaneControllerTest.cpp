@@ -140,6 +140,7 @@ class LockvaneControllerTest : public QObject {
     void cleanup();
     void roadInOrder();
     void engineSetUpOnce();
+    void internetConnectionReachesTheOnlineController();
     void agreement_data();
     void agreement();
     void agreementAcceptedThroughTheDialog();
@@ -322,6 +323,18 @@ void LockvaneControllerTest::engineSetUpOnce()
     QTRY_COMPARE(c->windowState(), 1);
     QTest::qWait(50);
     QCOMPARE(m_logins, 1);
+}
+
+void LockvaneControllerTest::internetConnectionReachesTheOnlineController()
+{
+    const QSharedPointer<qx::controller::OnlineBackupController> online =
+        qx::controller::OnlineBackupController::getInstance();
+    online->resetForTesting();
+    const auto c = make();
+    QVERIFY(!online->isInternetConnected());
+    emit BackupActionController::getInstance()->signal_internetConnected();
+    QVERIFY(online->isInternetConnected());
+    online->resetForTesting();
 }
 
 void LockvaneControllerTest::agreement_data()
