@@ -7,6 +7,7 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
+#include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/LanguageUtils.h"
 #include "core/PrivateTempFolder.h"
@@ -65,7 +66,6 @@ AbstractAppController::AbstractAppController()
     : m_loginPolicy(core::QxApplication::commandLine.getLoginPolicy()), m_windowState(0),
       m_updateProposed(false)
 {
-    m_eula.reset(new core::EulaVerification(QString()));
     m_services = core::AppActionController::getInstance();
     // The guard hears a proposal before this controller does.
     UpdateQuestion::follow();

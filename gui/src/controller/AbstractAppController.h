@@ -58,7 +58,6 @@
 //
 // Threads: the GUI thread only.
 
-#include "core/EulaVerification.h"
 #include "core/RequestResult.h"
 #include "parser/CommandLineParser.h"
 
@@ -76,6 +75,7 @@ class IBranding;
 }
 namespace core {
 class AppActionController;
+class EulaVerification;
 class IActionController;
 } // namespace core
 

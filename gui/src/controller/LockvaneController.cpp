@@ -3,6 +3,7 @@
 #include "branding/IBranding.h"
 #include "controller/AbstractMainController.h"
 #include "core/AppActionController.h"
+#include "core/EulaVerification.h"
 #include "core/IActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"

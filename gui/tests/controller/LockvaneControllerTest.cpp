@@ -31,7 +31,6 @@
 #include <QTest>
 
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 using qx::controller::AbstractAppController;
@@ -404,7 +403,7 @@ void LockvaneControllerTest::agreementAcceptedThroughTheDialog()
     toLogin(c.data());
     QVERIFY(accept.sawDialog());
     QCOMPARE(accept.dialogClass(), QStringLiteral("qx::view::EulaDialog"));
-    QVERIFY(!accept.timedOut() || !gquit);
+    QVERIFY(!accept.timedOut());
     QVERIFY(!gquit);
     QVERIFY(trayWasDisabled);
     QVERIFY(c->sysTray()->menu()->isEnabled());
@@ -529,7 +528,6 @@ void LockvaneControllerTest::announcedHide()
     const auto c = make();
     MainStandIn* main = toMain(c.data());
     QVERIFY(main != nullptr);
-    const QString show = AppActionController::translate(c->sysTray()->getActionTag(qx::view::ACTION_SHOW_HIDE));
     const QString locked = AppActionController::translate(QStringLiteral("QT_QJ_VAULT_LOCKED"));
     // The drop box hidden, the window still shown: no notice.
     emit main->signal_showHide(false, true);
@@ -558,7 +556,6 @@ void LockvaneControllerTest::announcedHide()
     emit main->signal_showHide(false, false);
     QTest::qWait(50);
     QCOMPARE(popups().count(locked), before);
-    Q_UNUSED(show)
 }
 
 void LockvaneControllerTest::noTrayHost()

@@ -16,8 +16,8 @@
 // "ENGINEAFTER <answer>" (the backup engine asked for its profiles once the
 // program has quit) at the end.
 
+#include "LoginWindowProbe.h"
 #include "MemoryCredentialStore.h"
-#include "controller/AbstractAppController.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/DesktopSettings.h"
@@ -25,11 +25,7 @@
 #include "core/QxApplication.h"
 #include "support/HttpsTestService.h"
 #include "support/TestCertificateAuthority.h"
-#include "view/frame/QxWindow.h"
-#include "view/frame/SplashScreen.h"
-#include "view/tray/SysTray.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
@@ -81,25 +77,6 @@ void atExit()
     refused().reset();
 }
 
-void closeLoginWindow()
-{
-    static bool seen = false;
-    if (seen || appCtrl.isNull())
-        return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* frame = qobject_cast<qx::view::QxWindow*>(w);
-        if (frame == nullptr || !frame->isVisible() || frame->metaObject() != &qx::view::QxWindow::staticMetaObject)
-            continue;
-        seen = true;
-        const QSplashScreen* splash = appCtrl->splashScreen();
-        say(QStringLiteral("LOGIN\t%1\t%2")
-                .arg(appCtrl->sysTray() != nullptr && appCtrl->sysTray()->isVisible() ? 1 : 0)
-                .arg(splash != nullptr && splash->isVisible() ? 1 : 0));
-        frame->close();
-        return;
-    }
-}
-
 void playUpdateService(const QString& mode)
 {
     QString host;
@@ -147,7 +124,7 @@ void hook()
         say(QStringLiteral("PROVIDER\t%1").arg(qx::core::AppActionController::getInstance()->getOnlineProvider()));
     });
     auto* timer = new QTimer(qApp);
-    QObject::connect(timer, &QTimer::timeout, &closeLoginWindow);
+    QObject::connect(timer, &QTimer::timeout, [] { startuphook::closeLoginWindow(&say); });
     timer->start(20);
     qAddPostRoutine(&atExit);
 }

@@ -25,15 +25,14 @@
 // login window shows, with the tray's and the splash's visibility.
 
 #include "FakeEngine.h"
-#include "view/frame/MessageDialog.h"
-#include "view/frame/QxWindow.h"
-#include "view/tray/SysTray.h"
+#include "LoginWindowProbe.h"
 #include "MemoryCredentialStore.h"
 #include "controller/AbstractAppController.h"
 #include "core/AppActionController.h"
 #include "core/DesktopSettings.h"
 #include "core/QxApplication.h"
 #include "core/Screens.h"
+#include "view/frame/MessageDialog.h"
 #include "view/frame/SplashScreen.h"
 
 #include <QAbstractButton>
@@ -84,32 +83,12 @@ void atExit()
     say(QStringLiteral("VERSION\t%1").arg(*qx::core::QxApplication::getVersionNumber()));
 }
 
-// The login window: the first plain frame shown (the program's stand-in).
-void closeLoginWindow()
-{
-    static bool seen = false;
-    if (seen || appCtrl.isNull())
-        return;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* frame = qobject_cast<qx::view::QxWindow*>(w);
-        if (frame == nullptr || !frame->isVisible() || frame->metaObject() != &qx::view::QxWindow::staticMetaObject)
-            continue;
-        seen = true;
-        const QSplashScreen* splash = appCtrl->splashScreen();
-        say(QStringLiteral("LOGIN\t%1\t%2")
-                .arg(appCtrl->sysTray() != nullptr && appCtrl->sysTray()->isVisible() ? 1 : 0)
-                .arg(splash != nullptr && splash->isVisible() ? 1 : 0));
-        frame->close();
-        return;
-    }
-}
-
 void clickMessageBoxes()
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
         if (env("QX_HOOK_QUIT") == QLatin1String("login"))
-            closeLoginWindow();
+            startuphook::closeLoginWindow(&say);
         if (auto* dialog = qobject_cast<qx::view::MessageDialog*>(QApplication::activeModalWidget())) {
             say(QStringLiteral("DIALOG\t%1").arg(dialog->metaObject()->className()));
             dialog->accept();
