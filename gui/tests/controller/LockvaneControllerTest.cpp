@@ -11,6 +11,7 @@
 #include "controller/UpdateQuestion.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
 #include "view/frame/SplashScreen.h"
@@ -594,8 +595,8 @@ void LockvaneControllerTest::failedStart()
 
 void LockvaneControllerTest::trayDisabledDuringModalDialogs()
 {
-    // The update question, asked when the provider is announced, and the
-    // two update reports.
+    // The update question, asked when the provider is announced, the two
+    // update reports and the ready install's question.
     const auto c = make();
     const QSharedPointer<AppActionController> services = AppActionController::getInstance();
     emit services->signal_engineAppStarted();
@@ -608,17 +609,20 @@ void LockvaneControllerTest::trayDisabledDuringModalDialogs()
                         (c->sysTray()->menu()->isEnabled() ? "+" : "-");
     });
     probe.start(5);
-    controllertest::ModalSequence answers({QDialog::Rejected, QDialog::Accepted, QDialog::Accepted});
+    controllertest::ModalSequence answers(
+        {QDialog::Rejected, QDialog::Accepted, QDialog::Accepted, QDialog::Rejected});
     emit services->signal_proposeUpdateDownload();
     emit services->signal_startEngineBackup();
     emit services->signal_noUpdateAvailable();
     emit services->signal_updateConnectionFailed();
+    emit services->signal_proposeInstall();
     QVERIFY(!answers.timedOut());
-    QCOMPARE(answers.classes().size(), 3);
+    QCOMPARE(answers.classes().size(), 4);
     seen.removeDuplicates();
     QCOMPARE(seen, QStringList({"qx::view::MessageDialog-"}));
     QVERIFY(c->sysTray()->menu()->isEnabled());
     QCOMPARE(count("qxAPP_StartUpdateDownload"), 0);
+    QCOMPARE(count("qxAPP_LaunchUpdate"), 0);
 }
 
 void LockvaneControllerTest::quitChecks_data()
