@@ -59,6 +59,7 @@ __attribute__((visibility("default"), used)) const char* __tsan_default_suppress
         "race:QThreadPoolPrivate::enqueueTask\n"
         "race:QRunnable::create\n"
         "race:QListData::realloc_grow\n"
+        "race:QThreadPoolPrivate::reset\n"
         "race:libQt5Gui.so.5\n"
 #ifdef QX_SANITIZER_NOTES_XCB
         // The screenshot tool on xcb: Qt starts its own threads (the D-Bus connection, whose type
