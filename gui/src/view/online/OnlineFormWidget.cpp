@@ -249,6 +249,8 @@ void OnlineFormWidget::slot_switchToLogginMode(bool pIsLogginMode)
     m_ui->createPushButton->setText(translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN"
                                                             : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
     m_ui->emailLineEdit->setFocus(Qt::OtherFocusReason);
+    // The login form has fewer rows: no empty band under them.
+    resize(width(), m_logginMode ? qBound(minimumHeight(), sizeHint().height(), maximumHeight()) : maximumHeight());
 }
 
 void OnlineFormWidget::showEvent(QShowEvent*)

@@ -14,6 +14,15 @@ using core::AppActionController;
 
 namespace {
 
+// A field label: the catalogue's text, whose own colon gives way to " : ".
+QString fieldLabel(const char* key)
+{
+    QString text = AppActionController::translate(QLatin1String(key));
+    if (text.endsWith(QLatin1Char(':')))
+        text = text.left(text.size() - 1).trimmed();
+    return text + QStringLiteral(" : ");
+}
+
 // The typed port, or 0 when it is not one.
 int portOf(const QString& text)
 {
@@ -106,10 +115,12 @@ void ProxySettingsWidget::slot_localize()
     m_ui->no_proxy_radio->setText(AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_NO_PROXY")));
     m_ui->manual_proxy_radio->setText(AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_MANUAL_PROXY")));
     m_ui->auto_detect_proxy_radio->setText(AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_AUTO_PROXY")));
-    m_ui->address_label->setText(AppActionController::translate(QStringLiteral("QT_PROXY_ADDRESS_LABEL")) +
-                                 QStringLiteral(" : "));
-    m_ui->port_label->setText(AppActionController::translate(QStringLiteral("QT_PROXY_PORT_LABEL")) +
-                              QStringLiteral(" : "));
+    m_ui->address_label->setText(fieldLabel("QT_PROXY_ADDRESS_LABEL"));
+    m_ui->port_label->setText(fieldLabel("QT_PROXY_PORT_LABEL"));
+    // The two fields stand one under the other.
+    const int labels = qMax(m_ui->address_label->sizeHint().width(), m_ui->port_label->sizeHint().width());
+    m_ui->address_label->setMinimumWidth(labels);
+    m_ui->port_label->setMinimumWidth(labels);
 }
 
 } // namespace view

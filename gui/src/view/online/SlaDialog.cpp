@@ -3,6 +3,7 @@
 #include "view/online/SlaWidget.h"
 
 #include <QCloseEvent>
+#include <QLayout>
 
 namespace qx {
 namespace view {
@@ -36,6 +37,13 @@ QDialog* SlaDialog::makeForController(QWidget* parent, std::function<void(const 
 void SlaDialog::slot_localize()
 {
     m_form->slot_localize();
+    // The frame is fixed: it takes the height the new texts need.
+    m_form->ensurePolished();
+    const int width = qMax(m_form->width(), m_form->minimumSizeHint().width());
+    QLayout* layout = m_form->layout();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_form->sizeHint().height();
+    m_form->resize(width, qMax(height, m_form->minimumSizeHint().height()));
+    resizeMe();
     emit signal_languageChanged();
 }
 
