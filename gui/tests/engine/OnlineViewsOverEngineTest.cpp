@@ -20,10 +20,7 @@
 #include "view/online/OnlineRemoteWidget.h"
 #include "view/online/OnlineSpaceWidget.h"
 
-#include "support/AccountServiceFake.h"
-#include "support/HttpsTestService.h"
-#include "support/OnlineTestInstallation.h"
-#include "support/StorageServiceFake.h"
+#include "engine/OnlineServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -40,10 +37,7 @@
 using qx::controller::OnlineBackupController;
 using qx::core::AppActionController;
 using qx::core::BackupActionController;
-using qx::test::AccountServiceFake;
-using qx::test::HttpsTestService;
-using qx::test::OnlineTestInstallation;
-using qx::test::StorageServiceFake;
+using qx::test::OnlineServices;
 using qx::view::OnlineFormWidget;
 
 namespace {
@@ -85,10 +79,7 @@ class OnlineViewsOverEngineTest : public QObject {
   private:
     void login(const QString& email, const QString& password);
 
-    std::unique_ptr<OnlineTestInstallation> installation_;
-    std::unique_ptr<HttpsTestService> service_;
-    std::unique_ptr<AccountServiceFake> accounts_;
-    std::unique_ptr<StorageServiceFake> storage_;
+    std::unique_ptr<OnlineServices> services_;
     QSharedPointer<BackupActionController> c_;
     QSharedPointer<OnlineBackupController> online_;
     QSharedPointer<qx::model::BackupProfileModel> profile_;
@@ -96,30 +87,13 @@ class OnlineViewsOverEngineTest : public QObject {
 
 void OnlineViewsOverEngineTest::initTestCase()
 {
-    installation_.reset(new OnlineTestInstallation);
-    service_.reset(new HttpsTestService(installation_->serverCertificate()));
-    installation_->pointAt(service_->baseUrl());
-    accounts_.reset(new AccountServiceFake(*service_, OnlineTestInstallation::kWebKey,
-                                           OnlineTestInstallation::kPartnerId));
-    accounts_->addAccount("bob@example.com", kPassword, "C2", "S2", "uat-2");
-    accounts_->setSlaCountries({"FR", "DE"});
-    accounts_->setPartnerParameter("BACKUP_RESOURCE", "Backup");
-    storage_.reset(new StorageServiceFake(*service_, OnlineTestInstallation::kStorageKey, "S2"));
-    storage_->addResource("Backup");
-    storage_->setSpace("1024", "2048");
-
-    qx::core::ActionControllerLazyFactory::reset();
-    qx::core::InstallPathSingleton::resetForTesting();
+    services_.reset(new OnlineServices("bob@example.com", kPassword, "S2"));
+    services_->accounts->setPartnerParameter("BACKUP_RESOURCE", "Backup");
     qx::core::DesktopSettings::resetForTesting();
-    // The engine finds the service's partner by the branding name.
-    const QSharedPointer<edition::TestEdition> edition = edition::makeTest();
-    edition->setBrandingName("MORVANEONLINE");
-    const QString data = QDir::homePath() + "/device";
+    qx::test::useOnlineEdition();
     const QString source = QDir::homePath() + "/online source";
-    QVERIFY(QDir().mkpath(data));
     QVERIFY(qx::test::writeFile(source + "/a.txt", "alpha"));
     QVERIFY(qx::test::writeFile(source + "/sub/b.txt", "bravo"));
-    qx::core::InstallPathSingleton::setInstallPath(data, false);
     c_ = BackupActionController::getInstance();
     QVERIFY(!c_.isNull());
     online_ = OnlineBackupController::getInstance();
@@ -143,10 +117,7 @@ void OnlineViewsOverEngineTest::cleanupTestCase()
     qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
     online_->resetForTesting();
     online_.clear();
-    storage_.reset();
-    accounts_.reset();
-    service_.reset();
-    installation_.reset();
+    services_.reset();
     qx::core::DesktopSettings::resetForTesting();
 }
 
@@ -161,7 +132,7 @@ void OnlineViewsOverEngineTest::anAccountIsCreatedAndLoggedIn()
     fill(form, "new@example.com", "  N3w-Secret  ", true);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(created.count() == 1, 30000);
-    QVERIFY(accounts_->hasAccount("new@example.com"));
+    QVERIFY(services_->accounts->hasAccount("new@example.com"));
     QTRY_VERIFY_WITH_TIMEOUT(!state.isEmpty(), 30000);
     QCOMPARE(state.last().at(0).toBool(), true);
     QVERIFY(online_->getIsLogged());
@@ -239,7 +210,7 @@ void OnlineViewsOverEngineTest::anOnlineBackupDrivesThePanelAndTheSpaceBar()
 
 void OnlineViewsOverEngineTest::aStoppedService()
 {
-    service_->stop();
+    services_->service->stop();
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();

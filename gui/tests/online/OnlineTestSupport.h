@@ -13,6 +13,7 @@
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "support/BackupCalls.h"
 
 #include <QStringList>
 
@@ -78,19 +79,6 @@ inline void deliver(const QString& event)
 }
 
 // The calls of the named functions so far, "name(arg,...)".
-inline QStringList callsOf(const QStringList& names)
-{
-    QStringList lines;
-    for (const qx::fake::Call& call : qx::fake::calls()) {
-        const QString name = QString::fromStdString(call.name);
-        if (!names.contains(name))
-            continue;
-        QStringList args;
-        for (const std::wstring& arg : call.args)
-            args << QString::fromStdWString(arg);
-        lines << name + "(" + args.join(',') + ")";
-    }
-    return lines;
-}
+using qx::test::callsOf;
 
 } // namespace onlinetest
