@@ -39,8 +39,10 @@ int s_next = 0;
 
 std::wstring itemEvent(int i)
 {
-    return L"<event type=\"online_backup_item_event\"><status>" + std::wstring(i % 50 == 7 ? L"ERROR" : L"BACKEDUP") +
-           L"</status><fileName>/home/user/Documents/report-" + std::to_wstring(i) + L".odt</fileName></event>";
+    return L"<event type=\"online_backup_item_event\"><status>" +
+           std::wstring(i % 50 == 7 ? L"ERROR" : L"BACKEDUP") +
+           L"</status><fileName>/home/user/Documents/report-" + std::to_wstring(i) +
+           L".odt</fileName></event>";
 }
 
 void fillProgramTick()
@@ -128,9 +130,11 @@ int main(int argc, char** argv)
     qx::view::OnlineRemoteWidget panel(nullptr, true);
     qx::view::OnlineSpaceWidget bar;
     QObject::connect(profile.data(), &qx::model::BackupProfileModel::signal_updateOnlineSpace, &bar, [&] {
-        bar.updateSpaceBar(profile->getUsedOnlineSpace().toLongLong(), profile->getTotalOnlineSpace().toLongLong());
+        bar.updateSpaceBar(profile->getUsedOnlineSpace().toLongLong(),
+                           profile->getTotalOnlineSpace().toLongLong());
     });
-    bar.updateSpaceBar(profile->getUsedOnlineSpace().toLongLong(), profile->getTotalOnlineSpace().toLongLong());
+    bar.updateSpaceBar(profile->getUsedOnlineSpace().toLongLong(),
+                       profile->getTotalOnlineSpace().toLongLong());
     panel.show();
     bar.show();
     qx::fake::pushEvent(L"<event type=\"online_pre_sync_begin\"/>");

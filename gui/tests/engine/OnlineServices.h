@@ -32,8 +32,8 @@ struct OnlineServices {
           service(new HttpsTestService(installation->serverCertificate()))
     {
         installation->pointAt(service->baseUrl());
-        accounts.reset(
-            new AccountServiceFake(*service, OnlineTestInstallation::kWebKey, OnlineTestInstallation::kPartnerId));
+        accounts.reset(new AccountServiceFake(*service, OnlineTestInstallation::kWebKey,
+                                              OnlineTestInstallation::kPartnerId));
         accounts->addAccount(login, password, "C2", storageId, "uat-2");
         accounts->setSlaCountries({"FR", "DE"});
         storage.reset(new StorageServiceFake(*service, OnlineTestInstallation::kStorageKey, storageId));

@@ -114,7 +114,8 @@ void OnlineViewsOverEngineTest::cleanupTestCase()
 {
     // The engine goes before the services it talks to.
     qx::test::endEngine(c_);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     online_->resetForTesting();
     online_.clear();
     services_.reset();
@@ -189,7 +190,8 @@ void OnlineViewsOverEngineTest::anOnlineBackupDrivesThePanelAndTheSpaceBar()
     qx::view::OnlineSpaceWidget bar;
     // As the logged-in page does.
     connect(profile_.data(), &qx::model::BackupProfileModel::signal_updateOnlineSpace, &bar, [this, &bar] {
-        bar.updateSpaceBar(profile_->getUsedOnlineSpace().toLongLong(), profile_->getTotalOnlineSpace().toLongLong());
+        bar.updateSpaceBar(profile_->getUsedOnlineSpace().toLongLong(),
+                           profile_->getTotalOnlineSpace().toLongLong());
     });
     login("bob@example.com", kPassword);
     QVERIFY(online_->getIsLogged());
@@ -204,7 +206,8 @@ void OnlineViewsOverEngineTest::anOnlineBackupDrivesThePanelAndTheSpaceBar()
     QCOMPARE(progress->value(), progress->maximum());
     QVERIFY(panel.findChild<QPushButton*>("remoteBtn")->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(bar.findChild<QLabel*>("sizeMessageLabel")->text().contains("2"), 30000);
-    QCOMPARE(bar.findChild<QProgressBar*>("spaceProgressBar")->property("color").toString(), QString("normal"));
+    QCOMPARE(bar.findChild<QProgressBar*>("spaceProgressBar")->property("color").toString(),
+             QString("normal"));
     online_->logout();
 }
 

@@ -32,8 +32,10 @@ using qx::view::OnlineFormWidget;
 
 namespace {
 
-const char kCountries[] = "<result><sla country=\"FR\">France</sla><sla country=\"DE\">Germany</sla></result>";
-const QStringList kSent = {"qxBackup_OnlineCreateAccount", "qxBackup_OnlineSetCredential", "qxBackup_OnlineSetProvider"};
+const char kCountries[] =
+    "<result><sla country=\"FR\">France</sla><sla country=\"DE\">Germany</sla></result>";
+const QStringList kSent = {"qxBackup_OnlineCreateAccount", "qxBackup_OnlineSetCredential",
+                           "qxBackup_OnlineSetProvider"};
 
 struct Fields {
     QString email, password, confirmation;
@@ -87,7 +89,8 @@ void announceProvider(const QString& provider)
 {
     std::thread engine([provider] {
         const std::wstring text =
-            ("<event type=\"online_provider\"><onlineProvider>" + provider + "</onlineProvider></event>").toStdWString();
+            ("<event type=\"online_provider\"><onlineProvider>" + provider + "</onlineProvider></event>")
+                .toStdWString();
         qx::core::AppActionController::eventCallback(text.c_str(), nullptr);
     });
     engine.join();
@@ -158,23 +161,43 @@ void OnlineFormWidgetTest::fieldChecks_data()
     QTest::addColumn<bool>("passes");
     QTest::addColumn<QString>("expected");
     const QString badEmail = "[T(QT_SYNC_INVALID_EMAIL_FORMAT)] no-button ";
-    QTest::newRow("login") << true << "alice@example.com" << "pw" << "" << true << "[] button no-box";
-    QTest::newRow("empty e-mail") << true << "" << "pw" << "" << false << "[] no-button no-box";
-    QTest::newRow("capitals") << true << "ALICE@EXAMPLE.COM" << "pw" << "" << true << "[] button no-box";
-    QTest::newRow("blank before") << true << " alice@example.com" << "pw" << "" << false << badEmail + "no-box";
-    QTest::newRow("blank after") << true << "alice@example.com " << "pw" << "" << false << badEmail + "no-box";
-    QTest::newRow("1-letter ending") << true << "alice@example.c" << "pw" << "" << false << badEmail + "no-box";
-    QTest::newRow("7-letter ending") << true << "alice@example.abcdefg" << "pw" << "" << false
-                                     << badEmail + "no-box";
-    QTest::newRow("6-letter ending") << true << "alice@example.museum" << "pw" << "" << true << "[] button no-box";
-    QTest::newRow("no password") << true << "alice@example.com" << "" << "" << false << "[] no-button no-box";
-    QTest::newRow("differing, empty confirmation") << false << "alice@example.com" << "pw1" << "" << false
-                                                   << "[] no-button box";
+    QTest::newRow("login") << true << "alice@example.com"
+                           << "pw"
+                           << "" << true << "[] button no-box";
+    QTest::newRow("empty e-mail") << true << ""
+                                  << "pw"
+                                  << "" << false << "[] no-button no-box";
+    QTest::newRow("capitals") << true << "ALICE@EXAMPLE.COM"
+                              << "pw"
+                              << "" << true << "[] button no-box";
+    QTest::newRow("blank before") << true << " alice@example.com"
+                                  << "pw"
+                                  << "" << false << badEmail + "no-box";
+    QTest::newRow("blank after") << true << "alice@example.com "
+                                 << "pw"
+                                 << "" << false << badEmail + "no-box";
+    QTest::newRow("1-letter ending") << true << "alice@example.c"
+                                     << "pw"
+                                     << "" << false << badEmail + "no-box";
+    QTest::newRow("7-letter ending") << true << "alice@example.abcdefg"
+                                     << "pw"
+                                     << "" << false << badEmail + "no-box";
+    QTest::newRow("6-letter ending") << true << "alice@example.museum"
+                                     << "pw"
+                                     << "" << true << "[] button no-box";
+    QTest::newRow("no password") << true << "alice@example.com"
+                                 << ""
+                                 << "" << false << "[] no-button no-box";
+    QTest::newRow("differing, empty confirmation") << false << "alice@example.com"
+                                                   << "pw1"
+                                                   << "" << false << "[] no-button box";
     QTest::newRow("differing confirmation")
-        << false << "alice@example.com" << "pw1" << "pw2" << false
-        << "[T(QT_BACKUP_BCKP_PROFILE_PASSWORD_CONFIRM_ERROR)] no-button box";
-    QTest::newRow("equal, box not ticked") << false << "alice@example.com" << "pw1" << "pw1" << false
-                                           << "[] no-button box";
+        << false << "alice@example.com"
+        << "pw1"
+        << "pw2" << false << "[T(QT_BACKUP_BCKP_PROFILE_PASSWORD_CONFIRM_ERROR)] no-button box";
+    QTest::newRow("equal, box not ticked") << false << "alice@example.com"
+                                           << "pw1"
+                                           << "pw1" << false << "[] no-button box";
 }
 
 void OnlineFormWidgetTest::fieldChecks()
@@ -235,7 +258,8 @@ void OnlineFormWidgetTest::loginSendsTrimmedTexts()
     QTest::keyClick(child<QLineEdit>(form, "passwordLineEdit"), Qt::Key_Return);
     // A second Return while the request waits sends nothing more.
     QTest::keyClick(&form, Qt::Key_Return);
-    QCOMPARE(onlinetest::callsOf(kSent), QStringList{"qxBackup_OnlineSetCredential(alice@example.com,pw 1,)"});
+    QCOMPARE(onlinetest::callsOf(kSent),
+             QStringList{"qxBackup_OnlineSetCredential(alice@example.com,pw 1,)"});
     QVERIFY(form.isWaiting());
     QCOMPARE(look(form), "[T(QT_SYNC_IHM_PLEASE_WAIT_GENERAL)] no-button no-box");
     QVERIFY(child<QLabel>(form, "errorMsgLabel")->styleSheet().contains("rgb(102, 102, 102)"));
@@ -271,15 +295,24 @@ void OnlineFormWidgetTest::outcomes_data()
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("passwordsLeft");
-    QTest::newRow("expired") << true << "ACCOUNT_EXPIRED" << "[] no-button no-box" << "pw1|";
-    QTest::newRow("full") << true << "ACCOUNT_FULL" << "[] no-button no-box" << "pw1|";
-    QTest::newRow("wrong password") << true << "INVALID_PWD" << "[] no-button no-box" << "pw1|";
+    QTest::newRow("expired") << true << "ACCOUNT_EXPIRED"
+                             << "[] no-button no-box"
+                             << "pw1|";
+    QTest::newRow("full") << true << "ACCOUNT_FULL"
+                          << "[] no-button no-box"
+                          << "pw1|";
+    QTest::newRow("wrong password") << true << "INVALID_PWD"
+                                    << "[] no-button no-box"
+                                    << "pw1|";
     QTest::newRow("no account") << true << "QT_BACKUP_BCKP_ONLINE_ACCOUNT_NOT_EXIST"
-                                << "[T(QT_BACKUP_BCKP_ONLINE_ACCOUNT_NOT_EXIST)] no-button no-box" << "|";
+                                << "[T(QT_BACKUP_BCKP_ONLINE_ACCOUNT_NOT_EXIST)] no-button no-box"
+                                << "|";
     QTest::newRow("creation failed") << false << "QT_BACKUP_BCKP_ONLINE_CREATION_FAILED"
-                                     << "[T(QT_BACKUP_BCKP_ONLINE_CREATION_FAILED)] no-button box" << "|";
+                                     << "[T(QT_BACKUP_BCKP_ONLINE_CREATION_FAILED)] no-button box"
+                                     << "|";
     QTest::newRow("service down") << false << "QT_BACKUP_ONLINE_DOWN"
-                                  << "[T(QT_BACKUP_ONLINE_DOWN)] no-button box" << "|";
+                                  << "[T(QT_BACKUP_ONLINE_DOWN)] no-button box"
+                                  << "|";
 }
 
 void OnlineFormWidgetTest::outcomes()
@@ -362,10 +395,11 @@ void OnlineFormWidgetTest::theClosedTermsDialogEndsTheWait()
     form.show();
     fill(form, kCreation);
     QTest::mouseClick(child<QPushButton>(form, "createPushButton"), Qt::LeftButton);
-    emit OnlineBackupController::getInstance()->signal_switchOnlineState(false, qx::online::ONLINE_ERROR_NONE);
-    QVERIFY(form.isWaiting());
     emit OnlineBackupController::getInstance()->signal_switchOnlineState(false,
-                                                                        qx::online::ONLINE_ERROR_WAITING_FOR_SLA);
+                                                                         qx::online::ONLINE_ERROR_NONE);
+    QVERIFY(form.isWaiting());
+    emit OnlineBackupController::getInstance()->signal_switchOnlineState(
+        false, qx::online::ONLINE_ERROR_WAITING_FOR_SLA);
     QVERIFY(!form.isWaiting());
     QCOMPARE(QApplication::overrideCursor(), static_cast<QCursor*>(nullptr));
     QCOMPARE(look(form), "[] button box+ticked");
@@ -395,8 +429,9 @@ void OnlineFormWidgetTest::theFormerProviderIsSwitchedBeforeSending()
     form.show();
     fill(form, {"alice@example.com", "pw1", "", 0, false});
     QTest::mouseClick(child<QPushButton>(form, "createPushButton"), Qt::LeftButton);
-    QCOMPARE(onlinetest::callsOf(kSent), QStringList({"qxBackup_OnlineSetProvider(2)",
-                                                      "qxBackup_OnlineSetCredential(alice@example.com,pw1,)"}));
+    QCOMPARE(onlinetest::callsOf(kSent),
+             QStringList(
+                 {"qxBackup_OnlineSetProvider(2)", "qxBackup_OnlineSetCredential(alice@example.com,pw1,)"}));
     QCOMPARE(m_profile->getProviderID(), QString("2"));
     result("INVALID_PWD");
 
@@ -445,9 +480,12 @@ void OnlineFormWidgetTest::modesAndTexts()
     form.slot_localize();
     form.show();
     QCOMPARE(child<QLineEdit>(form, "emailLineEdit")->text(), QString("known@example.com"));
-    QCOMPARE(child<QLabel>(form, "createTitleLabel")->text(), QString("T(QT_BACKUP_BCKP_CREATEACCOUNT_TITLE)"));
-    QCOMPARE(child<QPushButton>(form, "createPushButton")->text(), QString("T(QT_BACKUP_BCKP_CREATEACCOUNT_CREATE)"));
-    QCOMPARE(child<QLabel>(form, "emailLabel")->text(), QString("T(QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_EMAIL) **"));
+    QCOMPARE(child<QLabel>(form, "createTitleLabel")->text(),
+             QString("T(QT_BACKUP_BCKP_CREATEACCOUNT_TITLE)"));
+    QCOMPARE(child<QPushButton>(form, "createPushButton")->text(),
+             QString("T(QT_BACKUP_BCKP_CREATEACCOUNT_CREATE)"));
+    QCOMPARE(child<QLabel>(form, "emailLabel")->text(),
+             QString("T(QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_EMAIL) **"));
     QCOMPARE(child<QLabel>(form, "requiredLbl")->text(), QString("** T(QT_SYNC_FIELDS_ARE_REQUIRED)"));
     QCOMPARE(child<QLabel>(form, "onlineEulaLink")->text(),
              QString("<a id='linkMorvane' href='slavalidation' style='color: rgb(42, 115, 175);'>"

@@ -13,8 +13,8 @@
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QSignalSpy>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 
 using qx::test::child;
@@ -97,7 +97,8 @@ void OnlineRemoteWidgetTest::startsIdle()
 {
     OnlineRemoteWidget panel(nullptr, true);
     QCOMPARE(look(panel), "idle " + kStart + " 0/100 ");
-    QCOMPARE(child<QLabel>(panel, "onlineRemoteTitle")->text(), QString("T(QT_BACKUP_BCKP_ONLINE_BACKUP_STATUS)"));
+    QCOMPARE(child<QLabel>(panel, "onlineRemoteTitle")->text(),
+             QString("T(QT_BACKUP_BCKP_ONLINE_BACKUP_STATUS)"));
     QVERIFY(panel.spinner() != nullptr);
 }
 
@@ -119,11 +120,13 @@ void OnlineRemoteWidgetTest::aRunFromBeginToEnd()
     onlinetest::deliver(item("BACKEDUP"));
     onlinetest::deliver(end("0"));
     seen << look(panel);
-    QCOMPARE(seen, QStringList({"running+spin " + kStop + " 0/100 T(QT_BACKUP_ONLINE_BACKUP_PRESYNC_INFO)",
-                                "running+spin " + kStop + " 0/4 T(QT_BACKUP_ONLINE_BACKUP_PRESYNC_INFO)",
-                                "running+spin " + kStop + " 1/4 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_IN_PROGRESS)",
-                                "running+spin " + kStop + " 300/1000 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_IN_PROGRESS)",
-                                "idle " + kStart + " 2/4 T(QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END)"}));
+    QCOMPARE(
+        seen,
+        QStringList({"running+spin " + kStop + " 0/100 T(QT_BACKUP_ONLINE_BACKUP_PRESYNC_INFO)",
+                     "running+spin " + kStop + " 0/4 T(QT_BACKUP_ONLINE_BACKUP_PRESYNC_INFO)",
+                     "running+spin " + kStop + " 1/4 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_IN_PROGRESS)",
+                     "running+spin " + kStop + " 300/1000 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_IN_PROGRESS)",
+                     "idle " + kStart + " 2/4 T(QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END)"}));
 }
 
 void OnlineRemoteWidgetTest::endings_data()
@@ -132,16 +135,21 @@ void OnlineRemoteWidgetTest::endings_data()
     QTest::addColumn<QString>("event");
     QTest::addColumn<QString>("expected");
     QTest::newRow("complete") << QStringList{"BACKEDUP", "BACKEDUP"} << end("0")
-                              << "idle " + kStart + " 2/2 T(QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END)";
+                              << "idle " + kStart +
+                                     " 2/2 T(QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END)";
     QTest::newRow("interrupted") << QStringList{"BACKEDUP"} << end("1")
-                                 << "idle " + kStart + " 1/2 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_INTERRUPTED)";
+                                 << "idle " + kStart +
+                                        " 1/2 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_INTERRUPTED)";
     QTest::newRow("no status") << QStringList{"BACKEDUP", "BACKEDUP"} << "<event type=\"online_backup_end\"/>"
-                               << "idle " + kStart + " 2/2 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_INTERRUPTED)";
+                               << "idle " + kStart +
+                                      " 2/2 T(QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_INTERRUPTED)";
     QTest::newRow("item error") << QStringList{"ERROR", "BACKEDUP"} << end("0")
-                                << "idle " + kStart + " 2/2 red T(BCKP_BACKUP_PANEL_BACKUP_COMPLETE_WITH_ERROR)";
+                                << "idle " + kStart +
+                                       " 2/2 red T(BCKP_BACKUP_PANEL_BACKUP_COMPLETE_WITH_ERROR)";
     QTest::newRow("vault end") << QStringList{"BACKEDUP"}
                                << "<event type=\"online_vault_end\"><status>0</status></event>"
-                               << "idle " + kStart + " 1/2 T(QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END)";
+                               << "idle " + kStart +
+                                      " 1/2 T(QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END)";
 }
 
 void OnlineRemoteWidgetTest::endings()

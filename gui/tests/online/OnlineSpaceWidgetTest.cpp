@@ -98,10 +98,12 @@ void OnlineSpaceWidgetTest::spaces_data()
                                   << "950/1000 red shown | used 950.0 " + MB + " of 1000.0 " + MB;
     QTest::newRow("half of 3 GiB") << 3 * GiB / 2 << 3 * GiB
                                    << "1536/3072 normal shown | used 1.5 " + GB + " of 3.0 " + GB;
-    QTest::newRow("5 GiB over 4 GiB") << 5 * GiB << 4 * GiB
-                                      << "1/1 red shown | used 5.0 " + GB + " of 4.0 " + GB;
-    QTest::newRow("used of no total") << qint64(5) << qint64(0) << "1/1 red shown | used 5 " + B + " of 0 " + B;
-    QTest::newRow("unlimited -1") << 2 * GiB << qint64(-1) << "1/100 normal hidden | used 2.0 " + GB + ", unlimited";
+    QTest::newRow("5 GiB over 4 GiB")
+        << 5 * GiB << 4 * GiB << "1/1 red shown | used 5.0 " + GB + " of 4.0 " + GB;
+    QTest::newRow("used of no total")
+        << qint64(5) << qint64(0) << "1/1 red shown | used 5 " + B + " of 0 " + B;
+    QTest::newRow("unlimited -1") << 2 * GiB << qint64(-1)
+                                  << "1/100 normal hidden | used 2.0 " + GB + ", unlimited";
     QTest::newRow("unlimited sentinel") << 2 * GiB << OnlineSpaceWidget::kUnlimitedLarge
                                         << "1/100 normal hidden | used 2.0 " + GB + ", unlimited";
 }
@@ -124,8 +126,9 @@ void OnlineSpaceWidgetTest::aLimitedAccountAfterAnUnlimitedOneShowsTheBar()
     // The unlimited sentence leaves the bar's figures alone.
     QCOMPARE(shown(bar), QString("950/1000 red hidden | used 10.0 T(QT_BACKUP_BCKP_G_MB), unlimited"));
     bar.updateSpaceBar(10 * MiB, 100 * MiB);
-    QCOMPARE(shown(bar),
-             QString("10/100 normal shown | used 10.0 T(QT_BACKUP_BCKP_G_MB) of 100.0 T(QT_BACKUP_BCKP_G_MB)"));
+    QCOMPARE(
+        shown(bar),
+        QString("10/100 normal shown | used 10.0 T(QT_BACKUP_BCKP_G_MB) of 100.0 T(QT_BACKUP_BCKP_G_MB)"));
 }
 
 void OnlineSpaceWidgetTest::theStyleIsAppliedAgainOnlyWhenTheColourChanges()

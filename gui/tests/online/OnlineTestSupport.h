@@ -35,9 +35,10 @@ inline void answerTexts()
 // The engine can run online backups.
 inline void answerOnlineSupported(bool supported)
 {
-    qx::fake::setAnswer("qxBackup_EngineCapabilities",
-                        qx::fake::Answer(supported ? L"<capabilities><supportOnline>1</supportOnline></capabilities>"
-                                                   : L"<capabilities><supportOnline>0</supportOnline></capabilities>"));
+    qx::fake::setAnswer(
+        "qxBackup_EngineCapabilities",
+        qx::fake::Answer(supported ? L"<capabilities><supportOnline>1</supportOnline></capabilities>"
+                                   : L"<capabilities><supportOnline>0</supportOnline></capabilities>"));
 }
 
 // Everything fresh; the online account controller connected to the new
@@ -56,7 +57,8 @@ inline QSharedPointer<edition::TestEdition> freshStart()
 
 inline void finish()
 {
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     qx::core::ActionControllerLazyFactory::reset();
     qx::controller::OnlineBackupController::getInstance()->resetForTesting();
 }

@@ -128,15 +128,24 @@ void ProxySettingsWidgetTest::okNeedsAHostAndAPort_data()
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("port");
     QTest::addColumn<bool>("ok");
-    QTest::newRow("both") << "proxy.example" << "8080" << true;
-    QTest::newRow("lowest port") << "proxy.example" << "1" << true;
-    QTest::newRow("highest port") << "proxy.example" << "65535" << true;
-    QTest::newRow("no host") << "" << "8080" << false;
-    QTest::newRow("blank host") << "  " << "8080" << false;
-    QTest::newRow("no port") << "proxy.example" << "" << false;
-    QTest::newRow("port 0") << "proxy.example" << "0" << false;
-    QTest::newRow("port too high") << "proxy.example" << "65536" << false;
-    QTest::newRow("letters") << "proxy.example" << "http" << false;
+    QTest::newRow("both") << "proxy.example"
+                          << "8080" << true;
+    QTest::newRow("lowest port") << "proxy.example"
+                                 << "1" << true;
+    QTest::newRow("highest port") << "proxy.example"
+                                  << "65535" << true;
+    QTest::newRow("no host") << ""
+                             << "8080" << false;
+    QTest::newRow("blank host") << "  "
+                                << "8080" << false;
+    QTest::newRow("no port") << "proxy.example"
+                             << "" << false;
+    QTest::newRow("port 0") << "proxy.example"
+                            << "0" << false;
+    QTest::newRow("port too high") << "proxy.example"
+                                   << "65536" << false;
+    QTest::newRow("letters") << "proxy.example"
+                             << "http" << false;
 }
 
 void ProxySettingsWidgetTest::okNeedsAHostAndAPort()
@@ -166,11 +175,14 @@ void ProxySettingsWidgetTest::okLogsOutTellsTheEngineAndStores_data()
     QTest::addColumn<QString>("choice");
     QTest::addColumn<QString>("engine");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("direct") << "no_proxy_radio" << "qxAPP_SetProxySetting(false,,0,(null),(null))"
+    QTest::newRow("direct") << "no_proxy_radio"
+                            << "qxAPP_SetProxySetting(false,,0,(null),(null))"
                             << "direct manual :0 user= pwd=";
-    QTest::newRow("system") << "auto_detect_proxy_radio" << "qxAPP_SetProxySetting(true,(null),0,(null),(null))"
+    QTest::newRow("system") << "auto_detect_proxy_radio"
+                            << "qxAPP_SetProxySetting(true,(null),0,(null),(null))"
                             << "use auto :0 user= pwd=";
-    QTest::newRow("manual") << "manual_proxy_radio" << "qxAPP_SetProxySetting(false,gate.example,8080,,)"
+    QTest::newRow("manual") << "manual_proxy_radio"
+                            << "qxAPP_SetProxySetting(false,gate.example,8080,,)"
                             << "use manual gate.example:8080 user= pwd=";
 }
 
@@ -181,7 +193,8 @@ void ProxySettingsWidgetTest::okLogsOutTellsTheEngineAndStores()
     QFETCH(QString, expected);
     // A stored proxy password goes with the new setting.
     DesktopSettings::setProxy(Proxy(true, false, "old.example", 3128, "bob", "s3cret"));
-    const QSharedPointer<qx::model::BackupProfileModel> profile = onlinetest::openProfile("alice@example.com");
+    const QSharedPointer<qx::model::BackupProfileModel> profile =
+        onlinetest::openProfile("alice@example.com");
     profile->setOnlinePwd("ENC");
     QSignalSpy loggedOut(qx::controller::OnlineBackupController::getInstance().data(),
                          &qx::controller::OnlineBackupController::signal_onlineLogout);
@@ -206,7 +219,8 @@ void ProxySettingsWidgetTest::cancelChangesNothing()
     DesktopSettings::setProxy(Proxy(true, false, "old.example", 3128, QString(), QString()));
     DesktopSettings::resetForTesting();
     const QByteArray before = settings::readAll(DesktopSettings::fileName());
-    const QSharedPointer<qx::model::BackupProfileModel> profile = onlinetest::openProfile("alice@example.com");
+    const QSharedPointer<qx::model::BackupProfileModel> profile =
+        onlinetest::openProfile("alice@example.com");
     profile->setOnlinePwd("ENC");
     qx::fake::clearCalls();
     ProxySettingsWidget dialog;
@@ -225,7 +239,8 @@ void ProxySettingsWidgetTest::texts()
     ProxySettingsWidget dialog;
     QCOMPARE(child<QLabel>(dialog, "proxy_explanation_label")->text(), QString("T(QT_PROXY_LABEL)"));
     QCOMPARE(child<QGroupBox>(dialog, "proxy_groupBox")->title(), QString("T(QT_PROXY_SETTINGS)"));
-    QCOMPARE(child<QRadioButton>(dialog, "manual_proxy_radio")->text(), QString("T(QT_PROXY_RADIO_MANUAL_PROXY)"));
+    QCOMPARE(child<QRadioButton>(dialog, "manual_proxy_radio")->text(),
+             QString("T(QT_PROXY_RADIO_MANUAL_PROXY)"));
     QCOMPARE(child<QLabel>(dialog, "address_label")->text(), QString("T(QT_PROXY_ADDRESS_LABEL) : "));
     QCOMPARE(child<QLabel>(dialog, "port_label")->text(), QString("T(QT_PROXY_PORT_LABEL) : "));
 }

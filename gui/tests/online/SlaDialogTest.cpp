@@ -11,15 +11,15 @@
 #include "view/online/SlaDialog.h"
 #include "view/online/SlaWidget.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QApplication>
 #include <QTableView>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QUrlQuery>
 
 using qx::test::child;
@@ -27,7 +27,8 @@ using qx::view::SlaDialog;
 
 namespace {
 
-const char kCountries[] = "<result><sla country=\"FR\">France</sla><sla country=\"DE\">Germany</sla></result>";
+const char kCountries[] =
+    "<result><sla country=\"FR\">France</sla><sla country=\"DE\">Germany</sla></result>";
 
 // Box enabled, box ticked, OK enabled.
 QString state(const SlaDialog& dialog)
@@ -107,8 +108,8 @@ void SlaDialogTest::states()
     seen << state(dialog);
     choose(dialog, 1);
     seen << state(dialog);
-    QCOMPARE(seen, QStringList({"no-box unticked no-ok", "box unticked no-ok", "box ticked ok", "box ticked ok",
-                                "no-box unticked no-ok", "box unticked no-ok"}));
+    QCOMPARE(seen, QStringList({"no-box unticked no-ok", "box unticked no-ok", "box ticked ok",
+                                "box ticked ok", "no-box unticked no-ok", "box unticked no-ok"}));
 }
 
 void SlaDialogTest::theTermsLinkCarriesTheCountry_data()
@@ -193,7 +194,8 @@ void SlaDialogTest::texts()
     QCOMPARE(child<QLabel>(dialog, "explanationLabel")->text(), QString("T(QT_SLA_MIGRATION_EXPLANATION)"));
     QCOMPARE(child<QLabel>(dialog, "selectCountryLabel")->text(), QString("T(QT_SELECT_COUNTRY)"));
     QCOMPARE(child<QLabel>(dialog, "acceptSlaLabel")->text(),
-             QString("<a id='linkMorvane' href='slavalidation' style='color: rgb(42, 115, 175);'>T(QT_SLA_VALIDATION)</a>"));
+             QString("<a id='linkMorvane' href='slavalidation' style='color: rgb(42, 115, "
+                     "175);'>T(QT_SLA_VALIDATION)</a>"));
     QCOMPARE(child<QPushButton>(dialog, "okButton")->text(), QString("T(QT_SYNC_IHM_DIALOG_OK)"));
 }
 

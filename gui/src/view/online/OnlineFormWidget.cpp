@@ -100,9 +100,11 @@ void OnlineFormWidget::initConnect()
     for (QLineEdit* field : {m_ui->emailLineEdit, m_ui->passwordLineEdit, m_ui->confirmPasswordLineEdit})
         connect(field, &QLineEdit::textEdited, this, &OnlineFormWidget::slot_startTimer);
     connect(m_ui->emailLineEdit, &QLineEdit::editingFinished, this, &OnlineFormWidget::slot_validateForm);
-    connect(m_ui->confirmPasswordLineEdit, &QLineEdit::editingFinished, this, &OnlineFormWidget::slot_validateForm);
+    connect(m_ui->confirmPasswordLineEdit, &QLineEdit::editingFinished, this,
+            &OnlineFormWidget::slot_validateForm);
     connect(m_ui->acceptEulaCheck, &QCheckBox::clicked, this, &OnlineFormWidget::slot_validateForm);
-    connect(m_ui->createPushButton, &QPushButton::clicked, this, &OnlineFormWidget::slot_createOrLoginAccount);
+    connect(m_ui->createPushButton, &QPushButton::clicked, this,
+            &OnlineFormWidget::slot_createOrLoginAccount);
     connect(m_ui->cancelPushButton, &QPushButton::clicked, this, &OnlineFormWidget::signal_closeOnlineDialog);
     connect(m_ui->countriesList, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &OnlineFormWidget::slot_validateForm);
@@ -116,8 +118,10 @@ void OnlineFormWidget::initConnect()
             &OnlineFormWidget::slot_loginCreateAccountProcessResult);
     connect(m_onlineController.data(), &C::signal_onlineServerUnreachable, this,
             &OnlineFormWidget::slot_onlineServerUnreachable);
-    connect(m_onlineController.data(), &C::signal_slaListChanged, this, &OnlineFormWidget::slot_initCountries);
-    connect(m_onlineController.data(), &C::signal_switchOnlineState, this, &OnlineFormWidget::slot_checkOnlineState);
+    connect(m_onlineController.data(), &C::signal_slaListChanged, this,
+            &OnlineFormWidget::slot_initCountries);
+    connect(m_onlineController.data(), &C::signal_switchOnlineState, this,
+            &OnlineFormWidget::slot_checkOnlineState);
 }
 
 void OnlineFormWidget::prefilledLogin()
@@ -199,7 +203,8 @@ void OnlineFormWidget::timerEvent(QTimerEvent* event)
 
 void OnlineFormWidget::displayStyledMessage(const QString& key)
 {
-    m_ui->errorMsgLabel->setStyleSheet(textColour(key == QLatin1String(kPleaseWait) ? TEXT_NORMAL : TEXT_ALERT));
+    m_ui->errorMsgLabel->setStyleSheet(
+        textColour(key == QLatin1String(kPleaseWait) ? TEXT_NORMAL : TEXT_ALERT));
     m_ui->errorMsgLabel->setText(AppActionController::translate(key));
     m_ui->errorMsgLabel->show();
 }
@@ -228,8 +233,10 @@ void OnlineFormWidget::slot_switchToLogginMode(bool pIsLogginMode)
     m_ui->countriesListLabel->setVisible(creation);
     m_ui->forgotPwdLabel->setVisible(m_logginMode);
     if (m_logginMode) {
-        for (QWidget* optin : {static_cast<QWidget*>(m_ui->optinOrbeliCheckBox), static_cast<QWidget*>(m_ui->optinOrbeliLabel),
-                               static_cast<QWidget*>(m_ui->optinPartnerCheckbox), static_cast<QWidget*>(m_ui->optinPartnerLabel)})
+        for (QWidget* optin :
+             {static_cast<QWidget*>(m_ui->optinOrbeliCheckBox), static_cast<QWidget*>(m_ui->optinOrbeliLabel),
+              static_cast<QWidget*>(m_ui->optinPartnerCheckbox),
+              static_cast<QWidget*>(m_ui->optinPartnerLabel)})
             optin->hide();
     } else {
         m_ui->acceptEulaCheck->setChecked(false);
@@ -244,13 +251,14 @@ void OnlineFormWidget::slot_switchToLogginMode(bool pIsLogginMode)
             m_ui->optinPartnerLabel->show();
         }
     }
-    m_ui->createTitleLabel->setText(translated(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE"
-                                                            : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
-    m_ui->createPushButton->setText(translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN"
-                                                            : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
+    m_ui->createTitleLabel->setText(
+        translated(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE" : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
+    m_ui->createPushButton->setText(
+        translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN" : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
     m_ui->emailLineEdit->setFocus(Qt::OtherFocusReason);
     // The login form has fewer rows: no empty band under them.
-    resize(width(), m_logginMode ? qBound(minimumHeight(), sizeHint().height(), maximumHeight()) : maximumHeight());
+    resize(width(),
+           m_logginMode ? qBound(minimumHeight(), sizeHint().height(), maximumHeight()) : maximumHeight());
 }
 
 void OnlineFormWidget::showEvent(QShowEvent*)
@@ -277,7 +285,8 @@ void OnlineFormWidget::slot_initCountries()
 void OnlineFormWidget::slot_linkClicked(const QString& key)
 {
     if (key == QLatin1String("slavalidation"))
-        openRedirectPage(key, {qMakePair(QStringLiteral("country"), CountryList::chosenCode(m_ui->countriesList))});
+        openRedirectPage(
+            key, {qMakePair(QStringLiteral("country"), CountryList::chosenCode(m_ui->countriesList))});
     else
         openRedirectPage(key);
 }
@@ -321,10 +330,11 @@ void OnlineFormWidget::send()
         }
         const QSharedPointer<model::BackupProfileModel> current = profile();
         const QString profileLanguage = current.isNull() ? language() : current->getProfileLanguageBackup();
-        m_actionController->onlineCreateAccount(
-            m_sentLogin, m_sentPassword, QStringLiteral("0"), core::LanguageUtils::stringToISOLangueString(profileLanguage),
-            m_ui->countriesList->currentData(Qt::UserRole).toString(), m_ui->optinOrbeliCheckBox->isChecked(),
-            m_ui->optinPartnerCheckbox->isChecked());
+        m_actionController->onlineCreateAccount(m_sentLogin, m_sentPassword, QStringLiteral("0"),
+                                                core::LanguageUtils::stringToISOLangueString(profileLanguage),
+                                                m_ui->countriesList->currentData(Qt::UserRole).toString(),
+                                                m_ui->optinOrbeliCheckBox->isChecked(),
+                                                m_ui->optinPartnerCheckbox->isChecked());
     }
     if (!m_onlineController.isNull())
         m_onlineController->loginFromGui(true);
@@ -344,7 +354,8 @@ void OnlineFormWidget::endWaiting()
 void OnlineFormWidget::slot_loginCreateAccountProcessResult(const QString& pMsg)
 {
     const QString login = m_sentLogin.isEmpty() ? m_ui->emailLineEdit->text().trimmed() : m_sentLogin;
-    const QString password = m_sentPassword.isEmpty() ? m_ui->passwordLineEdit->text().trimmed() : m_sentPassword;
+    const QString password =
+        m_sentPassword.isEmpty() ? m_ui->passwordLineEdit->text().trimmed() : m_sentPassword;
     const bool resendTerms = pMsg == QLatin1String("WAITING_FOR_SLA") && m_waiting && !m_termsResent;
     endWaiting();
     hideMessage();
@@ -366,12 +377,12 @@ void OnlineFormWidget::slot_loginCreateAccountProcessResult(const QString& pMsg)
         m_ui->acceptEulaCheck->setChecked(false);
         QScopedPointer<MessageDialog> dialog(new MessageDialog);
         dialog->setTypeTitleMessage(QxWindow::Warning);
-        dialog->setWindowTitle(translated("QT_BACKUP_BCKP_EVENTLOGGER_WARNING_LEVEL") + QStringLiteral(" - ") +
-                               translated("QT_OB_ACCOUNT_ALREADY_EXIST"));
+        dialog->setWindowTitle(translated("QT_BACKUP_BCKP_EVENTLOGGER_WARNING_LEVEL") +
+                               QStringLiteral(" - ") + translated("QT_OB_ACCOUNT_ALREADY_EXIST"));
         dialog->setOKCancelButton(QxWindow::OkButton);
         dialog->setInfo(pMsg, true);
-        dialog->translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"),
-                                QString());
+        dialog->translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"),
+                                QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), QString());
         dialog->exec();
     } else if (pMsg != QLatin1String("ACCOUNT_EXPIRED") && pMsg != QLatin1String("ACCOUNT_FULL") &&
                pMsg != QLatin1String("INVALID_PWD")) {
@@ -407,27 +418,31 @@ void OnlineFormWidget::slot_checkOnlineState(bool logged, online::onlineError_t 
 void OnlineFormWidget::slot_localize()
 {
     const QString link = textColour(TEXT_LINK);
-    m_ui->createTitleLabel->setText(translated(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE"
-                                                            : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
-    m_ui->emailLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_EMAIL") + QStringLiteral(" **"));
-    m_ui->passwordLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD") + QStringLiteral(" **"));
+    m_ui->createTitleLabel->setText(
+        translated(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE" : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
+    m_ui->emailLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_EMAIL") +
+                              QStringLiteral(" **"));
+    m_ui->passwordLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD") +
+                                 QStringLiteral(" **"));
     m_ui->confirmPassLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD_CONFIRM") +
                                     QStringLiteral(" **"));
-    m_ui->createPushButton->setText(translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN"
-                                                            : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
+    m_ui->createPushButton->setText(
+        translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN" : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
     m_ui->cancelPushButton->setText(translated("QT_SYNC_IHM_DIALOG_CANCEL"));
     m_ui->onlineEulaLink->setText(QStringLiteral("<a id='linkMorvane' href='slavalidation' style='") + link +
-                                  QStringLiteral("'>") + translated("QT_SLA_VALIDATION") + QStringLiteral("</a> **"));
+                                  QStringLiteral("'>") + translated("QT_SLA_VALIDATION") +
+                                  QStringLiteral("</a> **"));
     m_ui->requiredLbl->setText(QStringLiteral("** ") + translated("QT_SYNC_FIELDS_ARE_REQUIRED"));
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
-    const QString optinKey =
-        edition.isNull() ? QStringLiteral("QT_BCKP_OPTIN_ORBELI") : edition->getOEMSpecificTag(branding::IBranding::OEM_ONLINE_OPTIN);
+    const QString optinKey = edition.isNull()
+                                 ? QStringLiteral("QT_BCKP_OPTIN_ORBELI")
+                                 : edition->getOEMSpecificTag(branding::IBranding::OEM_ONLINE_OPTIN);
     m_ui->optinOrbeliLabel->setText(QStringLiteral("<a href='#' style='text-decoration: none;") +
                                     textColour(TEXT_NORMAL) + QStringLiteral("' >") +
                                     AppActionController::translate(optinKey) + QStringLiteral("</a>"));
-    m_ui->optinPartnerLabel->setText(translated("QT_BCKP_OPTIN_PARTNER") + QStringLiteral(" <a href='tncoem' style='") +
-                                     link + QStringLiteral("' >") + translated("QT_BCKP_PARTNER_PRIVACY_POLICY") +
-                                     QStringLiteral("</a>"));
+    m_ui->optinPartnerLabel->setText(
+        translated("QT_BCKP_OPTIN_PARTNER") + QStringLiteral(" <a href='tncoem' style='") + link +
+        QStringLiteral("' >") + translated("QT_BCKP_PARTNER_PRIVACY_POLICY") + QStringLiteral("</a>"));
     m_ui->countriesListLabel->setText(translated("QT_SELECT_COUNTRY") + QStringLiteral(" **"));
     const QString forgotten = edition.isNull()
                                   ? QString()

@@ -44,9 +44,10 @@ OnlineRemoteWidget::OnlineRemoteWidget(QWidget* parent, bool withSpinner)
     if (withSpinner) {
         const QString resources =
             edition.isNull() ? QStringLiteral(":/res/images/Backup/") : edition->getResourcePath();
-        m_spinner = new ProgressAnimWidget(m_ui->animatedSync, QStringLiteral(":/res/images/progress_background.png"),
-                                           resources + QStringLiteral("progress_arrows.png"),
-                                           QStringLiteral(":/res/images/prorgess_reflect.png"));
+        m_spinner =
+            new ProgressAnimWidget(m_ui->animatedSync, QStringLiteral(":/res/images/progress_background.png"),
+                                   resources + QStringLiteral("progress_arrows.png"),
+                                   QStringLiteral(":/res/images/prorgess_reflect.png"));
     } else {
         m_ui->animatedSync->hide();
     }
@@ -96,9 +97,11 @@ void OnlineRemoteWidget::startSpinner(bool turning)
 void OnlineRemoteWidget::initProgress()
 {
     m_running = false;
-    m_ui->onlineRemoteTitle->setText(AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_ONLINE_BACKUP_STATUS")));
+    m_ui->onlineRemoteTitle->setText(
+        AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_ONLINE_BACKUP_STATUS")));
     m_ui->progressMessage->clear();
-    m_ui->remoteBtn->setText(AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_START_ONLINE_BTN")));
+    m_ui->remoteBtn->setText(
+        AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_START_ONLINE_BTN")));
     m_ui->onlineProgressBar->setValue(0);
     startSpinner(false);
 }
@@ -107,7 +110,8 @@ void OnlineRemoteWidget::switchBackupStatus()
 {
     if (m_running) {
         m_running = false;
-        m_ui->remoteBtn->setText(AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_START_ONLINE_BTN")));
+        m_ui->remoteBtn->setText(
+            AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_START_ONLINE_BTN")));
         startSpinner(false);
         if (m_ui->onlineProgressBar->value() < m_ui->onlineProgressBar->maximum())
             showMessage(QStringLiteral("QT_OB_BACKUPENDNOTCOMPLETE"));
@@ -115,7 +119,8 @@ void OnlineRemoteWidget::switchBackupStatus()
     }
     m_running = true;
     m_ui->onlineProgressBar->setValue(0);
-    m_ui->remoteBtn->setText(AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_BACKUP_PANEL_STOPSYNC_BTN")));
+    m_ui->remoteBtn->setText(
+        AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_BACKUP_PANEL_STOPSYNC_BTN")));
     startSpinner(true);
 }
 
@@ -218,8 +223,9 @@ void OnlineRemoteWidget::slot_processOnlineBackup(const QDomElement& pResult, co
             m_ui->onlineProgressBar->setStyleSheet(QLatin1String(kRedChunk));
             showMessage(QStringLiteral("BCKP_BACKUP_PANEL_BACKUP_COMPLETE_WITH_ERROR"));
         } else {
-            showMessage(status == QLatin1String("0") ? QStringLiteral("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END")
-                                                     : QStringLiteral("QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_INTERRUPTED"));
+            showMessage(status == QLatin1String("0")
+                            ? QStringLiteral("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_END")
+                            : QStringLiteral("QT_BACKUP_BCKP_FOOTER_ONLINE_BACKUP_INTERRUPTED"));
         }
         break;
     default:

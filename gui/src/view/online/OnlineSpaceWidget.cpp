@@ -57,7 +57,8 @@ void OnlineSpaceWidget::updateSpaceBar(qint64 used, qint64 total)
     if (total == kUnlimited || total == kUnlimitedLarge) {
         m_ui->spaceProgressBar->hide();
         m_ui->sizeMessageLabel->setText(
-            AppActionController::translate(QStringLiteral("QT_BCKP_ONLINE_SIZE_ESTIMATOR_UNLIMITED")).arg(usedText));
+            AppActionController::translate(QStringLiteral("QT_BCKP_ONLINE_SIZE_ESTIMATOR_UNLIMITED"))
+                .arg(usedText));
         return;
     }
     // A limited account after an unlimited one shows its bar again.
@@ -71,8 +72,9 @@ void OnlineSpaceWidget::updateSpaceBar(qint64 used, qint64 total)
     }
     m_ui->spaceProgressBar->setMaximum(maximum);
     m_ui->spaceProgressBar->setValue(value);
-    m_ui->sizeMessageLabel->setText(AppActionController::translate(QStringLiteral("QT_BCKP_ONLINE_SIZE_ESTIMATOR"))
-                                        .arg(usedText, sizeText(total)));
+    m_ui->sizeMessageLabel->setText(
+        AppActionController::translate(QStringLiteral("QT_BCKP_ONLINE_SIZE_ESTIMATOR"))
+            .arg(usedText, sizeText(total)));
 
     const double ratio = double(used) / double(total);
     QString colour = QStringLiteral("normal");
@@ -98,16 +100,20 @@ void OnlineSpaceWidget::set_message(const QString& text)
 
 void OnlineSpaceWidget::slot_localize()
 {
-    m_ui->availableSpaceLabel->setText(AppActionController::translate(QStringLiteral("QT_SYNC_IHM_USED_SPACE")));
-    m_ui->buyMoreButton->setText(AppActionController::translate(QStringLiteral("QT_BCKP_ONLINE_BUY_MORE_SPACE")));
-    m_ui->buyMoreButton->setToolTip(QStringLiteral("<html>") +
-                                    AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_LH_BUY_ONLINE")) +
-                                    QStringLiteral("</html>"));
+    m_ui->availableSpaceLabel->setText(
+        AppActionController::translate(QStringLiteral("QT_SYNC_IHM_USED_SPACE")));
+    m_ui->buyMoreButton->setText(
+        AppActionController::translate(QStringLiteral("QT_BCKP_ONLINE_BUY_MORE_SPACE")));
+    m_ui->buyMoreButton->setToolTip(
+        QStringLiteral("<html>") +
+        AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_LH_BUY_ONLINE")) +
+        QStringLiteral("</html>"));
 }
 
 void OnlineSpaceWidget::slot_buyMoreSpace()
 {
-    const QSharedPointer<core::BackupActionController> controller = core::BackupActionController::getInstance();
+    const QSharedPointer<core::BackupActionController> controller =
+        core::BackupActionController::getInstance();
     if (!controller.isNull())
         openEngineLink(controller->onlineGetPurchaseLink(true));
 }

@@ -37,7 +37,8 @@ ProxySettingsWidget::ProxySettingsWidget(QWidget* parent)
     : QxWindow(parent, true, false, NoButton, false), m_ui(new Ui::ProxySettingsWidget)
 {
     setOKCancelButton(OkCancelButtons);
-    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), QString());
+    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"),
+                    QString());
     QSharedPointer<QWidget> content(new QWidget);
     m_ui->setupUi(content.data());
     setWidget(content, false);
@@ -77,8 +78,8 @@ void ProxySettingsWidget::slot_checkFields()
     // A manual proxy without a host or a usable port would be stored while
     // the engine kept its former proxy.
     const bool manual = m_ui->manual_proxy_radio->isChecked();
-    activateOkButton(!manual ||
-                     (!m_ui->address_edit->text().trimmed().isEmpty() && portOf(m_ui->port_edit->text()) != 0));
+    activateOkButton(
+        !manual || (!m_ui->address_edit->text().trimmed().isEmpty() && portOf(m_ui->port_edit->text()) != 0));
 }
 
 void ProxySettingsWidget::slot_clickOkButton()
@@ -113,8 +114,10 @@ void ProxySettingsWidget::slot_localize()
     m_ui->proxy_explanation_label->setText(AppActionController::translate(QStringLiteral("QT_PROXY_LABEL")));
     m_ui->proxy_groupBox->setTitle(AppActionController::translate(QStringLiteral("QT_PROXY_SETTINGS")));
     m_ui->no_proxy_radio->setText(AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_NO_PROXY")));
-    m_ui->manual_proxy_radio->setText(AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_MANUAL_PROXY")));
-    m_ui->auto_detect_proxy_radio->setText(AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_AUTO_PROXY")));
+    m_ui->manual_proxy_radio->setText(
+        AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_MANUAL_PROXY")));
+    m_ui->auto_detect_proxy_radio->setText(
+        AppActionController::translate(QStringLiteral("QT_PROXY_RADIO_AUTO_PROXY")));
     m_ui->address_label->setText(fieldLabel("QT_PROXY_ADDRESS_LABEL"));
     m_ui->port_label->setText(fieldLabel("QT_PROXY_PORT_LABEL"));
     // The two fields stand one under the other.

@@ -8,10 +8,12 @@
 namespace qx {
 namespace view {
 
-SlaDialog::SlaDialog(QWidget* parent) : QxWindow(parent, true, false, NoButton, false), m_form(new SlaWidget(this))
+SlaDialog::SlaDialog(QWidget* parent)
+    : QxWindow(parent, true, false, NoButton, false), m_form(new SlaWidget(this))
 {
     setOKCancelButton(OkCancelButtons);
-    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), QString());
+    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"),
+                    QString());
     setWidget(m_form, false);
     connect(m_form.data(), &SlaWidget::signal_slaToggled, this, &SlaDialog::slot_slaToggled);
     activateOkButton(false);
@@ -41,7 +43,8 @@ void SlaDialog::slot_localize()
     m_form->ensurePolished();
     const int width = qMax(m_form->width(), m_form->minimumSizeHint().width());
     QLayout* layout = m_form->layout();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_form->sizeHint().height();
+    const int height =
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : m_form->sizeHint().height();
     m_form->resize(width, qMax(height, m_form->minimumSizeHint().height()));
     resizeMe();
     emit signal_languageChanged();

@@ -55,11 +55,11 @@ void SlaWidget::slot_localize()
     const QString colour = edition.isNull() ? QString() : edition->getTextColor(TEXT_LINK);
     m_ui->selectCountryLabel->setText(AppActionController::translate(QStringLiteral("QT_SELECT_COUNTRY")));
     // The address is never opened: the click builds the real one.
-    m_ui->acceptSlaLabel->setText(QStringLiteral("<a id='linkMorvane' href='slavalidation' style='") + colour +
-                                  QStringLiteral("'>") +
-                                  AppActionController::translate(QStringLiteral("QT_SLA_VALIDATION")) +
-                                  QStringLiteral("</a>"));
-    m_ui->explanationLabel->setText(AppActionController::translate(QStringLiteral("QT_SLA_MIGRATION_EXPLANATION")));
+    m_ui->acceptSlaLabel->setText(
+        QStringLiteral("<a id='linkMorvane' href='slavalidation' style='") + colour + QStringLiteral("'>") +
+        AppActionController::translate(QStringLiteral("QT_SLA_VALIDATION")) + QStringLiteral("</a>"));
+    m_ui->explanationLabel->setText(
+        AppActionController::translate(QStringLiteral("QT_SLA_MIGRATION_EXPLANATION")));
     m_ui->titleLabel->setText(AppActionController::translate(QStringLiteral("QT_SLA_MIGRATION_TITLE")));
 }
 
