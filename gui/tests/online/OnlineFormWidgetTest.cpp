@@ -124,6 +124,7 @@ class OnlineFormWidgetTest : public QObject {
     void theTermsLinkCarriesTheCountry();
     void aNewCountryListClearsTheChoice();
     void modesAndTexts();
+    void arabicDrawsTheNoteInItalics();
 
   private:
     QTemporaryDir* m_install = nullptr;
@@ -505,6 +506,20 @@ void OnlineFormWidgetTest::modesAndTexts()
     QVERIFY(!child<QLineEdit>(form, "confirmPasswordLineEdit")->isVisible());
     QVERIFY(child<QLabel>(form, "forgotPwdLabel")->isVisible());
     QVERIFY(child<QLabel>(form, "forgotPwdLabel")->text().contains("origine=forgotpassword"));
+}
+
+void OnlineFormWidgetTest::arabicDrawsTheNoteInItalics()
+{
+    const QSharedPointer<qx::core::AppActionController> app = qx::core::AppActionController::getInstance();
+    app->setLanguage("AR");
+    OnlineFormWidget form(nullptr, false);
+    form.slot_localize();
+    const bool italic = child<QLabel>(form, "requiredLbl")->font().italic();
+    app->setLanguage("EN");
+    QVERIFY(italic);
+    OnlineFormWidget english(nullptr, false);
+    english.slot_localize();
+    QVERIFY(!child<QLabel>(english, "requiredLbl")->font().italic());
 }
 
 QX_TEST_CLASS(OnlineFormWidgetTest)
