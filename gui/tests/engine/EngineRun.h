@@ -17,8 +17,6 @@
 #include "model/SyncLogModel.h"
 #include "model/SyncStartModel.h"
 
-#include <QDir>
-#include <QDirIterator>
 #include <QDomElement>
 #include <QList>
 #include <QObject>
@@ -43,17 +41,6 @@ inline QList<QPair<int, QDomElement> >& dispatchedEvents()
 inline void recordDispatchedEvent(const QDomElement& event, core::lastRequestType_t kind)
 {
     dispatchedEvents() << qMakePair(int(kind), event.cloneNode(true).toElement());
-}
-
-// The relative paths of the files below the folder, sorted.
-inline QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 // "name|error code" of every line of the item log, newest first.

@@ -166,7 +166,7 @@ void ProgressWindowOverEngineTest::backupOf200Files()
     QCOMPARE(run.ended, QStringList({"COMPLETE|0|"}));
     // A row per file and folder, all green, in the window's own table.
     QCOMPARE(window.view()->model(), ModelLazyFactory::getSyncLogModel().data());
-    QCOMPARE(window.view()->model()->rowCount(), 204);
+    QCOMPARE(window.view()->model()->rowCount(), items.size());
     QStringList lines = logLines();
     lines.sort();
     QStringList expected;
@@ -176,6 +176,8 @@ void ProgressWindowOverEngineTest::backupOf200Files()
     QCOMPARE(lines, expected);
     QVERIFY(window.view()->isVisible());
     QVERIFY(!window.preSyncAnimation());
+    // The count is every item of the source, its root included.
+    QCOMPARE(run.maximum, items.size() + 1);
     QCOMPARE(window.filesBar()->maximum(), run.maximum);
     QCOMPARE(window.filesBar()->value(), run.maximum);
     // Ended: the result without error, the spinner that turned stopped.
