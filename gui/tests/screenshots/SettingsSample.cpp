@@ -69,8 +69,8 @@ void settingsRead(const QString& parent, const QString& items)
 
 QWidget* settingsFormSample(int page)
 {
-    auto* panel =
-        new qx::view::AdvancedSettingsWidget(QSharedPointer<qx::model::BackupProfileModel>(), nullptr, true);
+    auto* panel = new QWidget;
+    qx::view::AdvancedSettingsWidget::setupForm(panel);
     for (const auto& text : kFormTexts) {
         QWidget* widget = panel->findChild<QWidget*>(QString::fromLatin1(text[0]));
         widget->setProperty("text", AppActionController::translate(QString::fromLatin1(text[1])));
