@@ -11,6 +11,9 @@ namespace view {
 namespace {
 
 const int kPanelWidth = 820;
+// The form's 481 pixels squeeze the online variant's file types above its
+// size filter.
+const int kPanelMinimumHeight = 510;
 const QSize kOnlinePanelSize(800, 350);
 
 void translateButtons(QxWindow& window)
@@ -70,7 +73,7 @@ AdvancedOptionsWidgetWindow::~AdvancedOptionsWidgetWindow()
 void AdvancedOptionsWidgetWindow::resizeToPopup()
 {
     panel_->setFixedWidth(kPanelWidth);
-    panel_->resize(panel_->width() + 10, panel_->height());
+    panel_->resize(panel_->width() + 10, qMax(panel_->height(), kPanelMinimumHeight));
 }
 
 void AdvancedOptionsWidgetWindow::initPopup()

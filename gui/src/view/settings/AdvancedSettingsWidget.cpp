@@ -57,6 +57,10 @@ template <std::size_t N> QStringList listOf(const char* const (&items)[N], bool 
     return list;
 }
 
+// The local estimate's frame: its line, the bar and two lines of error
+// (100 pixels cut the error's second line).
+const int kLocalEstimateHeight = 120;
+
 // Makes or undoes one connection, so that one table serves both.
 template <class Sender, class Signal, class Receiver, class Slot>
 void link(bool on, Sender* sender, Signal signal, Receiver* receiver, Slot slot)
@@ -120,6 +124,7 @@ AdvancedSettingsWidget::AdvancedSettingsWidget(QSharedPointer<model::BackupProfi
     onlineAccountPage_ = tabs->widget(2);
     tabs->removeTab(2);
     uiForm_->SizeErrorLabel->hide();
+    uiForm_->sizeEstimatorFrame->setMaximumHeight(kLocalEstimateHeight);
     // Until the first estimate arrives.
     uiForm_->requiredSize->setText("0");
 
@@ -584,7 +589,7 @@ void AdvancedSettingsWidget::updateTabList(model::SyncRuleLocation location)
         }
         ui.sizeEstimatorFrame->show();
         ui.verticalSpacer_5->changeSize(20, 10, QSizePolicy::Minimum, QSizePolicy::Minimum);
-        ui.sizeEstimatorFrame->setMaximumHeight(100);
+        ui.sizeEstimatorFrame->setMaximumHeight(kLocalEstimateHeight);
         ui.onlineMainOptionFrame->hide();
         setOnlineOptionFrameVisible(false);
     } else {
