@@ -10,12 +10,13 @@
 // Small files are written and read back with EngineTestSupport.h's helpers.
 //
 // Trees read from the engine: rowNamed finds a row by its text,
-// openAlong opens the rows of a path one read at a time, clickCheckBox
-// clicks a row's check box as a user does.
+// openAlong opens the rows of a path one read at a time (a row's check box
+// is clicked with support/TreeClicks.h).
 
 #include "engine/EngineTestSupport.h"
 #include "support/PrivateMountChild.h"
 #include "support/QxTest.h"
+#include "support/TreeClicks.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
@@ -28,8 +29,6 @@
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
-#include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTest>
 #include <QThread>
 
@@ -106,18 +105,6 @@ inline QModelIndex openAlong(view::TreeViewWidget& view, const QStringList& name
         view.expand(at);
     }
     return at;
-}
-
-inline void clickCheckBox(view::TreeViewWidget& view, const QModelIndex& index)
-{
-    view.scrollTo(index);
-    QStyleOptionViewItem option;
-    option.initFrom(view.viewport());
-    option.rect = view.visualRect(index);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = index.data().toString();
-    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
 }
 
 } // namespace test
