@@ -80,8 +80,9 @@ FlowDialogs::AccountPanel FlowDialogs::makeAccountPanel(QSharedPointer<model::Ba
                                                         int location, QWidget* parent,
                                                         std::function<void()> loggedOut)
 {
-    return accountPanelMaker() ? accountPanelMaker()(std::move(profile), location, parent, std::move(loggedOut))
-                               : AccountPanel();
+    return accountPanelMaker()
+               ? accountPanelMaker()(std::move(profile), location, parent, std::move(loggedOut))
+               : AccountPanel();
 }
 
 FlowDialogs::SpaceBar FlowDialogs::makeSpaceBar(QWidget* parent)

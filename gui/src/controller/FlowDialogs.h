@@ -50,7 +50,7 @@ namespace qx {
 namespace model {
 class BackupProfileModel;
 class DownloadUpdateModel;
-}
+} // namespace model
 namespace view {
 class MessageDialog;
 }

@@ -147,7 +147,8 @@ QWidget* settingsWindowSample(bool online, quint64 estimateMiB, quint64 freeMiB)
     qx::fake::setAnswer("qxBackup_GetUriInclusionState", qx::test::inclusionAnswer([](const QString& uri) {
                             if (uri == "/Anna")
                                 return Inclusion::Partial;
-                            return uri.startsWith("/Anna/Documents") ? Inclusion::Checked : Inclusion::Unchecked;
+                            return uri.startsWith("/Anna/Documents") ? Inclusion::Checked
+                                                                     : Inclusion::Unchecked;
                         }));
     qx::fake::setAnswer("qxBackup_GetDeviceCapacity",
                         qx::fake::Answer(QString("<engine><device capacity=\"%1\" free=\"%2\"/></engine>")

@@ -173,8 +173,9 @@ void AdvancedSettingsWidgetTest::init()
     qx::core::ActionControllerLazyFactory::reset();
     m_edition = edition::makeTest();
     QVERIFY(!qx::core::BackupActionController::getInstance().isNull());
-    qx::fake::setAnswer("qxBackup_GetUriInclusionState",
-                        qx::test::inclusionAnswer([](const QString&) { return qx::test::Inclusion::Unchecked; }));
+    qx::fake::setAnswer("qxBackup_GetUriInclusionState", qx::test::inclusionAnswer([](const QString&) {
+                            return qx::test::Inclusion::Unchecked;
+                        }));
     paneltest::freeSpace(1000);
     AdvancedSettingsWidget::resetMailerChoiceForTesting();
 }
@@ -189,16 +190,17 @@ void AdvancedSettingsWidgetTest::cleanup()
     qx::controller::FlowDialogs::setSpaceBarMaker({});
 }
 
-AdvancedSettingsWidget* AdvancedSettingsWidgetTest::open(qx::model::SyncRuleLocation location,
-                                                         const std::function<void(BackupOptionsModel&)>& prepare)
+AdvancedSettingsWidget*
+AdvancedSettingsWidgetTest::open(qx::model::SyncRuleLocation location,
+                                 const std::function<void(BackupOptionsModel&)>& prepare)
 {
     m_profile.reset(new BackupProfileModel);
     m_profile->setProfileName("panel");
     m_options = m_profile->getOptionModel();
-    m_options->addSyncRule(QSharedPointer<qx::model::SyncRule>(
-        new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
-    m_options->addSyncRule(QSharedPointer<qx::model::SyncRule>(
-        new qx::model::SyncRule(qx::model::ONLINE, qx::model::FILE)));
+    m_options->addSyncRule(
+        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
+    m_options->addSyncRule(
+        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::ONLINE, qx::model::FILE)));
     m_options->selectSyncRuleLocation(location);
     m_options->setNbRevisionsToKeep(3);
     if (prepare)
@@ -297,20 +299,27 @@ const QList<Edit>& edits()
          [](BackupOptionsModel& options) { options.selectAbsoluteDateFilter(true, "20200102"); },
          click("noDateFilterRadio"), "absolute", "off:" + today()},
         {"calendar choice", LOCAL, {}, click("calendarRadio"), "absolute", "on:" + today()},
-        {"calendar date", LOCAL, {},
+        {"calendar date",
+         LOCAL,
+         {},
          [](AdvancedSettingsWidget& panel) {
              panel.calendarField()->findChild<QDateEdit*>()->setDate(QDate(2025, 3, 14));
          },
-         "absolute", "on:20250314"},
-        {"revisions", LOCAL, {}, [](AdvancedSettingsWidget& panel) { in<QSpinBox>(panel, "revisionNumber")->setValue(7); },
-         "revisions", "7"},
+         "absolute",
+         "on:20250314"},
+        {"revisions",
+         LOCAL,
+         {},
+         [](AdvancedSettingsWidget& panel) { in<QSpinBox>(panel, "revisionNumber")->setValue(7); },
+         "revisions",
+         "7"},
         {"live backup", LOCAL, {}, click("liveBackupCheckBox"), "live", "on"},
         {"live backup starts at start-up", LOCAL, {}, click("liveBackupCheckBox"), "start", "on"},
         {"start-up", LOCAL, {}, click("autoSaveCheckBox"), "start", "on"},
         {"verification", LOCAL, {}, click("fileIntegrityCheckbox"), "verify", "on"},
         {"any edit drops the mail rule", LOCAL,
-         [](BackupOptionsModel& options) { options.selectMailerFiles(true); }, click("autoSaveCheckBox"), "mail",
-         "off"},
+         [](BackupOptionsModel& options) { options.selectMailerFiles(true); }, click("autoSaveCheckBox"),
+         "mail", "off"},
     };
     return list;
 }
@@ -363,8 +372,8 @@ std::function<QString(AdvancedSettingsWidget&)> families()
 {
     return [](AdvancedSettingsWidget& panel) {
         return checked(panel, {"allFileRadioButton", "selectFileRadioButton", "documentCheckBox",
-                               "spreadsheetsCheckBox", "photosCheckBox", "presentationCheckBox", "musicCheckBox",
-                               "videoCheckBox", "otherCheckBox"}) +
+                               "spreadsheetsCheckBox", "photosCheckBox", "presentationCheckBox",
+                               "musicCheckBox", "videoCheckBox", "otherCheckBox"}) +
                (in<QLineEdit>(panel, "othersFilesLineEdit")->isEnabled() ? " edit" : " noedit");
     };
 }
@@ -409,12 +418,17 @@ QList<Shown> shownCases()
          },
          "8"},
         {"live backup", [](BackupOptionsModel& options) { options.setLiveBackup(true); },
-         [](AdvancedSettingsWidget& panel) { return checked(panel, {"liveBackupCheckBox", "autoSaveCheckBox"}); },
+         [](AdvancedSettingsWidget& panel) {
+             return checked(panel, {"liveBackupCheckBox", "autoSaveCheckBox"});
+         },
          "xxd"},
         {"start-up alone", [](BackupOptionsModel& options) { options.setAutoStartBackup(true); },
-         [](AdvancedSettingsWidget& panel) { return checked(panel, {"liveBackupCheckBox", "autoSaveCheckBox"}); },
+         [](AdvancedSettingsWidget& panel) {
+             return checked(panel, {"liveBackupCheckBox", "autoSaveCheckBox"});
+         },
          "-x"},
-        {"absolute date", [](BackupOptionsModel& options) { options.selectAbsoluteDateFilter(true, "20240229"); },
+        {"absolute date",
+         [](BackupOptionsModel& options) { options.selectAbsoluteDateFilter(true, "20240229"); },
          [](AdvancedSettingsWidget& panel) {
              return checked(panel, {"calendarRadio"}) + panel.calendarField()->getSelectedDate();
          },
@@ -422,13 +436,15 @@ QList<Shown> shownCases()
     };
     for (int i = 0; i < 5; ++i) {
         const QString size = kSizes[i];
-        list.append({"", [size](BackupOptionsModel& options) { options.selectSizeFilter(true, false, size, ""); },
-                     [](AdvancedSettingsWidget& panel) {
-                         return slider(panel, "sizeFilterCheckbox", "sizeFilterSlider", "sizeFilterSelectedLabel");
-                     },
-                     QString("x%1 T(BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_%2)").arg(i).arg(kSizeKeys[i])});
+        list.append(
+            {"", [size](BackupOptionsModel& options) { options.selectSizeFilter(true, false, size, ""); },
+             [](AdvancedSettingsWidget& panel) {
+                 return slider(panel, "sizeFilterCheckbox", "sizeFilterSlider", "sizeFilterSelectedLabel");
+             },
+             QString("x%1 T(BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_%2)").arg(i).arg(kSizeKeys[i])});
         const QString days = kDays[i];
-        list.append({"", [days](BackupOptionsModel& options) { options.selectRelativeDateFilter(true, days); },
+        list.append({"",
+                     [days](BackupOptionsModel& options) { options.selectRelativeDateFilter(true, days); },
                      [](AdvancedSettingsWidget& panel) {
                          return slider(panel, "lastDateRadio", "dateFilterSlider", "dateFilterSelectedLabel");
                      },
@@ -445,7 +461,7 @@ void AdvancedSettingsWidgetTest::modelToWidgets_data()
     const QList<paneltest::Shown> cases = paneltest::shownCases();
     for (int i = 0; i < cases.size(); ++i) {
         const QString name = *cases.at(i).name ? QString(cases.at(i).name)
-                                                : (i % 2 ? "days " : "size ") + QString::number((i - 8) / 2);
+                                               : (i % 2 ? "days " : "size ") + QString::number((i - 8) / 2);
         QTest::newRow(name.toLatin1()) << i;
     }
 }
@@ -527,8 +543,8 @@ void AdvancedSettingsWidgetTest::liveBackupChecksAndDisablesStartUp()
 void AdvancedSettingsWidgetTest::allFilesKeepsTheSevenChecked()
 {
     open(qx::model::LOCAL, paneltest::someFiles);
-    const char* const seven[] = {"documentCheckBox",     "presentationCheckBox", "spreadsheetsCheckBox",
-                                 "photosCheckBox",       "musicCheckBox",        "videoCheckBox",
+    const char* const seven[] = {"documentCheckBox", "presentationCheckBox", "spreadsheetsCheckBox",
+                                 "photosCheckBox",   "musicCheckBox",        "videoCheckBox",
                                  "otherCheckBox"};
     named<QAbstractButton>("allFileRadioButton")->click();
     for (const char* name : seven) {
@@ -615,7 +631,8 @@ void AdvancedSettingsWidgetTest::localEstimate()
     QFETCH(QString, color);
     QFETCH(bool, error);
     QFETCH(bool, allowed);
-    open(qx::model::LOCAL, [](BackupOptionsModel& options) { options.setTargets(paneltest::targetList({"/home"})); });
+    open(qx::model::LOCAL,
+         [](BackupOptionsModel& options) { options.setTargets(paneltest::targetList({"/home"})); });
     QSignalSpy permission(m_panel.get(), &AdvancedSettingsWidget::signal_nextStepAllowed);
     paneltest::freeSpace(freeMiB);
     m_options->updateSizeEstimated(estimateBytes);
@@ -697,7 +714,8 @@ void AdvancedSettingsWidgetTest::permission_data()
     QTest::addColumn<bool>("optional");
     for (int i = 0; i < 8; ++i) {
         const bool targets = i & 1, fits = i & 2, optional = i & 4;
-        QTest::newRow(QString("targets %1, fits %2, optional %3").arg(targets).arg(fits).arg(optional).toLatin1())
+        QTest::newRow(
+            QString("targets %1, fits %2, optional %3").arg(targets).arg(fits).arg(optional).toLatin1())
             << targets << fits << optional;
     }
 }
@@ -726,7 +744,8 @@ void AdvancedSettingsWidgetTest::twoPanelsEachSendTheirFirst()
 {
     paneltest::freeSpace(10);
     for (const bool fits : {false, true, true}) {
-        open(qx::model::LOCAL, [](BackupOptionsModel& options) { options.setTargets(paneltest::targetList({"/a"})); });
+        open(qx::model::LOCAL,
+             [](BackupOptionsModel& options) { options.setTargets(paneltest::targetList({"/a"})); });
         QSignalSpy permission(m_panel.get(), &AdvancedSettingsWidget::signal_nextStepAllowed);
         m_options->updateSizeEstimated(fits ? 0 : quint64(20) << 20);
         QCOMPARE(permission.count(), 1);
@@ -748,7 +767,8 @@ void AdvancedSettingsWidgetTest::variants_data()
     const QString tab = "T(QT_BACKUP_BCKP_ONLINE_%1_BACKUP_%2_LABEL)";
     QTest::newRow("local") << int(qx::model::LOCAL) << false
                            << QStringList{tab.arg("DRIVE", "FILES"), tab.arg("DRIVE", "SETTINGS")}
-                           << QStringList{"sizeEstimatorFrame", "requierementSpaceProgressBar", "sizeSpaceLabel2"}
+                           << QStringList{"sizeEstimatorFrame", "requierementSpaceProgressBar",
+                                          "sizeSpaceLabel2"}
                            << QStringList{"onlineOptionFrame", "onlineMainOptionFrame", "SizeErrorLabel"};
     QTest::newRow("online") << int(qx::model::ONLINE) << false << QStringList{tab.arg("ONLINE", "FILES")}
                             << QStringList{"onlineOptionFrame", "onlineMainOptionFrame"}
@@ -778,8 +798,9 @@ void AdvancedSettingsWidgetTest::variants()
             QVERIFY2(named<QWidget>(name.toLatin1())->isVisible(), qPrintable(name));
         for (const QString& name : hidden)
             QVERIFY2(!named<QWidget>(name.toLatin1())->isVisible(), qPrintable(name));
-        const QString header = where == qx::model::LOCAL ? "T(BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION)"
-                                                         : "T(QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE)";
+        const QString header = where == qx::model::LOCAL
+                                   ? "T(BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION)"
+                                   : "T(QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE)";
         QCOMPARE(m_panel->treeModel()->headerData(0, Qt::Horizontal).toString(), header);
         QCOMPARE(named<QLabel>("selectTypeLabel")->text(),
                  where == qx::model::LOCAL ? QString("T(BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES)")
@@ -803,11 +824,14 @@ void AdvancedSettingsWidgetTest::texts()
         options.selectSizeFilter(true, false, "10485760", "");
         options.selectRelativeDateFilter(true, "30");
     });
-    QCOMPARE(named<QAbstractButton>("allFileRadioButton")->text(), QString("T(BCKP_ADVANCED_SETTINGS_PANEL_ALL_FILES)"));
+    QCOMPARE(named<QAbstractButton>("allFileRadioButton")->text(),
+             QString("T(BCKP_ADVANCED_SETTINGS_PANEL_ALL_FILES)"));
     QCOMPARE(named<QLabel>("requierementSpaceLabel")->text(), QString("T(BCKP_G_DATA_SELECTED)"));
     QCOMPARE(named<QLabel>("backupManagerLabel")->text(), QString("T(QT_BCKP_OPTIONS_BACKUPMANAGER_TITLE)"));
-    QCOMPARE(named<QWidget>("revisionNumber")->toolTip(), QString("<html>T(QT_BACKUP_BCKP_LH_VERSIONING)</html>"));
-    QCOMPARE(named<QWidget>("noMailerIconButton")->toolTip(), QString("<html>T(QT_MAIL_NOMAILER_TOOLTIP)</html>"));
+    QCOMPARE(named<QWidget>("revisionNumber")->toolTip(),
+             QString("<html>T(QT_BACKUP_BCKP_LH_VERSIONING)</html>"));
+    QCOMPARE(named<QWidget>("noMailerIconButton")->toolTip(),
+             QString("<html>T(QT_MAIL_NOMAILER_TOOLTIP)</html>"));
     // Every label and choice shown has a text (the file-type pictures are
     // frames, the icon buttons of the mail tab are not shown).
     for (QWidget* widget : m_panel->findChildren<QWidget*>()) {
@@ -819,14 +843,18 @@ void AdvancedSettingsWidgetTest::texts()
             QVERIFY2(!button->text().isEmpty(), qPrintable(button->objectName()));
     }
     // Another language: the slider labels keep their positions.
-    qx::fake::setAnswer("qxAPP_Translate",
-                        [](const qx::fake::Call& call) { return qx::fake::Answer(L"L(" + call.args.at(0) + L")"); });
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        return qx::fake::Answer(L"L(" + call.args.at(0) + L")");
+    });
     m_panel->slot_localize();
-    QCOMPARE(named<QLabel>("sizeFilterSelectedLabel")->text(), QString("L(BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_10MB)"));
+    QCOMPARE(named<QLabel>("sizeFilterSelectedLabel")->text(),
+             QString("L(BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_10MB)"));
     QCOMPARE(named<QLabel>("dateFilterSelectedLabel")->text(),
              QString("L(BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_MONTH)"));
-    QCOMPARE(named<QTabWidget>("tabWidget")->tabText(1), QString("L(QT_BACKUP_BCKP_ONLINE_DRIVE_BACKUP_SETTINGS_LABEL)"));
-    QCOMPARE(named<QWidget>("autoSaveCheckBox")->toolTip(), QString("<html>L(QT_BACKUP_BCKP_LH_START_BACKUP_AUTO)</html>"));
+    QCOMPARE(named<QTabWidget>("tabWidget")->tabText(1),
+             QString("L(QT_BACKUP_BCKP_ONLINE_DRIVE_BACKUP_SETTINGS_LABEL)"));
+    QCOMPARE(named<QWidget>("autoSaveCheckBox")->toolTip(),
+             QString("<html>L(QT_BACKUP_BCKP_LH_START_BACKUP_AUTO)</html>"));
 }
 
 // Stand-ins for the online account views' panel and bar.
@@ -835,16 +863,16 @@ void AdvancedSettingsWidgetTest::accountPanelAndSpaceBar()
     QList<int> locations;
     QList<QPair<qint64, qint64>> spaces;
     std::function<void()> logOut;
-    qx::controller::FlowDialogs::setAccountPanelMaker(
-        [&](QSharedPointer<BackupProfileModel>, int location, QWidget* parent, std::function<void()> loggedOut) {
-            locations << location;
-            logOut = loggedOut;
-            qx::controller::FlowDialogs::AccountPanel panel;
-            panel.widget = new QWidget(parent);
-            panel.widget->setObjectName("accountStandIn");
-            panel.setWidgetLocation = [&](int where) { locations << where; };
-            return panel;
-        });
+    qx::controller::FlowDialogs::setAccountPanelMaker([&](QSharedPointer<BackupProfileModel>, int location,
+                                                          QWidget* parent, std::function<void()> loggedOut) {
+        locations << location;
+        logOut = loggedOut;
+        qx::controller::FlowDialogs::AccountPanel panel;
+        panel.widget = new QWidget(parent);
+        panel.widget->setObjectName("accountStandIn");
+        panel.setWidgetLocation = [&](int where) { locations << where; };
+        return panel;
+    });
     qx::controller::FlowDialogs::setSpaceBarMaker([&](QWidget* parent) {
         qx::controller::FlowDialogs::SpaceBar bar;
         bar.widget = new QWidget(parent);
@@ -899,7 +927,8 @@ void AdvancedSettingsWidgetTest::mailTabAbsentWithoutMailBackup()
 void AdvancedSettingsWidgetTest::mailFirstInitialisation()
 {
     m_edition->mail = true;
-    const QSharedPointer<qx::model::SyncMailOptionsModel> mail = qx::model::ModelLazyFactory::getSyncMailOptionsModel();
+    const QSharedPointer<qx::model::SyncMailOptionsModel> mail =
+        qx::model::ModelLazyFactory::getSyncMailOptionsModel();
     mail->clearAvailableSource();
     mail->setSelectedSource("outlook");
     open(qx::model::LOCAL);
@@ -930,7 +959,8 @@ void AdvancedSettingsWidgetTest::mailFirstInitialisation()
 void AdvancedSettingsWidgetTest::mailTwoProgramsFound()
 {
     m_edition->mail = true;
-    const QSharedPointer<qx::model::SyncMailOptionsModel> mail = qx::model::ModelLazyFactory::getSyncMailOptionsModel();
+    const QSharedPointer<qx::model::SyncMailOptionsModel> mail =
+        qx::model::ModelLazyFactory::getSyncMailOptionsModel();
     mail->clearAvailableSource();
     mail->addAvailableSource("windows_mail");
     mail->addAvailableSource("outlook");
@@ -945,9 +975,11 @@ void AdvancedSettingsWidgetTest::mailTwoProgramsFound()
 void AdvancedSettingsWidgetTest::mailUnsupportedKindHidden()
 {
     m_edition->mail = true;
-    const QSharedPointer<qx::model::SyncMailOptionsModel> mail = qx::model::ModelLazyFactory::getSyncMailOptionsModel();
+    const QSharedPointer<qx::model::SyncMailOptionsModel> mail =
+        qx::model::ModelLazyFactory::getSyncMailOptionsModel();
     mail->setSelectedSource("outlook");
-    mail->setSupportedItems(qx::model::SyncMailOptionsModel::KIND_MAIL | qx::model::SyncMailOptionsModel::KIND_NOTE);
+    mail->setSupportedItems(qx::model::SyncMailOptionsModel::KIND_MAIL |
+                            qx::model::SyncMailOptionsModel::KIND_NOTE);
     mail->syncMail(true);
     open(qx::model::LOCAL);
     named<QTabWidget>("tabWidget")->setCurrentIndex(2);
@@ -964,8 +996,10 @@ void AdvancedSettingsWidgetTest::mailUnsupportedKindHidden()
 void AdvancedSettingsWidgetTest::mailControlsToModel()
 {
     m_edition->mail = true;
-    const QSharedPointer<qx::model::SyncMailOptionsModel> mail = qx::model::ModelLazyFactory::getSyncMailOptionsModel();
-    mail->setSupportedItems(qx::model::SyncMailOptionsModel::KIND_MAIL | qx::model::SyncMailOptionsModel::KIND_TASK);
+    const QSharedPointer<qx::model::SyncMailOptionsModel> mail =
+        qx::model::ModelLazyFactory::getSyncMailOptionsModel();
+    mail->setSupportedItems(qx::model::SyncMailOptionsModel::KIND_MAIL |
+                            qx::model::SyncMailOptionsModel::KIND_TASK);
     mail->setSelectedSource(QString());
     open(qx::model::LOCAL);
     named<QAbstractButton>("expresIconButton")->click();

@@ -81,10 +81,10 @@ void SettingsWindowsTest::init()
     m_profile->setProfileName("windows");
     m_options = m_profile->getOptionModel();
     m_options->removeAllSyncRules();
-    m_options->addSyncRule(QSharedPointer<qx::model::SyncRule>(
-        new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
-    m_options->addSyncRule(QSharedPointer<qx::model::SyncRule>(
-        new qx::model::SyncRule(qx::model::ONLINE, qx::model::FILE)));
+    m_options->addSyncRule(
+        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::LOCAL, qx::model::FILE)));
+    m_options->addSyncRule(
+        QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(qx::model::ONLINE, qx::model::FILE)));
     m_options->selectSyncRuleLocation(qx::model::LOCAL);
 }
 
@@ -203,8 +203,9 @@ void SettingsWindowsTest::cancelAndLogOutReject()
 void SettingsWindowsTest::textsAfterALanguageChange()
 {
     open(qx::model::LOCAL);
-    qx::fake::setAnswer("qxAPP_Translate",
-                        [](const qx::fake::Call& call) { return qx::fake::Answer(L"L(" + call.args.at(0) + L")"); });
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        return qx::fake::Answer(L"L(" + call.args.at(0) + L")");
+    });
     m_window->slot_localize();
     QCOMPARE(button("okButton")->text(), QString("L(BCKP_ADVANCED_SETTINGS_PANEL_APPLY_BTN)"));
     QCOMPARE(button("rejectButton")->text(), QString("L(BCKP_G_CANCEL)"));
@@ -235,7 +236,8 @@ void SettingsWindowsTest::onlineVariantAnnouncesItsEnd()
         dialog.show();
         QSignalSpy announced(&dialog, &LockvaneAdvancedDialog::signal_advancedOkClicked);
         QSignalSpy accepted(&dialog, &QDialog::accepted);
-        QTest::mouseClick(dialog.findChild<QPushButton*>(apply ? "okButton" : "rejectButton"), Qt::LeftButton);
+        QTest::mouseClick(dialog.findChild<QPushButton*>(apply ? "okButton" : "rejectButton"),
+                          Qt::LeftButton);
         QCOMPARE(announced.count(), 1);
         QCOMPARE(announced.at(0).at(0).toBool(), apply);
         QCOMPARE(accepted.count(), apply ? 1 : 0);

@@ -44,10 +44,11 @@ const char* const kSizeLabels[] = {
     "BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_10MB", "BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_100MB",
     "BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_1GB"};
 const char* const kDayValues[] = {"1", "7", "14", "30", "90"};
-const char* const kDayLabels[] = {
-    "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_DAY", "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_WEEK",
-    "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_TWO_WEEKS", "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_MONTH",
-    "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_THREE_MONTHS"};
+const char* const kDayLabels[] = {"BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_DAY",
+                                  "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_WEEK",
+                                  "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_TWO_WEEKS",
+                                  "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_ONE_MONTH",
+                                  "BCKP_ADVANCED_SETTINGS_PANEL_DATE_FILTER_THREE_MONTHS"};
 
 template <std::size_t N> QStringList listOf(const char* const (&items)[N], bool keys)
 {
@@ -131,12 +132,13 @@ AdvancedSettingsWidget::AdvancedSettingsWidget(QSharedPointer<model::BackupProfi
     const QSharedPointer<model::SyncRule> rule = optionsModel_->getCurrentSyncRule();
     if (rule.isNull() || rule->getLocation() == model::LOCAL) {
         treeModel_.reset(new model::OptionFolderTreeModelBackup(
-            model::ETREE_SRC(0), optionsModel_, translated("BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"), true, false));
+            model::ETREE_SRC(0), optionsModel_, translated("BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"),
+            true, false));
         setOnlineOptionFrameVisible(false);
     } else {
         treeModel_.reset(new model::OptionFolderTreeModelBackup(
-            model::ETREE_SRC(1), optionsModel_, translated("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"), true,
-            false));
+            model::ETREE_SRC(1), optionsModel_,
+            translated("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"), true, false));
         tabs->removeTab(2);
         setOnlineOptionFrameVisible(true);
     }
@@ -302,8 +304,8 @@ void AdvancedSettingsWidget::slot_updateOptions()
     uiDisconnect();
     Ui::AdvancedSettingsWidget& ui = *uiForm_;
     const model::BackupOptionsModel& options = *optionsModel_;
-    QCheckBox* const families[] = {ui.documentCheckBox, ui.spreadsheetsCheckBox, ui.photosCheckBox,
-                                   ui.presentationCheckBox, ui.musicCheckBox, ui.videoCheckBox};
+    QCheckBox* const families[] = {ui.documentCheckBox,     ui.spreadsheetsCheckBox, ui.photosCheckBox,
+                                   ui.presentationCheckBox, ui.musicCheckBox,        ui.videoCheckBox};
     if (options.isAllFilesSelected()) {
         ui.allFileRadioButton->setChecked(true);
         ui.selectFileRadioButton->setChecked(false);
@@ -425,9 +427,10 @@ void AdvancedSettingsWidget::slot_liveBackupChecked(bool live)
 
 void AdvancedSettingsWidget::slot_checkAllFiles(bool allFiles)
 {
-    for (QCheckBox* box : std::initializer_list<QCheckBox*>{uiForm_->documentCheckBox, uiForm_->presentationCheckBox, uiForm_->spreadsheetsCheckBox,
-                           uiForm_->photosCheckBox, uiForm_->musicCheckBox, uiForm_->videoCheckBox,
-                           uiForm_->otherCheckBox}) {
+    for (QCheckBox* box : std::initializer_list<QCheckBox*>{
+             uiForm_->documentCheckBox, uiForm_->presentationCheckBox, uiForm_->spreadsheetsCheckBox,
+             uiForm_->photosCheckBox, uiForm_->musicCheckBox, uiForm_->videoCheckBox,
+             uiForm_->otherCheckBox}) {
         box->setEnabled(!allFiles);
         box->setChecked(true);
     }
@@ -650,11 +653,10 @@ void AdvancedSettingsWidget::connectWidgets(bool on)
 {
     Ui::AdvancedSettingsWidget& ui = *uiForm_;
     using Self = AdvancedSettingsWidget;
-    for (QAbstractButton* button : Buttons{ui.documentCheckBox, ui.musicCheckBox,
-                                    ui.presentationCheckBox, ui.photosCheckBox, ui.spreadsheetsCheckBox,
-                                    ui.videoCheckBox, ui.allFileRadioButton,
-                                    ui.selectFileRadioButton, ui.otherCheckBox, ui.fileIntegrityCheckbox,
-                                    ui.liveBackupCheckBox, ui.autoSaveCheckBox})
+    for (QAbstractButton* button :
+         Buttons{ui.documentCheckBox, ui.musicCheckBox, ui.presentationCheckBox, ui.photosCheckBox,
+                 ui.spreadsheetsCheckBox, ui.videoCheckBox, ui.allFileRadioButton, ui.selectFileRadioButton,
+                 ui.otherCheckBox, ui.fileIntegrityCheckbox, ui.liveBackupCheckBox, ui.autoSaveCheckBox})
         link(on, button, &QAbstractButton::clicked, this, &Self::slot_updateModel);
     link(on, ui.revisionNumber, QOverload<int>::of(&QSpinBox::valueChanged), this, &Self::slot_updateModel);
     link(on, ui.liveBackupCheckBox, &QAbstractButton::clicked, this, &Self::slot_liveBackupChecked);
@@ -681,9 +683,9 @@ void AdvancedSettingsWidget::registreNeedSyncModel(const model::NeedSyncModel& n
     void (model::NeedSyncModel::*raise)() = &model::NeedSyncModel::slot_setSyncNeeded;
     void (model::NeedSyncModel::*raiseInt)(int) = &model::NeedSyncModel::slot_setSyncNeeded;
     const Ui::AdvancedSettingsWidget& ui = *uiForm_;
-    for (QAbstractButton* box : Buttons{ui.documentCheckBox, ui.spreadsheetsCheckBox,
-                                 ui.presentationCheckBox, ui.photosCheckBox, ui.musicCheckBox, ui.videoCheckBox,
-                                 ui.otherCheckBox})
+    for (QAbstractButton* box :
+         Buttons{ui.documentCheckBox, ui.spreadsheetsCheckBox, ui.presentationCheckBox, ui.photosCheckBox,
+                 ui.musicCheckBox, ui.videoCheckBox, ui.otherCheckBox})
         connect(box, &QAbstractButton::clicked, target, raise);
     connect(ui.othersFilesLineEdit, &QLineEdit::textEdited, target, raise);
     connect(ui.allFileRadioButton, &QAbstractButton::clicked, target, raise);
@@ -691,8 +693,8 @@ void AdvancedSettingsWidget::registreNeedSyncModel(const model::NeedSyncModel& n
     connect(treeModel_.data(), &model::OptionFolderTreeModelBackup::signal_folderChecked, target, raise);
     connect(ui.liveBackupCheckBox, &QAbstractButton::clicked, target, raise);
     connect(ui.revisionNumber, QOverload<int>::of(&QSpinBox::valueChanged), target, raiseInt);
-    for (QAbstractButton* button : Buttons{ui.lastDateRadio, ui.calendarRadio,
-                                    ui.noDateFilterRadio, ui.sizeFilterCheckbox})
+    for (QAbstractButton* button :
+         Buttons{ui.lastDateRadio, ui.calendarRadio, ui.noDateFilterRadio, ui.sizeFilterCheckbox})
         connect(button, &QAbstractButton::clicked, target, raise);
     connect(ui.sizeFilterSlider, &QSlider::valueChanged, target, raiseInt);
     connect(ui.dateFilterSlider, &QSlider::valueChanged, target, raiseInt);
@@ -700,11 +702,13 @@ void AdvancedSettingsWidget::registreNeedSyncModel(const model::NeedSyncModel& n
     connect(ui.fileIntegrityCheckbox, &QAbstractButton::clicked, target, raise);
     connect(ui.sizeFilterCheckboxOnline, &QAbstractButton::clicked, target, raise);
     connect(ui.sizeFilterSliderOnline, &QSlider::valueChanged, target, raiseInt);
-    for (QAbstractButton* button : Buttons{ui.outlookButton, ui.outlookIconButton, ui.expressButton, ui.expresIconButton,
-                                    ui.windowButton, ui.windowIconButton, ui.noMailerButton, ui.noMailerIconButton})
+    for (QAbstractButton* button :
+         Buttons{ui.outlookButton, ui.outlookIconButton, ui.expressButton, ui.expresIconButton,
+                 ui.windowButton, ui.windowIconButton, ui.noMailerButton, ui.noMailerIconButton})
         connect(button, &QAbstractButton::clicked, target, raise);
-    for (QCheckBox* box : std::initializer_list<QCheckBox*>{ui.mail_checkBox, ui.calendar_checkBox, ui.contact_checkBox, ui.note_checkBox,
-                           ui.task_checkBox, ui.post_checkBox})
+    for (QCheckBox* box :
+         std::initializer_list<QCheckBox*>{ui.mail_checkBox, ui.calendar_checkBox, ui.contact_checkBox,
+                                           ui.note_checkBox, ui.task_checkBox, ui.post_checkBox})
         connect(box, &QCheckBox::stateChanged, target, raiseInt);
 }
 

@@ -40,15 +40,17 @@ void AdvancedSettingsWidget::mailerDisconnect()
 void AdvancedSettingsWidget::connectMailer(bool on)
 {
     Ui::AdvancedSettingsWidget& ui = *uiForm_;
-    for (QAbstractButton* button : Buttons{ui.outlookButton, ui.outlookIconButton, ui.expressButton, ui.expresIconButton,
-                                    ui.windowButton, ui.windowIconButton, ui.noMailerButton, ui.noMailerIconButton}) {
+    for (QAbstractButton* button :
+         Buttons{ui.outlookButton, ui.outlookIconButton, ui.expressButton, ui.expresIconButton,
+                 ui.windowButton, ui.windowIconButton, ui.noMailerButton, ui.noMailerIconButton}) {
         if (on)
             connect(button, &QAbstractButton::clicked, this, &AdvancedSettingsWidget::slot_changeMailer);
         else
             disconnect(button, &QAbstractButton::clicked, this, &AdvancedSettingsWidget::slot_changeMailer);
     }
-    for (QCheckBox* box : std::initializer_list<QCheckBox*>{ui.mail_checkBox, ui.calendar_checkBox, ui.contact_checkBox, ui.note_checkBox,
-                           ui.task_checkBox, ui.post_checkBox}) {
+    for (QCheckBox* box :
+         std::initializer_list<QCheckBox*>{ui.mail_checkBox, ui.calendar_checkBox, ui.contact_checkBox,
+                                           ui.note_checkBox, ui.task_checkBox, ui.post_checkBox}) {
         if (on)
             connect(box, &QCheckBox::stateChanged, this, &AdvancedSettingsWidget::slot_changeSources);
         else
@@ -72,17 +74,20 @@ void AdvancedSettingsWidget::updateInterface(const QString& source)
     if (source == kOutlook) {
         ui.outlookButton->setChecked(true);
         ui.outlookIconButton->setChecked(true);
-        for (QAbstractButton* other : Buttons{ui.expresIconButton, ui.windowIconButton, ui.noMailerIconButton})
+        for (QAbstractButton* other :
+             Buttons{ui.expresIconButton, ui.windowIconButton, ui.noMailerIconButton})
             other->setChecked(false);
     } else if (source == kExpress) {
         ui.expressButton->setChecked(true);
         ui.expresIconButton->setChecked(true);
-        for (QAbstractButton* other : Buttons{ui.outlookIconButton, ui.windowIconButton, ui.noMailerIconButton})
+        for (QAbstractButton* other :
+             Buttons{ui.outlookIconButton, ui.windowIconButton, ui.noMailerIconButton})
             other->setChecked(false);
     } else if (source == kWindowsMail) {
         ui.windowButton->setChecked(true);
         ui.windowIconButton->setChecked(true);
-        for (QAbstractButton* other : Buttons{ui.outlookIconButton, ui.expresIconButton, ui.noMailerIconButton})
+        for (QAbstractButton* other :
+             Buttons{ui.outlookIconButton, ui.expresIconButton, ui.noMailerIconButton})
             other->setChecked(false);
     } else if (source.isEmpty()) {
         ui.noMailerIconButton->setChecked(true);
