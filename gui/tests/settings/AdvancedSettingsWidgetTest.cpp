@@ -788,34 +788,44 @@ void AdvancedSettingsWidgetTest::variants()
     QFETCH(QStringList, hidden);
     m_edition->online = onlineEdition;
     const auto where = qx::model::SyncRuleLocation(location);
-    const auto check = [&] {
+    // The texts in the language of `mark` ("T" or "L").
+    const auto check = [&](const QString& mark) {
+        const auto text = [&](const QString& key) { return mark + "(" + key + ")"; };
         QTabWidget* tabWidget = named<QTabWidget>("tabWidget");
         QStringList texts;
         for (int i = 0; i < tabWidget->count(); ++i)
             texts << tabWidget->tabText(i);
-        QCOMPARE(texts, tabs);
+        QStringList expected;
+        for (const QString& tab : tabs)
+            expected << mark + tab.mid(1);
+        QCOMPARE(texts, expected);
         for (const QString& name : shown)
             QVERIFY2(named<QWidget>(name.toLatin1())->isVisible(), qPrintable(name));
         for (const QString& name : hidden)
             QVERIFY2(!named<QWidget>(name.toLatin1())->isVisible(), qPrintable(name));
-        const QString header = where == qx::model::LOCAL
-                                   ? "T(BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION)"
-                                   : "T(QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE)";
-        QCOMPARE(m_panel->treeModel()->headerData(0, Qt::Horizontal).toString(), header);
+        const bool local = where == qx::model::LOCAL;
+        QCOMPARE(m_panel->treeModel()->headerData(0, Qt::Horizontal).toString(),
+                 text(local ? "BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"
+                            : "QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"));
         QCOMPARE(named<QLabel>("selectTypeLabel")->text(),
-                 where == qx::model::LOCAL ? QString("T(BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES)")
-                                           : QString("T(QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES_ONLINE)"));
+                 text(local ? "BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES"
+                            : "QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES_ONLINE"));
+        QCOMPARE(named<QLabel>("sizeFilterSelectedLabelOnline")->text(),
+                 text("BCKP_ADVANCED_SETTINGS_PANEL_SIZE_FILTER_500KB"));
     };
     open(where);
     QCOMPARE(m_panel->isOnlineMode(), where == qx::model::ONLINE);
-    check();
+    check("T");
     if (QTest::currentTestFailed())
         return;
     if (onlineEdition)
         QCOMPARE(named<QLabel>("requiredSize")->text(), QString("0 T(QT_BACKUP_BCKP_G_B)"));
     // A language change writes the texts of the variant shown.
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        return qx::fake::Answer(L"L(" + call.args.at(0) + L")");
+    });
     m_panel->slot_localize();
-    check();
+    check("L");
 }
 
 void AdvancedSettingsWidgetTest::texts()

@@ -566,15 +566,18 @@ void AdvancedSettingsWidget::onlineSizeEstimation()
 
 void AdvancedSettingsWidget::warnQuotaExceeded()
 {
-    MessageDialog dialog(this);
-    dialog.setTypeTitleMessage(QxWindow::Warning);
-    dialog.setOKCancelButton(QxWindow::OkButton);
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setInfo("QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED", true);
+    // On the heap and guarded: whoever deletes the panel while the dialog
+    // runs takes the dialog with it.
+    const QPointer<MessageDialog> dialog = new MessageDialog(this);
+    dialog->setTypeTitleMessage(QxWindow::Warning);
+    dialog->setOKCancelButton(QxWindow::OkButton);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->setInfo("QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED", true);
     const QWidget* top = window();
-    dialog.move(top->frameGeometry().topLeft() + QPoint(top->width() / 2, top->height() / 2) -
-                QPoint(dialog.width() / 2, dialog.height() / 2));
-    dialog.exec();
+    dialog->move(top->frameGeometry().topLeft() + QPoint(top->width() / 2, top->height() / 2) -
+                 QPoint(dialog->width() / 2, dialog->height() / 2));
+    dialog->exec();
+    delete dialog.data();
 }
 
 // --- The variants.
