@@ -216,8 +216,9 @@ AdvancedSettingsWidget::~AdvancedSettingsWidget()
     hide();
     disconnect(treeModel_.data(), nullptr, this, nullptr);
     optionsModel_->StopSizeEstimator();
-    disconnect(treeView_, nullptr, nullptr, nullptr);
-    treeModel_->disconnect(treeView_);
+    // Deleting the view ends its connections. Cutting them all by hand
+    // would also cut the style sheet's watch on the view's end, and a later
+    // application style would reach the deleted view.
     delete treeView_;
     // The date field is a child of the form: it goes before the form's
     // widgets do.
