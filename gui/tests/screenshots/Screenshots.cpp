@@ -415,6 +415,13 @@ const Screen kWindows[] = {
     {"settings_form_page_1", [] { shippedLook(); return screenshots::settingsFormSample(1); }},
     {"calendar_open", [] { shippedLook(); return screenshots::calendarOpenSample(); }},
     {"restore_dialog", [] { shippedLook(); return screenshots::restoreDialogSample(); }},
+    // The settings window on the local rule, on the online rule, with a
+    // selection that does not fit, and the online quota warning.
+    {"settings_local", [] { shippedLook(); return screenshots::settingsWindowSample(false, 1230, 48000); }},
+    {"settings_online", [] { shippedLook(); return screenshots::settingsWindowSample(true, 1230, 48000); }},
+    {"settings_red_bar", [] { shippedLook(); return screenshots::settingsWindowSample(false, 2300, 900); }},
+    {"settings_quota_warning",
+     [] { return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"); }},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
