@@ -17,6 +17,7 @@
 #include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
+#include "InfoViewsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -425,6 +426,19 @@ const Screen kWindows[] = {
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
     {"vault_reentry", screenshots::vaultReentry},
+    // The information views and the vault's drop box.
+    {"about_box", screenshots::aboutBox},
+    {"download_running", [] { return screenshots::downloadWindow(false); }},
+    {"download_failed", [] { return screenshots::downloadWindow(true); }},
+    {"vault_box_normal", [] { return screenshots::vaultBox(screenshots::DropBoxState::Normal); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_drag_enter", [] { return screenshots::vaultBox(screenshots::DropBoxState::DragEnter); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_drop", [] { return screenshots::vaultBox(screenshots::DropBoxState::Drop); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_success", [] { return screenshots::vaultBox(screenshots::DropBoxState::Success); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_menu", screenshots::vaultBoxMenu, screenshots::vaultBoxMenuRegion},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

@@ -1,0 +1,118 @@
+#include "InfoViewsSample.h"
+
+#include "branding/BrandingSingleton.h"
+#include "core/AppActionController.h"
+#include "model/DownloadUpdateModel.h"
+#include "view/login/AboutWidget.h"
+#include "view/login/DownloadProgressDialog.h"
+#include "view/vault/VaultBox.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QRect>
+#include <QTest>
+#include <QUrl>
+
+#include <memory>
+
+namespace screenshots {
+
+namespace {
+
+void vaultEditionLook()
+{
+    qx::branding::BrandingSingleton::init("LOCKVANEBRELLON", "/Applications/Morvane/MorvaneBackup.app");
+    qApp->setStyleSheet(qx::branding::BrandingSingleton::getBranding()->getStyleSheet());
+    qx::core::AppActionController::getInstance()->setLanguage("EN");
+}
+
+// Where the drop box stands in its pictures, and the part of the screen
+// its menu line shows.
+const QRect kBoxPlace(100, 100, 205, 205);
+QRect menuRegion;
+
+QMimeData* twoFiles()
+{
+    auto* data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile("/home/anna/Letters/letter to Anna.odt"),
+                   QUrl::fromLocalFile("/home/anna/Photos")});
+    return data;
+}
+
+} // namespace
+
+QWidget* aboutBox()
+{
+    vaultEditionLook();
+    auto* about = new qx::view::AboutWidget(QStringLiteral("1.1.19755"), true);
+    about->resizeMe();
+    return about;
+}
+
+QWidget* downloadWindow(bool failed)
+{
+    vaultEditionLook();
+    // A model of its own: the window shows what it reports.
+    static QSharedPointer<qx::model::DownloadUpdateModel> model(new qx::model::DownloadUpdateModel);
+    auto* window = new qx::view::DownloadProgressDialog(model);
+    window->setProgressMessage(qx::core::AppActionController::translate(QStringLiteral("BCKP_UPDATE_DOWNLOADING")));
+    model->setNewProgression(48UL * 1024 * 1024, 20UL * 1024 * 1024 + 345678, 42, 1250, 23);
+    if (failed)
+        model->sendSignalDownloadError(QStringLiteral("connection reset by peer"));
+    return window;
+}
+
+QWidget* vaultBox(DropBoxState state)
+{
+    vaultEditionLook();
+    auto* holder = new QWidget;
+    auto* box = new qx::view::VaultBox(false, true, true, holder);
+    box->setWindowFlags(qx::view::VaultBox::windowFlagsFor(false));
+    box->move(kBoxPlace.topLeft());
+    box->show();
+    if (!QTest::qWaitForWindowExposed(box))
+        qWarning("the drop box was never shown");
+    std::unique_ptr<QMimeData> data(twoFiles());
+    if (state == DropBoxState::DragEnter || state == DropBoxState::Drop) {
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    }
+    if (state == DropBoxState::Drop) {
+        QDropEvent drop(QPointF(100, 100), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(box, &drop);
+    }
+    if (state == DropBoxState::Success) {
+        // The pointer over the box shows its close button too.
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(box, &enter);
+        box->slot_dropCompleted(true);
+    }
+    return holder;
+}
+
+QRect vaultBoxRegion()
+{
+    return kBoxPlace;
+}
+
+QWidget* vaultBoxMenu()
+{
+    QWidget* holder = vaultBox(DropBoxState::Normal);
+    auto* box = holder->findChild<qx::view::VaultBox*>();
+    box->displayMenu();
+    if (!QTest::qWaitForWindowExposed(box->menu()))
+        qWarning("the drop box's menu was never shown");
+    menuRegion = kBoxPlace.united(box->menu()->geometry()).adjusted(-10, -10, 10, 10);
+    return holder;
+}
+
+QRect vaultBoxMenuRegion()
+{
+    return menuRegion;
+}
+
+} // namespace screenshots
