@@ -74,6 +74,9 @@ VaultBox::VaultBox(bool onTop, bool closable, bool menuEnabled, QWidget* parent)
 
     if (m_menuEnabled) {
         m_menu = new QMenu(this);
+        // A menu has no window frame, whatever the platform's default for
+        // a popup: it stands exactly where displayMenu puts it.
+        m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint);
         const QList<action_t> entries = {ACTION_DROP_BOX_1,    ACTION_DROP_BOX_2, ACTION_SEPARATOR,
                                          ACTION_DROP_BOX,      ACTION_DISPLAY_TOP_4, ACTION_DISPLAY_TOP,
                                          ACTION_SEPARATOR,     ACTION_UPDATE_6,   ACTION_SEPARATOR,
