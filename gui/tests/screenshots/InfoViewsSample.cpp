@@ -5,12 +5,17 @@
 #include "model/DownloadUpdateModel.h"
 #include "view/login/AboutWidget.h"
 #include "view/login/DownloadProgressDialog.h"
+#include "view/vault/CustomFileDialog.h"
 #include "view/vault/VaultBox.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QListView>
 #include <QMenu>
 #include <QMimeData>
 #include <QRect>
@@ -113,6 +118,44 @@ QWidget* vaultBoxMenu()
 QRect vaultBoxMenuRegion()
 {
     return menuRegion;
+}
+
+QWidget* fileChooser()
+{
+    vaultEditionLook();
+    // A home folder of documents, two of them chosen.
+    const QString home = QDir::temp().filePath(QStringLiteral("chooser/anna"));
+    for (const char* folder : {"Letters", "Photos", "Music", "Taxes 2026"})
+        QDir(home).mkpath(QString::fromLatin1(folder));
+    for (const char* file : {"accounts 2026.ods", "letter to Anna.odt", "passport scan.pdf", "recipes.txt"}) {
+        QFile out(QDir(home).filePath(QString::fromLatin1(file)));
+        if (out.open(QIODevice::WriteOnly))
+            out.write("sample");
+    }
+    using qx::core::AppActionController;
+    auto* dialog = new qx::view::widget::CustomFileDialog(nullptr, QString(), home, QString());
+    dialog->setWindowTitle(AppActionController::translate(QStringLiteral("PRODUCTNAME")));
+    dialog->translateButton(AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_MAIN_INTERFACE_FILE_ADD")),
+                            AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL")));
+    dialog->resize(860, 460);
+    QListView* list = dialog->findChild<QListView*>(QStringLiteral("listView"));
+    const auto select = [list](const QString& name) {
+        QAbstractItemModel* model = list->model();
+        for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
+            const QModelIndex index = model->index(row, 0, list->rootIndex());
+            if (index.data().toString() == name) {
+                list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                return true;
+            }
+        }
+        return false;
+    };
+    // The entries arrive from Qt's file system thread; bounded.
+    for (int wait = 0; wait < 50 && list->model()->rowCount(list->rootIndex()) < 8; ++wait)
+        QTest::qWait(100);
+    select(QStringLiteral("Photos"));
+    select(QStringLiteral("letter to Anna.odt"));
+    return dialog;
 }
 
 } // namespace screenshots

@@ -19,4 +19,7 @@ QRect vaultBoxRegion();
 QWidget* vaultBoxMenu();
 QRect vaultBoxMenuRegion();
 
+// The file and folder chooser on a home folder, a folder and a file chosen.
+QWidget* fileChooser();
+
 } // namespace screenshots

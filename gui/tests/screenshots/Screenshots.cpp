@@ -439,6 +439,7 @@ const Screen kWindows[] = {
     {"vault_box_success", [] { return screenshots::vaultBox(screenshots::DropBoxState::Success); },
      screenshots::vaultBoxRegion},
     {"vault_box_menu", screenshots::vaultBoxMenu, screenshots::vaultBoxMenuRegion},
+    {"file_chooser", screenshots::fileChooser},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,
