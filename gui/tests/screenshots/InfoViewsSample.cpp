@@ -5,6 +5,7 @@
 #include "model/DownloadUpdateModel.h"
 #include "view/login/AboutWidget.h"
 #include "view/login/DownloadProgressDialog.h"
+#include "view/login/MarketingCampaign.h"
 #include "view/vault/CustomFileDialog.h"
 #include "view/vault/VaultBox.h"
 
@@ -21,6 +22,7 @@
 #include <QRect>
 #include <QTest>
 #include <QUrl>
+#include <QtWebKitWidgets/QWebView>
 
 #include <memory>
 
@@ -69,6 +71,30 @@ QWidget* downloadWindow(bool failed)
     if (failed)
         model->sendSignalDownloadError(QStringLiteral("connection reset by peer"));
     return window;
+}
+
+QWidget* campaignPage()
+{
+    vaultEditionLook();
+    auto* page = new qx::view::MarketingCampaign;
+    page->setTitle(qx::core::AppActionController::translate(QStringLiteral("PRODUCTNAME")));
+    // The page as a campaign serves it (no server here: its text given).
+    page->findChild<QWebView*>(QStringLiteral("webFrame"))
+        ->setHtml(QStringLiteral(
+            "<html><body style='margin:0;font-family:DejaVu Sans,sans-serif;color:#1f3b57'>"
+            "<div style='background:#2a73af;color:white;padding:18px 22px'>"
+            "<div style='font-size:22px;font-weight:bold'>Spring offer</div>"
+            "<div style='font-size:14px;margin-top:4px'>50 GB of online storage for your vault</div></div>"
+            "<div style='padding:16px 22px;font-size:13px;line-height:1.5'>"
+            "Keep a copy of your vault safe online: enciphered on this computer before it leaves, "
+            "reachable from any computer with your password.<br><br>"
+            "<a href='https://www.orbeli.example/offer' style='display:inline-block;background:#60aee3;"
+            "color:white;padding:8px 16px;border-radius:4px;text-decoration:none;font-weight:bold'>"
+            "See the offer</a></div></body></html>"),
+                  QUrl(QStringLiteral("https://www.orbeli.example/")));
+    page->findChild<QWebView*>(QStringLiteral("webFrame"))->repaint();
+    QTest::qWait(300);
+    return page;
 }
 
 QWidget* vaultBox(DropBoxState state)

@@ -11,6 +11,9 @@ QWidget* aboutBox();
 // The update download window while it runs, or after an error.
 QWidget* downloadWindow(bool failed);
 
+// The campaign page with a sample campaign's text.
+QWidget* campaignPage();
+
 enum class DropBoxState { Normal, DragEnter, Drop, Success };
 // Screen region lines (the box is translucent): the box in a state, and the
 // box with its menu open beside it.

@@ -430,6 +430,7 @@ const Screen kWindows[] = {
     {"about_box", screenshots::aboutBox},
     {"download_running", [] { return screenshots::downloadWindow(false); }},
     {"download_failed", [] { return screenshots::downloadWindow(true); }},
+    {"campaign_page", screenshots::campaignPage},
     {"vault_box_normal", [] { return screenshots::vaultBox(screenshots::DropBoxState::Normal); },
      screenshots::vaultBoxRegion},
     {"vault_box_drag_enter", [] { return screenshots::vaultBox(screenshots::DropBoxState::DragEnter); },
