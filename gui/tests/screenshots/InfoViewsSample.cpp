@@ -1,6 +1,6 @@
 #include "InfoViewsSample.h"
+#include "VaultPagesSample.h"
 
-#include "branding/BrandingSingleton.h"
 #include "core/AppActionController.h"
 #include "model/DownloadUpdateModel.h"
 #include "view/login/AboutWidget.h"
@@ -29,13 +29,6 @@
 namespace screenshots {
 
 namespace {
-
-void vaultEditionLook()
-{
-    qx::branding::BrandingSingleton::init("LOCKVANEBRELLON", "/Applications/Morvane/MorvaneBackup.app");
-    qApp->setStyleSheet(qx::branding::BrandingSingleton::getBranding()->getStyleSheet());
-    qx::core::AppActionController::getInstance()->setLanguage("EN");
-}
 
 // Where the drop box stands in its pictures, and the part of the screen
 // its menu line shows.

@@ -14,8 +14,8 @@
 // success mark shows for 3000 ms (with the close button, whatever the
 // pointer does then).
 //
-// Drops and pastes: a drop or a Ctrl+V (the Control key on every platform;
-// the Command key on the designed one) whose data holds URLs emits one
+// Drops and pastes: a drop or a Ctrl+V (Qt's control modifier, which Qt
+// gives the Command key on macOS) whose data holds URLs emits one
 // signal_vaultBoxDropped with all of them, in order. A drop without URLs
 // (plain text, a picture) puts the normal picture back and emits
 // signal_urlErrorDropped() only; a paste without URLs does nothing. Other
