@@ -17,6 +17,7 @@
 #include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
+#include "InfoViewsSample.h"
 #include "OnlineSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
@@ -453,6 +454,21 @@ const Screen kWindows[] = {
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
     {"vault_reentry", screenshots::vaultReentry},
+    // The information views and the vault's drop box.
+    {"about_box", screenshots::aboutBox},
+    {"download_running", [] { return screenshots::downloadWindow(false); }},
+    {"download_failed", [] { return screenshots::downloadWindow(true); }},
+    {"campaign_page", screenshots::campaignPage},
+    {"vault_box_normal", [] { return screenshots::vaultBox(screenshots::DropBoxState::Normal); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_drag_enter", [] { return screenshots::vaultBox(screenshots::DropBoxState::DragEnter); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_drop", [] { return screenshots::vaultBox(screenshots::DropBoxState::Drop); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_success", [] { return screenshots::vaultBox(screenshots::DropBoxState::Success); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_menu", screenshots::vaultBoxMenu, screenshots::vaultBoxMenuRegion},
+    {"file_chooser", screenshots::fileChooser},
     // The start refused while another copy runs; the vault locked from the
     // tray.
     {"already_running",
