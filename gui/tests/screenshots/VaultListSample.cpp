@@ -44,10 +44,11 @@ QWidget* vaultFileListElided()
     auto* list = new qx::view::LockvaneFileListWidget(model, window);
     layout->addWidget(list);
     readFolder(QString(), {kVault});
-    readFolder(kVault, {"Florence", "Rome", "hotel-florence.pdf", "train-rome-naples.pdf", "museum-pass.jpg",
+    readFolder(kVault, {"Florence", "Rome", "hotel-florence.pdf", "train-naples.pdf", "museum-pass.jpg",
                         "car-rental.pdf", "ferry-capri.png"});
-    list->header()->resizeSection(0, 300);
-    list->header()->resizeSection(1, 150);
+    list->header()->setMinimumSectionSize(60);
+    list->header()->resizeSection(0, 215);
+    list->header()->resizeSection(1, 252);
     return window;
 }
 

@@ -8,7 +8,6 @@
 #include "core/BackupActionController.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/FileListModelLockvane.h"
-#include "support/EventFixtures.h"
 
 #include <QDomDocument>
 #include <QSharedPointer>
@@ -45,10 +44,14 @@ inline QString itemsXml(const QString& parentPath, const QStringList& names)
     return items;
 }
 
+// The events through one poller tick of the controller; the fake answers
+// no events afterwards.
 inline void deliver(const QStringList& events)
 {
-    qx::test::replay(*qx::core::BackupActionController::getInstance(),
-                     {"<events>" + events.join(QString()) + "</events>"});
+    qx::fake::setAnswer("qxBackup_GetEvents",
+                        qx::fake::Answer(("<events>" + events.join(QString()) + "</events>").toStdWString()));
+    qx::core::BackupActionController::getInstance()->slot_pollerTimer();
+    qx::fake::setAnswer("qxBackup_GetEvents", qx::fake::Answer(L"<events/>"));
 }
 
 // The whole read of a folder's children.
