@@ -185,6 +185,8 @@ void LockvaneFileListWidgetTest::aPasteAfterMovingToAnotherFolder()
     // paste goes to the folder shown.
     pressRightAndRelease("E");
     QTest::mouseDClick(list_->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf("E"));
+    QCOMPARE(model_->currentId(), idOf(kVault + "/E"));
+    QCOMPARE(model_->getCurrentDirectory().size(), 2);
     readFolder(kVault + "/E", {"F", "e.txt"});
     QTest::keyClick(list_.data(), Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(dropped.takeFirst().at(0).toString(), idOf(kVault + "/E"));

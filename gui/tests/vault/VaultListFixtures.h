@@ -16,14 +16,15 @@
 
 namespace vaultlist {
 
-const QString kDeviceRoot = QStringLiteral("SPFS:/");
+const QString kDeviceRoot = QStringLiteral("SPFS:");
 const QString kVault = QStringLiteral("MyVault");
 
 // The id of the folder or file at that path below the device root ("" is
-// the root; "MyVault/Docs" a folder).
+// the root, "SPFS:", as the engine names it as a parent; "MyVault/Docs" a
+// folder).
 inline QString idOf(const QString& path)
 {
-    return path.isEmpty() ? kDeviceRoot : kDeviceRoot + path + QLatin1Char('/');
+    return path.isEmpty() ? kDeviceRoot : kDeviceRoot + QLatin1Char('/') + path + QLatin1Char('/');
 }
 
 inline QString itemXml(const QString& parentPath, const QString& name, bool file)
@@ -68,7 +69,8 @@ inline void readFolder(const QString& parentPath, const QStringList& names)
 // for (its last path component; an unknown form answers an error).
 inline void scriptDevice()
 {
-    qx::fake::setAnswer("qxBackup_GetDeviceFileSystemDaoRoot", qx::fake::Answer(kDeviceRoot.toStdWString()));
+    // The engine's form: the DAO's name alone.
+    qx::fake::setAnswer("qxBackup_GetDeviceFileSystemDaoRoot", qx::fake::Answer(L"SPFS"));
     qx::fake::setAnswer("qxBackup_ReadItems", [](const qx::fake::Call& call) {
         QDomDocument request;
         request.setContent(QString::fromStdWString(call.args.at(0)));
