@@ -9,6 +9,7 @@
 #include "support/QxTest.h"
 
 #include "controller/MainControllerLockvane.h"
+#include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "engine/OverEngine.h"
@@ -25,14 +26,21 @@
 #include <QDialog>
 #include <QDir>
 #include <QDirIterator>
+#include <QLabel>
+#include <QTimer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using qx::controller::MainControllerLockvane;
+using qx::core::AppActionController;
 using qx::core::BackupActionController;
 using qx::model::FileListModelLockvane;
 using qx::test::readFile;
@@ -77,6 +85,130 @@ QStringList tree(const QString& folder)
     return files;
 }
 
+// The vault edition's engine started on the data folder, and a vault made
+// and opened in it; null when either failed.
+QSharedPointer<qx::model::BackupProfileModel> startWithVault(const QString& data, const QString& name)
+{
+    edition::makeTest()->setBrandingName("LOCKVANEMORVANE");
+    qx::core::ActionControllerLazyFactory::reset();
+    qx::core::InstallPathSingleton::resetForTesting();
+    QDir().mkpath(data);
+    qx::core::InstallPathSingleton::setInstallPath(data, false);
+    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
+    if (c.isNull())
+        return {};
+    bool started = false;
+    bool created = false;
+    bool loaded = false;
+    QObject context;
+    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context, [&] { started = true; });
+    QObject::connect(c.data(), &BackupActionController::signal_requestProcessed, &context,
+                     [&](qx::core::lastRequestType_t kind, qx::core::RequestResult result) {
+                         if (kind == 5)
+                             created = !result.isError();
+                         else if (kind == 8)
+                             loaded = true;
+                     });
+    c->setupEngine("1");
+    c->startEngine();
+    if (!waitFor([&] { return started; }))
+        return {};
+    QSharedPointer<qx::model::BackupProfileModel> vault(new qx::model::BackupProfileModel);
+    vault->setEncrypted(true);
+    vault->setProfileName(name);
+    vault->setProfilePassword1("a secret");
+    c->createProfile(vault);
+    if (!created)
+        return {};
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(vault);
+    if (!c->setCurrentProfile(name, "a secret") || !waitFor([&] { return loaded; }))
+        return {};
+    return vault;
+}
+
+// Adds the files to the vault's folder through the controller; true when
+// the run ended well and the list shows the names.
+bool addFiles(MainControllerLockvane& controller, const QList<QUrl>& urls, const QStringList& listed)
+{
+    const QSharedPointer<FileListModelLockvane> model = controller.getFileListModel();
+    if (!waitFor([&] { return model->getCurrentDirectory().size() == 1; }))
+        return false;
+    QSignalSpy added(&controller, &MainControllerLockvane::signal_dropCompleted);
+    controller.slot_addFilesToVault(model->currentId(), urls);
+    return waitFor([&] { return added.count() == 1; }) && added.at(0).at(0).toBool() &&
+           waitFor([&] { return rows(*model) == listed; });
+}
+
+const char* const kFullDrive = "/mnt/QXFULL";
+
+// In a mount namespace of its own: a vault file restored over the user's
+// file of the same name on a full tmpfs fails, is reported, and leaves the
+// user's file as it was.
+int fullDriveChild(int, char**)
+{
+    if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kFullDrive, 0755) != 0 ||
+        ::mount("none", kFullDrive, "tmpfs", 0, "size=256k,mode=0755") != 0) {
+        std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
+        return qx::test::kNoMounts;
+    }
+    const QString source = QDir::homePath() + "/fullsource";
+    if (!writeFile(source + "/a.txt", QByteArray(128 * 1024, 'v'))) {
+        std::printf("no source\n");
+        return 1;
+    }
+    const QSharedPointer<qx::model::BackupProfileModel> vault = startWithVault(QDir::homePath() + "/fullchild", "Full");
+    if (vault.isNull()) {
+        std::printf("the vault did not open\n");
+        return 1;
+    }
+    int status = 1;
+    {
+        MainControllerLockvane controller(vault);
+        const QSharedPointer<FileListModelLockvane> model = controller.getFileListModel();
+        if (!addFiles(controller, {QUrl::fromLocalFile(source + "/a.txt")}, {"a.txt"})) {
+            std::printf("the file was not added\n");
+        } else {
+            // The user's file, then the drive filled up.
+            const QString mine = QString(kFullDrive) + "/a.txt";
+            writeFile(mine, "mine");
+            QFile filler(QString(kFullDrive) + "/filler");
+            filler.open(QIODevice::WriteOnly);
+            const QByteArray block(4096, 'f');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+            filler.close();
+            s_chosen = kFullDrive;
+            MainControllerLockvane::setFolderChooserForTesting(&chosen);
+            model->slot_filesListSelected({model->index(0, 0)});
+            QSignalSpy hidden(&controller, &MainControllerLockvane::signal_hidePleaseWait);
+            QString reported;
+            QTimer answering;
+            QObject::connect(&answering, &QTimer::timeout, [&] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    for (QLabel* label : dialog->findChildren<QLabel*>("info"))
+                        reported = label->text();
+                    dialog->accept();
+                }
+            });
+            answering.start(20);
+            controller.slot_actionRightClickRestore();
+            const bool ended = waitFor([&] { return hidden.count() == 1 && !reported.isEmpty(); });
+            const QByteArray after = readFile(mine);
+            std::printf("ended %d (%d hidden), reported \"%s\", the user's file \"%s\", the drive %s\n", ended,
+                        int(hidden.count()), qPrintable(reported), after.left(16).constData(),
+                        qPrintable(QDir(kFullDrive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(',')));
+            if (ended && after == "mine" &&
+                reported == AppActionController::translate("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"))
+                status = 0;
+        }
+    }
+    qx::test::stop();
+    if (status == 0)
+        std::printf("ok\n");
+    return status;
+}
+QX_TEST_CHILD(VaultFullDriveChild, fullDriveChild)
+
 } // namespace vaultlistengine
 
 using namespace vaultlistengine;
@@ -89,52 +221,16 @@ class VaultListOverEngineTest : public QObject {
     void cleanupTestCase();
     void addBrowseDeleteRestoreCopyOpen();
 
+    void aFailedRestoreOnAFullDriveLeavesTheUsersFile();
+
   private:
-    bool openVault(const QString& name, const QString& password);
     QSharedPointer<qx::model::BackupProfileModel> vault_;
 };
 
-bool VaultListOverEngineTest::openVault(const QString& name, const QString& password)
-{
-    BackupActionController& c = *BackupActionController::getInstance();
-    bool created = false;
-    bool loaded = false;
-    QObject context;
-    QObject::connect(&c, &BackupActionController::signal_requestProcessed, &context,
-                     [&](qx::core::lastRequestType_t kind, qx::core::RequestResult result) {
-                         if (kind == 5)
-                             created = !result.isError();
-                         else if (kind == 8)
-                             loaded = true;
-                     });
-    vault_.reset(new qx::model::BackupProfileModel);
-    vault_->setEncrypted(true);
-    vault_->setProfileName(name);
-    vault_->setProfilePassword1(password);
-    c.createProfile(vault_);
-    if (!created)
-        return false;
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(vault_);
-    return c.setCurrentProfile(name, password) && waitFor([&] { return loaded; });
-}
-
 void VaultListOverEngineTest::initTestCase()
 {
-    edition::makeTest()->setBrandingName("LOCKVANEMORVANE");
-    qx::core::ActionControllerLazyFactory::reset();
-    qx::core::InstallPathSingleton::resetForTesting();
-    const QString data = QDir::homePath() + "/vaultlist";
-    QDir().mkpath(data);
-    qx::core::InstallPathSingleton::setInstallPath(data, false);
-    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
-    QVERIFY(!c.isNull());
-    bool started = false;
-    QObject context;
-    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context, [&] { started = true; });
-    c->setupEngine("1");
-    c->startEngine();
-    QVERIFY2(waitFor([&] { return started; }), "the engine did not start");
-    QVERIFY2(openVault("Travel", "a secret"), "the vault did not open");
+    vault_ = startWithVault(QDir::homePath() + "/vaultlist", "Travel");
+    QVERIFY2(!vault_.isNull(), "the vault did not open");
     MainControllerLockvane::setFolderChooserForTesting(&chosen);
 }
 
@@ -253,6 +349,14 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
     // The stop removes the private copies.
     BackupActionController::getInstance()->stopEngine();
     QVERIFY(!QFileInfo::exists(temporary));
+}
+
+void VaultListOverEngineTest::aFailedRestoreOnAFullDriveLeavesTheUsersFile()
+{
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("VaultFullDriveChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 QX_TEST_CLASS(VaultListOverEngineTest)
