@@ -285,6 +285,26 @@ QWidget* stackedPopups()
     return holder;
 }
 
+// The notice that the vault was locked, beside the tray icon.
+QRect& lockedRegion()
+{
+    static QRect region;
+    return region;
+}
+
+QWidget* vaultLockedPopup()
+{
+    shippedLook();
+    auto* holder = new QWidget;
+    auto* icon = new QSystemTrayIcon(QIcon(shippedEdition()->getSysTrayIconNormal()), holder);
+    icon->show();
+    auto* pool = new qx::view::NotificationPoolManager(icon, 5000);
+    pool->display(qx::core::AppActionController::translate("PRODUCTNAME"),
+                  qx::core::AppActionController::translate("QT_QJ_VAULT_LOCKED"), qx::view::SYSTRAY_WARNING, 60000);
+    lockedRegion() = pool->popup(0) != nullptr ? pool->popup(0)->geometry() : QRect();
+    return holder;
+}
+
 // The progress window of a backup: preparing, running (lines and bar), or
 // ended with errors, over the events the engine sends.
 enum class Progress { Preparing, Running, EndedWithError };
@@ -428,6 +448,15 @@ const Screen kWindows[] = {
     // The vault's file list under its elided path bar.
     {"vault_file_list_elided", screenshots::vaultFileListElided},
     {"vault_reentry", screenshots::vaultReentry},
+    // The start refused while another copy runs; the vault locked from the
+    // tray.
+    {"already_running",
+     [] {
+         shippedLook();
+         return static_cast<QWidget*>(qx::controller::AbstractAppController::makeQuitMessage(
+             qx::core::AppActionController::translate("QT_SYNC_IHM_ALREADY_LAUNCHED")));
+     }},
+    {"vault_locked_popup", vaultLockedPopup, [] { return lockedRegion(); }},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,
