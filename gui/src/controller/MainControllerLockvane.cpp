@@ -2,7 +2,6 @@
 
 #include "branding/BrandingSingleton.h"
 #include "controller/FlowDialogs.h"
-#include "controller/OnlineBackupController.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -55,8 +54,6 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
 
     if (!bridge_.isNull()) {
         core::BackupActionController* bridge = bridge_.data();
-        connect(bridge, &core::BackupActionController::signal_devicePlugged, this,
-                &MainControllerLockvane::slot_devicePlugged, Qt::QueuedConnection);
         connect(bridge, &core::BackupActionController::signal_networkDropped, this,
                 &MainControllerLockvane::slot_endSyncing, Qt::QueuedConnection);
         connect(bridge, &core::BackupActionController::signal_deleteActionDone, this,
@@ -75,10 +72,6 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
             &AbstractMainController::slot_saveLastListSelectedItems);
     connect(list, &model::FileListModel::signal_openFileOnDevice, this,
             &MainControllerLockvane::slot_actionOpenFileOnDevice);
-    const QSharedPointer<OnlineBackupController> online = OnlineBackupController::getInstance();
-    if (!online.isNull())
-        connect(online.data(), &OnlineBackupController::signal_onlineBackupEnded, this,
-                &MainControllerLockvane::slot_checkOnlineBackupEnd);
 }
 
 MainControllerLockvane::~MainControllerLockvane() = default;
@@ -230,10 +223,6 @@ void MainControllerLockvane::slot_manageResult(core::lastRequestType_t kind, cor
     if (kind == core::REQ_COPY_END && restoreRunning_ && !restoring_.isEmpty())
         manageRestore(result.isError());
 }
-
-void MainControllerLockvane::slot_devicePlugged(bool) {}
-
-void MainControllerLockvane::slot_checkOnlineBackupEnd() {}
 
 // Dragging items out is not offered on this platform.
 void MainControllerLockvane::slot_startDrag(Qt::DropActions) {}

@@ -120,12 +120,10 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_manageResult(qx::core::lastRequestType_t kind, qx::core::RequestResult result) override;
 
   private slots:
-    void slot_devicePlugged(bool isUnplugged);
     void slot_endSyncing(QString pStatus, int code, QString detail);
     void slot_initNbFile4PleaseWait();
     void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
     void slot_startDrag(Qt::DropActions supportedActions);
-    void slot_checkOnlineBackupEnd();
 
   private:
     // What a run needs of an item, copied at its start.

@@ -19,6 +19,7 @@
 #include "model/ModelLazyFactory.h"
 #include "support/ViewSupport.h"
 #include "view/vault/LockvaneFileListWidget.h"
+#include "vault/VaultRows.h"
 #include "view/vault/PathFinder.h"
 
 #include <QApplication>
@@ -49,27 +50,14 @@ using qx::test::writeFile;
 
 namespace vaultlistengine {
 
+using vaultlist::rowNamed;
+using vaultlist::rowNames;
+
 QString s_chosen;
 
 QString chosen(QWidget*, const QString&)
 {
     return s_chosen;
-}
-
-QStringList rows(const FileListModelLockvane& model)
-{
-    QStringList names;
-    for (int row = 0; row < model.rowCount(); ++row)
-        names << model.data(model.index(row, 0)).toString();
-    return names;
-}
-
-QModelIndex rowNamed(const FileListModelLockvane& model, const QString& name)
-{
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (model.data(model.index(row, 0)).toString() == name)
-            return model.index(row, 0);
-    return QModelIndex();
 }
 
 // "relative=content" of every file below the folder, sorted.
@@ -136,7 +124,7 @@ bool addFiles(MainControllerLockvane& controller, const QList<QUrl>& urls, const
     QSignalSpy added(&controller, &MainControllerLockvane::signal_dropCompleted);
     controller.slot_addFilesToVault(model->currentId(), urls);
     return waitFor([&] { return added.count() == 1; }) && added.at(0).at(0).toBool() &&
-           waitFor([&] { return rows(*model) == listed; });
+           waitFor([&] { return rowNames(*model) == listed; });
 }
 
 const char* const kFullDrive = "/mnt/QXFULL";
@@ -277,19 +265,19 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
                                 QUrl::fromLocalFile(source + "/docs")});
     QVERIFY2(waitFor([&] { return added.count() == 1; }), "the add run did not end");
     QVERIFY(added.at(0).at(0).toBool());
-    QVERIFY2(waitFor([&] { return rows(*model) == QStringList({"docs", "a.txt", "b.txt"}); }), qPrintable(rows(*model).join(",")));
+    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs", "a.txt", "b.txt"}); }), qPrintable(rowNames(*model).join(",")));
     const QStringList vaultPath = model->getCurrentDirectory();
 
     // Into docs, and back by the path bar.
     emit list->doubleClicked(rowNamed(*model, "docs"));
-    QVERIFY2(waitFor([&] { return rows(*model) == QStringList({"inner", "c.txt"}); }), qPrintable(rows(*model).join(",")));
+    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"inner", "c.txt"}); }), qPrintable(rowNames(*model).join(",")));
     QCOMPARE(model->getCurrentDirectory().size(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QPushButton*> buttons = bar->findChildren<QPushButton*>("buttonFolder");
     QCOMPARE(buttons.size(), 2);
     QCOMPARE(buttons.at(1)->text(), QString("docs"));
     buttons.first()->click();
-    QVERIFY2(waitFor([&] { return rows(*model) == QStringList({"docs", "a.txt", "b.txt"}); }), qPrintable(rows(*model).join(",")));
+    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs", "a.txt", "b.txt"}); }), qPrintable(rowNames(*model).join(",")));
     QCOMPARE(model->getCurrentDirectory(), vaultPath);
 
     // Restored into a folder of the user, byte for byte; again over a
@@ -344,7 +332,7 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
     controller.slot_actionDelete();
     QVERIFY(confirm.answered());
     QVERIFY2(waitFor([&] { return hidden.count() == 1; }), "the deletes did not end");
-    QVERIFY2(waitFor([&] { return rows(*model) == QStringList({"docs"}); }), qPrintable(rows(*model).join(",")));
+    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs"}); }), qPrintable(rowNames(*model).join(",")));
 
     // The stop removes the private copies.
     BackupActionController::getInstance()->stopEngine();

@@ -19,22 +19,6 @@ using namespace vaultlist;
 
 namespace {
 
-QStringList rowNames(const FileListModelLockvane& model)
-{
-    QStringList names;
-    for (int row = 0; row < model.rowCount(); ++row)
-        names << model.data(model.index(row, 0)).toString();
-    return names;
-}
-
-QModelIndex rowNamed(const FileListModelLockvane& model, const QString& name)
-{
-    for (int row = 0; row < model.rowCount(); ++row)
-        if (model.data(model.index(row, 0)).toString() == name)
-            return model.index(row, 0);
-    return QModelIndex();
-}
-
 QStringList pathOf(const QStringList& paths)
 {
     QStringList ids;
@@ -72,12 +56,7 @@ class FileListModelLockvaneTest : public QObject {
 
 void FileListModelLockvaneTest::init()
 {
-    qx::fake::reset();
-    qx::core::ActionControllerLazyFactory::reset();
-    edition::makeTest();
-    QVERIFY(!qx::core::BackupActionController::getInstance().isNull());
-    scriptDevice();
-    qx::fake::clearCalls();
+    QVERIFY(startFakeDevice());
 }
 
 void FileListModelLockvaneTest::cleanup()

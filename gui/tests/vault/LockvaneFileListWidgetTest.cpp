@@ -78,11 +78,7 @@ class LockvaneFileListWidgetTest : public QObject {
 
 void LockvaneFileListWidgetTest::init()
 {
-    qx::fake::reset();
-    qx::core::ActionControllerLazyFactory::reset();
-    edition::makeTest();
-    QVERIFY(!qx::core::BackupActionController::getInstance().isNull());
-    scriptDevice();
+    QVERIFY(startFakeDevice());
     model_ = enteredModel({"D", "E", "a.txt", "b.txt"});
     list_.reset(new FileList(model_));
     list_->resize(500, 400);

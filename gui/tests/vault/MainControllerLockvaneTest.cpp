@@ -86,11 +86,7 @@ class MainControllerLockvaneTest : public QObject {
 
 void MainControllerLockvaneTest::init()
 {
-    qx::fake::reset();
-    qx::core::ActionControllerLazyFactory::reset();
-    edition::makeTest();
-    QVERIFY(!qx::core::BackupActionController::getInstance().isNull());
-    scriptDevice();
+    QVERIFY(startFakeDevice());
     QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
     profile->setProfileName(kVault);
     controller_.reset(new MainControllerLockvane(profile));

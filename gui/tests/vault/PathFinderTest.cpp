@@ -102,12 +102,7 @@ class PathFinderTest : public QObject {
 
 void PathFinderTest::init()
 {
-    qx::fake::reset();
-    qx::core::ActionControllerLazyFactory::reset();
-    edition::makeTest();
-    QVERIFY(!qx::core::BackupActionController::getInstance().isNull());
-    scriptDevice();
-    qx::fake::clearCalls();
+    QVERIFY(startFakeDevice());
 }
 
 void PathFinderTest::cleanup()

@@ -5,9 +5,12 @@
 // the file-list model entered into a vault folder. Shared by the vault
 // list, path bar and controller tests and the screenshot.
 
+#include "branding/TestEdition.h"
+#include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
 #include "fakeengine/FakeEngine.h"
 #include "model/FileListModelLockvane.h"
+#include "vault/VaultRows.h"
 
 #include <QDomDocument>
 #include <QSharedPointer>
@@ -85,6 +88,20 @@ inline void scriptDevice()
         }
         return qx::fake::Answer(("<items>" + items + "</items>").toStdWString());
     });
+}
+
+// A fresh fake engine, controller and test edition with the device
+// scripted; false when no controller could be made.
+inline bool startFakeDevice()
+{
+    qx::fake::reset();
+    qx::core::ActionControllerLazyFactory::reset();
+    edition::makeTest();
+    if (qx::core::BackupActionController::getInstance().isNull())
+        return false;
+    scriptDevice();
+    qx::fake::clearCalls();
+    return true;
 }
 
 // A model that has entered the vault's folder, whose children are listed.
