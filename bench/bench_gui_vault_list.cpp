@@ -57,15 +57,18 @@ std::vector<QDomDocument> infoEvents(const QString& parent, int items)
         QString text;
         for (int n = first; n < first + kPerEvent && n < items; ++n) {
             const bool folder = n % 4 == 0;
-            const QString name = folder ? QStringLiteral("folder %1").arg(n) : QStringLiteral("file %1.txt").arg(n);
-            text += QStringLiteral("<item><id>%1%2/</id><name>%3</name><parent>%1</parent><leaf>%4</leaf>"
-                                   "<size>%5</size><lastModification>20110315T142530</lastModification></item>")
-                        .arg(parent, name.toUpper(), name, folder ? "false" : "true")
-                        .arg(1000 + n);
+            const QString name =
+                folder ? QStringLiteral("folder %1").arg(n) : QStringLiteral("file %1.txt").arg(n);
+            text +=
+                QStringLiteral("<item><id>%1%2/</id><name>%3</name><parent>%1</parent><leaf>%4</leaf>"
+                               "<size>%5</size><lastModification>20110315T142530</lastModification></item>")
+                    .arg(parent, name.toUpper(), name, folder ? "false" : "true")
+                    .arg(1000 + n);
         }
         QDomDocument document;
-        document.setContent(QStringLiteral("<event type=\"read_item_info\" parentId=\"%1\"><items>%2</items></event>")
-                                .arg(parent, text));
+        document.setContent(
+            QStringLiteral("<event type=\"read_item_info\" parentId=\"%1\"><items>%2</items></event>")
+                .arg(parent, text));
         events.push_back(document);
     }
     return events;
@@ -73,7 +76,8 @@ std::vector<QDomDocument> infoEvents(const QString& parent, int items)
 
 QDomElement plainEvent(const char* type, const QString& parent, QDomDocument& holder)
 {
-    holder.setContent(QStringLiteral("<event type=\"%1\" parentId=\"%2\"/>").arg(QLatin1String(type), parent));
+    holder.setContent(
+        QStringLiteral("<event type=\"%1\" parentId=\"%2\"/>").arg(QLatin1String(type), parent));
     return holder.documentElement();
 }
 
@@ -117,7 +121,8 @@ int main(int argc, char** argv)
     using qx::bench::quantile;
 
     // 1. The fill.
-    const QSharedPointer<qx::model::FileListModelLockvane> model(new qx::model::FileListModelLockvane(kVault));
+    const QSharedPointer<qx::model::FileListModelLockvane> model(
+        new qx::model::FileListModelLockvane(kVault));
     const std::vector<QDomDocument> big = infoEvents(folderId(0), items);
     QStandardItemModel peer;
     peer.setColumnCount(3);
@@ -207,9 +212,10 @@ int main(int argc, char** argv)
         }
         malloc_trim(0);
         const double fifty = double(qx::bench::heapInUse()) - base;
-        std::printf("ratio heap after 50 visits / after 1 = %.2f   (%.0f and %.0f bytes, folders of %d items; "
-                    "load %s)\n",
-                    fifty / first, fifty, first, visitItems, qx::bench::loadAverage().c_str());
+        std::printf(
+            "ratio heap after 50 visits / after 1 = %.2f   (%.0f and %.0f bytes, folders of %d items; "
+            "load %s)\n",
+            fifty / first, fifty, first, visitItems, qx::bench::loadAverage().c_str());
     }
 
     // 4. Engine reads while an elided path bar is resized.
@@ -244,9 +250,10 @@ int main(int argc, char** argv)
             QCoreApplication::processEvents();
         }
         const std::size_t reads = qx::fake::calls("qxBackup_ReadItems").size();
-        std::printf("ratio engine reads / resize steps (%d steps, two resize events each) = %.2f   (%zu reads; "
-                    "load %s)\n",
-                    steps, double(reads) / steps, reads, qx::bench::loadAverage().c_str());
+        std::printf(
+            "ratio engine reads / resize steps (%d steps, two resize events each) = %.2f   (%zu reads; "
+            "load %s)\n",
+            steps, double(reads) / steps, reads, qx::bench::loadAverage().c_str());
     }
     return 0;
 }

@@ -43,8 +43,9 @@ QString childPath(const QString& folder, const QString& name)
 } // namespace
 
 MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfileModel> profile)
-    : AbstractMainController(profile), pendingAction_(NoAction), bridge_(core::BackupActionController::getInstance()),
-      processedCount_(0), restoreRunning_(false), restoreIntoTemporary_(false), pendingDeletes_(0)
+    : AbstractMainController(profile), pendingAction_(NoAction), runAction_(NoAction),
+      bridge_(core::BackupActionController::getInstance()), processedCount_(0), restoreRunning_(false),
+      restoreIntoTemporary_(false), pendingDeletes_(0)
 {
     qRegisterMetaType<view::PleaseWaitActionType>("qx::view::PleaseWaitActionType");
     fileListModel_.reset(
@@ -67,7 +68,8 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
                 &MainControllerLockvane::slot_refreshPleaseWait);
     }
     model::FileListModelLockvane* list = fileListModel_.data();
-    connect(list, &model::FileListModel::signal_fileSelected, this, &AbstractMainController::slot_saveLastSelectedItem);
+    connect(list, &model::FileListModel::signal_fileSelected, this,
+            &AbstractMainController::slot_saveLastSelectedItem);
     connect(list, &model::FileListModel::signal_filesListSelected, this,
             &AbstractMainController::slot_saveLastListSelectedItems);
     connect(list, &model::FileListModel::signal_openFileOnDevice, this,
@@ -195,7 +197,8 @@ void MainControllerLockvane::slot_actionRename()
 void MainControllerLockvane::slot_actionCut()
 {
     pendingAction_ = CutAction;
-    QApplication::clipboard()->setMimeData(prepareMimeData(entriesOf(getLastSelectedItems())), QClipboard::Clipboard);
+    QApplication::clipboard()->setMimeData(prepareMimeData(entriesOf(getLastSelectedItems())),
+                                           QClipboard::Clipboard);
 }
 
 void MainControllerLockvane::slot_actionPaste()
@@ -247,7 +250,8 @@ QString MainControllerLockvane::getTempRestorePath() const
         // On a visited computer only beside the edition's data on the drive.
         const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
         const QString install = core::InstallPathSingleton::getInstallPath();
-        if (edition.isNull() || install.isEmpty() || !QFileInfo::exists(childPath(install, edition->getDataFolderName())))
+        if (edition.isNull() || install.isEmpty() ||
+            !QFileInfo::exists(childPath(install, edition->getDataFolderName())))
             return path;
     }
     QDir().mkpath(path);
@@ -259,8 +263,7 @@ void MainControllerLockvane::slot_actionCopy()
     const QList<Entry> entries = entriesOf(getLastSelectedItems());
     if (entries.isEmpty())
         return;
-    pendingAction_ = CopyAction;
-    initiateRestoreItem(entries, getTempRestorePath());
+    initiateRestoreItem(CopyAction, entries, getTempRestorePath());
 }
 
 void MainControllerLockvane::slot_actionRightClickRestore()
@@ -268,12 +271,13 @@ void MainControllerLockvane::slot_actionRightClickRestore()
     const QList<Entry> entries = entriesOf(getLastSelectedItems());
     if (entries.isEmpty())
         return;
-    const QString caption = core::AppActionController::translate(QStringLiteral("QT_SYNC_EXPORT_SELECT_FOLDER"));
-    const QString folder = (s_folderChooser ? s_folderChooser : &chooseFolder)(QApplication::activeWindow(), caption);
+    const QString caption =
+        core::AppActionController::translate(QStringLiteral("QT_SYNC_EXPORT_SELECT_FOLDER"));
+    const QString folder =
+        (s_folderChooser ? s_folderChooser : &chooseFolder)(QApplication::activeWindow(), caption);
     if (folder.isEmpty())
         return;
-    pendingAction_ = RestoreToFolder;
-    initiateRestoreItem(entries, folder);
+    initiateRestoreItem(RestoreToFolder, entries, folder);
 }
 
 void MainControllerLockvane::slot_actionOpenFileOnDevice()
@@ -289,15 +293,17 @@ void MainControllerLockvane::slot_actionOpenFileOnDevice()
     notice->setInfo(QStringLiteral("QT_QJ_POP_READONLY"), true);
     if (notice->exec() == 0)
         return;
-    pendingAction_ = OpenOnDevice;
-    initiateRestoreItem(entries, getTempRestorePath());
+    initiateRestoreItem(OpenOnDevice, entries, getTempRestorePath());
 }
 
-void MainControllerLockvane::initiateRestoreItem(const QList<Entry>& entries, const QString& destination)
+void MainControllerLockvane::initiateRestoreItem(PendingAction action, const QList<Entry>& entries,
+                                                 const QString& destination)
 {
-    // One run at a time.
+    // One run at a time: a command during a run changes nothing of it.
     if (restoreRunning_ || entries.isEmpty())
         return;
+    pendingAction_ = action;
+    runAction_ = action;
     emit signal_showPleaseWait(view::PleaseWaitSimple);
     restoreRunning_ = true;
     failedItems_.clear();
@@ -306,7 +312,7 @@ void MainControllerLockvane::initiateRestoreItem(const QList<Entry>& entries, co
     restoreQueue_ = entries;
     slot_initNbFile4PleaseWait();
     restoreDestination_ = destination;
-    restoreIntoTemporary_ = pendingAction_ != RestoreToFolder;
+    restoreIntoTemporary_ = action != RestoreToFolder;
     if (!restoreOneItem())
         manageRestore(true);
 }
@@ -364,8 +370,9 @@ void MainControllerLockvane::manageRestore(bool failed)
 void MainControllerLockvane::doAction()
 {
     // Cleared first: the final step may run a modal dialog.
-    const int action = pendingAction_;
+    const int action = runAction_;
     pendingAction_ = NoAction;
+    runAction_ = NoAction;
     restoreRunning_ = false;
     switch (action) {
     case OpenOnDevice:

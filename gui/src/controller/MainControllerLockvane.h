@@ -90,7 +90,13 @@ class MainControllerLockvane : public AbstractMainController {
     static void setFolderChooserForTesting(FolderChooser chooser);
 
     // What the pending clipboard content or the running restore run is for.
-    enum PendingAction : int { NoAction = 0, RestoreToFolder = 1, OpenOnDevice = 2, CopyAction = 3, CutAction = 4 };
+    enum PendingAction : int {
+        NoAction = 0,
+        RestoreToFolder = 1,
+        OpenOnDevice = 2,
+        CopyAction = 3,
+        CutAction = 4
+    };
 
   signals:
     void signal_dropCompleted(bool success);
@@ -142,11 +148,13 @@ class MainControllerLockvane : public AbstractMainController {
     void copyToClipboard();
     void doAction();
     void manageRestore(bool failed);
-    void initiateRestoreItem(const QList<Entry>& entries, const QString& destination);
+    void initiateRestoreItem(PendingAction action, const QList<Entry>& entries, const QString& destination);
     static QList<Entry> entriesOf(const QList<model::TreeItem*>& items);
     void showError(const QString& key);
 
     int pendingAction_;
+    // What the running restore run is for.
+    int runAction_;
     QStringList failedItems_;
     QList<Entry> restoreQueue_;
     // The item requested last, while its end is awaited.

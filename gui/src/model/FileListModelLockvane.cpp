@@ -21,7 +21,8 @@ void FileListModelLockvane::makeCurrent(const QString& id, const QString& name)
 
 void FileListModelLockvane::initFolderDisplay()
 {
-    QString rootId = actionController.isNull() ? QString() : actionController->getRootId(QString(), ETREE_DEVICE);
+    QString rootId =
+        actionController.isNull() ? QString() : actionController->getRootId(QString(), ETREE_DEVICE);
     // The engine answers a read of the DAO's root ("SPFS") under the parent
     // "SPFS:": asked in that form, the read's events are recognised.
     if (!rootId.isEmpty() && !rootId.contains(QLatin1Char(':')))

@@ -18,8 +18,8 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ViewSupport.h"
-#include "view/vault/LockvaneFileListWidget.h"
 #include "vault/VaultRows.h"
+#include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/PathFinder.h"
 
 #include <QApplication>
@@ -28,11 +28,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QLabel>
-#include <QTimer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -89,7 +89,8 @@ QSharedPointer<qx::model::BackupProfileModel> startWithVault(const QString& data
     bool created = false;
     bool loaded = false;
     QObject context;
-    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context, [&] { started = true; });
+    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context,
+                     [&] { started = true; });
     QObject::connect(c.data(), &BackupActionController::signal_requestProcessed, &context,
                      [&](qx::core::lastRequestType_t kind, qx::core::RequestResult result) {
                          if (kind == 5)
@@ -144,7 +145,8 @@ int fullDriveChild(int, char**)
         std::printf("no source\n");
         return 1;
     }
-    const QSharedPointer<qx::model::BackupProfileModel> vault = startWithVault(QDir::homePath() + "/fullchild", "Full");
+    const QSharedPointer<qx::model::BackupProfileModel> vault =
+        startWithVault(QDir::homePath() + "/fullchild", "Full");
     if (vault.isNull()) {
         std::printf("the vault did not open\n");
         return 1;
@@ -182,11 +184,14 @@ int fullDriveChild(int, char**)
             controller.slot_actionRightClickRestore();
             const bool ended = waitFor([&] { return hidden.count() == 1 && !reported.isEmpty(); });
             const QByteArray after = readFile(mine);
-            std::printf("ended %d (%d hidden), reported \"%s\", the user's file \"%s\", the drive %s\n", ended,
-                        int(hidden.count()), qPrintable(reported), after.left(16).constData(),
-                        qPrintable(QDir(kFullDrive).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).join(',')));
+            std::printf("ended %d (%d hidden), reported \"%s\", the user's file \"%s\", the drive %s\n",
+                        ended, int(hidden.count()), qPrintable(reported), after.left(16).constData(),
+                        qPrintable(QDir(kFullDrive)
+                                       .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                                       .join(',')));
             if (ended && after == "mine" &&
-                reported == AppActionController::translate("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"))
+                reported == AppActionController::translate(
+                                "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"))
                 status = 0;
         }
     }
@@ -225,7 +230,8 @@ void VaultListOverEngineTest::initTestCase()
 void VaultListOverEngineTest::cleanupTestCase()
 {
     MainControllerLockvane::setFolderChooserForTesting(nullptr);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     qx::test::stop();
 }
 
@@ -239,7 +245,8 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
 
     MainControllerLockvane controller(vault_);
     const QSharedPointer<FileListModelLockvane> model = controller.getFileListModel();
-    QVERIFY2(waitFor([&] { return model->getCurrentDirectory().size() == 1; }), "the vault's folder not entered");
+    QVERIFY2(waitFor([&] { return model->getCurrentDirectory().size() == 1; }),
+             "the vault's folder not entered");
     QWidget window;
     window.resize(600, 400);
     auto* bar = new qx::view::widget::PathFinder(model->getCurrentDirectory(), &window);
@@ -252,7 +259,8 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
                      &qx::view::widget::PathFinder::slot_buildPath);
     QObject::connect(bar, &qx::view::widget::PathFinder::signal_folderSelected, &controller,
                      &MainControllerLockvane::slot_getSelectedFolder);
-    QObject::connect(list, &QAbstractItemView::pressed, model.data(), &FileListModelLockvane::slot_fileSelected);
+    QObject::connect(list, &QAbstractItemView::pressed, model.data(),
+                     &FileListModelLockvane::slot_fileSelected);
     QObject::connect(list, &qx::view::LockvaneFileListWidget::signal_filesListSelected, model.data(),
                      &FileListModelLockvane::slot_filesListSelected);
     window.show();
@@ -261,23 +269,33 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
     QSignalSpy hidden(&controller, &MainControllerLockvane::signal_hidePleaseWait);
 
     // Added through the list, into the folder shown.
-    list->slot_vaultBoxDropped({QUrl::fromLocalFile(source + "/a.txt"), QUrl::fromLocalFile(source + "/b.txt"),
+    list->slot_vaultBoxDropped({QUrl::fromLocalFile(source + "/a.txt"),
+                                QUrl::fromLocalFile(source + "/b.txt"),
                                 QUrl::fromLocalFile(source + "/docs")});
     QVERIFY2(waitFor([&] { return added.count() == 1; }), "the add run did not end");
     QVERIFY(added.at(0).at(0).toBool());
-    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs", "a.txt", "b.txt"}); }), qPrintable(rowNames(*model).join(",")));
+    QVERIFY2(waitFor([&] {
+                 return rowNames(*model) == QStringList({"docs", "a.txt", "b.txt"});
+             }),
+             qPrintable(rowNames(*model).join(",")));
     const QStringList vaultPath = model->getCurrentDirectory();
 
     // Into docs, and back by the path bar.
     emit list->doubleClicked(rowNamed(*model, "docs"));
-    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"inner", "c.txt"}); }), qPrintable(rowNames(*model).join(",")));
+    QVERIFY2(waitFor([&] {
+                 return rowNames(*model) == QStringList({"inner", "c.txt"});
+             }),
+             qPrintable(rowNames(*model).join(",")));
     QCOMPARE(model->getCurrentDirectory().size(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const QList<QPushButton*> buttons = bar->findChildren<QPushButton*>("buttonFolder");
     QCOMPARE(buttons.size(), 2);
     QCOMPARE(buttons.at(1)->text(), QString("docs"));
     buttons.first()->click();
-    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs", "a.txt", "b.txt"}); }), qPrintable(rowNames(*model).join(",")));
+    QVERIFY2(waitFor([&] {
+                 return rowNames(*model) == QStringList({"docs", "a.txt", "b.txt"});
+             }),
+             qPrintable(rowNames(*model).join(",")));
     QCOMPARE(model->getCurrentDirectory(), vaultPath);
 
     // Restored into a folder of the user, byte for byte; again over a
@@ -326,13 +344,15 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
     // Two items deleted.
     list->selectionModel()->select(rowNamed(*model, "a.txt"),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    list->selectionModel()->select(rowNamed(*model, "b.txt"), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    list->selectionModel()->select(rowNamed(*model, "b.txt"),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
     hidden.clear();
     qx::test::ModalAnswer confirm = qx::test::autoAnswerNextModal(QDialog::Accepted);
     controller.slot_actionDelete();
     QVERIFY(confirm.answered());
     QVERIFY2(waitFor([&] { return hidden.count() == 1; }), "the deletes did not end");
-    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs"}); }), qPrintable(rowNames(*model).join(",")));
+    QVERIFY2(waitFor([&] { return rowNames(*model) == QStringList({"docs"}); }),
+             qPrintable(rowNames(*model).join(",")));
 
     // The stop removes the private copies.
     BackupActionController::getInstance()->stopEngine();

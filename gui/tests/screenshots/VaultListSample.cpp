@@ -20,7 +20,7 @@ QWidget* vaultFileListElided()
     qx::core::AppActionController::getInstance()->setLanguage("EN");
     scriptDevice();
 
-    const QStringList folders = {kVault, "Travel papers", "2024", "Summer in Italy", "Hotels and tickets",
+    const QStringList folders = {kVault,    "Travel papers", "2024", "Summer in Italy", "Hotels and tickets",
                                  "Receipts"};
     QString path;
     QStringList ids;

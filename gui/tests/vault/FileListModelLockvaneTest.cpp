@@ -114,9 +114,10 @@ void FileListModelLockvaneTest::navigation_data()
     QTest::newRow("A,B,C then the bar chooses A")
         << QStringList({"open B", "open C", "bar " + a}) << QStringList({a}) << a;
     QTest::newRow("A,B then C is opened") << QStringList({"open B", "open C"}) << QStringList({a, b, c}) << c;
-    QTest::newRow("the bar chooses B below C") << QStringList({"open B", "open C", "bar " + b})
-                                               << QStringList({a, b}) << b;
-    QTest::newRow("a refresh keeps the length") << QStringList({"open B", "refresh"}) << QStringList({a, b}) << b;
+    QTest::newRow("the bar chooses B below C")
+        << QStringList({"open B", "open C", "bar " + b}) << QStringList({a, b}) << b;
+    QTest::newRow("a refresh keeps the length")
+        << QStringList({"open B", "refresh"}) << QStringList({a, b}) << b;
 }
 
 void FileListModelLockvaneTest::navigation()

@@ -52,7 +52,8 @@ QStringList callNames(const char* function)
 
 void copyEnd(bool complete)
 {
-    deliver({QString("<event type=\"copy_end\"><status>%1</status></event>").arg(complete ? "COMPLETE" : "STOPPED")});
+    deliver({QString("<event type=\"copy_end\"><status>%1</status></event>")
+                 .arg(complete ? "COMPLETE" : "STOPPED")});
 }
 
 } // namespace
@@ -153,7 +154,8 @@ void MainControllerLockvaneTest::addEndCodes()
     QCOMPARE(callNames("qxBackup_SecureDroppedItems"), QStringList(idOf(kVault + "/D")));
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.at(0).at(0).value<qx::view::PleaseWaitActionType>(), qx::view::PleaseWaitDrop);
-    const QSharedPointer<qx::model::SyncStartModel> progress = qx::model::ModelLazyFactory::getSyncStartModel();
+    const QSharedPointer<qx::model::SyncStartModel> progress =
+        qx::model::ModelLazyFactory::getSyncStartModel();
     emit progress->signal_syncProgressed(processed, qx::model::SSEP_FILES);
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     qx::fake::clearCalls();
@@ -176,14 +178,22 @@ void MainControllerLockvaneTest::anEndDuringARestoreRunChangesNothing()
     emit qx::model::ModelLazyFactory::getSyncStartModel()->signal_syncEnded(QString(), 0, QString());
     QCOMPARE(completed.count(), 0);
     QCOMPARE(callNames("qxBackup_ReadChildren"), QStringList());
+    // Another command meanwhile changes nothing of the run.
+    select({"b.txt"});
+    controller_->slot_actionRightClickRestore();
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
     copyEnd(true);
+    const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
+    QCOMPARE(QApplication::clipboard()->mimeData()->urls(),
+             QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt")}));
 }
 
 void MainControllerLockvaneTest::aRefusedAdd()
 {
     QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
     QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
-    qx::fake::setAnswer("qxBackup_SecureDroppedItems", qx::fake::Answer::error(L"65737", L"MEDIUM", L"refused"));
+    qx::fake::setAnswer("qxBackup_SecureDroppedItems",
+                        qx::fake::Answer::error(L"65737", L"MEDIUM", L"refused"));
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(folder_->path())});
     QVERIFY(answer.answered());
@@ -241,8 +251,9 @@ void MainControllerLockvaneTest::deleteCancelledOrRefused()
     });
     qx::test::ModalAnswer confirm = qx::test::autoAnswerNextModal(QDialog::Accepted);
     std::unique_ptr<qx::test::ModalAnswer> error;
-    connect(controller_.data(), &MainControllerLockvane::signal_showPleaseWait, this,
-            [&error] { error.reset(new qx::test::ModalAnswer(qx::test::autoAnswerNextModal(QDialog::Accepted))); });
+    connect(controller_.data(), &MainControllerLockvane::signal_showPleaseWait, this, [&error] {
+        error.reset(new qx::test::ModalAnswer(qx::test::autoAnswerNextModal(QDialog::Accepted)));
+    });
     controller_->slot_actionDelete();
     QCOMPARE(callNames("qxBackup_DeleteItem").size(), 2);
     QVERIFY(error && error->answered());
@@ -282,7 +293,8 @@ void MainControllerLockvaneTest::copyOfThreeItemsWithTheMiddleOneRefused()
     const QMimeData* data = QApplication::clipboard()->mimeData();
     QCOMPARE(data->urls(), QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt"),
                                         QUrl::fromLocalFile(temporary + "/c.txt")}));
-    QCOMPARE(qx::core::QxMimeData::idsOf(*data), QStringList({idOf(kVault + "/a.txt"), idOf(kVault + "/c.txt")}));
+    QCOMPARE(qx::core::QxMimeData::idsOf(*data),
+             QStringList({idOf(kVault + "/a.txt"), idOf(kVault + "/c.txt")}));
     QCOMPARE(QString::fromUtf8(data->data("x-special/gnome-copied-files")),
              "copy\n" + QUrl::fromLocalFile(temporary + "/a.txt").toString() + "\n" +
                  QUrl::fromLocalFile(temporary + "/c.txt").toString());
@@ -306,11 +318,12 @@ void MainControllerLockvaneTest::namesThatAreNotOneComponent()
     // The engine's row named as the case says.
     const QString parent = idOf(kVault).toHtmlEscaped();
     model_->getFileList();
-    deliver({QString("<event type=\"read_item_begin\" parentId=\"%1\"/>").arg(parent),
-             QString("<event type=\"read_item_info\" parentId=\"%1\"><items><item><id>%1x/</id><name>%2</name>"
-                     "<parent>%1</parent><leaf>true</leaf><uri>/x</uri></item></items></event>")
-                 .arg(parent, name.toHtmlEscaped()),
-             QString("<event type=\"read_item_end\" parentId=\"%1\"/>").arg(parent)});
+    deliver(
+        {QString("<event type=\"read_item_begin\" parentId=\"%1\"/>").arg(parent),
+         QString("<event type=\"read_item_info\" parentId=\"%1\"><items><item><id>%1x/</id><name>%2</name>"
+                 "<parent>%1</parent><leaf>true</leaf><uri>/x</uri></item></items></event>")
+             .arg(parent, name.toHtmlEscaped()),
+         QString("<event type=\"read_item_end\" parentId=\"%1\"/>").arg(parent)});
     QCOMPARE(model_->rowCount(), 1);
     model_->slot_filesListSelected({model_->index(0, 0)});
     model_->slot_fileSelected(model_->index(0, 0));
@@ -320,7 +333,8 @@ void MainControllerLockvaneTest::namesThatAreNotOneComponent()
     QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
     QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
     QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
-    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
 }
 
 void MainControllerLockvaneTest::restoreToAFolderOverItemsOfTheOtherKind()

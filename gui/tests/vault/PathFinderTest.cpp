@@ -267,10 +267,10 @@ void PathFinderTest::getInfo_data()
     QTest::addColumn<QStringList>("names");
     QTest::newRow("in order") << "<items><item><name>A</name></item><item><name>B</name></item></items>"
                               << QStringList({"A", "B"});
-    QTest::newRow("an item without name") << "<items><item/><item><name>B</name></item></items>"
-                                          << QStringList({"", "B"});
-    QTest::newRow("items below the root") << "<answer><items><item><name>A</name></item></items></answer>"
-                                          << QStringList("A");
+    QTest::newRow("an item without name")
+        << "<items><item/><item><name>B</name></item></items>" << QStringList({"", "B"});
+    QTest::newRow("items below the root")
+        << "<answer><items><item><name>A</name></item></items></answer>" << QStringList("A");
     QTest::newRow("empty") << "" << QStringList();
 }
 

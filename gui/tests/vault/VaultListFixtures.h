@@ -84,7 +84,8 @@ inline void scriptDevice()
             if (!id.startsWith(kDeviceRoot))
                 return qx::fake::Answer::error(L"65540", L"MEDIUM", L"no such item");
             const QString name = id.section(QLatin1Char('/'), -2, -2);
-            items += "<item><id>" + id.toHtmlEscaped() + "</id><name>" + name.toHtmlEscaped() + "</name></item>";
+            items +=
+                "<item><id>" + id.toHtmlEscaped() + "</id><name>" + name.toHtmlEscaped() + "</name></item>";
         }
         return qx::fake::Answer(("<items>" + items + "</items>").toStdWString());
     });

@@ -17,7 +17,8 @@
 namespace qx {
 namespace view {
 
-LockvaneFileListWidget::LockvaneFileListWidget(QSharedPointer<model::FileListModelLockvane> model, QWidget* parent)
+LockvaneFileListWidget::LockvaneFileListWidget(QSharedPointer<model::FileListModelLockvane> model,
+                                               QWidget* parent)
     : QTreeView(parent), model_(model), clipboard_(nullptr), firstClickOfDrag_(false)
 {
     qRegisterMetaType<QModelIndexList>("QModelIndexList");
@@ -56,7 +57,8 @@ QString LockvaneFileListWidget::targetFolderId()
     if (model_.isNull())
         return QString();
     const model::TreeItem* item =
-        dropTargetIndex_.isValid() ? static_cast<const model::TreeItem*>(dropTargetIndex_.internalPointer()) : nullptr;
+        dropTargetIndex_.isValid() ? static_cast<const model::TreeItem*>(dropTargetIndex_.internalPointer())
+                                   : nullptr;
     return model_->setDropDownItem(item);
 }
 
@@ -195,7 +197,8 @@ void LockvaneFileListWidget::slot_pasteFromInternal()
 
 // --- Selection.
 
-void LockvaneFileListWidget::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+void LockvaneFileListWidget::selectionChanged(const QItemSelection& selected,
+                                              const QItemSelection& deselected)
 {
     QSet<QModelIndex> gone;
     for (const QModelIndex& index : deselected.indexes())

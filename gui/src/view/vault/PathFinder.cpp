@@ -4,8 +4,8 @@
 #include "parser/BackupStartEventParser.h"
 
 #include <QDomDocument>
-#include <QVariant>
 #include <QSpacerItem>
+#include <QVariant>
 
 namespace qx {
 namespace view {
@@ -98,9 +98,11 @@ void PathFinder::slot_buildPath(const QStringList& pPath)
     const QStringList path = pPath;
     rebuildQueued_ = false;
     initPath();
-    const QString request = parser::BackupStartEventParser::serializeReadItemRequest(path, QStringLiteral("children"));
-    const QString answer =
-        backupActionController_.isNull() ? QString() : backupActionController_->readItems(request, 0, QString());
+    const QString request =
+        parser::BackupStartEventParser::serializeReadItemRequest(path, QStringLiteral("children"));
+    const QString answer = backupActionController_.isNull()
+                               ? QString()
+                               : backupActionController_->readItems(request, 0, QString());
     const QStringList names = getInfo(answer);
     folderIds_ = path;
     if (names.isEmpty() || names.size() < path.size())
