@@ -15,6 +15,7 @@
 #include "EditionSample.h"
 #include "SettingsSample.h"
 #include "ItemListsSample.h"
+#include "VaultListSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
 #include "InfoViewsSample.h"
@@ -453,6 +454,8 @@ const Screen kWindows[] = {
     {"vault_login_hint", screenshots::vaultLoginHint},
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
+    // The vault's file list under its elided path bar.
+    {"vault_file_list_elided", screenshots::vaultFileListElided},
     {"vault_reentry", screenshots::vaultReentry},
     // The information views and the vault's drop box.
     {"about_box", screenshots::aboutBox},
