@@ -5,7 +5,6 @@
 #include "controller/UpdateQuestion.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
-#include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
 #include "model/BackupProfileModel.h"
 #include "model/HostInfoModel.h"
@@ -80,10 +79,7 @@ void AbstractMainController::start()
 
 view::MessageDialog* AbstractMainController::makeUpdateQuestion()
 {
-    auto* question = new view::MessageDialog;
-    question->setTitle(core::AppActionController::translate(QStringLiteral("PRODUCTNAME")));
-    question->setInfo(QStringLiteral("QT_SYNC_SHOULD_UPDATE"), true);
-    return question;
+    return UpdateQuestion::makeQuestion();
 }
 
 void AbstractMainController::slot_openUpdateDialog()
@@ -91,35 +87,16 @@ void AbstractMainController::slot_openUpdateDialog()
     const UpdateQuestion::Turn turn;
     if (!turn.granted())
         return;
-    // The dialogs run nested event loops: the controller may go meanwhile,
-    // so nothing of it is used after them but through these.
+    // The dialogs run nested event loops: the controller may go meanwhile.
     const QPointer<AbstractMainController> self(this);
-    const QSharedPointer<core::AppActionController> services = appController;
-    if (services.isNull())
-        return;
-
-    QScopedPointer<view::MessageDialog> question(makeUpdateQuestion());
-    emit signal_disableSysTray();
-    if (question->exec() == QDialog::Accepted) {
-        QScopedPointer<QDialog> download(FlowDialogs::makeDownloadDialog(
-            services->getDownloadUpdateModel(),
-            core::AppActionController::translate(QStringLiteral("BCKP_UPDATE_DOWNLOADING")), nullptr));
-        // Without a window to follow it, no download is started.
-        if (!download.isNull()) {
-            services->startUpdateDownload(core::InstallPathSingleton::getTemporaryUpdatePath());
-            if (!self.isNull())
-                emit self->signal_disableSysTray();
-            const int completed = download->exec();
-            if (!self.isNull())
-                emit self->signal_enableSysTray();
-            if (completed != 0)
-                services->executeUpdate(true);
-            else
-                services->stopDownload();
-        }
-    }
-    if (!self.isNull())
-        emit self->signal_enableSysTray();
+    UpdateQuestion::run(appController, [self](bool enabled) {
+        if (self.isNull())
+            return;
+        if (enabled)
+            emit self->signal_enableSysTray();
+        else
+            emit self->signal_disableSysTray();
+    });
 }
 
 // --- The fatal end.

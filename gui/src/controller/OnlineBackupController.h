@@ -178,8 +178,12 @@ class OnlineBackupController : public QObject {
     void signal_slaListChanged();
     void signal_onlineVaultEnded();
 
-  private slots:
+  public slots:
+    // The application controller connects the backup controller's
+    // internet connection here.
     void slot_internetConnected();
+
+  private slots:
     void slot_processOnlineAccount(const QDomElement& pResult, qx::core::lastRequestType_t kind);
     void slot_processOnlineBackup(const QDomElement& event, qx::core::lastRequestType_t kind);
     void slot_processOnlineBackupError(QString pResult);

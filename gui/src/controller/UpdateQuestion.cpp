@@ -1,8 +1,13 @@
 #include "controller/UpdateQuestion.h"
 
+#include "controller/FlowDialogs.h"
 #include "core/AppActionController.h"
+#include "core/InstallPathSingleton.h"
+#include "view/frame/MessageDialog.h"
 
+#include <QDialog>
 #include <QPointer>
+#include <QScopedPointer>
 
 namespace qx {
 namespace controller {
@@ -42,6 +47,40 @@ UpdateQuestion::Turn::~Turn()
 {
     if (granted_)
         s_open = false;
+}
+
+view::MessageDialog* UpdateQuestion::makeQuestion()
+{
+    auto* question = new view::MessageDialog;
+    question->setTitle(core::AppActionController::translate(QStringLiteral("PRODUCTNAME")));
+    question->setInfo(QStringLiteral("QT_SYNC_SHOULD_UPDATE"), true);
+    return question;
+}
+
+void UpdateQuestion::run(const QSharedPointer<core::AppActionController>& services,
+                         const std::function<void(bool)>& tray)
+{
+    if (services.isNull())
+        return;
+    QScopedPointer<view::MessageDialog> question(makeQuestion());
+    tray(false);
+    if (question->exec() == QDialog::Accepted) {
+        QScopedPointer<QDialog> download(FlowDialogs::makeDownloadDialog(
+            services->getDownloadUpdateModel(),
+            core::AppActionController::translate(QStringLiteral("BCKP_UPDATE_DOWNLOADING")), nullptr));
+        // Without a window to follow it, no download is started.
+        if (!download.isNull()) {
+            services->startUpdateDownload(core::InstallPathSingleton::getTemporaryUpdatePath());
+            tray(false);
+            const int completed = download->exec();
+            tray(true);
+            if (completed != 0)
+                services->executeUpdate(true);
+            else
+                services->stopDownload();
+        }
+    }
+    tray(true);
 }
 
 void UpdateQuestion::resetForTesting()

@@ -15,9 +15,29 @@
 // waits and no question is open; the proposal is then taken and the
 // question stays open until the turn goes.
 //
+// run(services, tray) asks the question of a granted turn: "QT_SYNC_SHOULD_UPDATE"
+// (OK and Cancel, titled "PRODUCTNAME"); accepted, the download window
+// (FlowDialogs) over the download model, the download started into the
+// temporary update folder, the window run; completed, the engine installs
+// (executeUpdate(true)), else the download is stopped. Without a download
+// window no download starts. tray(false) comes before each dialog runs,
+// tray(true) after the download window and once at the end. The caller may
+// go while the dialogs run: `tray` must check that it still exists.
+//
 // Threads: the GUI thread only.
 
+#include <QSharedPointer>
+
+#include <functional>
+
 namespace qx {
+namespace core {
+class AppActionController;
+}
+namespace view {
+class MessageDialog;
+}
+
 namespace controller {
 
 class UpdateQuestion {
@@ -36,6 +56,11 @@ class UpdateQuestion {
       private:
         bool granted_;
     };
+
+    static void run(const QSharedPointer<core::AppActionController>& services,
+                    const std::function<void(bool enabled)>& tray);
+    // The question, not yet run; the caller owns it.
+    static view::MessageDialog* makeQuestion();
 
     // Tests: no proposal waiting, no question open.
     static void resetForTesting();

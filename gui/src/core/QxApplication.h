@@ -44,6 +44,8 @@ class QxApplication {
                     char** argv);
     static void quit(bool deviceGone);
     static const QString* getVersionNumber();
+    // Tests: the version a run would have fixed.
+    static void setVersionNumberForTesting(const QString& version) { versionNumber = version; }
 
     // The message that refuses an install drive the engine cannot write:
     // critical, titled with the edition's application name, one OK button;

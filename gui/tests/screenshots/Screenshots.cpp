@@ -17,6 +17,7 @@
 #include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
+#include "OnlineSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -284,6 +285,26 @@ QWidget* stackedPopups()
     return holder;
 }
 
+// The notice that the vault was locked, beside the tray icon.
+QRect& lockedRegion()
+{
+    static QRect region;
+    return region;
+}
+
+QWidget* vaultLockedPopup()
+{
+    shippedLook();
+    auto* holder = new QWidget;
+    auto* icon = new QSystemTrayIcon(QIcon(shippedEdition()->getSysTrayIconNormal()), holder);
+    icon->show();
+    auto* pool = new qx::view::NotificationPoolManager(icon, 5000);
+    pool->display(qx::core::AppActionController::translate("PRODUCTNAME"),
+                  qx::core::AppActionController::translate("QT_QJ_VAULT_LOCKED"), qx::view::SYSTRAY_WARNING, 60000);
+    lockedRegion() = pool->popup(0) != nullptr ? pool->popup(0)->geometry() : QRect();
+    return holder;
+}
+
 // The progress window of a backup: preparing, running (lines and bar), or
 // ended with errors, over the events the engine sends.
 enum class Progress { Preparing, Running, EndedWithError };
@@ -425,6 +446,26 @@ const Screen kWindows[] = {
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
     {"vault_reentry", screenshots::vaultReentry},
+    // The start refused while another copy runs; the vault locked from the
+    // tray.
+    {"already_running",
+     [] {
+         shippedLook();
+         return static_cast<QWidget*>(qx::controller::AbstractAppController::makeQuitMessage(
+             qx::core::AppActionController::translate("QT_SYNC_IHM_ALREADY_LAUNCHED")));
+     }},
+    {"vault_locked_popup", vaultLockedPopup, [] { return lockedRegion(); }},
+    // The online account views.
+    {"online_form_login_error", [] { return screenshots::onlineForm(true); }},
+    {"online_form_create_error", [] { return screenshots::onlineForm(false); }},
+    {"sla_dialog", screenshots::slaDialog},
+    {"online_space_normal", [] { return screenshots::onlineSpace(1536LL << 20, 5LL << 30); }},
+    {"online_space_yellow", [] { return screenshots::onlineSpace(4300LL << 20, 5LL << 30); }},
+    {"online_space_red", [] { return screenshots::onlineSpace(5000LL << 20, 5LL << 30); }},
+    {"online_space_unlimited", [] { return screenshots::onlineSpace(1536LL << 20, -1); }},
+    {"online_progress_running", [] { return screenshots::onlineProgress(false); }},
+    {"online_progress_errors", [] { return screenshots::onlineProgress(true); }},
+    {"proxy_dialog", screenshots::proxyDialog},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

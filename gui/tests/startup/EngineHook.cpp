@@ -1,17 +1,102 @@
-// Linked into the program built over the real engine: when the engine
-// reports "engine_started" through the application callback, the program
-// says so on standard output and quits in order.
+// Linked into the program built over the real engine (its objects, with the
+// engine's test support): a Qt start-up function that plays the update
+// service on a loopback HTTPS service and reports on standard output what
+// the script checks.
+//   QX_HOOK_UPDATE  "none": the service answers that no newer version
+//                   exists and names the online provider "1" (its CA is
+//                   written into the bundle, which the engine trusts);
+//                   "down": nothing listens where the service is said to be
+//                   (the engine then names the provider "2");
+//                   unset: the program quits as soon as the application
+//                   engine reports its start
+// Reported: "STARTED" (the application engine started), "PROVIDER <p>" at
+// each announcement, "ENGINE" at each start of the backup engine,
+// "LOGIN <tray> <splash>" when the login window shows (it is then closed as
+// a user closes it), "REQUESTS <n>" (the update service's requests) and
+// "ENGINEAFTER <answer>" (the backup engine asked for its profiles once the
+// program has quit) at the end.
 
+#include "LoginWindowProbe.h"
 #include "MemoryCredentialStore.h"
 #include "core/AppActionController.h"
+#include "core/BackupActionController.h"
 #include "core/DesktopSettings.h"
+#include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
+#include "support/HttpsTestService.h"
+#include "support/TestCertificateAuthority.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QTimer>
+
+#include <qxBackup.h>
 
 #include <cstdio>
+#include <memory>
+#include <string>
 
 namespace {
+
+using qx::test::HttpRequest;
+using qx::test::HttpResponse;
+using qx::test::HttpsTestService;
+
+void say(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+std::unique_ptr<qx::test::TestCertificateAuthority>& authority()
+{
+    static std::unique_ptr<qx::test::TestCertificateAuthority> ca;
+    return ca;
+}
+
+std::unique_ptr<HttpsTestService>& service()
+{
+    static std::unique_ptr<HttpsTestService> s;
+    return s;
+}
+
+std::unique_ptr<HttpsTestService::RefusedPort>& refused()
+{
+    static std::unique_ptr<HttpsTestService::RefusedPort> port;
+    return port;
+}
+
+void atExit()
+{
+    if (service())
+        say(QStringLiteral("REQUESTS\t%1").arg(service()->requests().size()));
+    // A request that needs an engine application: after TearDown there is none.
+    const wchar_t* answer = qxBackup_ListProfilesExt(L"", false);
+    say(QStringLiteral("ENGINEAFTER\t%1").arg(answer ? QString::fromWCharArray(answer).simplified() : QString()));
+    service().reset();
+    refused().reset();
+}
+
+void playUpdateService(const QString& mode)
+{
+    QString host;
+    if (mode == QLatin1String("none")) {
+        authority().reset(new qx::test::TestCertificateAuthority);
+        const QString bundle = qx::core::InstallPathSingleton::getCurrentExecutablePath();
+        QDir().mkpath(bundle + QStringLiteral("/Contents/Resources"));
+        authority()->writeBundle((bundle + QStringLiteral("/Contents/Resources/cacert.pem")).toStdString());
+        service().reset(new HttpsTestService(authority()->issue({"127.0.0.1", "localhost"})));
+        for (const char* path : {"/logiciel/update/v18/manager/", "/logiciel/update/v18/desktop/"})
+            service()->handle(path, [](const HttpRequest&) {
+                return HttpResponse::ok("<response><onlineService><provider>1</provider></onlineService></response>");
+            });
+        host = QStringLiteral("127.0.0.1:%1").arg(service()->port());
+    } else {
+        refused().reset(new HttpsTestService::RefusedPort);
+        host = QStringLiteral("127.0.0.1:%1").arg(refused()->port());
+    }
+    qxAPP_SetMetaTag(L"UPDATE_SERVICE_HOST", host.toStdWString().c_str());
+}
 
 void hook()
 {
@@ -19,12 +104,29 @@ void hook()
     // local event loop, where the quit below could run before exec's loop.
     qx::core::DesktopSettings::setCredentialStore(
         QSharedPointer<qx::core::ICredentialStore>(new qx::test::MemoryCredentialStore));
-    QObject::connect(qx::core::AppActionController::getInstance().data(),
-                     &qx::core::AppActionController::signal_engineAppStarted, [] {
-                         std::printf("STARTED\n");
-                         std::fflush(stdout);
-                         qx::core::QxApplication::quit(false);
-                     });
+    const QString mode = qEnvironmentVariable("QX_HOOK_UPDATE");
+    const QSharedPointer<qx::core::AppActionController> services = qx::core::AppActionController::getInstance();
+    QObject::connect(services.data(), &qx::core::AppActionController::signal_engineAppStarted, [mode] {
+        say(QStringLiteral("STARTED"));
+        if (mode.isEmpty()) {
+            qx::core::QxApplication::quit(false);
+            return;
+        }
+        // The edition is known now, and with it the backup controller.
+        QObject::connect(qx::core::BackupActionController::getInstance().data(),
+                         &qx::core::BackupActionController::signal_engineStarted,
+                         [] { say(QStringLiteral("ENGINE")); });
+    });
+    if (mode.isEmpty())
+        return;
+    playUpdateService(mode);
+    QObject::connect(services.data(), &qx::core::AppActionController::signal_startEngineBackup, [] {
+        say(QStringLiteral("PROVIDER\t%1").arg(qx::core::AppActionController::getInstance()->getOnlineProvider()));
+    });
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [] { startuphook::closeLoginWindow(&say); });
+    timer->start(20);
+    qAddPostRoutine(&atExit);
 }
 
 } // namespace

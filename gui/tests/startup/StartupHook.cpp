@@ -11,17 +11,28 @@
 //   QX_HOOK_QUIT     "started" quit(false) on "engine_started", "gone"
 //                    quit(true) there, "before" quit(false) inside
 //                    qxAPP_Start, "wait" nothing (another copy or a signal
-//                    ends the run)
+//                    ends the run), "login" the road runs to the login
+//                    window, which is then closed as a user closes it
+//   QX_HOOK_CHANGE   the password change's engine side: "refused" (the
+//                    profile is not opened), "wrong" (wrong_password),
+//                    "done" or "failed" (opened; the change stored or not)
 // qxAPP_Start fires "engine_started" on the application channel, and
-// QX_PRODUCT_ID translates to "70".
+// QX_PRODUCT_ID translates to "70". The update check announces the online
+// provider "2" twice (as a first check without network does), and
+// qxBackup_Start queues the backup engine's "engine_started".
+// Reported: "BOX" for each message box (then answered OK), "DIALOG" with
+// the class and text of each frame dialog (then accepted), "LOGIN" when the
+// login window shows, with the tray's and the splash's visibility.
 
 #include "FakeEngine.h"
+#include "LoginWindowProbe.h"
 #include "MemoryCredentialStore.h"
 #include "controller/AbstractAppController.h"
 #include "core/AppActionController.h"
 #include "core/DesktopSettings.h"
 #include "core/QxApplication.h"
 #include "core/Screens.h"
+#include "view/frame/MessageDialog.h"
 #include "view/frame/SplashScreen.h"
 
 #include <QAbstractButton>
@@ -76,6 +87,13 @@ void clickMessageBoxes()
 {
     auto* timer = new QTimer(qApp);
     QObject::connect(timer, &QTimer::timeout, [] {
+        if (env("QX_HOOK_QUIT") == QLatin1String("login"))
+            startuphook::closeLoginWindow(&say);
+        if (auto* dialog = qobject_cast<qx::view::MessageDialog*>(QApplication::activeModalWidget())) {
+            say(QStringLiteral("DIALOG\t%1").arg(dialog->metaObject()->className()));
+            dialog->accept();
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr)
             return;
@@ -87,6 +105,25 @@ void clickMessageBoxes()
         box->button(QMessageBox::Ok)->click();
     });
     timer->start(20);
+}
+
+void scriptPasswordChange(const QString& change)
+{
+    if (change.isEmpty())
+        return;
+    if (change == QLatin1String("refused")) {
+        qx::fake::setAnswer("qxBackup_SetCurrentProfile", Answer::error(L"3", L"ERROR", L"no such profile"));
+        return;
+    }
+    const bool wrong = change == QLatin1String("wrong");
+    qx::fake::setAnswer("qxBackup_SetCurrentProfile", [wrong](const Call& call) {
+        qx::fake::pushEvent(wrong ? std::wstring(L"<event type=\"wrong_password\" />")
+                                  : L"<event type=\"profile_loaded\"><profile><profileinfo name=\"" + call.args.at(0) +
+                                        L"\" /></profile></event>");
+        return Answer(L"");
+    });
+    if (change == QLatin1String("failed"))
+        qx::fake::setAnswer("qxBackup_ChangeCurrentProfilePassword", Answer::error(L"9", L"ERROR", L"refused"));
 }
 
 void hook()
@@ -114,6 +151,19 @@ void hook()
         return Answer(setup);
     });
     const QString quit = env("QX_HOOK_QUIT");
+    qx::fake::setAnswer("qxAPP_CheckForUpdate", [](const Call&) {
+        for (int i = 0; i < 2; ++i)
+            qx::fake::fireEvent(qx::fake::Channel::Application,
+                                L"<event type=\"online_provider\"><onlineProvider>2</onlineProvider></event>");
+        return Answer(L"");
+    });
+    qx::fake::setAnswer("qxBackup_Start", [](const Call&) {
+        qx::fake::pushEvent(L"<event type=\"engine_started\"><start><roots><dao type=\"FILE\"><local>LHOSTPFS</local>"
+                            L"<host>HPFS</host><device>SPFS</device></dao></roots><host><property>HOST-A</property>"
+                            L"</host></start></event>");
+        return Answer(L"Please wait 'engine_started' event");
+    });
+    scriptPasswordChange(env("QX_HOOK_CHANGE"));
     qx::fake::setAnswer("qxAPP_Start", [quit](const Call&) {
         if (quit == QLatin1String("before"))
             qx::core::QxApplication::quit(false);

@@ -376,6 +376,104 @@ class StartupTest : public QObject {
         QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
     }
 
+    // The vault edition's road: application engine started, language, tray,
+    // update check, one backup engine set up for two provider
+    // announcements, its start, the splash closed and the login window
+    // shown; closing it quits in order.
+    void roadToTheLoginWindow()
+    {
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("login")}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.line(QStringLiteral("LOGIN")), QStringLiteral("1\t0"));
+        const QStringList names = run.names();
+        const QStringList road = {QStringLiteral("qxAPP_Start"), QStringLiteral("qxAPP_SetLanguage"),
+                                  QStringLiteral("qxAPP_CheckForUpdate"), QStringLiteral("qxBackup_Setup"),
+                                  QStringLiteral("qxBackup_Start"), QStringLiteral("qxBackup_GetEvents")};
+        int last = -1;
+        for (const QString& step : road) {
+            const int at = names.indexOf(step);
+            QVERIFY2(at > last, qPrintable(step));
+            last = at;
+        }
+        const QList<LoggedCall> check = run.of(QStringLiteral("qxAPP_CheckForUpdate"));
+        QCOMPARE(check.size(), 1);
+        QCOMPARE(check.first().args.size(), 10);
+        QCOMPARE(check.first().args.value(0), QStringLiteral("70"));
+        QCOMPARE(check.first().args.value(1), QStringLiteral("1.1.19755"));
+        QCOMPARE(check.first().args.mid(8), QStringList({QStringLiteral("FIRSTINSTALL"), QStringLiteral("false")}));
+        QCOMPARE(run.of(QStringLiteral("qxBackup_Setup")).size(), 1);
+        QCOMPARE(run.of(QStringLiteral("qxBackup_Setup")).first().args, QStringList({QStringLiteral("2")}));
+        QCOMPARE(run.of(QStringLiteral("qxBackup_Start")).size(), 1);
+        QCOMPARE(tail(names.mid(names.indexOf(QStringLiteral("qxBackup_Start"))), kQuitOrder), kQuitOrder);
+        QCOMPARE(run.report.filter(QStringLiteral("BOX\t")), QStringList());
+    }
+
+    void commandLineActions_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("box");      // the one message box's text, or empty for none
+        QTest::addColumn<int>("changes");      // qxBackup_ChangeCurrentProfilePassword calls
+        const QStringList change = {QStringLiteral("--changepassword"), QStringLiteral("--profile=vault"),
+                                    QStringLiteral("--oldpwd=old1"), QStringLiteral("--newpwd=new1")};
+        QTest::newRow("--reset") << QStringList({QStringLiteral("--reset"), QStringLiteral("--profile=vault")})
+                                 << QString() << QString() << 0;
+        QTest::newRow("change, refused") << change << "refused" << "T(QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR)"
+                                         << 0;
+        QTest::newRow("change, wrong password")
+            << change << "wrong" << "T(QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR)" << 0;
+        QTest::newRow("change, failed") << change << "failed" << "T(QT_SYNC_GENERIC_ERROR)" << 1;
+        QTest::newRow("change, done") << change << "done" << QString() << 1;
+    }
+    // Each quits in order by itself, the tray never shown, no login window.
+    void commandLineActions()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, change);
+        QFETCH(QString, box);
+        QFETCH(int, changes);
+        Device device;
+        const Run run = device.run(arguments, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("login")},
+                                               {QStringLiteral("QX_HOOK_CHANGE"), change}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.line(QStringLiteral("LOGIN")), QString());
+        const QStringList boxes = run.report.filter(QStringLiteral("BOX\t"));
+        if (box.isEmpty()) {
+            QCOMPARE(boxes, QStringList());
+        } else {
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.first().section(QLatin1Char('\t'), 3, 3), box);
+        }
+        const QStringList names = run.names();
+        QCOMPARE(run.of(QStringLiteral("qxBackup_ChangeCurrentProfilePassword")).size(), changes);
+        if (changes > 0)
+            QVERIFY(names.indexOf(QStringLiteral("qxBackup_ChangeCurrentProfilePassword")) <
+                    names.indexOf(QStringLiteral("qxBackup_Stop")));
+        // --reset quits before the backup engine starts.
+        QCOMPARE(run.of(QStringLiteral("qxBackup_Start")).size(), arguments.contains(QStringLiteral("--reset")) ? 0 : 1);
+        QCOMPARE(tail(names, kQuitOrder), kQuitOrder);
+        QCOMPARE(run.of(QStringLiteral("qxAPP_TearDown")).size(), 1);
+    }
+
+    // --moveto: the application engine starts and nothing of the road
+    // follows (no language, no update check, no backup engine) until the
+    // copy is stopped.
+    void moveToStopsAfterTheApplicationStart()
+    {
+        Device device;
+        QProcess* process = device.start({QStringLiteral("--moveto")}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("wait")}});
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += process->readAllStandardOutput()).contains("STARTED"), 30000);
+        // The queued start-up slot has had its turn once the copy answers a
+        // stop request.
+        ::kill(pid_t(process->processId()), SIGTERM);
+        const Run run = device.finish(process);
+        QCOMPARE(run.exitCode, 0);
+        for (const char* none : {"qxAPP_SetLanguage", "qxAPP_CheckForUpdate", "qxBackup_Setup"})
+            QVERIFY2(run.of(QLatin1String(none)).isEmpty(), none);
+    }
+
     void managerShowsNoSplash()
     {
         Device device;

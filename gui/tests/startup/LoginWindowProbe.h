@@ -1,0 +1,38 @@
+#pragma once
+// The start-up hooks' look for the login window: the first plain frame
+// (the program's stand-in login window) shown. It is reported once through
+// `say` as "LOGIN <tray shown> <splash shown>" (1 or 0 each), then closed as
+// a user closes it, which ends the program.
+
+#include "controller/AbstractAppController.h"
+#include "core/QxApplication.h"
+#include "view/frame/QxWindow.h"
+#include "view/frame/SplashScreen.h"
+#include "view/tray/SysTray.h"
+
+#include <QApplication>
+#include <QString>
+
+namespace startuphook {
+
+template <typename Say>
+void closeLoginWindow(Say say)
+{
+    static bool seen = false;
+    if (seen || appCtrl.isNull())
+        return;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* frame = qobject_cast<qx::view::QxWindow*>(w);
+        if (frame == nullptr || !frame->isVisible() || frame->metaObject() != &qx::view::QxWindow::staticMetaObject)
+            continue;
+        seen = true;
+        const QSplashScreen* splash = appCtrl->splashScreen();
+        say(QStringLiteral("LOGIN\t%1\t%2")
+                .arg(appCtrl->sysTray() != nullptr && appCtrl->sysTray()->isVisible() ? 1 : 0)
+                .arg(splash != nullptr && splash->isVisible() ? 1 : 0));
+        frame->close();
+        return;
+    }
+}
+
+} // namespace startuphook
