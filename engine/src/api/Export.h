@@ -43,6 +43,9 @@ class BadArgument : public std::invalid_argument {
     explicit BadArgument(const char* what) : std::invalid_argument(what) {}
 };
 
+// Thrown where the work fails with the provisional error its shape stored.
+struct Failed {};
+
 std::wstring text(const wchar_t* argument);
 std::wstring optionalText(const wchar_t* argument);
 // The name as given, or BadArgument (see above).

@@ -33,9 +33,6 @@ namespace fs = boost::filesystem;
 
 namespace {
 
-// Thrown where a function fails with the provisional error it stored.
-struct Failed {};
-
 std::shared_ptr<qx::app::IProfileDao> store()
 {
     const std::shared_ptr<qx::app::IProfileDao> dao = Application::getInstance().getProfileDao();
@@ -185,7 +182,7 @@ QX_EXPORT const wchar_t* qxBackup_ReadProfile(const wchar_t* profileName)
         const std::wstring name = api::checkProfileName(api::optionalText(profileName));
         std::wstring document = qx::engineCommom::qxReadProfile(name);
         if (document.empty())
-            throw Failed();
+            throw api::Failed();
         return api::keep(answer, std::move(document));
     });
 }
@@ -228,7 +225,7 @@ QX_EXPORT const wchar_t* qxBackup_UpdateCurrentProfile(const wchar_t* profileXml
         "qxBackup_UpdateCurrentProfile", L" from UpdateCurrentProfile", L"UpdateCurrentProfile Bad config");
     return api::runExport(shape, [&]() -> const wchar_t* {
         if (!qx::engineCommom::qxUpdateCurrentProfile(api::text(profileXml)))
-            throw Failed();
+            throw api::Failed();
         return nullptr;
     });
 }
@@ -246,13 +243,13 @@ QX_EXPORT const wchar_t* qxBackup_UpdateUnloadedProfile(const wchar_t* profileNa
         TiXmlDocument document;
         TiXmlElement* root = profileRoot(document, xml);
         if (root == nullptr)
-            throw Failed();
+            throw api::Failed();
         // The document replaces the configuration, never the keys, and
         // never another profile's file.
         api::keepKeys(*root, profile);
         profile.load(*root);
         if (!sameProfileName(profile.getProfileName(), name) || !profiles->update(profile))
-            throw Failed();
+            throw api::Failed();
         return nullptr;
     });
 }
@@ -316,7 +313,7 @@ QX_EXPORT const wchar_t* qxBackup_ChangeCurrentProfilePassword(const wchar_t* ne
         // The application refuses an empty password and a profile without
         // password keys itself; both stay this function's failure.
         if (secret.empty())
-            throw Failed();
+            throw api::Failed();
         Application::getInstance().changeCurrentProfilePassword(secret, hint);
         return nullptr;
     });

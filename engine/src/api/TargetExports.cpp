@@ -24,8 +24,6 @@ namespace api = qx::api;
 
 namespace {
 
-struct Failed {};
-
 // The top-level element of that name, or null.
 TiXmlElement* topLevel(TiXmlDocument& document, const char* name)
 {
@@ -33,14 +31,14 @@ TiXmlElement* topLevel(TiXmlDocument& document, const char* name)
     return root != nullptr && root->ValueStr() == name ? root : nullptr;
 }
 
-// The collection of a targets document, or Failed.
+// The collection of a targets document, or api::Failed.
 std::shared_ptr<TargetCollection> collectionOf(const wchar_t* targetsXml)
 {
     TiXmlDocument document;
     api::parseArgument(document, api::text(targetsXml));
     const TiXmlElement* targets = topLevel(document, "targets");
     if (targets == nullptr)
-        throw Failed();
+        throw api::Failed();
     auto collection = std::make_shared<TargetCollection>();
     collection->load(*targets);
     return collection;
@@ -71,7 +69,7 @@ const wchar_t* includeOrExcludeTargetUri(const wchar_t* targetsXml, const wchar_
         const std::wstring value = api::text(uri);
         TiXmlElement* targets = topLevel(document, "targets");
         if (targets == nullptr)
-            throw Failed();
+            throw api::Failed();
         TargetCollection collection;
         collection.load(*targets);
         if (include)
@@ -160,7 +158,7 @@ QX_EXPORT const wchar_t* qxBackup_GetUriInclusionState(const wchar_t* targetsXml
         api::parseArgument(request, api::text(urisXml));
         const TiXmlElement* uris = topLevel(request, "uris");
         if (uris == nullptr)
-            throw Failed();
+            throw api::Failed();
         api::UrisRoot root;
         root.load(*uris);
         for (api::UriNode& node : root.nodes) {

@@ -3,6 +3,7 @@
 #include "dbg/Log.h"
 #include "events/EventQueue.h"
 #include "system/SystemEventsListener.h"
+#include "tools/LogicalDrive.h"
 
 namespace qx {
 namespace application {
@@ -44,6 +45,14 @@ void AbstractSystemEventsHandler::unlisten()
 void AbstractSystemEventsHandler::stop()
 {
     unlisten();
+}
+
+bool AbstractSystemEventsHandler::holds(const std::vector<tools::LogicalDrive>& drives, const std::wstring& path)
+{
+    for (const tools::LogicalDrive& drive : drives)
+        if (drive.path == path)
+            return true;
+    return false;
 }
 
 void AbstractSystemEventsHandler::pass(const std::shared_ptr<Gate>& gate, bool added)

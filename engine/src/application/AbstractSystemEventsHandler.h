@@ -21,6 +21,8 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace qx {
 namespace events {
@@ -28,6 +30,9 @@ class EventQueue;
 }
 namespace system {
 class SystemEventsListener;
+}
+namespace tools {
+class LogicalDrive;
 }
 
 namespace application {
@@ -50,6 +55,8 @@ class AbstractSystemEventsHandler {
     // Idempotent.
     void unlisten();
     const std::shared_ptr<events::EventQueue>& getEventQueue() const { return m_queue; }
+    // Whether one of the drives has that path.
+    static bool holds(const std::vector<tools::LogicalDrive>& drives, const std::wstring& path);
 
   private:
     struct Gate {

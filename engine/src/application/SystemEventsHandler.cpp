@@ -18,14 +18,6 @@ std::mutex& notificationLock()
     return lock;
 }
 
-bool holds(const std::vector<tools::LogicalDrive>& drives, const std::wstring& path)
-{
-    for (const tools::LogicalDrive& drive : drives)
-        if (drive.path == path)
-            return true;
-    return false;
-}
-
 } // namespace
 
 SystemEventsHandler::SystemEventsHandler(std::shared_ptr<system::SystemEventsListener> listener,

@@ -26,14 +26,6 @@ std::mutex& stopLock()
     return lock;
 }
 
-bool holds(const std::vector<tools::LogicalDrive>& drives, const std::wstring& path)
-{
-    for (const tools::LogicalDrive& drive : drives)
-        if (drive.path == path)
-            return true;
-    return false;
-}
-
 // The key's text for the alias BACKUP; a key without value counts as empty.
 std::wstring backupKey(const wchar_t* key)
 {

@@ -52,7 +52,7 @@ bool isStop(const std::exception& e)
     return file && file->getErrorCode() == ErrorCodes::kInterrupted;
 }
 
-int codeOf(const std::exception& e)
+int fileCodeOf(const std::exception& e)
 {
     const auto* file = dynamic_cast<const FileException*>(&e);
     return file ? file->getErrorCode() : -1;
@@ -164,7 +164,7 @@ void CatalogFileOperator::removeQuietly(const path& stored)
             m_physical->removeFile(stored);
     } catch (const std::exception& e) {
         qx::dbg::Log log("CatalogFileOperator::removeQuietly");
-        log << "content not removed: code " << codeOf(e);
+        log << "content not removed: code " << fileCodeOf(e);
     }
 }
 
@@ -189,7 +189,7 @@ void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const
         m_physical->postCopyAttributes(attributes, source, stored);
     } catch (const std::exception& e) {
         qx::dbg::Log log("CatalogFileOperator::keepSourceMode");
-        log << "not kept: code " << codeOf(e);
+        log << "not kept: code " << fileCodeOf(e);
     }
 }
 
@@ -231,7 +231,7 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
         } catch (const std::exception& e) {
             if (isStop(e))
                 throw;
-            log << "second attempt after code " << codeOf(e);
+            log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(stored);
             conveyThroughTemporary(conveyor, sourceOperator, source, stored);
             writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored,
@@ -242,7 +242,7 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
         try {
             m_catalogue->removeFile(destination);
         } catch (const std::exception& e) {
-            log << "row not removed: code " << codeOf(e);
+            log << "row not removed: code " << fileCodeOf(e);
         }
         throw;
     }
@@ -272,7 +272,7 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
         } catch (const std::exception& e) {
             if (isStop(e))
                 throw;
-            log << "second attempt after code " << codeOf(e);
+            log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(partial);
             conveyThroughTemporary(conveyor, sourceOperator, source, partial);
         }
@@ -306,7 +306,7 @@ void CatalogFileOperator::copyFile(const path& from, const path& to)
         try {
             m_catalogue->removeFile(to);
         } catch (const std::exception& e) {
-            log << "row not removed: code " << codeOf(e);
+            log << "row not removed: code " << fileCodeOf(e);
         }
         throw;
     }

@@ -24,7 +24,7 @@ namespace {
 typedef boost::filesystem::path path;
 
 // One form for every path: a leading "/", none at the end; "" is "/".
-path canonical(const path& p)
+path canonicalPath(const path& p)
 {
     std::string text = p.string();
     while (text.size() > 1 && text.back() == '/')
@@ -48,7 +48,7 @@ std::wstring shown(const path& p)
 
 // Where an entry lies: its folder and its name.
 struct BrivekFileDriver::Place {
-    explicit Place(const path& p) : full(canonical(p))
+    explicit Place(const path& p) : full(canonicalPath(p))
     {
         if (full.string() == "/")
             throw std::invalid_argument("BrivekFileDriver: the path names no entry: " + p.string());
@@ -106,7 +106,7 @@ void BrivekFileDriver::addUploaded(const path& file, const Place& place, const F
     Lock lock(mutex_);
     const FileInfoPtr folderNow = place.top ? FileInfoPtr() : entryAt(place.parent);
     if (place.top || (folderNow && folderNow->isFolder && folderNow->id == parent->id)) {
-        tree_->addFile(record, canonical(file));
+        tree_->addFile(record, canonicalPath(file));
         return;
     }
     dbg::Log log("addUploaded");
@@ -314,7 +314,7 @@ bool BrivekFileDriver::removeFile(const path& file)
             RequestLock request(requestMutex_);
             client_->deleteFile(record->id);
         }
-        tree_->removeFile(canonical(file));
+        tree_->removeFile(canonicalPath(file));
         return true;
     } catch (const std::exception& e) {
         log << "e.what()" << " = " << e.what();
@@ -328,7 +328,7 @@ bool BrivekFileDriver::removeFolder(const path& folder)
     Lock lock(mutex_);
     load();
     try {
-        const path full = canonical(folder);
+        const path full = canonicalPath(folder);
         if (full.string() == "/")
             throw std::invalid_argument("BrivekFileDriver: the resource itself is not removed");
         const FileInfoPtr record = tree_->getFolder(full);
@@ -408,8 +408,8 @@ bool BrivekFileDriver::move(const path& from, const path& to, bool folder)
         const bool renamed = source.nameBytes != target.nameBytes;
         // The entry under its old name in the new folder, and under its new
         // name in the old one: the two places it passes through.
-        const path moved = canonical(target.parent / source.nameBytes);
-        const path renamedFirst = canonical(source.parent / target.nameBytes);
+        const path moved = canonicalPath(target.parent / source.nameBytes);
+        const path renamedFirst = canonicalPath(source.parent / target.nameBytes);
         const bool renameFirst = renamed && moved != source.full && entryAt(moved);
         if (renameFirst && renamedFirst != target.full && entryAt(renamedFirst))
             taken("Failed to move: an entry of the same name is in the way", to);

@@ -6,6 +6,7 @@
 #include "diskfiledao/DevicePaths.h"
 #include "drivers/IDriver.h"
 #include "filedao/File.h"
+#include "filedao/FileDaoTools.h"
 #include "filedao/FileRevision.h"
 #include "filedao/IFileOperator.h"
 #include "qj/DummyMd5Consumer.h"
@@ -18,18 +19,6 @@ namespace qx {
 namespace qj {
 
 using qx::diskfiledao::DevicePaths;
-
-namespace {
-
-std::string upperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-} // namespace
 
 LockvaneDeviceFileDao::LockvaneDeviceFileDao(const path& root, const path& revisionsRoot, const qx::dao::DaoId& id,
                                              std::shared_ptr<const qx::options::SyncRule> rule,
@@ -56,7 +45,7 @@ std::string LockvaneDeviceFileDao::getIdFromFullPath(const path& fullPath) const
     Lock lock(getMutex());
     if (!DevicePaths::isUnder(fullPath, getRootPath()))
         throw std::invalid_argument("Path outside the vault");
-    std::string id = upperAscii(DevicePaths::below(fullPath, getRootPath()).string());
+    std::string id = filedao::daotools::upperAZ(DevicePaths::below(fullPath, getRootPath()).string());
     if (id.empty() || id.back() != '/')
         id += "/";
     return qx::tools::PathTools::makeLockvaneSpecificId(id);

@@ -2,6 +2,7 @@
 
 #include "dao/DaoIterator.h"
 #include "diskfiledao/DevicePaths.h"
+#include "filedao/FileDaoTools.h"
 #include "filedao/Folder.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
@@ -16,18 +17,6 @@ namespace qx {
 namespace qj {
 
 using qx::diskfiledao::DevicePaths;
-
-namespace {
-
-std::string upperAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-} // namespace
 
 LockvaneHostFileDao::LockvaneHostFileDao(const path& droppedFolder, const qx::dao::DaoId& id,
                                          const std::string& targetId,
@@ -48,7 +37,7 @@ std::string LockvaneHostFileDao::getIdFromFullPath(const path& fullPath) const
     Lock lock(getMutex());
     if (!DevicePaths::isUnder(fullPath, m_folder))
         throw std::invalid_argument("Path outside the dropped files");
-    const std::string text = upperAscii(fullPath.string());
+    const std::string text = filedao::daotools::upperAZ(fullPath.string());
     std::string id = m_targetId + (text.size() > m_prefixLength ? text.substr(m_prefixLength) : std::string());
     if (id.empty() || id.back() != '/')
         id += "/";

@@ -31,7 +31,7 @@ namespace update {
 
 namespace {
 
-std::wstring absoluteNormal(const std::wstring& path)
+std::wstring absoluteNormalTrimmed(const std::wstring& path)
 {
     std::wstring p = fs::absolute(fs::path(path)).lexically_normal().wstring();
     while (p.size() > 1 && (p.back() == L'/' || (p.size() > 2 && p.compare(p.size() - 2, 2, L"/.") == 0)))
@@ -81,8 +81,8 @@ void UpdateManager::launchUpdate(const std::wstring& currentLocation, const std:
 {
     dbg::Log log("launchUpdate");
     const bool manager = coreres::CoreRes::getMetaTag(L"APPALIAS") == L"MANAGER";
-    const fs::path current(absoluteNormal(currentLocation));
-    const fs::path executable(absoluteNormal(newExecutable));
+    const fs::path current(absoluteNormalTrimmed(currentLocation));
+    const fs::path executable(absoluteNormalTrimmed(newExecutable));
     std::vector<std::wstring> args{L"--moveto", manager ? current.wstring() : current.parent_path().wstring(),
                                    L"--fromto", executable.parent_path().parent_path().parent_path().wstring()};
     if (deleteFlag)
@@ -104,7 +104,7 @@ bool UpdateManager::launchApplication(const std::wstring& location, const std::v
                                       const std::wstring& name)
 {
     dbg::Log log("launchApplication");
-    const fs::path place(absoluteNormal(location));
+    const fs::path place(absoluteNormalTrimmed(location));
     bool manager = false;
     for (const std::wstring& a : args)
         manager = manager || a == L"--isManager";
@@ -145,9 +145,9 @@ bool UpdateManager::launchApplication(const std::wstring& location, const std::v
 bool UpdateManager::isProcessRunning(const std::wstring& executable) const
 {
     boost::system::error_code ec;
-    fs::path wanted = fs::weakly_canonical(fs::path(absoluteNormal(executable)), ec);
+    fs::path wanted = fs::weakly_canonical(fs::path(absoluteNormalTrimmed(executable)), ec);
     if (ec)
-        wanted = fs::path(absoluteNormal(executable));
+        wanted = fs::path(absoluteNormalTrimmed(executable));
     const std::string text = tools::narrowPath(wanted.wstring());
     for (const platform::ProcessInfo& p : platform::Env::processes()->listOwn()) {
         if (p.executable == text)
@@ -226,7 +226,7 @@ bool UpdateManager::copyWithRootHelper(const std::wstring& sourceBundle, const s
 void UpdateManager::copyAndExecute(const std::wstring& source, const std::wstring& destination, bool deleteFlag)
 {
     dbg::Log log("copyAndExecute");
-    std::wstring sourceText = absoluteNormal(source);
+    std::wstring sourceText = absoluteNormalTrimmed(source);
     if (!endsWithApp(sourceText))
         sourceText += L".app";
     const std::wstring bundle = bundleName();
@@ -243,7 +243,7 @@ void UpdateManager::copyAndExecute(const std::wstring& source, const std::wstrin
     // With the delete flag the bundle goes into the destination folder; in
     // manager mode the destination is the bundle itself.
     const std::wstring target =
-        deleteFlag ? (fs::path(absoluteNormal(destination)) / bundle).wstring() : absoluteNormal(destination);
+        deleteFlag ? (fs::path(absoluteNormalTrimmed(destination)) / bundle).wstring() : absoluteNormalTrimmed(destination);
     const std::wstring executable = L"Contents/MacOS/" + shortNameOf(bundle);
     log << "install " << sourceText << " as " << target;
     try {
@@ -266,7 +266,7 @@ void UpdateManager::copyAndExecute(const std::wstring& source, const std::wstrin
         return;
     }
     pause(timing.relaunchPause);
-    push(launchApplication(absoluteNormal(destination), relaunch, bundle) ? "update_launched"
+    push(launchApplication(absoluteNormalTrimmed(destination), relaunch, bundle) ? "update_launched"
                                                                           : "update_launchfailed");
 }
 

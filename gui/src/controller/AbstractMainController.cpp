@@ -203,15 +203,20 @@ QList<model::TreeItem*> AbstractMainController::getLastSelectedItems() const
     return items;
 }
 
+model::TreeItem* AbstractMainController::getLastSelectedItem() const
+{
+    return lastSelectedItem.isEmpty() ? nullptr : recall(lastSelectedItem.first());
+}
+
 bool AbstractMainController::isSelectedFileIsAFile() const
 {
-    model::TreeItem* item = lastSelectedItem.isEmpty() ? nullptr : recall(lastSelectedItem.first());
+    model::TreeItem* item = getLastSelectedItem();
     return item != nullptr && item->isFile();
 }
 
 QString AbstractMainController::getSelectedFileName() const
 {
-    model::TreeItem* item = lastSelectedItem.isEmpty() ? nullptr : recall(lastSelectedItem.first());
+    model::TreeItem* item = getLastSelectedItem();
     return item == nullptr ? QString() : item->getName();
 }
 

@@ -78,6 +78,8 @@ class AbstractMainController : public QObject {
     QString getSelectedFileName() const;
     // The items selected last that still exist, in their order.
     QList<model::TreeItem*> getLastSelectedItems() const;
+    // The item pressed or double-clicked last, while it exists; else null.
+    model::TreeItem* getLastSelectedItem() const;
     // Items of this model (not a standard item model) may be kept as the
     // selection until it changes (see above).
     void watchItemModel(QAbstractItemModel* model);

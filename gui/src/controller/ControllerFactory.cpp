@@ -2,13 +2,27 @@
 
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractMailerController.h"
+#include "controller/FlowDialogs.h"
 #include "controller/LockvaneController.h"
+#include "view/online/OnlineSpaceWidget.h"
+#include "view/online/SlaDialog.h"
 
 namespace qx {
 namespace controller {
 
 QSharedPointer<AbstractAppController> ControllerFactory::createAppController()
 {
+    // The online account controller asks the online views for its terms
+    // dialog.
+    FlowDialogs::setTermsDialogMaker(&view::SlaDialog::makeForController);
+    // The settings panel's online space bar.
+    FlowDialogs::setSpaceBarMaker([](QWidget* parent) {
+        auto* bar = new view::OnlineSpaceWidget(parent);
+        FlowDialogs::SpaceBar made;
+        made.widget = bar;
+        made.updateSpaceBar = [bar](qint64 used, qint64 total) { bar->updateSpaceBar(used, total); };
+        return made;
+    });
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     if (!edition.isNull() && edition->isBackupManager())
         return LockvaneManagerController::getInstance();

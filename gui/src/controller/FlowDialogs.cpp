@@ -21,6 +21,18 @@ FlowDialogs::DownloadDialogMaker& downloadMaker()
     return maker;
 }
 
+FlowDialogs::AccountPanelMaker& accountPanelMaker()
+{
+    static FlowDialogs::AccountPanelMaker maker;
+    return maker;
+}
+
+FlowDialogs::SpaceBarMaker& spaceBarMaker()
+{
+    static FlowDialogs::SpaceBarMaker maker;
+    return maker;
+}
+
 } // namespace
 
 view::MessageDialog* FlowDialogs::makeMessage(view::QxWindow::TypeMessage type, const QString& text,
@@ -52,6 +64,30 @@ QDialog* FlowDialogs::makeDownloadDialog(QSharedPointer<model::DownloadUpdateMod
                                          const QString& message, QWidget* parent)
 {
     return downloadMaker() ? downloadMaker()(std::move(model), message, parent) : nullptr;
+}
+
+void FlowDialogs::setAccountPanelMaker(AccountPanelMaker maker)
+{
+    accountPanelMaker() = std::move(maker);
+}
+
+void FlowDialogs::setSpaceBarMaker(SpaceBarMaker maker)
+{
+    spaceBarMaker() = std::move(maker);
+}
+
+FlowDialogs::AccountPanel FlowDialogs::makeAccountPanel(QSharedPointer<model::BackupProfileModel> profile,
+                                                        int location, QWidget* parent,
+                                                        std::function<void()> loggedOut)
+{
+    return accountPanelMaker()
+               ? accountPanelMaker()(std::move(profile), location, parent, std::move(loggedOut))
+               : AccountPanel();
+}
+
+FlowDialogs::SpaceBar FlowDialogs::makeSpaceBar(QWidget* parent)
+{
+    return spaceBarMaker() ? spaceBarMaker()(parent) : SpaceBar();
 }
 
 } // namespace controller

@@ -4,6 +4,7 @@
 #include "branding/WebAddresses.h"
 #include "controller/AbstractAppController.h"
 #include "controller/ControllerFactory.h"
+#include "controller/FlowDialogs.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
@@ -12,6 +13,7 @@
 #include "core/LanguageUtils.h"
 #include "core/StopChannel.h"
 #include "parser/ProxyParser.h"
+#include "view/frame/QtWidgetFactory.h"
 
 #include <QApplication>
 #include <QDir>
@@ -188,6 +190,7 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
         return 1;
     AppActionController::attachToEngine();
 
+    controller::FlowDialogs::setDownloadDialogMaker(&view::QtWidgetFactory::newDownloadDialog);
     appCtrl = controller::ControllerFactory::createAppController();
     // Another copy's --stop, the session's end and Ctrl-C all take quit's road.
     StopChannel stopChannel(edition->getApplicationName());

@@ -25,6 +25,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool onlineDesktop = false; // isOnlineBackupDesktop
     bool mail = false;         // isBackupMailerSupported
     bool verification = false; // isFileVerificationSupported
+    bool localOptional = false; // isLocalBackupOptional
     bool manager = false;      // useBackupManager
     ProductLine productLine = PRODUCT_LINE_BACKUP;
     bool notifications = false; // isNotificationSytemSupported
@@ -40,6 +41,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool isOnlineBackupDesktop() const override { return onlineDesktop; }
     bool isBackupMailerSupported() const override { return mail; }
     bool isFileVerificationSupported() const override { return verification; }
+    bool isLocalBackupOptional() const override { return localOptional; }
     bool useBackupManager() override { return manager; }
     ProductLine getProductLine() const override { return productLine; }
     bool isNotificationSytemSupported() const override { return notifications; }

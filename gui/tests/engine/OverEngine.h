@@ -8,20 +8,28 @@
 // backup controller's engine on the data folder (false when it did not
 // start); stop() stops it and forgets the controller and the install path.
 // Small files are written and read back with EngineTestSupport.h's helpers.
+//
+// Trees read from the engine: rowNamed finds a row by its text,
+// openAlong opens the rows of a path one read at a time (a row's check box
+// is clicked with support/TreeClicks.h).
 
 #include "engine/EngineTestSupport.h"
 #include "support/PrivateMountChild.h"
 #include "support/QxTest.h"
+#include "support/TreeClicks.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
+#include "view/frame/TreeViewWidget.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
+#include <QTest>
 #include <QThread>
 
 #include <functional>
@@ -71,6 +79,32 @@ inline void stop()
     }
     core::ActionControllerLazyFactory::reset();
     core::InstallPathSingleton::resetForTesting();
+}
+
+// The row of that name below the parent, or an invalid index.
+inline QModelIndex rowNamed(const QAbstractItemModel& model, const QModelIndex& parent, const QString& name)
+{
+    for (int row = 0; row < model.rowCount(parent); ++row)
+        if (model.index(row, 0, parent).data().toString() == name)
+            return model.index(row, 0, parent);
+    return QModelIndex();
+}
+
+// Opens the rows along the path (each read from the engine) and returns the
+// last one; invalid when a row is missing or its read does not end within
+// a minute.
+inline QModelIndex openAlong(view::TreeViewWidget& view, const QStringList& names)
+{
+    const QAbstractItemModel& model = *view.model();
+    QModelIndex at;
+    for (const QString& name : names) {
+        QModelIndex next;
+        if (!QTest::qWaitFor([&] { return (next = rowNamed(model, at, name)).isValid(); }, 60000))
+            return QModelIndex();
+        at = next;
+        view.expand(at);
+    }
+    return at;
 }
 
 } // namespace test

@@ -5,7 +5,7 @@
 // restoring that folder byte for byte through restoreFromIdList; and the
 // manager installation offer following whatever installer end the engine
 // sends.
-#include "engine/EngineTestSupport.h"
+#include "engine/OverEngine.h"
 #include "support/FolderTreeFixtures.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
@@ -27,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QPushButton>
 #include <QStyle>
@@ -52,24 +51,6 @@ QString answerText(const wchar_t* answer)
     return answer ? QString::fromWCharArray(answer) : QString();
 }
 
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-// The row of that name below the parent, or an invalid index.
-QModelIndex rowNamed(const QAbstractItemModel& model, const QModelIndex& parent, const QString& name)
-{
-    for (int row = 0; row < model.rowCount(parent); ++row)
-        if (model.index(row, 0, parent).data().toString() == name)
-            return model.index(row, 0, parent);
-    return QModelIndex();
-}
 
 // "" or what went wrong: the engine started on the data folder through the
 // controller, a profile open whose file rule backs up the source, one
@@ -110,22 +91,6 @@ QString backUp(const QString& data, const QString& source)
     if (!QTest::qWaitFor([&] { return !status.isEmpty(); }, kWaitMs))
         return "no end of the backup";
     return status == "COMPLETE" ? QString() : "the backup ended " + status;
-}
-
-// Opens the rows along the path (each read from the engine) and returns the
-// last one; invalid when a row is missing or its read does not end.
-QModelIndex openAlong(qx::view::TreeViewWidget& view, const QStringList& names)
-{
-    const QAbstractItemModel& model = *view.model();
-    QModelIndex at;
-    for (const QString& name : names) {
-        QModelIndex next;
-        if (!QTest::qWaitFor([&] { return (next = rowNamed(model, at, name)).isValid(); }, kWaitMs))
-            return QModelIndex();
-        at = next;
-        view.expand(at);
-    }
-    return at;
 }
 
 // The options' targets as the restore request carries them.
@@ -213,23 +178,16 @@ void SettingsViewsOverEngineTest::restoreDialogOverARealBackup()
     QStringList path = (base + "/source").split('/', Qt::SkipEmptyParts);
     path << "Letters";
     qx::view::TreeViewWidget& view = *dialog.treeView();
-    const QModelIndex letters = settingsovereng::openAlong(view, path);
+    const QModelIndex letters = qx::test::openAlong(view, path);
     QVERIFY2(letters.isValid(), "the backed-up folder is not in the device's tree");
     QVERIFY(QTest::qWaitFor(
-        [&] { return settingsovereng::rowNamed(*view.model(), letters, "letter3.txt").isValid(); },
+        [&] { return qx::test::rowNamed(*view.model(), letters, "letter3.txt").isValid(); },
         settingsovereng::kWaitMs));
     QPushButton* ok = dialog.findChild<QPushButton*>("okButton");
     QVERIFY(!ok->isEnabled());
 
     // One folder checked by its box.
-    view.scrollTo(letters);
-    QStyleOptionViewItem option;
-    option.initFrom(view.viewport());
-    option.rect = view.visualRect(letters);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = letters.data().toString();
-    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    qx::test::clickCheckBox(view, letters);
     QVERIFY(QTest::qWaitFor([&] { return ok->isEnabled(); }, settingsovereng::kWaitMs));
 
     // The folder chosen, then OK.
@@ -244,7 +202,7 @@ void SettingsViewsOverEngineTest::restoreDialogOverARealBackup()
     QVERIFY2(BackupActionController::getInstance()->restoreFromIdList(ModelLazyFactory::getSyncStartModel(),
                                                                       request, "SPFS", true),
              qPrintable(request->getTargets()));
-    const QStringList restored = settingsovereng::filesUnder(base + "/restored");
+    const QStringList restored = qx::test::filesBelow(base + "/restored");
     QCOMPARE(restored.size(), 6);
     for (const QString& file : restored) {
         QVERIFY2(file.startsWith("Letters/"), qPrintable(file));

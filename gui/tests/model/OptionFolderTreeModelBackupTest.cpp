@@ -7,6 +7,7 @@
 #include "support/QxTest.h"
 #include "support/BackupCalls.h"
 #include "support/EventFixtures.h"
+#include "support/TreeClicks.h"
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
@@ -142,18 +143,6 @@ QStringList treeNames(const OptionFolderTreeModelBackup& tree, const QModelIndex
     return names;
 }
 
-// A click where the view draws the row's check box.
-void clickCheckBox(QTreeView& view, const QModelIndex& index)
-{
-    QStyleOptionViewItem option;
-    option.initFrom(view.viewport());
-    option.rect = view.visualRect(index);
-    option.features = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDisplay;
-    option.text = index.data().toString();
-    const QRect box = view.style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, &view);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
-}
-
 } // namespace
 
 class OptionFolderTreeModelBackupTest : public QObject {
@@ -254,7 +243,7 @@ void OptionFolderTreeModelBackupTest::checkBoxClicks()
     QCOMPARE(srv.data(Qt::CheckStateRole).toInt(), shown);
     QSignalSpy checked(tree.data(), &OptionFolderTreeModelBackup::signal_folderChecked);
     qx::fake::clearCalls();
-    clickCheckBox(*m_view, srv);
+    qx::test::clickCheckBox(*m_view, srv);
     // Then one request per loaded row, children before their parent; the
     // placeholders (under /home/u and /srv) count.
     QCOMPARE(treeCalls(), QStringList({request, "inclusion()", "inclusion(/home/u)", "inclusion(/home)",
@@ -276,7 +265,7 @@ void OptionFolderTreeModelBackupTest::thePlaceholdersBoxDoesNothing()
     QSignalSpy checked(tree.data(), &OptionFolderTreeModelBackup::signal_folderChecked);
     QSignalSpy selected(tree.data(), &OptionFolderTreeModelBackup::signal_itemSelected);
     qx::fake::clearCalls();
-    clickCheckBox(*m_view, placeholder);
+    qx::test::clickCheckBox(*m_view, placeholder);
     tree->setData(placeholder, Qt::Checked, Qt::CheckStateRole);
     QCOMPARE(treeCalls(), QStringList());
     QCOMPARE(checked.count(), 0);

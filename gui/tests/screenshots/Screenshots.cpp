@@ -15,8 +15,11 @@
 #include "EditionSample.h"
 #include "SettingsSample.h"
 #include "ItemListsSample.h"
+#include "VaultListSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
+#include "InfoViewsSample.h"
+#include "OnlineSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -414,6 +417,13 @@ const Screen kWindows[] = {
     {"settings_form_page_1", [] { shippedLook(); return screenshots::settingsFormSample(1); }},
     {"calendar_open", [] { shippedLook(); return screenshots::calendarOpenSample(); }},
     {"restore_dialog", [] { shippedLook(); return screenshots::restoreDialogSample(); }},
+    // The settings window on the local rule, on the online rule, with a
+    // selection that does not fit, and the online quota warning.
+    {"settings_local", [] { shippedLook(); return screenshots::settingsWindowSample(false, 1230, 48000); }},
+    {"settings_online", [] { shippedLook(); return screenshots::settingsWindowSample(true, 1230, 48000); }},
+    {"settings_red_bar", [] { shippedLook(); return screenshots::settingsWindowSample(false, 2300, 900); }},
+    {"settings_quota_warning",
+     [] { return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"); }},
     // The please-wait overlay with its Stop button.
     {"please_wait_stop",
      [] {
@@ -444,7 +454,24 @@ const Screen kWindows[] = {
     {"vault_login_hint", screenshots::vaultLoginHint},
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
+    // The vault's file list under its elided path bar.
+    {"vault_file_list_elided", screenshots::vaultFileListElided},
     {"vault_reentry", screenshots::vaultReentry},
+    // The information views and the vault's drop box.
+    {"about_box", screenshots::aboutBox},
+    {"download_running", [] { return screenshots::downloadWindow(false); }},
+    {"download_failed", [] { return screenshots::downloadWindow(true); }},
+    {"campaign_page", screenshots::campaignPage},
+    {"vault_box_normal", [] { return screenshots::vaultBox(screenshots::DropBoxState::Normal); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_drag_enter", [] { return screenshots::vaultBox(screenshots::DropBoxState::DragEnter); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_drop", [] { return screenshots::vaultBox(screenshots::DropBoxState::Drop); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_success", [] { return screenshots::vaultBox(screenshots::DropBoxState::Success); },
+     screenshots::vaultBoxRegion},
+    {"vault_box_menu", screenshots::vaultBoxMenu, screenshots::vaultBoxMenuRegion},
+    {"file_chooser", screenshots::fileChooser},
     // The start refused while another copy runs; the vault locked from the
     // tray.
     {"already_running",
@@ -454,6 +481,17 @@ const Screen kWindows[] = {
              qx::core::AppActionController::translate("QT_SYNC_IHM_ALREADY_LAUNCHED")));
      }},
     {"vault_locked_popup", vaultLockedPopup, [] { return lockedRegion(); }},
+    // The online account views.
+    {"online_form_login_error", [] { return screenshots::onlineForm(true); }},
+    {"online_form_create_error", [] { return screenshots::onlineForm(false); }},
+    {"sla_dialog", screenshots::slaDialog},
+    {"online_space_normal", [] { return screenshots::onlineSpace(1536LL << 20, 5LL << 30); }},
+    {"online_space_yellow", [] { return screenshots::onlineSpace(4300LL << 20, 5LL << 30); }},
+    {"online_space_red", [] { return screenshots::onlineSpace(5000LL << 20, 5LL << 30); }},
+    {"online_space_unlimited", [] { return screenshots::onlineSpace(1536LL << 20, -1); }},
+    {"online_progress_running", [] { return screenshots::onlineProgress(false); }},
+    {"online_progress_errors", [] { return screenshots::onlineProgress(true); }},
+    {"proxy_dialog", screenshots::proxyDialog},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

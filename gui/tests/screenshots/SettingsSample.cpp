@@ -4,9 +4,11 @@
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "model/BackupOptionsModel.h"
+#include "model/BackupProfileModel.h"
 #include "model/OptionFolderTreeModelBackup.h"
 #include "support/FolderTreeFixtures.h"
 #include "view/frame/TreeViewWidget.h"
+#include "view/settings/AdvancedOptionsWidgetWindow.h"
 #include "view/settings/AdvancedSettingsWidget.h"
 #include "view/settings/CalendarWidget.h"
 #include "view/settings/GraphicalCalendarDialog.h"
@@ -69,8 +71,8 @@ void settingsRead(const QString& parent, const QString& items)
 
 QWidget* settingsFormSample(int page)
 {
-    auto* panel =
-        new qx::view::AdvancedSettingsWidget(QSharedPointer<qx::model::BackupProfileModel>(), nullptr, true);
+    auto* panel = new QWidget;
+    qx::view::AdvancedSettingsWidget::setupForm(panel);
     for (const auto& text : kFormTexts) {
         QWidget* widget = panel->findChild<QWidget*>(QString::fromLatin1(text[0]));
         widget->setProperty("text", AppActionController::translate(QString::fromLatin1(text[1])));
@@ -137,6 +139,59 @@ QWidget* restoreDialogSample()
     settingsRead("LHOSTPFS:/Anna/Pictures/", qx::test::localFolderItem("/Anna/Pictures/Holidays"));
     dialog->findChild<QLineEdit*>("fileDestinationLineEdit")->setText("/home/anna/Restored");
     return dialog;
+}
+
+QWidget* settingsWindowSample(bool online, quint64 estimateMiB, quint64 freeMiB)
+{
+    using qx::test::Inclusion;
+    qx::fake::setAnswer("qxBackup_GetUriInclusionState", qx::test::inclusionAnswer([](const QString& uri) {
+                            if (uri == "/Anna")
+                                return Inclusion::Partial;
+                            return uri.startsWith("/Anna/Documents") ? Inclusion::Checked
+                                                                     : Inclusion::Unchecked;
+                        }));
+    qx::fake::setAnswer("qxBackup_GetDeviceCapacity",
+                        qx::fake::Answer(QString("<engine><device capacity=\"%1\" free=\"%2\"/></engine>")
+                                             .arg(freeMiB * 4)
+                                             .arg(freeMiB)
+                                             .toStdWString()));
+    const QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
+    profile->setProfileName("Anna");
+    profile->setTotalOnlineSpace("5368709120");
+    const QSharedPointer<qx::model::BackupOptionsModel> options = profile->getOptionModel();
+    options->removeAllSyncRules();
+    for (const qx::model::SyncRuleLocation location : {qx::model::ONLINE, qx::model::LOCAL}) {
+        options->addSyncRule(
+            QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(location, qx::model::FILE)));
+        options->selectSyncRuleLocation(location);
+        options->setTargets(qx::test::localOptionsWithTargets({"/Anna/Documents"})->getTargets());
+        options->selectAllFiles(false);
+        options->selectSomeFiles(true);
+        options->selectDocumentFiles(true);
+        options->selectPhotosFiles(true);
+        options->selectMusiqueFiles(true);
+        options->setCustomFileExtension("zip,iso");
+        options->selectSizeFilter(true, true, "104857600", "104857600");
+        options->selectRelativeDateFilter(true, "30");
+    }
+    options->setNbRevisionsToKeep(5);
+    options->setLiveBackup(true);
+
+    auto* window = new qx::view::AdvancedOptionsWidgetWindow(profile, nullptr);
+    const qx::model::SyncRuleLocation location = online ? qx::model::ONLINE : qx::model::LOCAL;
+    options->selectSyncRuleLocation(location);
+    window->getAdvancedSettingWidget()->updateTabList(location);
+    window->show();
+    settingsRead("LHOSTPFS:", qx::test::localFolderItem("/Anna"));
+    // The user opens Anna.
+    const QSharedPointer<qx::model::OptionFolderTreeModelBackup> tree =
+        window->getAdvancedSettingWidget()->treeModel();
+    window->getAdvancedSettingWidget()->treeView()->expand(tree->index(0, 0));
+    settingsRead("LHOSTPFS:/Anna/", qx::test::localFolderItem("/Anna/Documents") +
+                                        qx::test::localFolderItem("/Anna/Music") +
+                                        qx::test::localFolderItem("/Anna/Pictures"));
+    options->updateSizeEstimated(estimateMiB << 20);
+    return window;
 }
 
 } // namespace screenshots

@@ -23,14 +23,14 @@
 
 namespace screenshots {
 
-namespace {
-
 void vaultEditionLook()
 {
     qx::branding::BrandingSingleton::init("LOCKVANEBRELLON", "/Applications/Morvane/MorvaneBackup.app");
     qApp->setStyleSheet(qx::branding::BrandingSingleton::getBranding()->getStyleSheet());
     qx::core::AppActionController::getInstance()->setLanguage("EN");
 }
+
+namespace {
 
 
 // Two vaults, the first with its hint.

@@ -7,6 +7,10 @@ class QWidget;
 
 namespace screenshots {
 
+// The shipped edition's look (its style sheet on the application) and the
+// English texts.
+void vaultEditionLook();
+
 enum class InstallState { Default, Checked, Low, NoDrive };
 QWidget* installPage(InstallState state);
 QWidget* vaultSetupError();

@@ -270,12 +270,13 @@ class AdvancedSettingsFormTest : public QObject {
         return m_panel->findChild<T*>(QString::fromLatin1(name));
     }
 
-    std::unique_ptr<AdvancedSettingsWidget> m_panel;
+    std::unique_ptr<QWidget> m_panel;
 };
 
 void AdvancedSettingsFormTest::init()
 {
-    m_panel.reset(new AdvancedSettingsWidget(QSharedPointer<qx::model::BackupProfileModel>(), nullptr, true));
+    m_panel.reset(new QWidget);
+    AdvancedSettingsWidget::setupForm(m_panel.get());
 }
 
 void AdvancedSettingsFormTest::cleanup()

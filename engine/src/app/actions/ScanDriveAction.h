@@ -42,6 +42,10 @@ class EventQueue;
 namespace app {
 namespace actions {
 
+// Inside qx::app, "actions::" names this namespace; the engine's actions
+// (actions::IAction, actions::ActionQueue, ...) stay reachable through it.
+using namespace qx::actions;
+
 class ScanDriveAction : public qx::actions::IAction {
   public:
     ScanDriveAction(const std::list<std::wstring>& paths,

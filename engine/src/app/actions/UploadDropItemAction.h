@@ -16,6 +16,10 @@ class UploadDropItemManager;
 namespace app {
 namespace actions {
 
+// Inside qx::app, "actions::" names this namespace; the engine's actions
+// (actions::IAction, actions::ActionQueue, ...) stay reachable through it.
+using namespace qx::actions;
+
 class UploadDropItemAction : public qx::actions::IAction {
   public:
     explicit UploadDropItemAction(std::shared_ptr<orbeli::UploadDropItemManager> manager);

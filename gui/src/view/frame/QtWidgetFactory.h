@@ -4,20 +4,30 @@
 // createChooseProfileWidget answers an empty pointer, and the login window
 // copes with it.
 //
+// The update download window: createDownloadProgressDialog answers a new
+// one over the model, shared; newDownloadDialog is the flow controllers'
+// maker of it (controller::FlowDialogs::DownloadDialogMaker, registered at
+// start-up): a new window showing `message` on its progress line, owned by
+// the caller.
+//
 // Threads: the GUI thread only.
 
 #include <QSharedPointer>
 
+class QDialog;
+class QString;
 class QWidget;
 
 namespace qx {
 namespace model {
+class DownloadUpdateModel;
 class LoginProfileModel;
 }
 
 namespace view {
 
 class AbstractChooseProfileWidget;
+class DownloadProgressDialog;
 
 class QtWidgetFactory {
   public:
@@ -25,6 +35,12 @@ class QtWidgetFactory {
 
     virtual QSharedPointer<AbstractChooseProfileWidget>
     createChooseProfileWidget(QSharedPointer<model::LoginProfileModel> login, QWidget* parent);
+
+    virtual QSharedPointer<DownloadProgressDialog>
+    createDownloadProgressDialog(QSharedPointer<model::DownloadUpdateModel> model, QWidget* parent);
+
+    static QDialog* newDownloadDialog(QSharedPointer<model::DownloadUpdateModel> model, const QString& message,
+                                      QWidget* parent);
 };
 
 } // namespace view

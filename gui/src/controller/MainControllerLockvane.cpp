@@ -1,0 +1,442 @@
+#include "controller/MainControllerLockvane.h"
+
+#include "branding/BrandingSingleton.h"
+#include "controller/FlowDialogs.h"
+#include "core/AppActionController.h"
+#include "core/BackupActionController.h"
+#include "core/InstallPathSingleton.h"
+#include "core/QxMimeData.h"
+#include "model/BackupProfileModel.h"
+#include "model/FileListModelLockvane.h"
+#include "model/ModelLazyFactory.h"
+#include "model/TreeItem.h"
+#include "view/frame/MessageDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QScopedPointer>
+
+namespace qx {
+namespace controller {
+
+namespace {
+
+const char kGeneralError[] = "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED";
+
+MainControllerLockvane::FolderChooser s_folderChooser = nullptr;
+
+QString chooseFolder(QWidget* parent, const QString& caption)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, QString(), QFileDialog::ShowDirsOnly);
+}
+
+QString childPath(const QString& folder, const QString& name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfileModel> profile)
+    : AbstractMainController(profile), pendingAction_(NoAction), runAction_(NoAction),
+      bridge_(core::BackupActionController::getInstance()), processedCount_(0), restoreRunning_(false),
+      restoreIntoTemporary_(false), pendingDeletes_(0)
+{
+    qRegisterMetaType<view::PleaseWaitActionType>("qx::view::PleaseWaitActionType");
+    fileListModel_.reset(
+        new model::FileListModelLockvane(profile.isNull() ? QString() : profile->getProfileName(), nullptr));
+    // Its rows go when it lists another folder: the selection goes with them.
+    watchItemModel(fileListModel_.data());
+
+    if (!bridge_.isNull()) {
+        core::BackupActionController* bridge = bridge_.data();
+        connect(bridge, &core::BackupActionController::signal_networkDropped, this,
+                &MainControllerLockvane::slot_endSyncing, Qt::QueuedConnection);
+        connect(bridge, &core::BackupActionController::signal_deleteActionDone, this,
+                &MainControllerLockvane::slot_processDeleteActionDone);
+    }
+    const QSharedPointer<model::SyncStartModel> progress = model::ModelLazyFactory::getSyncStartModel();
+    if (!progress.isNull()) {
+        connect(progress.data(), &model::SyncStartModel::signal_syncEnded, this,
+                &MainControllerLockvane::slot_endSyncing);
+        connect(progress.data(), &model::SyncStartModel::signal_syncProgressed, this,
+                &MainControllerLockvane::slot_refreshPleaseWait);
+    }
+    model::FileListModelLockvane* list = fileListModel_.data();
+    connect(list, &model::FileListModel::signal_fileSelected, this,
+            &AbstractMainController::slot_saveLastSelectedItem);
+    connect(list, &model::FileListModel::signal_filesListSelected, this,
+            &AbstractMainController::slot_saveLastListSelectedItems);
+    connect(list, &model::FileListModel::signal_openFileOnDevice, this,
+            &MainControllerLockvane::slot_actionOpenFileOnDevice);
+}
+
+MainControllerLockvane::~MainControllerLockvane() = default;
+
+void MainControllerLockvane::setFolderChooserForTesting(FolderChooser chooser)
+{
+    s_folderChooser = chooser;
+}
+
+void MainControllerLockvane::showError(const QString& key)
+{
+    QScopedPointer<view::MessageDialog> message(FlowDialogs::makeMessage(view::QxWindow::Error, key, true));
+    message->exec();
+}
+
+// --- Adding, moving, deleting.
+
+void MainControllerLockvane::slot_getSelectedFolder(QString id)
+{
+    fileListModel_->setCurrentDirectory(id);
+}
+
+void MainControllerLockvane::slot_addFilesToVault(QString targetId, QList<QUrl> urls)
+{
+    emit signal_showPleaseWait(view::PleaseWaitDrop);
+    if (!bridge_.isNull() && bridge_->secureDropItems(targetId, urls))
+        return;
+    // Refused: no end will come.
+    emit signal_hidePleaseWait();
+    processedCount_ = 0;
+    emit signal_dropCompleted(false);
+    showError(QLatin1String(kGeneralError));
+}
+
+void MainControllerLockvane::slot_refreshPleaseWait(int count, model::SSEP_syncType_t)
+{
+    processedCount_ = count;
+}
+
+void MainControllerLockvane::slot_initNbFile4PleaseWait()
+{
+    processedCount_ = 0;
+}
+
+void MainControllerLockvane::slot_endSyncing(QString, int code, QString)
+{
+    // A restore ends the same way.
+    if (restoreRunning_)
+        return;
+    if (code == 0) {
+        processedCount_ = 0;
+        fileListModel_->getFileList();
+        emit signal_dropCompleted(true);
+        emit signal_hidePleaseWait();
+        return;
+    }
+    emit signal_hidePleaseWait();
+    QString key = QLatin1String(kGeneralError);
+    if (code == 769) {
+        key = QStringLiteral("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL");
+        if (processedCount_ > 1)
+            fileListModel_->getFileList();
+    } else if (code == 772) {
+        key = QStringLiteral("QT_QJ_ERROR_DROPPED_FROM_NETWORK");
+    }
+    processedCount_ = 0;
+    emit signal_dropCompleted(false);
+    showError(key);
+}
+
+void MainControllerLockvane::slot_moveFilesInVault(const QString& pDestID, const QStringList& ids)
+{
+    if (ids.isEmpty() || bridge_.isNull())
+        return;
+    if (bridge_->moveItems(pDestID, ids))
+        fileListModel_->getFileList();
+}
+
+void MainControllerLockvane::slot_actionDelete()
+{
+    const QList<Entry> entries = entriesOf(getLastSelectedItems());
+    if (entries.isEmpty())
+        return;
+    QScopedPointer<view::MessageDialog> question(new view::MessageDialog);
+    question->setTypeTitleMessage(view::QxWindow::Warning);
+    question->setOKCancelButton(view::QxWindow::OkCancelButtons);
+    question->setInfo(QStringLiteral("QT_BACKUP_BCKP_POP_DELETE_CONFIRM"), true);
+    if (question->exec() != QDialog::Accepted)
+        return;
+    emit signal_showPleaseWait(view::PleaseWaitSimple);
+    pendingDeletes_ = entries.size();
+    bool refused = false;
+    for (const Entry& entry : entries)
+        if (bridge_.isNull() || !bridge_->deleteItem(entry.id)) {
+            // No end will come for it.
+            --pendingDeletes_;
+            refused = true;
+        }
+    if (!refused)
+        return;
+    if (pendingDeletes_ == 0)
+        emit signal_hidePleaseWait();
+    showError(QLatin1String(kGeneralError));
+}
+
+void MainControllerLockvane::slot_processDeleteActionDone()
+{
+    if (pendingDeletes_ <= 0)
+        return;
+    if (--pendingDeletes_ > 0)
+        return;
+    emit signal_hidePleaseWait();
+    fileListModel_->getFileList();
+}
+
+void MainControllerLockvane::slot_actionRename()
+{
+    emit signal_editSelectedItem();
+}
+
+void MainControllerLockvane::slot_actionCut()
+{
+    pendingAction_ = CutAction;
+    QApplication::clipboard()->setMimeData(prepareMimeData(entriesOf(getLastSelectedItems())),
+                                           QClipboard::Clipboard);
+}
+
+void MainControllerLockvane::slot_actionPaste()
+{
+    if (pendingAction_ == CutAction)
+        emit signal_pasteInternal();
+    else
+        emit signal_paste();
+}
+
+void MainControllerLockvane::slot_actionManager(bool installed)
+{
+    const QSharedPointer<core::AppActionController> services = core::AppActionController::getInstance();
+    if (services.isNull())
+        return;
+    if (installed)
+        services->uninstallManagerSoftware();
+    else
+        services->installManagerSoftware();
+}
+
+void MainControllerLockvane::slot_manageResult(core::lastRequestType_t kind, core::RequestResult result)
+{
+    AbstractMainController::slot_manageResult(kind, result);
+    if (kind == core::REQ_COPY_END && restoreRunning_ && !restoring_.isEmpty())
+        manageRestore(result.isError());
+}
+
+// Dragging items out is not offered on this platform.
+void MainControllerLockvane::slot_startDrag(Qt::DropActions) {}
+
+// --- Restore runs.
+
+QList<MainControllerLockvane::Entry> MainControllerLockvane::entriesOf(const QList<model::TreeItem*>& items)
+{
+    QList<Entry> entries;
+    for (const model::TreeItem* item : items)
+        if (item != nullptr)
+            entries << Entry{item->getId(), item->getName(), item->isFile()};
+    return entries;
+}
+
+QString MainControllerLockvane::getTempRestorePath() const
+{
+    const QString path = core::InstallPathSingleton::getTemporaryRestorePath(isVisitPC());
+    if (path.isEmpty())
+        return path;
+    if (isVisitPC()) {
+        // On a visited computer only beside the edition's data on the drive.
+        const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
+        const QString install = core::InstallPathSingleton::getInstallPath();
+        if (edition.isNull() || install.isEmpty() ||
+            !QFileInfo::exists(childPath(install, edition->getDataFolderName())))
+            return path;
+    }
+    QDir().mkpath(path);
+    return path;
+}
+
+void MainControllerLockvane::slot_actionCopy()
+{
+    const QList<Entry> entries = entriesOf(getLastSelectedItems());
+    if (entries.isEmpty())
+        return;
+    initiateRestoreItem(CopyAction, entries, getTempRestorePath());
+}
+
+void MainControllerLockvane::slot_actionRightClickRestore()
+{
+    const QList<Entry> entries = entriesOf(getLastSelectedItems());
+    if (entries.isEmpty())
+        return;
+    const QString caption =
+        core::AppActionController::translate(QStringLiteral("QT_SYNC_EXPORT_SELECT_FOLDER"));
+    const QString folder =
+        (s_folderChooser ? s_folderChooser : &chooseFolder)(QApplication::activeWindow(), caption);
+    if (folder.isEmpty())
+        return;
+    initiateRestoreItem(RestoreToFolder, entries, folder);
+}
+
+void MainControllerLockvane::slot_actionOpenFileOnDevice()
+{
+    // Taken now: the list may change while the notice is open.
+    const QList<Entry> entries = entriesOf(QList<model::TreeItem*>() << getLastSelectedItem());
+    if (entries.isEmpty())
+        return;
+    QScopedPointer<view::MessageDialog> notice(new view::MessageDialog);
+    notice->setOKCancelButton(view::QxWindow::OkButton);
+    notice->setTypeTitleMessage(view::QxWindow::PasswordHint);
+    notice->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    notice->setInfo(QStringLiteral("QT_QJ_POP_READONLY"), true);
+    if (notice->exec() == 0)
+        return;
+    initiateRestoreItem(OpenOnDevice, entries, getTempRestorePath());
+}
+
+void MainControllerLockvane::initiateRestoreItem(PendingAction action, const QList<Entry>& entries,
+                                                 const QString& destination)
+{
+    // One run at a time: a command during a run changes nothing of it.
+    if (restoreRunning_ || entries.isEmpty())
+        return;
+    pendingAction_ = action;
+    runAction_ = action;
+    emit signal_showPleaseWait(view::PleaseWaitSimple);
+    restoreRunning_ = true;
+    failedItems_.clear();
+    restored_.clear();
+    restoring_.clear();
+    restoreQueue_ = entries;
+    slot_initNbFile4PleaseWait();
+    restoreDestination_ = destination;
+    restoreIntoTemporary_ = action != RestoreToFolder;
+    if (!restoreOneItem())
+        manageRestore(true);
+}
+
+bool MainControllerLockvane::restoreOneItem()
+{
+    restoring_.clear();
+    if (restoreQueue_.isEmpty())
+        return false;
+    const Entry entry = restoreQueue_.takeFirst();
+    restoring_ << entry;
+    // Never a relative path, never a name that leaves the folder.
+    if (QDir::isRelativePath(restoreDestination_) || !model::FileListModel::isAcceptableName(entry.name) ||
+        bridge_.isNull())
+        return false;
+    const QString target = childPath(restoreDestination_, entry.name);
+    if (restoreIntoTemporary_) {
+        // The program's own earlier copy.
+        bridge_->deleteFileOrFolder(target);
+    } else {
+        const QFileInfo existing(target);
+        if (existing.isSymLink())
+            return false;
+        if (existing.exists() && existing.isDir() == entry.isFile)
+            return false;
+    }
+    return bridge_->startRestore(entry.id, restoreDestination_);
+}
+
+void MainControllerLockvane::manageRestore(bool failed)
+{
+    // A loop, not a recursion: every item that cannot start fails here.
+    for (;;) {
+        ++processedCount_;
+        const Entry entry = restoring_.value(0, Entry{QString(), QString(), false});
+        if (failed) {
+            failedItems_ << entry.name;
+        } else if (!restoring_.isEmpty()) {
+            restored_ << entry;
+            // The temporary copies are read-only.
+            if (restoreIntoTemporary_ && entry.isFile)
+                QFile::setPermissions(childPath(restoreDestination_, entry.name), QFile::ReadOwner);
+        }
+        restoring_.clear();
+        if (restoreQueue_.isEmpty()) {
+            doAction();
+            return;
+        }
+        if (restoreOneItem())
+            return;
+        failed = true;
+    }
+}
+
+void MainControllerLockvane::doAction()
+{
+    // Cleared first: the final step may run a modal dialog.
+    const int action = runAction_;
+    pendingAction_ = NoAction;
+    runAction_ = NoAction;
+    restoreRunning_ = false;
+    switch (action) {
+    case OpenOnDevice:
+        openEncryptedFile();
+        break;
+    case CopyAction:
+        copyToClipboard();
+        break;
+    default:
+        displayFilesError(action);
+        break;
+    }
+}
+
+void MainControllerLockvane::openEncryptedFile()
+{
+    if (!restored_.isEmpty()) {
+        const QString path = childPath(restoreDestination_, restored_.first().name);
+        QFile::setPermissions(path, QFile::ReadOwner);
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+    displayFilesError(OpenOnDevice);
+}
+
+QMimeData* MainControllerLockvane::prepareMimeData(const QList<Entry>& entries) const
+{
+    auto* data = new core::QxMimeData;
+    const QString folder = getTempRestorePath();
+    QList<QUrl> urls;
+    QStringList ids;
+    QString gnome = QStringLiteral("copy");
+    for (const Entry& entry : entries) {
+        ids << entry.id;
+        if (folder.isEmpty() || !model::FileListModel::isAcceptableName(entry.name))
+            continue;
+        const QUrl url = QUrl::fromLocalFile(childPath(folder, entry.name));
+        urls << url;
+        gnome += QLatin1Char('\n') + url.toString(QUrl::FullyEncoded);
+    }
+    data->setUrls(urls);
+    data->setIds(ids);
+    data->setData(QStringLiteral("x-special/gnome-copied-files"), gnome.toUtf8());
+    return data;
+}
+
+void MainControllerLockvane::copyToClipboard()
+{
+    if (!restored_.isEmpty())
+        QApplication::clipboard()->setMimeData(prepareMimeData(restored_), QClipboard::Clipboard);
+    displayFilesError(CopyAction);
+}
+
+void MainControllerLockvane::displayFilesError(int action)
+{
+    emit signal_hidePleaseWait();
+    if (failedItems_.isEmpty())
+        return;
+    const QString text = core::AppActionController::translate(
+        action == OpenOnDevice ? QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND")
+                               : QStringLiteral("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"));
+    QScopedPointer<view::MessageDialog> message(FlowDialogs::makeMessage(view::QxWindow::Error, text, false));
+    message->exec();
+    failedItems_.clear();
+}
+
+} // namespace controller
+} // namespace qx

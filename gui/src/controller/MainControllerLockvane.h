@@ -1,0 +1,173 @@
+#pragma once
+// The controller behind the vault main window: it owns the vault's file-list
+// model and turns the window's commands on the vault's items into requests
+// to the backup controller, follows their ends, and drives the window's
+// please-wait pop-up through its signals.
+//
+// Adding (slot_addFilesToVault): the pop-up with its stop button, then
+// secureDropItems. The end (slot_endSyncing, from the progress model or the
+// bridge's network drop) is read by its code alone: 0 lists the current
+// folder again and reports signal_dropCompleted(true); 768 and 770 show
+// "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED", 769 "BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL"
+// (after listing again when more than one item was processed), 772
+// "QT_QJ_ERROR_DROPPED_FROM_NETWORK", any other the general error; each with
+// signal_dropCompleted(false). Ends that come during a restore run are
+// ignored (a restore ends the same way). A drop the bridge refuses at once
+// hides the pop-up, ends the drop box's look and shows the general error.
+//
+// Deleting (slot_actionDelete): the selected items, after a confirmation;
+// one request each, the pop-up hidden and the folder listed again when the
+// last requested one ended. Requests the bridge refuses are taken off the
+// count at once and reported with the general error; an end that comes while
+// nothing is pending changes nothing.
+//
+// Taking files out (copy, restore to a chosen folder, open): one restore run
+// at a time, its items restored one after the other (the next requested when
+// the bridge reports the end of the previous one, kind 53). The run copies
+// the ids and names it needs at its start: the list may change folder
+// meanwhile. An item fails without a request when its name is not one path
+// component ("", ".", "..", "/" or NUL in it), or when, in a folder of the
+// user, a folder stands where a file would go or the reverse (a link counts
+// as neither). Nothing of the user's is deleted first: a same-name folder is
+// merged into and a same-name file replaced by the engine as a whole, so a
+// failed restore leaves it. Only in the private temporary restore folder is
+// an earlier copy deleted first.
+// - Copy: into the temporary restore folder; the restored items (and only
+//   they; none leaves the clipboard untouched) go to the clipboard as file
+//   URLs, the "text/id-list" ids and "x-special/gnome-copied-files".
+// - Restore to a chosen folder: failures are reported.
+// - Open (also a double click on a file): after the read-only notice, the
+//   current item into the temporary restore folder, made owner-read-only
+//   (0400) and handed to the desktop as a file URL; not opened when its
+//   restore failed. Restored files in the temporary folder are made 0400.
+// - Failures: "QT_BACKUP_BCKP_G_TARGET_NOT_FOUND" for an open, else
+//   "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR". Without a
+//   temporary restore folder (no private folder) a copy or an open fails
+//   whole with that message; never a relative path.
+// Dragging out does nothing on this platform.
+//
+// The current and selected items are the base's: forgotten when the list
+// is cleared (the model is watched).
+//
+// Threads: the GUI thread only. Dialogs run modally from the slots.
+
+#include "controller/AbstractMainController.h"
+#include "model/SyncStartModel.h"
+#include "view/vault/PleaseWaitActionType.h"
+
+#include <QList>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QMimeData;
+class QWidget;
+
+namespace qx {
+namespace core {
+class BackupActionController;
+}
+namespace model {
+class BackupProfileModel;
+class FileListModelLockvane;
+} // namespace model
+
+namespace controller {
+
+class MainControllerLockvane : public AbstractMainController {
+    Q_OBJECT
+
+  public:
+    explicit MainControllerLockvane(QSharedPointer<model::BackupProfileModel> profile);
+    ~MainControllerLockvane() override;
+
+    QSharedPointer<model::FileListModelLockvane> getFileListModel() const { return fileListModel_; }
+
+    // Tests: what asks for the folder of a restore (null: the toolkit's
+    // folder chooser).
+    typedef QString (*FolderChooser)(QWidget* parent, const QString& caption);
+    static void setFolderChooserForTesting(FolderChooser chooser);
+
+    // What the pending clipboard content or the running restore run is for.
+    enum PendingAction : int {
+        NoAction = 0,
+        RestoreToFolder = 1,
+        OpenOnDevice = 2,
+        CopyAction = 3,
+        CutAction = 4
+    };
+
+  signals:
+    void signal_dropCompleted(bool success);
+    void signal_showPleaseWait(qx::view::PleaseWaitActionType pActionType = qx::view::PleaseWaitSimple);
+    void signal_hidePleaseWait();
+    void signal_editPleaseWaitRemainingFiles(QString remaining);
+    void signal_paste();
+    void signal_pasteInternal();
+    void signal_dragEnded();
+    void signal_editSelectedItem();
+
+  public slots:
+    void slot_getSelectedFolder(QString id);
+    void slot_addFilesToVault(QString targetId, QList<QUrl> urls);
+    void slot_moveFilesInVault(const QString& pDestID, const QStringList& ids);
+    void slot_actionOpenFileOnDevice();
+    void slot_actionCopy();
+    void slot_actionCut();
+    void slot_actionDelete();
+    void slot_actionPaste();
+    void slot_actionRename();
+    void slot_actionManager(bool installed);
+    void slot_actionRightClickRestore();
+    void slot_processDeleteActionDone();
+
+  protected slots:
+    void slot_manageResult(qx::core::lastRequestType_t kind, qx::core::RequestResult result) override;
+
+  private slots:
+    void slot_endSyncing(QString pStatus, int code, QString detail);
+    void slot_initNbFile4PleaseWait();
+    void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
+    void slot_startDrag(Qt::DropActions supportedActions);
+
+  private:
+    // What a run needs of an item, copied at its start.
+    struct Entry {
+        QString id;
+        QString name;
+        bool isFile;
+    };
+
+    QString getTempRestorePath() const;
+    // Hides the pop-up and reports the run's failed items.
+    void displayFilesError(int action);
+    void openEncryptedFile();
+    bool restoreOneItem();
+    QMimeData* prepareMimeData(const QList<Entry>& entries) const;
+    void copyToClipboard();
+    void doAction();
+    void manageRestore(bool failed);
+    void initiateRestoreItem(PendingAction action, const QList<Entry>& entries, const QString& destination);
+    static QList<Entry> entriesOf(const QList<model::TreeItem*>& items);
+    void showError(const QString& key);
+
+    int pendingAction_;
+    // What the running restore run is for.
+    int runAction_;
+    QStringList failedItems_;
+    QList<Entry> restoreQueue_;
+    // The item requested last, while its end is awaited.
+    QList<Entry> restoring_;
+    QList<Entry> restored_;
+    QSharedPointer<model::FileListModelLockvane> fileListModel_;
+    QSharedPointer<core::BackupActionController> bridge_;
+    int processedCount_;
+    QString restoreDestination_;
+    bool restoreRunning_;
+    bool restoreIntoTemporary_;
+    int pendingDeletes_;
+};
+
+} // namespace controller
+} // namespace qx

@@ -1,0 +1,450 @@
+// The vault main window's controller over the fake engine (texts "T(key)"):
+// the ends of an add run by code, refused adds and deletes, the delete
+// counter, restore runs (a refused middle item, names that are not one path
+// component, folders and files in each other's place), copy's clipboard,
+// open's read-only copy, and the paste road after a cut.
+#include "support/QxTest.h"
+
+#include "VaultListFixtures.h"
+#include "branding/TestEdition.h"
+#include "controller/MainControllerLockvane.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/InstallPathSingleton.h"
+#include "core/QxMimeData.h"
+#include "model/BackupProfileModel.h"
+#include "model/ModelLazyFactory.h"
+#include "model/SyncStartModel.h"
+#include "support/ViewSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/stat.h>
+
+using qx::controller::MainControllerLockvane;
+using qx::model::FileListModelLockvane;
+using namespace vaultlist;
+
+namespace {
+
+QString s_chosenFolder;
+
+QString chosenFolder(QWidget*, const QString&)
+{
+    return s_chosenFolder;
+}
+
+QStringList callNames(const char* function)
+{
+    QStringList args;
+    for (const qx::fake::Call& call : qx::fake::calls(function))
+        args << QString::fromStdWString(call.args.at(0));
+    return args;
+}
+
+void copyEnd(bool complete)
+{
+    deliver({QString("<event type=\"copy_end\"><status>%1</status></event>")
+                 .arg(complete ? "COMPLETE" : "STOPPED")});
+}
+
+} // namespace
+
+class MainControllerLockvaneTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void addEndCodes_data();
+    void addEndCodes();
+    void anEndDuringARestoreRunChangesNothing();
+    void aRefusedAdd();
+    void deleteCounterWithAnExtraEnd();
+    void deleteCancelledOrRefused();
+    void copyOfThreeItemsWithTheMiddleOneRefused();
+    void namesThatAreNotOneComponent_data();
+    void namesThatAreNotOneComponent();
+    void restoreToAFolderOverItemsOfTheOtherKind();
+    void openMakesAReadOnlyCopyAndHandsItOver();
+    void withoutAPrivateFolderCopyFailsWhole();
+    void pasteAfterCut();
+
+  private:
+    void select(const QStringList& names);
+    QSharedPointer<MainControllerLockvane> controller_;
+    QSharedPointer<FileListModelLockvane> model_;
+    QScopedPointer<QTemporaryDir> folder_;
+};
+
+void MainControllerLockvaneTest::init()
+{
+    QVERIFY(startFakeDevice());
+    QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
+    profile->setProfileName(kVault);
+    controller_.reset(new MainControllerLockvane(profile));
+    model_ = controller_->getFileListModel();
+    readFolder(QString(), {kVault});
+    readFolder(kVault, {"D", "E", "a.txt", "b.txt", "c.txt"});
+    QCOMPARE(model_->rowCount(), 5);
+    QApplication::clipboard()->clear();
+    qx::test::clearOpenedUrls();
+    folder_.reset(new QTemporaryDir);
+    MainControllerLockvane::setFolderChooserForTesting(&chosenFolder);
+    s_chosenFolder = folder_->path();
+    qx::fake::clearCalls();
+}
+
+void MainControllerLockvaneTest::cleanup()
+{
+    MainControllerLockvane::setFolderChooserForTesting(nullptr);
+    controller_.reset();
+    model_.reset();
+    qx::core::ActionControllerLazyFactory::reset();
+}
+
+void MainControllerLockvaneTest::select(const QStringList& names)
+{
+    QModelIndexList rows;
+    for (const QString& name : names)
+        for (int row = 0; row < model_->rowCount(); ++row)
+            if (model_->data(model_->index(row, 0)).toString() == name)
+                rows << model_->index(row, 0);
+    model_->slot_filesListSelected(rows);
+    if (!rows.isEmpty())
+        model_->slot_fileSelected(rows.first());
+}
+
+void MainControllerLockvaneTest::addEndCodes_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("processed");
+    QTest::addColumn<QString>("message"); // empty: none
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("0") << 0 << 3 << QString() << true;
+    QTest::newRow("768") << 768 << 3 << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)" << false;
+    QTest::newRow("769 after one item") << 769 << 1 << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << false;
+    QTest::newRow("769 after two items") << 769 << 2 << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << true;
+    QTest::newRow("770") << 770 << 3 << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)" << false;
+    QTest::newRow("772") << 772 << 0 << "T(QT_QJ_ERROR_DROPPED_FROM_NETWORK)" << false;
+    QTest::newRow("unknown") << 4242 << 3 << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)" << false;
+}
+
+void MainControllerLockvaneTest::addEndCodes()
+{
+    QFETCH(int, code);
+    QFETCH(int, processed);
+    QFETCH(QString, message);
+    QFETCH(bool, refreshed);
+    QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    QFile file(folder_->filePath("new.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    controller_->slot_addFilesToVault(idOf(kVault + "/D"), {QUrl::fromLocalFile(file.fileName())});
+    QCOMPARE(callNames("qxBackup_SecureDroppedItems"), QStringList(idOf(kVault + "/D")));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(shown.at(0).at(0).value<qx::view::PleaseWaitActionType>(), qx::view::PleaseWaitDrop);
+    const QSharedPointer<qx::model::SyncStartModel> progress =
+        qx::model::ModelLazyFactory::getSyncStartModel();
+    emit progress->signal_syncProgressed(processed, qx::model::SSEP_FILES);
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    qx::fake::clearCalls();
+    emit progress->signal_syncEnded(QString(), code, QString());
+    QCOMPARE(answer.answered(), !message.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(answer.text(), message);
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(completed.count(), 1);
+    QCOMPARE(completed.at(0).at(0).toBool(), code == 0);
+    QCOMPARE(callNames("qxBackup_ReadChildren"), refreshed ? QStringList(idOf(kVault)) : QStringList());
+}
+
+void MainControllerLockvaneTest::anEndDuringARestoreRunChangesNothing()
+{
+    select({"a.txt"});
+    controller_->slot_actionCopy();
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    qx::fake::clearCalls();
+    emit qx::model::ModelLazyFactory::getSyncStartModel()->signal_syncEnded(QString(), 0, QString());
+    QCOMPARE(completed.count(), 0);
+    QCOMPARE(callNames("qxBackup_ReadChildren"), QStringList());
+    // Another command meanwhile changes nothing of the run.
+    select({"b.txt"});
+    controller_->slot_actionRightClickRestore();
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+    copyEnd(true);
+    const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
+    QCOMPARE(QApplication::clipboard()->mimeData()->urls(),
+             QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt")}));
+}
+
+void MainControllerLockvaneTest::aRefusedAdd()
+{
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    qx::fake::setAnswer("qxBackup_SecureDroppedItems",
+                        qx::fake::Answer::error(L"65737", L"MEDIUM", L"refused"));
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(folder_->path())});
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)"));
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(completed.count(), 1);
+    QVERIFY(!completed.at(0).at(0).toBool());
+}
+
+void MainControllerLockvaneTest::deleteCounterWithAnExtraEnd()
+{
+    QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    qx::core::BackupActionController* bridge = qx::core::BackupActionController::getInstance().data();
+    // An end while nothing is pending: nothing.
+    emit bridge->signal_deleteActionDone();
+    QCOMPARE(hidden.count(), 0);
+    select({"a.txt", "D"});
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    controller_->slot_actionDelete();
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_POP_DELETE_CONFIRM)"));
+    QCOMPARE(callNames("qxBackup_DeleteItem"), QStringList({idOf(kVault + "/a.txt"), idOf(kVault + "/D")}));
+    QCOMPARE(shown.count(), 1);
+    emit bridge->signal_deleteActionDone();
+    QCOMPARE(hidden.count(), 0);
+    QCOMPARE(callNames("qxBackup_ReadChildren"), QStringList());
+    emit bridge->signal_deleteActionDone();
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(callNames("qxBackup_ReadChildren"), QStringList(idOf(kVault)));
+    // The list was cleared: the selection is gone, and an extra end is
+    // nothing.
+    emit bridge->signal_deleteActionDone();
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(callNames("qxBackup_ReadChildren").size(), 1);
+    QVERIFY(controller_->getLastSelectedItems().isEmpty());
+}
+
+void MainControllerLockvaneTest::deleteCancelledOrRefused()
+{
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    // Nothing selected: no question.
+    controller_->slot_actionDelete();
+    select({"a.txt", "b.txt"});
+    {
+        qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Rejected);
+        controller_->slot_actionDelete();
+        QVERIFY(answer.answered());
+    }
+    QCOMPARE(callNames("qxBackup_DeleteItem"), QStringList());
+    // b.txt refused: the count is a.txt's alone, the error shown.
+    qx::fake::setAnswer("qxBackup_DeleteItem", [](const qx::fake::Call& call) {
+        return QString::fromStdWString(call.args.at(0)).contains("b.txt")
+                   ? qx::fake::Answer::error(L"65737", L"MEDIUM", L"refused")
+                   : qx::fake::Answer(L"");
+    });
+    qx::test::ModalAnswer confirm = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    std::unique_ptr<qx::test::ModalAnswer> error;
+    connect(controller_.data(), &MainControllerLockvane::signal_showPleaseWait, this, [&error] {
+        error.reset(new qx::test::ModalAnswer(qx::test::autoAnswerNextModal(QDialog::Accepted)));
+    });
+    controller_->slot_actionDelete();
+    QCOMPARE(callNames("qxBackup_DeleteItem").size(), 2);
+    QVERIFY(error && error->answered());
+    QCOMPARE(error->text(), QString("T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)"));
+    QCOMPARE(hidden.count(), 0);
+    emit qx::core::BackupActionController::getInstance()->signal_deleteActionDone();
+    QCOMPARE(hidden.count(), 1);
+}
+
+void MainControllerLockvaneTest::copyOfThreeItemsWithTheMiddleOneRefused()
+{
+    qx::fake::setAnswer("qxBackup_StartRestore", [](const qx::fake::Call& call) {
+        return QString::fromStdWString(call.args.at(0)).contains("b.txt")
+                   ? qx::fake::Answer::error(L"65737", L"MEDIUM", L"refused")
+                   : qx::fake::Answer(L"");
+    });
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    select({"a.txt", "b.txt", "c.txt"});
+    controller_->slot_actionCopy();
+    const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
+    QVERIFY(QFileInfo(temporary).isDir());
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList(idOf(kVault + "/a.txt")));
+    // The list moves on meanwhile: the run keeps what it copied.
+    model_->setCurrentDirectory(idOf(kVault + "/D"));
+    readFolder(kVault + "/D", {"z.txt"});
+    copyEnd(true);
+    QCOMPARE(callNames("qxBackup_StartRestore"),
+             QStringList({idOf(kVault + "/a.txt"), idOf(kVault + "/b.txt"), idOf(kVault + "/c.txt")}));
+    // Only the earlier copies in the private folder are deleted first.
+    QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"),
+             QStringList({temporary + "/a.txt", temporary + "/b.txt", temporary + "/c.txt"}));
+    QCOMPARE(hidden.count(), 0);
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    copyEnd(true);
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+    QCOMPARE(hidden.count(), 1);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    QCOMPARE(data->urls(), QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt"),
+                                        QUrl::fromLocalFile(temporary + "/c.txt")}));
+    QCOMPARE(qx::core::QxMimeData::idsOf(*data),
+             QStringList({idOf(kVault + "/a.txt"), idOf(kVault + "/c.txt")}));
+    QCOMPARE(QString::fromUtf8(data->data("x-special/gnome-copied-files")),
+             "copy\n" + QUrl::fromLocalFile(temporary + "/a.txt").toString() + "\n" +
+                 QUrl::fromLocalFile(temporary + "/c.txt").toString());
+    // A late end of nothing changes nothing.
+    copyEnd(true);
+    QCOMPARE(hidden.count(), 1);
+}
+
+void MainControllerLockvaneTest::namesThatAreNotOneComponent_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("..") << "..";
+    QTest::newRow("a/b") << "a/b";
+    QTest::newRow("empty") << "";
+}
+
+void MainControllerLockvaneTest::namesThatAreNotOneComponent()
+{
+    QFETCH(QString, name);
+    readFolder(kVault, {"D"});
+    // The engine's row named as the case says.
+    const QString parent = idOf(kVault).toHtmlEscaped();
+    model_->getFileList();
+    deliver(
+        {QString("<event type=\"read_item_begin\" parentId=\"%1\"/>").arg(parent),
+         QString("<event type=\"read_item_info\" parentId=\"%1\"><items><item><id>%1x/</id><name>%2</name>"
+                 "<parent>%1</parent><leaf>true</leaf><uri>/x</uri></item></items></event>")
+             .arg(parent, name.toHtmlEscaped()),
+         QString("<event type=\"read_item_end\" parentId=\"%1\"/>").arg(parent)});
+    QCOMPARE(model_->rowCount(), 1);
+    model_->slot_filesListSelected({model_->index(0, 0)});
+    model_->slot_fileSelected(model_->index(0, 0));
+    qx::fake::clearCalls();
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    controller_->slot_actionRightClickRestore();
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+    QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList());
+}
+
+void MainControllerLockvaneTest::restoreToAFolderOverItemsOfTheOtherKind()
+{
+    // A file named as the folder D, a folder named as the file a.txt, and
+    // a link in place of b.txt: none is requested, none deleted.
+    QFile blocker(folder_->filePath("D"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.write("mine");
+    blocker.close();
+    QVERIFY(QDir(folder_->path()).mkdir("a.txt"));
+    QVERIFY(QFile::link(folder_->filePath("D"), folder_->filePath("b.txt")));
+    select({"D", "a.txt", "b.txt", "c.txt"});
+    controller_->slot_actionRightClickRestore();
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList(idOf(kVault + "/c.txt")));
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    copyEnd(true);
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+    QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
+    QVERIFY(blocker.open(QIODevice::ReadOnly));
+    QCOMPARE(blocker.readAll(), QByteArray("mine"));
+    QVERIFY(QFileInfo(folder_->filePath("a.txt")).isDir());
+    // Cancelled chooser: nothing.
+    s_chosenFolder.clear();
+    qx::fake::clearCalls();
+    controller_->slot_actionRightClickRestore();
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+}
+
+void MainControllerLockvaneTest::openMakesAReadOnlyCopyAndHandsItOver()
+{
+    const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
+    // The engine writes the copy.
+    qx::fake::setAnswer("qxBackup_StartRestore", [temporary](const qx::fake::Call&) {
+        QDir().mkpath(temporary);
+        QFile copy(temporary + "/a.txt");
+        copy.open(QIODevice::WriteOnly);
+        copy.write("plain");
+        return qx::fake::Answer(L"");
+    });
+    select({"b.txt"});
+    {
+        // The notice closed without OK: nothing.
+        qx::test::ModalAnswer notice = qx::test::autoAnswerNextModal(0);
+        model_->slot_doubleClicked(model_->index(2, 0)); // a.txt
+        QCOMPARE(notice.text(), QString("T(QT_QJ_POP_READONLY)"));
+    }
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+    qx::test::ModalAnswer notice = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    model_->slot_doubleClicked(model_->index(2, 0));
+    QVERIFY(notice.answered());
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList(idOf(kVault + "/a.txt")));
+    QVERIFY(qx::test::openedUrls().isEmpty());
+    copyEnd(true);
+    QCOMPARE(qx::test::openedUrls(), QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt")}));
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(temporary + "/a.txt").constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0400));
+    // A failed restore opens nothing and says so.
+    qx::test::clearOpenedUrls();
+    qx::test::ModalAnswer again = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    model_->slot_doubleClicked(model_->index(2, 0));
+    qx::test::ModalAnswer failure = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    copyEnd(false);
+    QCOMPARE(failure.text(), QString("T(QT_BACKUP_BCKP_G_TARGET_NOT_FOUND)"));
+    QVERIFY(qx::test::openedUrls().isEmpty());
+}
+
+void MainControllerLockvaneTest::withoutAPrivateFolderCopyFailsWhole()
+{
+    // No candidate of the private folder can be made.
+    const QStringList names = {"XDG_RUNTIME_DIR", "TMPDIR", "XDG_CACHE_HOME"};
+    QList<QByteArray> saved;
+    for (const QString& name : names) {
+        saved << qgetenv(qPrintable(name));
+        qputenv(qPrintable(name), name == "XDG_RUNTIME_DIR" ? QByteArray() : QByteArray("/dev/null/none"));
+    }
+    const bool none = qx::core::InstallPathSingleton::getTemporaryRestorePath(false).isEmpty();
+    if (none) {
+        select({"a.txt"});
+        qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+        controller_->slot_actionCopy();
+        QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+        QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+        QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
+        const QMimeData* data = QApplication::clipboard()->mimeData();
+        QVERIFY(data == nullptr || !data->hasUrls());
+    }
+    for (int i = 0; i < names.size(); ++i)
+        qputenv(qPrintable(names.at(i)), saved.at(i));
+    if (!none)
+        QSKIP("a private temporary folder is found all the same");
+}
+
+void MainControllerLockvaneTest::pasteAfterCut()
+{
+    QSignalSpy paste(controller_.data(), &MainControllerLockvane::signal_paste);
+    QSignalSpy internal(controller_.data(), &MainControllerLockvane::signal_pasteInternal);
+    controller_->slot_actionPaste();
+    QCOMPARE(paste.count(), 1);
+    select({"a.txt", "D"});
+    controller_->slot_actionCut();
+    QCOMPARE(qx::core::QxMimeData::idsOf(*QApplication::clipboard()->mimeData()),
+             QStringList({idOf(kVault + "/a.txt"), idOf(kVault + "/D")}));
+    QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+    controller_->slot_actionPaste();
+    controller_->slot_actionPaste();
+    QCOMPARE(internal.count(), 2);
+    QCOMPARE(paste.count(), 1);
+}
+
+QX_TEST_CLASS(MainControllerLockvaneTest)
+#include "MainControllerLockvaneTest.moc"
