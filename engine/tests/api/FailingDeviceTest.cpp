@@ -127,7 +127,7 @@ class FailingDevice : public BackedUpFixture {
     // source(); "" or what went wrong.
     std::string startOnNewProfile(const std::string& img, int megabytes)
     {
-        mountExt4Image(img, dataPath(), megabytes);
+        mountImage(img, dataPath(), "ext4", megabytes);
         const std::string failed = start();
         if (!failed.empty())
             return failed;
@@ -245,7 +245,7 @@ TEST_F(FailingDevice, AFullDeviceEndsTheRunAtOnceAndStillOpensAndRestores)
     const std::string id = "SPFS:" + reported.substr(5);
 
     QX_RUN_IN_CHILD(second, kPrivateMounts, [&]() -> std::string {
-        mountExt4Image(img, dataPath(), 100);
+        mountImage(img, dataPath(), "ext4", 100);
         const std::string failed = start();
         if (!failed.empty())
             return failed;

@@ -104,9 +104,7 @@ std::string runOn(const std::string& type)
     qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     qx::test::TraceCapture trace;
     BackedUpProfile f;
-    const std::string why = mountImage(f.p, type, 32);
-    if (!why.empty())
-        return "SKIP " + why;
+    mountImage(f.p + ".img", f.p, type, 32);
     std::string out;
     {
         f.source("key", "secret", kT0);
@@ -186,8 +184,6 @@ TEST(DeviceKinds, BackedUpOntoExt4AndVfatRunAgainAndRestored)
     for (const std::string type : {"ext4", "vfat"}) {
         SCOPED_TRACE(type);
         QX_RUN_IN_CHILD(result, kPrivateMounts, [&] { return runOn(type); });
-        if (result.text.compare(0, 5, "SKIP ") == 0)
-            GTEST_SKIP() << result.text;
         EXPECT_EQ(result.text, expected(type));
     }
 }

@@ -152,62 +152,41 @@ int runProgram(const std::vector<std::string>& args)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int shell(const std::string& command)
-{
-    return std::system((command + " >/dev/null 2>&1").c_str());
-}
-
 } // namespace
 
-void mountExt4Image(const std::string& image, const std::string& folder, int megabytes)
+void mountImage(const std::string& image, const std::string& folder, const std::string& type, int megabytes)
 {
-    if (::access("/dev/loop-control", R_OK | W_OK) != 0)
-        throw SkipInChild("no loop devices");
+    if (type != "ext4" && type != "vfat")
+        throw std::runtime_error("unknown file system " + type);
     struct stat st;
     if (::stat(image.c_str(), &st) != 0) {
         const int fd = ::open(image.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
         if (fd < 0 || ::ftruncate(fd, static_cast<off_t>(megabytes) << 20) != 0)
             throw std::runtime_error("cannot make the image " + image);
         ::close(fd);
-        // No reserve for root (the tests run as root and must fill it), no
-        // lazy initialisation left running in the kernel afterwards.
-        const int made = runProgram({"mkfs.ext4", "-q", "-F", "-m", "0", "-E",
-                                     "lazy_itable_init=0,lazy_journal_init=0,nodiscard", image});
+        // ext4: no reserve for root (the tests run as root and must fill
+        // it), no lazy initialisation left running in the kernel afterwards.
+        const std::vector<std::string> mkfs =
+            type == "ext4" ? std::vector<std::string>{"mkfs.ext4", "-q", "-F", "-m", "0", "-E",
+                                                      "lazy_itable_init=0,lazy_journal_init=0,nodiscard", image}
+                           : std::vector<std::string>{"mkfs.vfat", image};
+        const int made = runProgram(mkfs);
         if (made == 127)
-            throw SkipInChild("no mkfs.ext4");
+            throw SkipInChild("no " + mkfs.front());
         if (made != 0)
-            throw std::runtime_error("mkfs.ext4 failed on " + image);
+            throw std::runtime_error(mkfs.front() + " failed on " + image);
     }
-    if (runProgram({"mount", "-o", "loop", image, folder}) != 0)
-        throw SkipInChild("cannot mount a loop device");
-}
-
-std::string mountImage(const std::string& folder, const std::string& type, int megabytes)
-{
-    const std::string image = folder + ".img";
-    if (shell("truncate -s " + std::to_string(megabytes) + "M '" + image + "'") != 0)
-        return "cannot make the image";
-    if (type == "ext4") {
-        if (shell("mkfs.ext4 -q -F '" + image + "'") != 0)
-            return "mkfs.ext4 failed (e2fsprogs)";
-        if (shell("mount -o loop '" + image + "' '" + folder + "'") != 0)
-            return "cannot mount an ext4 image";
-        return std::string();
-    }
-    if (type == "vfat") {
-        if (shell("mkfs.vfat '" + image + "'") != 0)
-            return "mkfs.vfat failed (dosfstools)";
-        if (shell("mount -t vfat -o loop '" + image + "' '" + folder + "'") == 0 ||
-            shell("fusefat -o rw+ '" + image + "' '" + folder + "'") == 0)
-            return std::string();
-        return "cannot mount a vfat image (no vfat driver, no fusefat)";
-    }
-    return "unknown file system " + type;
+    if (runProgram({"mount", "-t", type, "-o", "loop", image, folder}) == 0)
+        return;
+    if (type == "vfat" && runProgram({"fusefat", "-o", "rw+", image, folder}) == 0)
+        return;
+    throw SkipInChild("cannot mount the " + type + " image (no loop device" +
+                      (type == "vfat" ? std::string(", no fusefat)") : std::string(")")));
 }
 
 void unmountImage(const std::string& folder)
 {
-    shell("umount '" + folder + "'");
+    runProgram({"umount", folder});
 }
 
 ChildResult inChild(int flags, const std::function<std::string()>& step)

@@ -52,13 +52,6 @@ ChildResult inChild(int flags, const std::function<std::string()>& step);
 // Inside a child with private mounts: a tmpfs on the existing folder.
 void mountTmpfs(const std::string& folder, const std::string& options);
 void remountReadOnly(const std::string& folder);
-// Inside a child with private mounts: a new file system of the type ("ext4"
-// or "vfat") in an image file beside the existing folder, mounted on it
-// (vfat through the kernel, else through FUSE with fusefat). Answers "" or
-// why it could not; unmountImage must follow before the child ends (a FUSE
-// driver would outlive it).
-std::string mountImage(const std::string& folder, const std::string& type, int megabytes);
-void unmountImage(const std::string& folder);
 
 // Thrown inside a child to skip the test with the reason.
 class SkipInChild : public std::runtime_error {
@@ -66,13 +59,16 @@ class SkipInChild : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Inside a child with private mounts: the ext4 file system of the image file
-// mounted on the existing folder through a loop device (released with the
-// file system's last use, so with the child at the latest). The image is
-// made, that many MiB, on first use; a later child mounts what the earlier
-// ones left in it. Skips (SkipInChild) where the system has no loop device
-// or no mkfs.ext4.
-void mountExt4Image(const std::string& image, const std::string& folder, int megabytes);
+// Inside a child with private mounts: the file system of the type ("ext4"
+// or "vfat") in the image file, mounted on the existing folder (through a
+// loop device; vfat else through FUSE with fusefat). The image is made,
+// that many MiB, on first use; a later child mounts what the earlier ones
+// left in it. A loop device is released with the file system's last use, so
+// with the child at the latest; a FUSE driver would outlive it, so
+// unmountImage follows before the child ends. Skips (SkipInChild) where the
+// system has no such driver or no mkfs program.
+void mountImage(const std::string& image, const std::string& folder, const std::string& type, int megabytes);
+void unmountImage(const std::string& folder);
 
 } // namespace qxtest
 

@@ -22,8 +22,9 @@ class EventLoggerItemModel : public QObject {
     Q_OBJECT
 
   public:
-    enum level_t { ERROR_LEVEL = 0, WARNING_LEVEL = 1, INFO_LEVEL = 2 };
-    enum type_t { ONLINE_TYPE = 0, LOCAL_TYPE = 1, SYSTEM_TYPE = 2 };
+    // Fixed underlying types: the codes come from the engine, which may send others.
+    enum level_t : int { ERROR_LEVEL = 0, WARNING_LEVEL = 1, INFO_LEVEL = 2 };
+    enum type_t : int { ONLINE_TYPE = 0, LOCAL_TYPE = 1, SYSTEM_TYPE = 2 };
 
     // Dated now (local time).
     EventLoggerItemModel(level_t level, type_t type, const QString& message, const QString& data,

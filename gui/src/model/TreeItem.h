@@ -59,7 +59,7 @@ enum ETREE_SRC {
 class TreeItem : public QStandardItem {
   public:
     // How the item's children stand against the item's own inclusion.
-    enum child_include_state_t {
+    enum child_include_state_t : int {
         CHILDREN_NONE = 0,     // nothing below differs; also until the engine answered
         CHILDREN_MIXED = 1,    // some children included or excluded on their own
         CHILDREN_ALL_SAME = 2, // included, and no child differs

@@ -319,10 +319,12 @@ class WhileModal : public QObject {
 // Answers the modal dialogs shown from now on, one result each in turn,
 // and records their classes. Bounded: after `timeoutMs` every modal dialog
 // still open is rejected, for as long as this object lives, and timedOut()
-// says so.
+// says so. The bound only keeps a test from hanging: a program's first
+// window loads its pictures, which takes seconds under the thread sanitizer
+// on a busy machine.
 class ModalSequence : public QObject {
   public:
-    explicit ModalSequence(QList<int> results, int timeoutMs = 10000)
+    explicit ModalSequence(QList<int> results, int timeoutMs = 60000)
         : results_(std::move(results)), deadline_(timeoutMs)
     {
         QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });

@@ -17,6 +17,10 @@
 // there (in Qt's loop, after the receiver ran) looks unordered against its
 // making by the poster; what the event carries must still be handed over
 // in a way the sanitizer sees.
+//
+// The thread sanitizer sees Qt's and GLib's code only where it calls the C
+// library directly (the frame it names above the interceptor), and none of
+// their own locks (futex-based). The program never calls GLib itself.
 
 extern "C" {
 
@@ -31,11 +35,42 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:libdbus-1.so\n";
 }
 
+// The longest history of accesses per thread (7; the default is 2) keeps
+// the earlier access's stack of a race that Qt's threads take long to reach,
+// so that the lines below can recognise it (TSAN_OPTIONS can still set it).
+__attribute__((visibility("default"), used)) const char* __tsan_default_options()
+{
+    return "history_size=7";
+}
+
 __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions()
 {
-    return "race:QWaitCondition::~QWaitCondition\n"
-           "race:QTest::qRun\n"
-           "race:QCoreApplicationPrivate::sendPostedEvents\n";
+    return
+        // Qt Test's watchdog: its wait condition, destroyed after a join through Qt's futex.
+        "race:QWaitCondition::~QWaitCondition\n"
+        "race:QTest::qRun\n"
+        // A posted event deleted by the receiving thread's loop, queued under Qt's futex mutex.
+        "race:QCoreApplicationPrivate::sendPostedEvents\n"
+        // GLib's D-Bus worker and thread pool (the keychain's Secret Service), on GLib's own locks.
+        "race:libglib-2.0.so.0\n"
+        "race:libgio-2.0.so.0\n"
+        // Qt's global thread pool, which converts and scales large images in slices for Qt's own
+        // code (the program uses no QThreadPool): its tasks, its thread list and QtGui's slices.
+        "race:QThreadPoolPrivate::enqueueTask\n"
+        "race:QRunnable::create\n"
+        "race:QListData::realloc_grow\n"
+        "race:QThreadPoolPrivate::reset\n"
+        "race:libQt5Gui.so.5\n"
+#ifdef QX_SANITIZER_NOTES_XCB
+        // The screenshot tool on xcb: Qt starts its own threads (the D-Bus connection, whose type
+        // registrations every lookup reads; the image-conversion pool; the xcb event reader) and hands
+        // over to them under its futex locks; only accesses Qt's code makes itself are passed over.
+        "race:libQt5Core.so.5\n"
+        "race:libQt5DBus.so.5\n"
+        "race:libQt5XcbQpa.so.5\n"
+        "race:libxcb.so.1\n"
+#endif
+        ;
 }
 
 } // extern "C"
