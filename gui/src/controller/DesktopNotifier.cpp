@@ -23,6 +23,12 @@ namespace {
 const int kNoticeMs = 5000;
 const int kMarketMs = 8000;
 
+DesktopNotifier::Sink& sink()
+{
+    static DesktopNotifier::Sink s;
+    return s;
+}
+
 bool& onePerSession()
 {
     static bool lsOnePerSession = true;
@@ -72,6 +78,11 @@ void DesktopNotifier::resetForTesting()
     onePerSession() = true;
 }
 
+void DesktopNotifier::setSinkForTesting(Sink s)
+{
+    sink() = std::move(s);
+}
+
 void DesktopNotifier::timerEvent(QTimerEvent* event)
 {
     killTimer(event->timerId());
@@ -93,7 +104,9 @@ void DesktopNotifier::checkLastBackupState()
 
 void DesktopNotifier::show(const QString& text, view::SysTrayType type, int durationMs)
 {
-    if (!sysTray_.isNull())
+    if (sink())
+        sink()(text, type, durationMs);
+    else if (!sysTray_.isNull())
         sysTray_->showBalloonMessage(text, type, durationMs);
 }
 

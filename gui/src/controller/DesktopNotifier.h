@@ -20,8 +20,8 @@
 // shows nothing. Marketing texts go out as given (online type, 8000 ms);
 // every other notice is a catalogue text (5000 ms).
 //
-// Notices go through SysTray::showBalloonMessage (show(), which tests
-// replace).
+// Notices go through SysTray::showBalloonMessage, or to the sink a test
+// set.
 //
 // Threads: the GUI thread only.
 
@@ -30,6 +30,8 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+
+#include <functional>
 
 class QTimerEvent;
 
@@ -59,6 +61,9 @@ class DesktopNotifier : public QObject {
 
     // Tests: the live-backup notice may come again.
     static void resetForTesting();
+    // Tests: notices go to the sink instead of the tray (null: the tray).
+    typedef std::function<void(const QString& text, view::SysTrayType type, int durationMs)> Sink;
+    static void setSinkForTesting(Sink sink);
 
   public slots:
     void slot_preSyncEnded();
@@ -74,9 +79,9 @@ class DesktopNotifier : public QObject {
 
   protected:
     void timerEvent(QTimerEvent* event) override;
-    virtual void show(const QString& text, view::SysTrayType type, int durationMs);
 
   private:
+    void show(const QString& text, view::SysTrayType type, int durationMs);
     void notice(const QString& key, view::SysTrayType type);
     bool restoreShown() const;
 

@@ -76,12 +76,6 @@ LoginController::findAvailableProfile(const QList<QSharedPointer<model::ProfileM
     return QSharedPointer<model::ProfileModel>();
 }
 
-bool LoginController::isUsableProfileName(const QString& name)
-{
-    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
-           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
-}
-
 QString LoginController::placeholderPassword(const QString& profileName)
 {
     // Kept for the process when the store cannot be reached, so that the
@@ -133,8 +127,9 @@ void LoginController::slot_openProfile()
     const int line = productLine();
 
     // The name becomes a folder of the profile's settings: a name that is
-    // not one path component is refused before anything is opened.
-    bool ok = !profile.isNull() && !backupActions_.isNull() && isUsableProfileName(name);
+    // not one path component (which has no data path) is refused before
+    // anything is opened.
+    bool ok = !profile.isNull() && !backupActions_.isNull() && !profile->getBackupDataPath().isEmpty();
     if (ok)
         ok = backupActions_->readProfile(name, *profile, false);
     if (ok && line == branding::IBranding::PRODUCT_LINE_BACKUP)

@@ -69,8 +69,6 @@ class LoginController : public QObject {
     // when there is none.
     static QSharedPointer<model::ProfileModel>
     findAvailableProfile(const QList<QSharedPointer<model::ProfileModel> >& profiles, const QString& name);
-    // True when the name can serve as a folder name: one path component.
-    static bool isUsableProfileName(const QString& name);
     static QString placeholderPassword(const QString& profileName);
 
   public slots:

@@ -117,6 +117,10 @@ void MarketingNotifierSettings::setValue(const QString& group, const QString& ke
     iniFile_->beginGroup(group);
     iniFile_->setValue(key, value);
     iniFile_->endGroup();
+    // Written while the folder is known to be there: a change left pending
+    // would be written at destruction and make the folder again where a
+    // device went away.
+    iniFile_->sync();
 }
 
 void MarketingNotifierSettings::setUnusable()

@@ -5,7 +5,7 @@
 // file "marketingNotifer.ini" of the open profile's backed-up data folder.
 // getValue answers the stored text (the default when absent) only while
 // the object is usable and its folder exists, else the null text; setValue
-// writes under the same condition, else drops the value. setUnusable (the
+// writes (at once) under the same condition, else drops the value. setUnusable (the
 // device went away) lasts for the object's life. setNewPath follows the
 // folder when it moves (the old file gets its pending changes). Destruction
 // empties the file when usable and the folder exists: the dates last while

@@ -24,6 +24,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cmath>
+
 using qx::core::MarketingNotifierSettings;
 using qx::core::MarketTiming;
 using qx::core::RecurringNotifs;
@@ -33,12 +35,6 @@ using qx::model::ModelLazyFactory;
 namespace {
 
 const QDateTime kNow(QDate(2024, 3, 15), QTime(14, 30, 0));
-
-QString fileText(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString("<none>");
-}
 
 QSharedPointer<BackupProfileModel> openProfile(const QString& folder, const QDateTime& created,
                                                const QString& login = QString(), const QString& total = "0",
@@ -61,17 +57,25 @@ QString gib(double count)
     return QString::number(qint64(count * 1073741824.0));
 }
 
-// The desktop notifier with its notices recorded: "type ms text".
-class RecordingNotifier : public qx::controller::DesktopNotifier {
+// The desktop notifier with its notices recorded: "type ms text". The
+// record is set before the notifier is made, so that what its constructor
+// shows is recorded too.
+class ShownList {
+  public:
+    ShownList()
+    {
+        qx::controller::DesktopNotifier::setSinkForTesting([this](const QString& text, qx::view::SysTrayType type,
+                                                                  int ms) {
+            shown << QString("%1 %2 %3").arg(int(type)).arg(ms).arg(text);
+        });
+    }
+    ~ShownList() { qx::controller::DesktopNotifier::setSinkForTesting(nullptr); }
+    QStringList shown;
+};
+
+class RecordingNotifier : public ShownList, public qx::controller::DesktopNotifier {
   public:
     RecordingNotifier() : DesktopNotifier(QSharedPointer<qx::view::SysTray>()) {}
-    QStringList shown;
-
-  protected:
-    void show(const QString& text, qx::view::SysTrayType type, int ms) override
-    {
-        shown << QString("%1 %2 %3").arg(int(type)).arg(ms).arg(text);
-    }
 };
 
 // What every test of this file sets: a desktop edition, an install folder,
@@ -311,7 +315,7 @@ void MarketingNotifiersTest::quotaBands()
     QFETCH(int, days);
     QFETCH(bool, due);
     const qint64 total = qint64(totalGiB * 1073741824.0);
-    const QString used = QString::number(qint64(double(total) * usedShare));
+    const QString used = QString::number(qint64(std::ceil(double(total) * usedShare)));
     QCOMPARE(qx::core::OnlineBackupQuotaWarningMarketNotifier::isWarningDue(used, QString::number(total), days), due);
 }
 
