@@ -60,7 +60,7 @@ QString OnlineBackupNotCreated5MarketNotifier::invitationText(const QString& tag
     href.replace(QLatin1Char('\''), QLatin1String("%27"));
     href = href.toHtmlEscaped();
     return AppActionController::translate(tag).toHtmlEscaped() + QStringLiteral(" <a href='") + href +
-           QStringLiteral("' style=\"color: rgb(255,255, 255)\" >") +
+           QStringLiteral("'>") +
            AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_SETTINGS_PANEL_LEARN_MORE")).toHtmlEscaped() +
            QStringLiteral("</a>");
 }

@@ -13,8 +13,9 @@
 // stops a pending invitation). Without an online login, every backup end
 // (re)starts the one invitation timer: the invitation comes once, after
 // the delay from the last end. Its link, the edition's "whatisonline_orbeli"
-// page, is percent-encoded and its texts HTML-escaped; the pop-up opens only
-// http and https links. An online account event, without an online login
+// page, is percent-encoded and its texts HTML-escaped; the link keeps the
+// pop-up's own link colour (white would vanish on its light body); the
+// pop-up opens only http and https links. An online account event, without an online login
 // and after a first backup, counts as a backup end.
 //
 // OnlineBackupNoActivityMarketNotifier: an account of 1 to 4 whole GiB

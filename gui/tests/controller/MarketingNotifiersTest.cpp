@@ -375,8 +375,7 @@ void MarketingNotifiersTest::invitationTextIsEscaped()
         "QT_DESKTOP_MARKETNOTIF_ONLINE_CREATION", QUrl("https://example.org/a b?x='1'&y=<2>"));
     const auto tr = [](const char* key) { return qx::core::AppActionController::translate(key).toHtmlEscaped(); };
     QCOMPARE(text, tr("QT_DESKTOP_MARKETNOTIF_ONLINE_CREATION") +
-                       " <a href='https://example.org/a%20b?x=%271%27&amp;y=%3C2%3E'"
-                       " style=\"color: rgb(255,255, 255)\" >" +
+                       " <a href='https://example.org/a%20b?x=%271%27&amp;y=%3C2%3E'>" +
                        tr("QT_BACKUP_BCKP_SETTINGS_PANEL_LEARN_MORE") + "</a>");
 }
 
