@@ -262,8 +262,11 @@ void Application::stopRestore()
     }
     if (!engine)
         return;
-    getActionQueue()->remove_if(actions::ActionIs<restore::AbstractCopyAction>());
+    // The end is marked INTERRUPTED before the copies still queued go: in
+    // the other order the end's action, next in the queue, could run in
+    // between and report a stopped restore as COMPLETE.
     engine->stop();
+    getActionQueue()->remove_if(actions::ActionIs<restore::AbstractCopyAction>());
 }
 
 void Application::deleteItemFromApplication(const std::string& itemId)

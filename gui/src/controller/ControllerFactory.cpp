@@ -2,13 +2,18 @@
 
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractMailerController.h"
+#include "controller/FlowDialogs.h"
 #include "controller/LockvaneController.h"
+#include "view/online/SlaDialog.h"
 
 namespace qx {
 namespace controller {
 
 QSharedPointer<AbstractAppController> ControllerFactory::createAppController()
 {
+    // The online account controller asks the online views for its terms
+    // dialog.
+    FlowDialogs::setTermsDialogMaker(&view::SlaDialog::makeForController);
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     if (!edition.isNull() && edition->isBackupManager())
         return LockvaneManagerController::getInstance();

@@ -4,7 +4,9 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractMailerController.h"
 #include "core/EngineText.h"
+#include "model/ModelLazyFactory.h"
 #include "model/RestoreModel.h"
+#include "model/SyncLogModel.h"
 #include "model/SyncStartModel.h"
 #include "parser/BackupStartEventParser.h"
 
@@ -46,6 +48,11 @@ bool isFailedCopy(const QString& status)
 
 // An item of the current restore was not copied.
 bool sHasCopyFailed = false;
+// A restore runs: between its begin and its end.
+bool sRestoring = false;
+
+// The engine's code of a write refused for want of space.
+const QLatin1String kNoSpaceCode("28");
 
 } // namespace
 
@@ -180,14 +187,26 @@ void BackupActionController::processBackupEvents(const QDomElement& event, lastR
 
 void BackupActionController::processRestoreEvent(const QDomElement& event, lastRequestType_t kind)
 {
+    if (kind == REQ_UNKNOWN) {
+        // A copy read from the backup and refused by a full destination is
+        // only "NOT_COPIED"; the exception after it tells why. The item log
+        // takes it as a full-disk item, so that the progress window stops
+        // the restore and says so.
+        if (sRestoring &&
+            event.firstChildElement(QStringLiteral("exception")).attribute(QStringLiteral("code")) == kNoSpaceCode)
+            model::ModelLazyFactory::getSyncLogModel()->noteDiskFull();
+        return;
+    }
     parser::BackupStartEventParser::parseEvent(syncStartModel, event, kind);
     if (kind == REQ_COPY_BEGIN) {
         sHasCopyFailed = false;
+        sRestoring = true;
     } else if (kind == REQ_FS_EVENT) {
         const QDomElement status = event.firstChildElement(QStringLiteral("status"));
         if (!status.isNull() && isFailedCopy(status.firstChild().nodeValue()))
             sHasCopyFailed = true;
     } else if (kind == REQ_COPY_END) {
+        sRestoring = false;
         // A stopped or broken restore is no success either.
         const bool complete =
             event.firstChildElement(QStringLiteral("status")).text() == QLatin1String("COMPLETE");

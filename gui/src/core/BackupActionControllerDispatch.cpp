@@ -235,11 +235,14 @@ void BackupActionController::eventCallback(QDomElement& event)
         break;
     default:
         // An action the engine could not run ends with an "exception" event:
-        // an upload of dropped files without online login ends so. Read
+        // an upload of dropped files without online login ends so; a
+        // restore's copy refused by a full device tells its cause so. Read
         // errors, deletions begun, system messages and other unknown events
         // reach the event logs only.
-        if (name == QLatin1String("exception"))
+        if (name == QLatin1String("exception")) {
             c.endOnlineDrop();
+            c.processRestoreEvent(event, kind);
+        }
         break;
     }
     c.processEventLog(event, kind);

@@ -108,16 +108,23 @@ void SyncLogModel::add(QSharedPointer<SyncedItem> item)
         error_ = true;
         const bool fullDisk =
             (item->getErrorType() == kFullDisk && item->getErrorCode() == 5) || item->getErrorCode() == kFullDisk;
-        if (fullDisk && !diskFullAnnounced_) {
-            diskFullAnnounced_ = true;
-            emit signal_diskFull();
-        }
+        if (fullDisk)
+            noteDiskFull();
     }
     QxAbstractTableModel<SyncedItem>::add(std::move(item));
     if (isFirstItemPending()) {
         setFirstItemPending(false);
         emit signal_fistItemAdded();
     }
+}
+
+void SyncLogModel::noteDiskFull()
+{
+    error_ = true;
+    if (diskFullAnnounced_)
+        return;
+    diskFullAnnounced_ = true;
+    emit signal_diskFull();
 }
 
 void SyncLogModel::clear()

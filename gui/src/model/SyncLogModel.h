@@ -27,6 +27,9 @@
 //     message once per run, however many items the full device refuses;
 //   - the first row after construction or clear() emits signal_fistItemAdded
 //     (after it is inserted).
+// noteDiskFull() is told of a full device no line names (a restore's copy
+// refused for want of space): it sets the error flag and emits
+// signal_diskFull under the same once-per-run rule.
 //
 // Threads: the GUI thread only.
 
@@ -56,6 +59,7 @@ class SyncLogModel : public QxAbstractTableModel<SyncedItem> {
 
     void setError(bool error);
     bool hasError() const { return error_; }
+    void noteDiskFull();
 
     const QString& typeToTranslatedTag(int code) const;
     const QString& actionToTranslatedTag(int code) const;

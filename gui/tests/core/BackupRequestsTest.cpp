@@ -405,22 +405,26 @@ void BackupRequestsTest::restoreOutcomes_data()
     QTest::addColumn<QString>("result");
     QTest::addColumn<int>("redLines");
     QTest::addColumn<int>("progress");
+    QTest::addColumn<int>("diskFull"); // announcements
     const QString ok = "requestProcessed(53,ok,0,SUCCESS)";
     const QString failed = "requestProcessed(53,error,ERROR_ANY,Balo)";
-    QTest::newRow("complete") << ticks("events/restore.xml") << "ended(COMPLETE,0,)" << ok << 0 << 6;
+    QTest::newRow("complete") << ticks("events/restore.xml") << "ended(COMPLETE,0,)" << ok << 0 << 6 << 0;
     QTest::newRow("again over the restored folders")
-        << ticks("events/restore_again.xml") << "ended(COMPLETE,0,)" << ok << 0 << 6;
+        << ticks("events/restore_again.xml") << "ended(COMPLETE,0,)" << ok << 0 << 6 << 0;
     // The files fail as not found, the folders as "exception" events, which
     // reach the event log only.
     QTest::newRow("into a read-only device")
-        << ticks("events/restore_read_only.xml") << "ended(COMPLETE,770,)" << failed << 3 << -1;
+        << ticks("events/restore_read_only.xml") << "ended(COMPLETE,770,)" << failed << 3 << -1 << 0;
+    // Copies read from the backup are only "NOT_COPIED"; the exceptions of
+    // code 28 after them tell of the full device, once.
     QTest::newRow("onto a full device") << ticks("events/restore_full.xml") << "ended(COMPLETE,770,)" << failed << 3
-                                        << 6;
+                                        << 6 << 1;
     QTest::newRow("onto a full device, said as such")
         << withStatus(ticks("events/restore_full.xml"), "NOT_COPIED", "NOT_COPIED_FULL") << "ended(COMPLETE,769,3)"
-        << failed << 3 << 6;
+        << failed << 3 << 6 << 1;
     // Stopped after 14 of the 35 items announced: what was copied counts.
-    QTest::newRow("stopped") << ticks("events/restore_stopped.xml") << "ended(INTERRUPTED,0,)" << failed << 0 << 14;
+    QTest::newRow("stopped") << ticks("events/restore_stopped.xml") << "ended(INTERRUPTED,0,)" << failed << 0 << 14
+                             << 0;
 }
 
 void BackupRequestsTest::restoreOutcomes()
@@ -430,6 +434,7 @@ void BackupRequestsTest::restoreOutcomes()
     QFETCH(QString, result);
     QFETCH(int, redLines);
     QFETCH(int, progress);
+    QFETCH(int, diskFull);
     const auto c = controller();
     const auto restore = restoreOf("/home/user/Restored", QStringList(), "<targets/>");
     QVERIFY(c->restoreFromIdList(model_, restore, "SPFS", false));
@@ -442,7 +447,13 @@ void BackupRequestsTest::restoreOutcomes()
     for (int row = 0; row < log->rowCount(); ++row)
         red += log->getAt(row)->getErrorCode() != 0 ? 1 : 0;
     QCOMPARE(red, redLines);
-    QCOMPARE(lines.count("diskFull()"), ended.contains("769") ? 1 : 0);
+    QCOMPARE(lines.count("diskFull()"), diskFull);
+    // After the end, an exception of code 28 (an upload's) is no restore's
+    // full device.
+    ModelLazyFactory::getSyncLogModel()->setError(false);
+    qx::test::replay(*c, {"<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<events><event type=\"exception\">"
+                          "<exception code=\"28\">Failed to write</exception></event></events>\n"});
+    QCOMPARE(timeline.lines().count("diskFull()"), diskFull);
     if (progress >= 0)
         QCOMPARE(timeline.progress() == -1 ? 0 : timeline.progress(), progress);
 }

@@ -5,233 +5,33 @@
 // namespace, a restore into a read-only tmpfs and a backup onto a full
 // 1 MiB tmpfs device. The profile is made and its sources set through the
 // exports, as the profile requests will.
+#include "engine/EngineRun.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/OverEngine.h"
 #include "support/QxTest.h"
 
-#include "branding/TestEdition.h"
-#include "core/ActionControllerLazyFactory.h"
-#include "core/BackupActionController.h"
-#include "core/InstallPathSingleton.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncLogModel.h"
-#include "model/SyncStartModel.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <qxBackup.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-using qx::core::ActionControllerLazyFactory;
-using qx::core::BackupActionController;
-using qx::core::InstallPathSingleton;
-using qx::core::lastRequestType_t;
-using qx::core::RequestResult;
 using qx::model::ModelLazyFactory;
-using qx::model::SyncLogModel;
-using qx::model::SyncStartModel;
 
 namespace {
 
+using qx::test::EngineRun;
+using qx::test::filesBelow;
+using qx::test::logLines;
 using qx::test::readFile;
 using qx::test::writeFile;
-
-const int kWaitMs = 60000;
-
-// What the dispatch handled, for the checks: every event with its kind.
-QList<QPair<int, QDomElement> > s_events;
-
-void recordEvent(const QDomElement& event, lastRequestType_t kind)
-{
-    s_events << qMakePair(int(kind), event.cloneNode(true).toElement());
-}
-
-QString text(const wchar_t* answer)
-{
-    return answer ? QString::fromWCharArray(answer) : QString();
-}
-
-// The relative paths of the files below the folder, sorted.
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
-// The engine set up and started through the controller on a data folder, a
-// profile open whose file rule backs up one folder, and the progress of the
-// runs the test starts. Waits are bounded; a failure is a text.
-class EngineRun {
-  public:
-    EngineRun()
-    {
-        ActionControllerLazyFactory::reset();
-        InstallPathSingleton::resetForTesting();
-        ModelLazyFactory::release();
-        edition::makeTest();
-        s_events.clear();
-        BackupActionController::watchDispatchForTesting(&recordEvent);
-        model = ModelLazyFactory::getSyncStartModel();
-        QObject::connect(model.data(), &SyncStartModel::signal_syncEnded, &context_,
-                         [this](QString status, int errors, QString count) {
-                             ended << QString("%1|%2|%3").arg(status).arg(errors).arg(count);
-                         });
-        QObject::connect(model.data(), &SyncStartModel::signal_syncMaxItemSetted, &context_,
-                         [this](int count) { maximum = count; });
-        QObject::connect(model.data(), &SyncStartModel::signal_syncProgressed, &context_,
-                         [this](int total) { progress = total; });
-        QObject::connect(ModelLazyFactory::getSyncLogModel().data(), &SyncLogModel::signal_diskFull, &context_,
-                         [this] { ++diskFull; });
-    }
-
-    ~EngineRun()
-    {
-        if (!controller.isNull()) {
-            controller->stopEngine();
-            controller->tearDownEngine();
-        }
-        BackupActionController::watchDispatchForTesting(nullptr);
-        qxBackup_ClearLastError();
-        ActionControllerLazyFactory::reset();
-        InstallPathSingleton::resetForTesting();
-        ModelLazyFactory::release();
-    }
-
-    // "" or what went wrong.
-    QString start(const QString& dataPath, const QString& source)
-    {
-        InstallPathSingleton::setInstallPath(dataPath, false);
-        controller = BackupActionController::getInstance();
-        if (controller.isNull())
-            return "no controller";
-        QObject::connect(controller.data(), &BackupActionController::signal_requestProcessed, &context_,
-                         [this](lastRequestType_t kind, RequestResult result) {
-                             requests << QString("%1|%2|%3")
-                                             .arg(int(kind))
-                                             .arg(result.isError() ? "error" : "ok", result.getCode());
-                         });
-        controller->setupEngine("1");
-        controller->startEngine();
-        if (!waitForKind(qx::core::REQ_ENGINE_STARTED))
-            return "no engine_started";
-        if (text(qxBackup_CreateProfile(L"run", L"", nullptr)) != "SUCCESS")
-            return "the profile was not made";
-        qxBackup_SetCurrentProfile(L"run", L"");
-        if (!waitForKind(qx::core::REQ_PROFILE_LOADED))
-            return "the profile was not loaded";
-        qxBackup_OptionsClearTargets(L"FILE", L"LOCAL");
-        qxBackup_OptionsAddTarget(L"FILE", L"LOCAL", source.toStdWString().c_str(), true);
-        const std::wstring profile = qxBackup_ReadProfile(nullptr);
-        if (!text(qxBackup_UpdateCurrentProfile(profile.c_str())).isEmpty())
-            return "the sources were not set";
-        return QString();
-    }
-
-    bool waitForKind(int kind, int times = 1)
-    {
-        return QTest::qWaitFor([&] { return kindCount(kind) >= times; }, kWaitMs);
-    }
-
-    int kindCount(int kind) const
-    {
-        int n = 0;
-        for (const auto& event : s_events)
-            n += event.first == kind ? 1 : 0;
-        return n;
-    }
-
-    // The "status" texts of the events of a kind, in order.
-    QStringList statuses(int kind) const
-    {
-        QStringList result;
-        for (const auto& event : s_events)
-            if (event.first == kind)
-                result << event.second.firstChildElement("status").text();
-        return result;
-    }
-
-    // The host id the backup reported for a path.
-    QString hostIdOf(const QString& path) const
-    {
-        for (const auto& event : s_events)
-            if (event.first == qx::core::REQ_SYNC_ITEM && event.second.firstChildElement("uri").text() == path)
-                return event.second.firstChildElement("id").text();
-        return QString();
-    }
-
-    // "" or what went wrong: a backup started here, to its end.
-    QString backUp()
-    {
-        const int before = ended.size();
-        controller->startSync(model);
-        if (!QTest::qWaitFor([&] { return ended.size() > before; }, kWaitMs))
-            return "no end of the backup";
-        return QString();
-    }
-
-    // "" or what went wrong: a restore of the backup of a folder, to its
-    // report (kind 53).
-    QString restore(const QString& folder, const QString& destination)
-    {
-        const QString id = hostIdOf(folder);
-        if (!id.startsWith("HPFS:"))
-            return "no id for " + folder;
-        const int before = requests.size();
-        if (!controller->startRestore("SPFS:" + id.mid(5), destination))
-            return "the restore was refused";
-        if (!QTest::qWaitFor([&] { return !requestsOf(53).isEmpty() && requests.size() > before; }, kWaitMs))
-            return "no end of the restore";
-        return QString();
-    }
-
-    QStringList requestsOf(int kind) const
-    {
-        QStringList result;
-        for (const QString& request : requests)
-            if (request.startsWith(QString::number(kind) + "|"))
-                result << request.mid(request.indexOf('|') + 1);
-        return result;
-    }
-
-    QSharedPointer<BackupActionController> controller;
-    QSharedPointer<SyncStartModel> model;
-    QStringList ended;
-    QStringList requests;
-    int maximum = -1;
-    int progress = -1;
-    int diskFull = 0;
-
-  private:
-    QObject context_;
-};
-
-// "name|error code" of every line of the item log, newest first.
-QStringList logLines()
-{
-    QStringList lines;
-    const auto log = ModelLazyFactory::getSyncLogModel();
-    for (int row = 0; row < log->rowCount(); ++row)
-        lines << QString("%1|%2").arg(log->getAt(row)->getDiplayName()).arg(log->getAt(row)->getErrorCode());
-    return lines;
-}
 
 // A source folder of 50 files in 3 folders below the root: Letters (20),
 // Photos (20), Music (10), each file 1 KiB of its own bytes, of a kind a
@@ -298,7 +98,7 @@ int readOnlyRestoreChild(int, char**)
     if (run.statuses(qx::core::REQ_FS_EVENT).contains("NOT_COPIED"))
         return fail("NOT_COPIED");
     bool readOnly = false;
-    for (const auto& event : s_events)
+    for (const auto& event : qx::test::dispatchedEvents())
         readOnly |= event.first == qx::core::REQ_UNKNOWN && event.second.attribute("type") == "exception" &&
                     event.second.firstChildElement("exception").attribute("code") == "30";
     if (!readOnly)
@@ -346,7 +146,7 @@ int fullDeviceChild(int, char**)
     // The progress window clears the flag after a run; the next run counts
     // its own items only.
     ModelLazyFactory::getSyncLogModel()->setError(false);
-    s_events.clear();
+    qx::test::dispatchedEvents().clear();
     problem = run.backUp();
     if (!problem.isEmpty())
         return fail("second run: " + problem);

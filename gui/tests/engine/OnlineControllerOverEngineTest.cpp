@@ -15,10 +15,7 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 
-#include "support/AccountServiceFake.h"
-#include "support/HttpsTestService.h"
-#include "support/OnlineTestInstallation.h"
-#include "support/StorageServiceFake.h"
+#include "engine/OnlineServices.h"
 
 #include <QDialog>
 #include <QSignalSpy>
@@ -28,10 +25,7 @@
 
 using qx::controller::OnlineBackupController;
 using qx::core::BackupActionController;
-using qx::test::AccountServiceFake;
-using qx::test::HttpsTestService;
-using qx::test::OnlineTestInstallation;
-using qx::test::StorageServiceFake;
+using qx::test::OnlineServices;
 
 namespace {
 
@@ -58,10 +52,7 @@ class OnlineControllerOverEngineTest : public QObject {
     void aLoginEndsLoggedWithTheSpace();
 
   private:
-    std::unique_ptr<OnlineTestInstallation> installation_;
-    std::unique_ptr<HttpsTestService> service_;
-    std::unique_ptr<AccountServiceFake> accounts_;
-    std::unique_ptr<StorageServiceFake> storage_;
+    std::unique_ptr<OnlineServices> services_;
     QSharedPointer<BackupActionController> c_;
     QSharedPointer<OnlineBackupController> online_;
     QSharedPointer<qx::model::BackupProfileModel> profile_;
@@ -71,26 +62,8 @@ class OnlineControllerOverEngineTest : public QObject {
 
 void OnlineControllerOverEngineTest::initTestCase()
 {
-    installation_.reset(new OnlineTestInstallation);
-    service_.reset(new HttpsTestService(installation_->serverCertificate()));
-    installation_->pointAt(service_->baseUrl());
-    accounts_.reset(new AccountServiceFake(*service_, OnlineTestInstallation::kWebKey,
-                                           OnlineTestInstallation::kPartnerId));
-    accounts_->addAccount("bob@example.com", kAccountPassword, "C2", "S2", "uat-2");
-    accounts_->setSlaCountries({"FR", "DE"});
-    storage_.reset(new StorageServiceFake(*service_, OnlineTestInstallation::kStorageKey, "S2"));
-    storage_->addResource("Backup");
-    storage_->setSpace("1024", "2048");
-
-    qx::core::ActionControllerLazyFactory::reset();
-    qx::core::InstallPathSingleton::resetForTesting();
-    // The engine finds the service's partner by the branding name.
-    const QSharedPointer<edition::TestEdition> edition = edition::makeTest();
-    edition->setBrandingName("MORVANEONLINE");
-    edition->online = true;
-    const QString data = QDir::homePath() + "/device";
-    QVERIFY(QDir().mkpath(data));
-    qx::core::InstallPathSingleton::setInstallPath(data, false);
+    services_.reset(new OnlineServices("bob@example.com", kAccountPassword, "S2"));
+    qx::test::useOnlineEdition()->online = true;
     c_ = BackupActionController::getInstance();
     QVERIFY(!c_.isNull());
     online_ = OnlineBackupController::getInstance();
@@ -116,10 +89,7 @@ void OnlineControllerOverEngineTest::cleanupTestCase()
         QSharedPointer<qx::model::ProfileModel>());
     online_->resetForTesting();
     online_.clear();
-    storage_.reset();
-    accounts_.reset();
-    service_.reset();
-    installation_.reset();
+    services_.reset();
 }
 
 void OnlineControllerOverEngineTest::termsListAfterTheStartAndAProxyChange()
@@ -127,7 +97,7 @@ void OnlineControllerOverEngineTest::termsListAfterTheStartAndAProxyChange()
     QCOMPARE(listAtStart_, QStringList({"FR", "DE"}));
     QCOMPARE(listChangesAtStart_, 1);
 
-    accounts_->setSlaCountries({"IT"});
+    services_->accounts->setSlaCountries({"IT"});
     QSignalSpy listChanged(online_.data(), &OnlineBackupController::signal_slaListChanged);
     emit qx::core::AppActionController::getInstance()->signal_proxyChanged();
     QCOMPARE(listChanged.count(), 1);

@@ -27,7 +27,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QDomDocument>
 #include <QPushButton>
 #include <QStyle>
@@ -50,16 +49,6 @@ const int kWaitMs = 60000;
 QString answerText(const wchar_t* answer)
 {
     return answer ? QString::fromWCharArray(answer) : QString();
-}
-
-QStringList filesUnder(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
 }
 
 // The row of that name below the parent, or an invalid index.
@@ -244,7 +233,7 @@ void SettingsViewsOverEngineTest::restoreDialogOverARealBackup()
     QVERIFY2(BackupActionController::getInstance()->restoreFromIdList(ModelLazyFactory::getSyncStartModel(),
                                                                       request, "SPFS", true),
              qPrintable(request->getTargets()));
-    const QStringList restored = settingsovereng::filesUnder(base + "/restored");
+    const QStringList restored = qx::test::filesBelow(base + "/restored");
     QCOMPARE(restored.size(), 6);
     for (const QString& file : restored) {
         QVERIFY2(file.startsWith("Letters/"), qPrintable(file));

@@ -1,5 +1,6 @@
 #include "FakeEngineDetail.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
@@ -384,23 +385,29 @@ Answer drainEvents(const Call& call)
     }
     if (taken.empty())
         return std::wstring(kEventDeclaration) + L"<events />\n";
-    std::wstring document = std::wstring(kEventDeclaration) + L"<events>\n";
+    // Built in place: a benchmark drains thousands of events a tick, and
+    // copies of the whole document would be counted against the program.
+    std::size_t size = 64;
+    for (const std::wstring& element : taken)
+        size += element.size() + 16 * (1 + std::count(element.begin(), element.end(), L'\n'));
+    std::wstring document;
+    document.reserve(size);
+    document += kEventDeclaration;
+    document += L"<events>\n";
     for (const std::wstring& element : taken) {
-        std::wstring line;
-        for (wchar_t c : element) {
-            if (line.empty())
-                line = L"    ";
-            if (c == L'\n') {
-                document += line + L"\n";
-                line.clear();
-            } else {
-                line += c;
-            }
+        std::size_t start = 0;
+        while (start < element.size()) {
+            std::size_t end = element.find(L'\n', start);
+            if (end == std::wstring::npos)
+                end = element.size();
+            document += L"    ";
+            document.append(element, start, end - start);
+            document += L'\n';
+            start = end + 1;
         }
-        if (!line.empty())
-            document += line + L"\n";
     }
-    return document + L"</events>\n";
+    document += L"</events>\n";
+    return Answer(std::move(document));
 }
 
 std::map<std::string, Script> defaultScripts()

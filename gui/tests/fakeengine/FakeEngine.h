@@ -35,6 +35,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -54,6 +55,7 @@ class Answer {
   public:
     Answer() = default;
     Answer(const std::wstring& text) : m_text(text) {}
+    Answer(std::wstring&& text) : m_text(std::move(text)) {}
     Answer(const wchar_t* text) : m_text(text) {}
     static Answer error(const std::wstring& code, const std::wstring& criticity, const std::wstring& message);
 

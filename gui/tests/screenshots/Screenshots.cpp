@@ -17,6 +17,7 @@
 #include "ItemListsSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
+#include "OnlineSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -475,6 +476,17 @@ const Screen kWindows[] = {
              qx::core::AppActionController::translate("QT_SYNC_IHM_ALREADY_LAUNCHED")));
      }},
     {"vault_locked_popup", vaultLockedPopup, [] { return lockedRegion(); }},
+    // The online account views.
+    {"online_form_login_error", [] { return screenshots::onlineForm(true); }},
+    {"online_form_create_error", [] { return screenshots::onlineForm(false); }},
+    {"sla_dialog", screenshots::slaDialog},
+    {"online_space_normal", [] { return screenshots::onlineSpace(1536LL << 20, 5LL << 30); }},
+    {"online_space_yellow", [] { return screenshots::onlineSpace(4300LL << 20, 5LL << 30); }},
+    {"online_space_red", [] { return screenshots::onlineSpace(5000LL << 20, 5LL << 30); }},
+    {"online_space_unlimited", [] { return screenshots::onlineSpace(1536LL << 20, -1); }},
+    {"online_progress_running", [] { return screenshots::onlineProgress(false); }},
+    {"online_progress_errors", [] { return screenshots::onlineProgress(true); }},
+    {"proxy_dialog", screenshots::proxyDialog},
     // The desktop notifier's prompts about the online service.
     {"popup_invitation",
      [] {

@@ -11,6 +11,25 @@
 namespace qx {
 namespace test {
 
+// One call as "name(arg,arg)".
+inline QString callText(const qx::fake::Call& call)
+{
+    QStringList args;
+    for (const std::wstring& arg : call.args)
+        args << QString::fromStdWString(arg);
+    return QString::fromStdString(call.name) + "(" + args.join(',') + ")";
+}
+
+// "name(arg,arg)" of each call so far of the functions named, oldest first.
+inline QStringList callsOf(const QStringList& names)
+{
+    QStringList lines;
+    for (const qx::fake::Call& call : qx::fake::calls())
+        if (names.contains(QString::fromStdString(call.name)))
+            lines << callText(call);
+    return lines;
+}
+
 // "name(arg,arg)" of each backup-channel call so far, oldest first; the
 // poller's fetches, the capability checks and the functions named in
 // leftOut are not listed.
@@ -23,12 +42,8 @@ inline QStringList backupCalls(std::initializer_list<const char*> leftOut = {})
                       name != "qxBackup_EngineCapabilities";
         for (const char* function : leftOut)
             listed = listed && name != function;
-        if (!listed)
-            continue;
-        QStringList args;
-        for (const std::wstring& arg : call.args)
-            args << QString::fromStdWString(arg);
-        lines << name + "(" + args.join(',') + ")";
+        if (listed)
+            lines << callText(call);
     }
     return lines;
 }

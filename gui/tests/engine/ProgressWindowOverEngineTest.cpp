@@ -1,0 +1,200 @@
+// ctest-label: engine
+// The progress window following real runs of libqxBackup, in this run's
+// fresh HOME: a backup of 200 files in 4 folders to its end, and, in a
+// private mount namespace, a restore into a 1 MiB tmpfs that fills up,
+// which the window stops through the engine.
+#include "engine/EngineRun.h"
+#include "engine/EngineTestSupport.h"
+#include "engine/OverEngine.h"
+#include "support/QxTest.h"
+#include "support/ViewSupport.h"
+
+#include "core/AppActionController.h"
+#include "model/ModelLazyFactory.h"
+#include "model/SyncLogModel.h"
+#include "view/frame/ProgressAnimWidget.h"
+#include "view/tray/SyncLogView.h"
+#include "view/tray/SyncLogWidget.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+using qx::core::AppActionController;
+using qx::model::ModelLazyFactory;
+using qx::test::EngineRun;
+using qx::test::logLines;
+using qx::test::writeFile;
+using qx::view::SyncLogWidget;
+
+namespace {
+
+QString translated(const char* key)
+{
+    return AppActionController::translate(QLatin1String(key));
+}
+
+// Whether the window shows its closing row, its in-run buttons gone.
+bool showsItsEnd(const SyncLogWidget& window)
+{
+    return window.findChild<QWidget*>("onFinishButtonWidget")->isVisible() &&
+           !window.findChild<QWidget*>("inRunButtonWidget")->isVisible();
+}
+
+// Whether the spinner turned when the first line came.
+struct SpinnerAtFirstLine {
+    explicit SpinnerAtFirstLine(const SyncLogWidget& window)
+    {
+        QObject::connect(ModelLazyFactory::getSyncLogModel().data(), &qx::model::SyncLogModel::signal_fistItemAdded,
+                         &context, [this, &window] { turning = window.spinner()->isRunning(); });
+    }
+    bool turning = false;
+    QObject context;
+};
+
+const int kRestoredFiles = 1000;
+
+int fail(const QString& what)
+{
+    std::printf("%s\n", qPrintable(what));
+    return 1;
+}
+
+// Below a private /mnt: a folder backed up, then restored through the window
+// into a 1 MiB tmpfs: its first file (2 MiB) cannot fit, the many small ones
+// after it fit at first, and the restore would go on without the stop.
+int fullRestoreChild(int, char**)
+{
+    if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir("/mnt/FULL", 0755) != 0 ||
+        ::mount("none", "/mnt/FULL", "tmpfs", 0, "size=1m,mode=0755") != 0) {
+        std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
+        return qx::test::kNoMounts;
+    }
+    QTemporaryDir root(QDir::homePath() + "/fullrestore-XXXXXX");
+    const QString base = QDir(root.path()).canonicalPath();
+    const QString source = base + "/source";
+    for (int i = 0; i < kRestoredFiles; ++i)
+        writeFile(QString("%1/Photos/photo%2.jpg").arg(source).arg(i, 4, 10, QChar('0')),
+                  QByteArray(i == 0 ? 2 << 20 : 1024, char('a' + i % 26)));
+    QDir().mkpath(base + "/device");
+    EngineRun run;
+    QString problem = run.start(base + "/device", source);
+    if (problem.isEmpty())
+        problem = run.backUp();
+    if (!problem.isEmpty())
+        return fail(problem);
+    ModelLazyFactory::getSyncLogModel()->clear();
+
+    SyncLogWidget window(run.model);
+    window.show();
+    window.initialize(1, true);
+    qx::test::ModalAnswer message = qx::test::autoAnswerNextModal(QDialog::Accepted, qx::test::kRunWaitMs);
+    problem = run.restore(source + "/Photos", "/mnt/FULL");
+    if (!problem.isEmpty())
+        return fail(problem);
+    if (!message.answered())
+        return fail("no message; log: " + logLines().mid(0, 5).join(','));
+    if (!message.text().contains(translated("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL")))
+        return fail("the message said: " + message.text());
+    if (run.diskFull != 1)
+        return fail(QString("disk full announced %1 times").arg(run.diskFull));
+    // The first file did not fit; the stop came long before the last one.
+    const QStringList lines = logLines();
+    if (!lines.contains(QString("/mnt/FULL/Photos/photo0000.jpg|770")))
+        return fail("no red line for the first file: " + lines.mid(0, 5).join(','));
+    const int copies = run.statuses(qx::core::REQ_FS_EVENT).count("COPYING");
+    if (run.ended.size() != 2 || !run.ended.last().startsWith("INTERRUPTED|") || copies >= kRestoredFiles)
+        return fail(QString("not stopped: %1 after %2 copies").arg(run.ended.join(',')).arg(copies));
+    if (run.requestsOf(qx::core::REQ_COPY_END) != QStringList({"error|ERROR_ANY"}))
+        return fail("restore reported " + run.requestsOf(qx::core::REQ_COPY_END).join(','));
+    // The window at its end: the interruption said, the spinner stopped.
+    const QString interrupted = translated("BCKP_RESTORE_PANEL_RESTORE_INTERRUPTED");
+    if (!showsItsEnd(window) || window.spinner()->isRunning())
+        return fail("the window is not at its end");
+    if (window.fileProgressLabel()->text() != interrupted ||
+        window.findChild<QLabel*>("ErrorLabel")->text() != interrupted)
+        return fail("the window said: " + window.fileProgressLabel()->text());
+    std::printf("ok\n");
+    return 0;
+}
+QX_TEST_CHILD(FullRestoreChild, fullRestoreChild)
+
+} // namespace
+
+class ProgressWindowOverEngineTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void backupOf200Files();
+    void restoreOntoAFullDevice();
+};
+
+void ProgressWindowOverEngineTest::backupOf200Files()
+{
+    QTemporaryDir root(QDir::homePath() + "/window-XXXXXX");
+    const QString base = QDir(root.path()).canonicalPath();
+    const QString source = base + "/source";
+    QStringList items;
+    for (const char* folder : {"Letters", "Photos", "Music", "Notes"}) {
+        items << source + "/" + folder;
+        for (int i = 0; i < 50; ++i) {
+            const QString path = QString("%1/%2/file%3.txt").arg(source, folder).arg(i);
+            QVERIFY(writeFile(path, QByteArray(512 + i, char('a' + i % 26))));
+            items << path;
+        }
+    }
+    QVERIFY(QDir().mkpath(base + "/device"));
+    EngineRun run;
+    QString problem = run.start(base + "/device", source);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    SyncLogWidget window(run.model);
+    window.show();
+    SpinnerAtFirstLine spinner(window);
+    problem = run.backUp();
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+
+    QCOMPARE(run.ended, QStringList({"COMPLETE|0|"}));
+    // A row per file and folder, all green, in the window's own table.
+    QCOMPARE(window.view()->model(), ModelLazyFactory::getSyncLogModel().data());
+    QCOMPARE(window.view()->model()->rowCount(), items.size());
+    QStringList lines = logLines();
+    lines.sort();
+    QStringList expected;
+    for (const QString& item : items)
+        expected << item + "|0";
+    expected.sort();
+    QCOMPARE(lines, expected);
+    QVERIFY(window.view()->isVisible());
+    QVERIFY(!window.preSyncAnimation());
+    // The count is every item of the source, its root included.
+    QCOMPARE(run.maximum, items.size() + 1);
+    QCOMPARE(window.filesBar()->maximum(), run.maximum);
+    QCOMPARE(window.filesBar()->value(), run.maximum);
+    // Ended: the result without error, the spinner that turned stopped.
+    QVERIFY(showsItsEnd(window));
+    QCOMPARE(window.fileProgressLabel()->text(), translated("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_SYNC_END"));
+    QVERIFY(!window.findChild<QLabel*>("ErrorLabel")->isVisible());
+    QVERIFY(spinner.turning);
+    QVERIFY(!window.spinner()->isRunning());
+}
+
+void ProgressWindowOverEngineTest::restoreOntoAFullDevice()
+{
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("FullRestoreChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
+}
+
+QX_TEST_CLASS(ProgressWindowOverEngineTest)
+#include "ProgressWindowOverEngineTest.moc"
