@@ -3,6 +3,7 @@
 #include "branding/BrandingSingleton.h"
 #include "core/KeychainCredentialStore.h"
 #include "core/SettingsPaths.h"
+#include "core/TextDate.h"
 
 #include <QDateTime>
 
@@ -128,7 +129,7 @@ void DesktopSettings::setLastBackupDate()
 {
     init();
     desktopSettings_->setValue(QStringLiteral("lastBackupDate"),
-                               QDateTime::currentDateTime().toString(Qt::TextDate));
+                               toTextDate(QDateTime::currentDateTime()));
 }
 
 bool DesktopSettings::isIconifyGranted()
@@ -169,6 +170,11 @@ void DesktopSettings::setNotifierStatus(bool on)
 {
     init();
     desktopSettings_->setValue(QStringLiteral("notification"), on ? kOn : kOff);
+}
+
+QSharedPointer<ICredentialStore> DesktopSettings::credentialStore()
+{
+    return store();
 }
 
 void DesktopSettings::setCredentialStore(QSharedPointer<ICredentialStore> store)

@@ -40,6 +40,7 @@ class DesktopSettings {
     static Proxy getProxy();
 
     static QString getLastBackupDate();
+    // Now, in the C locale's text form (core/TextDate.h).
     static void setLastBackupDate();
 
     static bool isIconifyGranted();
@@ -53,6 +54,8 @@ class DesktopSettings {
     // The credential store of the proxy password (the program's default is
     // the system's, through QtKeychain).
     static void setCredentialStore(QSharedPointer<ICredentialStore> store);
+    // The store in use (made on first use), for the program's other secrets.
+    static QSharedPointer<ICredentialStore> credentialStore();
 
     // The open store's file (opens it).
     static QString fileName();

@@ -25,6 +25,7 @@
 #include "controller/AbstractAppController.h"
 #include "controller/AbstractMainController.h"
 #include "controller/OnlineBackupController.h"
+#include "core/MarketingNotifiers.h"
 #include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
 #include "core/QxApplication.h"
@@ -307,6 +308,26 @@ QWidget* vaultLockedPopup()
     return holder;
 }
 
+// One online-service prompt of the desktop notifier beside the tray icon,
+// in the region its name keeps.
+QRect& marketRegion(const QString& name)
+{
+    static QMap<QString, QRect> regions;
+    return regions[name];
+}
+
+QWidget* marketPopup(const QString& name, const QString& text)
+{
+    shippedLook();
+    auto* holder = new QWidget;
+    auto* icon = new QSystemTrayIcon(QIcon(shippedEdition()->getSysTrayIconNormal()), holder);
+    icon->show();
+    auto* pool = new qx::view::NotificationPoolManager(icon, 8000);
+    pool->display(qx::core::AppActionController::translate("PRODUCTNAME"), text, qx::view::SYSTRAY_ONLINE, 60000);
+    marketRegion(name) = pool->popup(0) != nullptr ? pool->popup(0)->geometry() : QRect();
+    return holder;
+}
+
 // The progress window of a backup: preparing, running (lines and bar), or
 // ended with errors, over the events the engine sends.
 enum class Progress { Preparing, Running, EndedWithError };
@@ -492,6 +513,27 @@ const Screen kWindows[] = {
     {"online_progress_running", [] { return screenshots::onlineProgress(false); }},
     {"online_progress_errors", [] { return screenshots::onlineProgress(true); }},
     {"proxy_dialog", screenshots::proxyDialog},
+    // The desktop notifier's prompts about the online service.
+    {"popup_invitation",
+     [] {
+         return marketPopup("popup_invitation",
+                            qx::core::OnlineBackupNotCreated5MarketNotifier::invitationText(
+                                "QT_DESKTOP_MARKETNOTIF_ONLINE_CREATION",
+                                shippedEdition()->getRedirectWebPage("whatisonline_orbeli", "EN")));
+     },
+     [] { return marketRegion("popup_invitation"); }},
+    {"popup_quota",
+     [] {
+         return marketPopup("popup_quota", qx::core::AppActionController::translate(
+                                               qx::core::OnlineBackupQuotaWarningMarketNotifier::tag));
+     },
+     [] { return marketRegion("popup_quota"); }},
+    {"popup_reminder",
+     [] {
+         return marketPopup("popup_reminder",
+                            qx::core::AppActionController::translate("QT_DESKTOP_BACKUP_NOMORE_USE"));
+     },
+     [] { return marketRegion("popup_reminder"); }},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,
