@@ -7,8 +7,10 @@
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace qx {
 namespace view {
@@ -52,6 +54,11 @@ AboutWidget::AboutWidget(const QString& version, bool showUpdate, QWidget* paren
 
     setLinks();
     slot_localize();
+    // The band shows an edition's powered-by picture, which only a style
+    // sheet gives it; without one it would be an empty strip above OK.
+    static const QRegularExpression poweredByPicture(QStringLiteral("#aboutPoweredBy\\b[^{]*\\{[^}]*image"));
+    if (!poweredByPicture.match(qApp->styleSheet()).hasMatch())
+        m_ui->aboutPoweredBy->hide();
     if (!showUpdate)
         m_ui->updateButton->hide();
     connect(m_ui->updateButton, &QPushButton::clicked, this, &AboutWidget::slot_update);
