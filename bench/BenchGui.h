@@ -22,10 +22,11 @@ inline void drawOffscreen()
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }
 
-// After it: the program's resources and an edition.
+// After it: the program's resources, its time zone lookup and an edition.
 inline void startProgram()
 {
     qx::core::registerResources();
+    qx::core::nameTimeZoneFile();
     qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
 }
 

@@ -29,6 +29,12 @@ void registerResources()
     registerLockVane();
 }
 
+void nameTimeZoneFile()
+{
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 void setUpApplication(QApplication& application)
 {
     QApplication::setApplicationName(QStringLiteral("MorvaneBackup"));

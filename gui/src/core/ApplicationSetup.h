@@ -17,6 +17,14 @@ namespace core {
 
 void registerResources();
 
+// Names the system's time zone file in TZ when TZ is not set. Unset, the C
+// library checks /etc/localtime (a stat, at times a read of the zone file)
+// on every local-time conversion, and Qt converts for each date it parses
+// or shows: a large listing spent a fifth of its time there. Named once, the
+// zone is read once; a zone changed while the program runs is seen at its
+// next start. A TZ the user set is kept.
+void nameTimeZoneFile();
+
 // The program's name and version, the resources, the common style sheet.
 void setUpApplication(QApplication& application);
 

@@ -7,6 +7,7 @@
 #include "controller/FlowDialogs.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
 #include "core/DesktopSettings.h"
 #include "core/InstallPathSingleton.h"
@@ -123,6 +124,7 @@ void applyProxy()
 int QxApplication::exec(const QString& productLine, const QString& version, const QString& buildNumber, int& argc,
                         char** argv)
 {
+    nameTimeZoneFile();
     // --stop and --quickstop only send their request to the running copy:
     // they need no display (they are typed in terminals and scripts).
     QStringList given;
