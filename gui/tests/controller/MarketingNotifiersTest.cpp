@@ -194,7 +194,8 @@ void MarketingSettingsTest::foreignFileReadsAsAbsent()
     QTemporaryDir dir;
     QFile file(MarketingNotifierSettings::fileNameIn(dir.path()));
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray("\x00\xff[[[=\n\x01garbage", 17));
+    static const char foreign[] = "\x00\xff[[[=\n\x01garbage";
+    file.write(QByteArray(foreign, sizeof foreign - 1));
     file.close();
     MarketingNotifierSettings settings(dir.path());
     QCOMPARE(settings.getValue("OnlineBackupFirstBackup", "firstBackupDone", QString()), QString());

@@ -32,7 +32,9 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:QWindowSystemInterface::handleScreenAdded\n"
            "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
            "leak:QObject::QObject\n"
-           "leak:libdbus-1.so\n";
+           "leak:libdbus-1.so\n"
+           // QtWebKit keeps its page caches and JavaScript heap for the process.
+           "leak:libQt5WebKit.so\n";
 }
 
 // The longest history of accesses per thread (7; the default is 2) keeps

@@ -62,6 +62,10 @@ OnlineFormWidget::OnlineFormWidget(QWidget* parent, bool logginMode)
 
 OnlineFormWidget::~OnlineFormWidget()
 {
+    // The fields outlive this part of the form: a field losing its focus as
+    // the window goes would call a check on a form already half destroyed.
+    for (QLineEdit* field : findChildren<QLineEdit*>())
+        disconnect(field, nullptr, this, nullptr);
     if (m_cursorSet)
         QApplication::restoreOverrideCursor();
 }
