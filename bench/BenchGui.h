@@ -5,6 +5,8 @@
 #include "branding/BrandingSingleton.h"
 #include "core/ApplicationSetup.h"
 
+#include "FakeEngine.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -28,6 +30,16 @@ inline void startProgram()
     qx::core::registerResources();
     qx::core::nameTimeZoneFile();
     qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
+}
+
+// Texts as a catalogue gives them, short: the key's last word (the unit
+// keys give "KB", "MB", ...).
+inline void translateToTheKeysLastWord()
+{
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring& key = call.args.at(0);
+        return qx::fake::Answer(key.substr(key.rfind(L'_') + 1));
+    });
 }
 
 // Heap bytes in use (mallinfo2): the difference across a fill, after

@@ -158,11 +158,7 @@ int main(int argc, char** argv)
     qx::bench::drawOffscreen();
     QApplication application(argc, argv);
     qx::bench::startProgram();
-    // Texts as a catalogue gives them: the key's last word.
-    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
-        const std::wstring& key = call.args.at(0);
-        return qx::fake::Answer(key.substr(key.rfind(L'_') + 1));
-    });
+    qx::bench::translateToTheKeysLastWord();
     const auto app = qx::core::AppActionController::getInstance();
     if (app.isNull()) {
         std::fprintf(stderr, "no application services\n");

@@ -155,11 +155,7 @@ int main(int argc, char** argv)
     qx::bench::drawOffscreen();
     QApplication application(argc, argv);
     qx::bench::startProgram();
-    // The sizes' unit texts, as the engine's English catalogue gives them.
-    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
-        const std::wstring& key = call.args.at(0);
-        return qx::fake::Answer(key.substr(key.rfind(L'_') + 1));
-    });
+    qx::bench::translateToTheKeysLastWord();
     const int asked = std::atoi(qx::bench::env("QX_BENCH_FILE_LIST_ITEMS", "50000").c_str());
     const int items = std::max(kPerEvent, asked / kPerEvent * kPerEvent);
     const int rounds = std::max(1, std::atoi(qx::bench::env("QX_BENCH_FILE_LIST_ROUNDS", "5").c_str()));

@@ -11,6 +11,7 @@
 #include "BenchPeer.h"
 
 #include "branding/BrandingSingleton.h"
+#include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
 
 #include "FakeEngine.h"
@@ -107,6 +108,8 @@ BENCHMARK(BM_QDomDocumentTick)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    // As the program does at its start.
+    qx::core::nameTimeZoneFile();
     qx::branding::BrandingSingleton::init("MORVANEONLINE", "/opt/Morvane/MorvaneBackup.app");
     if (qx::core::BackupActionController::getInstance().isNull()) {
         std::fprintf(stderr, "no backup controller\n");

@@ -12,6 +12,7 @@
 //
 //   ratio tree items (50000 items, 2500 events): tree items / standard items = ...
 
+#include "core/ApplicationSetup.h"
 #include "BenchPeer.h"
 
 #include "FakeEngine.h"
@@ -160,6 +161,8 @@ int main(int argc, char** argv)
                                                                           : key.substr(key.rfind(L'_') + 1));
     });
     benchmark::Initialize(&argc, argv);
+    // As the program does at its start.
+    qx::core::nameTimeZoneFile();
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();

@@ -5,31 +5,9 @@
 namespace qx {
 namespace model {
 
-namespace {
-
-// The local time of a new line. QDateTime::currentDateTime() re-reads the
-// time zone (a stat of /etc/localtime, at times the zone file) on every
-// call, which made the clock the dearest part of a busy log; the offset is
-// asked once a minute, since offsets only change on minute boundaries.
-QDateTime localNow()
-{
-    thread_local qint64 minute = -1;
-    thread_local int offset = 0;
-    const QDateTime utc = QDateTime::currentDateTimeUtc();
-    const qint64 msecs = utc.toMSecsSinceEpoch();
-    const qint64 thisMinute = msecs / 60000;
-    if (thisMinute != minute) {
-        offset = utc.toLocalTime().offsetFromUtc();
-        minute = thisMinute;
-    }
-    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::OffsetFromUTC, offset);
-}
-
-} // namespace
-
 EventLoggerItemModel::EventLoggerItemModel(level_t level, type_t type, const QString& message, const QString& data,
                                            QObject* parent)
-    : QObject(parent), level_(level), dateTime_(localNow()), type_(type), message_(message),
+    : QObject(parent), level_(level), dateTime_(QDateTime::currentDateTime()), type_(type), message_(message),
       data_(data)
 {
 }
