@@ -32,6 +32,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool minimise = false;      // autoMinimise
     bool mainScreen = false;    // autoMainScreen
     int maxProfiles = -1;      // getMaxProfiles
+    bool backupButton = false; // isBackupButtonSupported
     // Empty: every language.
     QMap<int, QString> languages;
 
@@ -49,6 +50,7 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool autoMainScreen() const override { return mainScreen; }
     QMap<int, QString> supportedLanguage() const override { return languages; }
     int getMaxProfiles() const override { return maxProfiles; }
+    bool isBackupButtonSupported() const override { return backupButton; }
 };
 
 inline QSharedPointer<TestEdition> makeTest()
