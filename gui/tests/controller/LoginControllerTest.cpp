@@ -122,8 +122,12 @@ void LoginControllerTest::init()
     qx::model::ModelLazyFactory::getLoginProfileModel()->setTypedPassword(QString());
     qx::fake::setAnswer("qxBackup_ListProfiles",
                         Answer(L"<profiles><name>Work</name><name>Home</name></profiles>"));
+    // "Gone" is not listed and cannot be read.
     qx::fake::setAnswer("qxBackup_ReadProfile", [](const qx::fake::Call& call) {
-        return Answer(profileDocument(QString::fromStdWString(call.args.at(0))));
+        const QString name = QString::fromStdWString(call.args.at(0));
+        if (name == QLatin1String("Gone"))
+            return Answer::error(L"1", L"FATAL", L"Profile doesn't exist (or bad xml)");
+        return Answer(profileDocument(name));
     });
     gquit = false;
 }
@@ -186,6 +190,10 @@ void LoginControllerTest::paths_data()
     QTest::newRow("chosen, not one path component")
         << QStringList() << QString("a/b") << QList<int>()
         << QStringList{"chooser", "wait", "unwait", "error(name)"} << false;
+    // Without a command-line profile a failed read is no end: the chooser
+    // reports it.
+    QTest::newRow("chosen, read refused") << QStringList() << QString("Gone") << QList<int>()
+                                          << QStringList{"chooser", "wait", "unwait", "error(name)"} << false;
     QTest::newRow("another window's load") << QStringList() << QString() << QList<int>{8}
                                            << QStringList{"chooser", "main"} << false;
 }
