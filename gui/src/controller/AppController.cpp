@@ -542,37 +542,31 @@ bool AppController::makePasswordDialog(const QString& profileName)
     return true;
 }
 
-void AppController::showPasswordDialog()
+void AppController::openAskPasswordDialog(const QString& profileName, const QString& profileHint)
 {
-    QDialog* d = m_passwordDialog.dialog.data();
-    d->show();
-    d->raise();
-    d->activateWindow();
+    askPassword(profileName, &profileHint, false);
 }
 
-void AppController::openAskPasswordDialog(const QString& profileName, const QString& profileHint)
+void AppController::openAskPasswordDialogBadPwd(const QString& profileName)
+{
+    askPassword(profileName, nullptr, true);
+}
+
+void AppController::askPassword(const QString& profileName, const QString* hint, bool bad)
 {
     // No dialog to ask with: as if it had been cancelled.
     if (!makePasswordDialog(profileName)) {
         slot_passwordCanceled();
         return;
     }
-    if (m_passwordDialog.setProfileManager)
-        m_passwordDialog.setProfileManager(profileName, profileHint);
+    if (hint != nullptr && m_passwordDialog.setProfileManager)
+        m_passwordDialog.setProfileManager(profileName, *hint);
     if (m_passwordDialog.setBadPassword)
-        m_passwordDialog.setBadPassword(false);
-    showPasswordDialog();
-}
-
-void AppController::openAskPasswordDialogBadPwd(const QString& profileName)
-{
-    if (!makePasswordDialog(profileName)) {
-        slot_passwordCanceled();
-        return;
-    }
-    if (m_passwordDialog.setBadPassword)
-        m_passwordDialog.setBadPassword(true);
-    showPasswordDialog();
+        m_passwordDialog.setBadPassword(bad);
+    QDialog* d = m_passwordDialog.dialog.data();
+    d->show();
+    d->raise();
+    d->activateWindow();
 }
 
 void AppController::slot_passwordEntered(const QString& login, const QString& password)

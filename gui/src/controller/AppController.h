@@ -128,7 +128,9 @@ class AppController : public AbstractAppController {
     void missingWindow();
     bool makePasswordDialog(const QString& profileName);
     void releasePasswordDialog();
-    void showPasswordDialog();
+    // The password dialog shown, made when absent; its profile line set
+    // when a hint is given.
+    void askPassword(const QString& profileName, const QString* hint, bool bad);
     void setTrayMenu(const QList<int>& actions);
     void disconnectTray();
     void forgetCommandLinePasswords();

@@ -2,6 +2,7 @@
 // silent opening of a command-line profile, the engine's answers, the
 // fatal messages and the quit.
 #include "controller/ControllerTestSupport.h"
+#include "controller/LoginSignals.h"
 #include "support/MemoryCredentialStore.h"
 #include "support/QxTest.h"
 
@@ -42,19 +43,9 @@ std::wstring profileDocument(const QString& name)
 
 // The controller's signals in order, and the profile the engine was asked
 // to load ("load(name,password)").
-class Log {
+class Log : public logintest::LoginSignals {
   public:
-    explicit Log(LoginController* c)
-    {
-        using C = LoginController;
-        plain(c, &C::signal_openChooseProfile, "chooser");
-        plain(c, &C::signal_openMainScreen, "main");
-        plain(c, &C::signal_languageChanged, "language");
-        plain(c, &C::signal_showPleaseWait, "wait");
-        plain(c, &C::signal_hidePleaseWait, "unwait");
-        QObject::connect(c, &C::signal_profileOpenError, &context_,
-                         [this](bool name) { lines << (name ? "error(name)" : "error(password)"); });
-    }
+    explicit Log(LoginController* c) : LoginSignals(c) {}
 
     QStringList all()
     {
@@ -64,15 +55,6 @@ class Log {
                        QString::fromStdWString(call.args.at(1)) + ")";
         return out + lines;
     }
-
-    QStringList lines;
-
-  private:
-    template <typename Signal> void plain(LoginController* c, Signal signal, const char* name)
-    {
-        QObject::connect(c, signal, &context_, [this, name] { lines << name; });
-    }
-    QObject context_;
 };
 
 QSharedPointer<ProfileModel> listed(const QString& name, bool available)

@@ -6,6 +6,7 @@
 // offered, and one listed before cannot be opened. And the marketing notifiers' settings file on a
 // tmpfs unmounted while the profile is open (a private mount namespace):
 // it reads null, drops what is written and makes nothing anew.
+#include "controller/LoginSignals.h"
 #include "support/ModalAnswers.h"
 #include "support/QxTest.h"
 
@@ -40,30 +41,6 @@ using qx::test::kNoMounts;
 using qx::test::waitFor;
 
 namespace {
-
-// The login controller's signals in order.
-class Signals {
-  public:
-    explicit Signals(LoginController* c)
-    {
-        using C = LoginController;
-        plain(c, &C::signal_openChooseProfile, "chooser");
-        plain(c, &C::signal_openMainScreen, "main");
-        plain(c, &C::signal_languageChanged, "language");
-        plain(c, &C::signal_showPleaseWait, "wait");
-        plain(c, &C::signal_hidePleaseWait, "unwait");
-        QObject::connect(c, &C::signal_profileOpenError, &context_,
-                         [this](bool name) { lines << (name ? "error(name)" : "error(password)"); });
-    }
-    QStringList lines;
-
-  private:
-    template <typename Signal> void plain(LoginController* c, Signal signal, const char* name)
-    {
-        QObject::connect(c, signal, &context_, [this, name] { lines << name; });
-    }
-    QObject context_;
-};
 
 // True once the engine made the profile.
 bool create(const QString& name, const QString& password)
@@ -195,7 +172,7 @@ QSharedPointer<LoginController> FlowControllersOverEngineTest::make(const QStrin
 void FlowControllersOverEngineTest::commandLineProfileWrongThenRightPassword()
 {
     const auto c = make({"--profile=work", "--pwd=wrong secret"});
-    Signals seen(c.data());
+    logintest::LoginSignals seen(c.data());
     c->intialize(false);
     QVERIFY(c->isSilentMode());
     // The engine's answer comes through the poller: the chooser after all.
@@ -240,7 +217,7 @@ void FlowControllersOverEngineTest::removedOptionsFile()
 
     // Named on the command line: not available, the chooser.
     const auto c = make({"--profile=gone", "--pwd=its secret"});
-    Signals seen(c.data());
+    logintest::LoginSignals seen(c.data());
     c->intialize(false);
     QCOMPARE(seen.lines, QStringList{"chooser"});
     QVERIFY(!c->isSilentMode());
