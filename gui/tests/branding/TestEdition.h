@@ -33,6 +33,10 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool mainScreen = false;    // autoMainScreen
     int maxProfiles = -1;      // getMaxProfiles
     bool backupButton = false; // isBackupButtonSupported
+    bool createOnline = true;  // isCreateOnlineAvailable
+    bool advertising = true;   // isAdvertisingTextVisible
+    bool oneAccount = false;   // oneOnlineAccount
+    bool onlineRestore = false; // isOnlineRestoreSupported
     // Empty: every language.
     QMap<int, QString> languages;
 
@@ -51,6 +55,10 @@ class TestEdition : public qx::branding::AbstractBranding {
     QMap<int, QString> supportedLanguage() const override { return languages; }
     int getMaxProfiles() const override { return maxProfiles; }
     bool isBackupButtonSupported() const override { return backupButton; }
+    bool isCreateOnlineAvailable() const override { return createOnline; }
+    bool isAdvertisingTextVisible() const override { return advertising; }
+    bool oneOnlineAccount() const override { return oneAccount; }
+    bool isOnlineRestoreSupported() const override { return onlineRestore; }
 };
 
 inline QSharedPointer<TestEdition> makeTest()
