@@ -120,30 +120,30 @@ class OpenController : public AppController {
 
 // A profile document: "Name" plain, "Name*" the default, "Name*!" the
 // default and encrypted.
-std::wstring profileDocument(const QString& spec)
+std::wstring profileDocument(const QString& entry)
 {
-    const QString name = QString(spec).remove('*').remove('!');
+    const QString name = QString(entry).remove('*').remove('!');
     return QString("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<profile version=\"2\">\n"
                    "  <profileinfo uid=\"uid-%1\" creationDate=\"20240102T030405\">\n"
                    "    <login name=\"%1\" hostPlatform=\"mac\" hostId=\"host-1\" isDefault=\"%2\" />\n"
                    "    <encryption doCrypt=\"%3\" recovery=\"the hint\" />\n"
                    "  </profileinfo>\n  <options><syncRules /></options>\n</profile>\n")
-        .arg(name, spec.contains('*') ? "true" : "false", spec.contains('!') ? "true" : "false")
+        .arg(name, entry.contains('*') ? "true" : "false", entry.contains('!') ? "true" : "false")
         .toStdWString();
 }
 
 // The engine knows these profiles.
-void setProfiles(const QStringList& specs)
+void setProfiles(const QStringList& entries)
 {
     QString list = "<profiles>";
-    for (const QString& spec : specs)
-        list += "<name>" + QString(spec).remove('*').remove('!') + "</name>";
+    for (const QString& entry : entries)
+        list += "<name>" + QString(entry).remove('*').remove('!') + "</name>";
     qx::fake::setAnswer("qxBackup_ListProfiles", Answer((list + "</profiles>").toStdWString()));
-    qx::fake::setAnswer("qxBackup_ReadProfile", [specs](const qx::fake::Call& call) {
+    qx::fake::setAnswer("qxBackup_ReadProfile", [entries](const qx::fake::Call& call) {
         const QString name = QString::fromStdWString(call.args.at(0));
-        for (const QString& spec : specs)
-            if (QString(spec).remove('*').remove('!') == name)
-                return Answer(profileDocument(spec));
+        for (const QString& entry : entries)
+            if (QString(entry).remove('*').remove('!') == name)
+                return Answer(profileDocument(entry));
         return Answer::error(L"1", L"FATAL", L"Profile doesn't exist (or bad xml)");
     });
 }
