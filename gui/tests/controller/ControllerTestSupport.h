@@ -15,11 +15,13 @@
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "view/tray/CustomSystray.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDomDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -359,6 +361,20 @@ class ModalSequence : public QObject {
     QStringList classes_;
     bool timedOut_ = false;
 };
+
+// The texts of the notification pop-ups shown (their titles included).
+inline QStringList popups()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<qx::view::CustomSystray*>(w) == nullptr || !w->isVisible())
+            continue;
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+    }
+    return texts;
+}
 
 // After QxApplication::quit, which ends the event loops: Qt refuses every
 // new one (a modal dialog's included) until the application's own loop has
