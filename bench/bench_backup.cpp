@@ -31,7 +31,8 @@
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
 // word among "first", "second", "merge" to run only that part, or "once"
-// for one no-change run alone (to be measured from outside).
+// for one no-change run alone (to be measured from outside; with
+// QX_BENCH_BACKUP_VERIFY=no one unverified first backup alone).
 // In the first part, QX_BENCH_BACKUP_TREES ("small" or "docs") keeps one
 // tree and QX_BENCH_BACKUP_VERIFY ("yes" or "no") one kind of copy.
 #include "BenchPeer.h"
@@ -608,7 +609,19 @@ int main(int argc, char** argv)
     if (only == "once") {
         // One no-change run and nothing else, over the kept tree (made and
         // backed up first when it is not there): for perf, strace and
-        // /usr/bin/time, which measure the whole process.
+        // /usr/bin/time, which measure the whole process. With
+        // QX_BENCH_BACKUP_VERIFY=no, one unverified first backup of the tree
+        // into a new profile instead (removed after).
+        if (verified == "no") {
+            makeSmallFiles(smallFiles);
+            const std::string profile = makeTemp(P(g_small).parent_path().string(), "firstP");
+            warm(g_small);
+            Backup backup;
+            const Measure m = measure([&] { backup(g_small, profile, false, true); });
+            std::printf("one unverified first backup of %ld files: %.2f s, CPU %.2f s\n", smallFiles, m.wall, m.cpu);
+            run({"rm", "-rf", profile});
+            return 0;
+        }
         if (makeSmallFiles(smallFiles)) {
             Backup first;
             first(g_small, g_smallProfile, true);
