@@ -415,10 +415,8 @@ long residentPeakKiB()
     return kib;
 }
 
-// The peak resident size (KiB) of a process that starts as this one is
-// now and runs f: f runs in a child of its own, so neither the pages this
-// process has touched before nor those it keeps afterwards count.
-long childPeakKiB(const std::function<void()>& f)
+// What f answers (a plain value), computed in a child process of its own.
+template <class T> T inChild(const std::function<T()>& f, const char* what)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -428,20 +426,32 @@ long childPeakKiB(const std::function<void()>& f)
         throw std::runtime_error("fork failed");
     if (child == 0) {
         ::close(fds[0]);
-        f();
-        const long kib = residentPeakKiB();
-        const bool written = ::write(fds[1], &kib, sizeof kib) == static_cast<ssize_t>(sizeof kib);
+        const T value = f();
+        const bool written = ::write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
         ::_exit(written ? 0 : 1);
     }
     ::close(fds[1]);
-    long kib = -1;
-    const bool read = ::read(fds[0], &kib, sizeof kib) == static_cast<ssize_t>(sizeof kib);
+    T value{};
+    const bool read = ::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
     ::close(fds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
     if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the measured child failed");
-    return kib;
+        throw std::runtime_error(std::string(what) + " failed");
+    return value;
+}
+
+// The peak resident size (KiB) of a process that starts as this one is
+// now and runs f: f runs in a child of its own, so neither the pages this
+// process has touched before nor those it keeps afterwards count.
+long childPeakKiB(const std::function<void()>& f)
+{
+    return inChild<long>(
+        [&] {
+            f();
+            return residentPeakKiB();
+        },
+        "the measured child");
 }
 
 // --- Merge --------------------------------------------------------------------
@@ -519,27 +529,7 @@ double mergeSeconds(long items)
 // the items at every size). Each merge now starts from the same cold heap.
 double coldMergeSeconds(long items)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::close(fds[0]);
-        const double t = mergeSeconds(items);
-        const bool written = ::write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(fds[1]);
-    double t = -1;
-    const bool read = ::read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the merge child failed");
-    return t;
+    return inChild<double>([items] { return mergeSeconds(items); }, "the merge child");
 }
 
 // The figures are printed by main (interleaved pairs); this one only keeps

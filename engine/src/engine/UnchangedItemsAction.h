@@ -6,7 +6,9 @@
 //
 // execute reports each entry's computer item, in order, exactly as an
 // update that finds nothing to do would: "sync_item" "NOP" with the item's
-// full id and uri, through the run's VerifyBehind when it reads copies back
+// full id and uri and the size the merge read (when the computer's DAO is
+// the registered one, whose cached item an event would look up), through
+// the run's VerifyBehind when it reads copies back
 // (so the reports stay behind the copies' before them). A stop or an
 // interruption of the run, noticed between two entries, ends it: the
 // entries not reported yet get no event, as the queued actions a stop

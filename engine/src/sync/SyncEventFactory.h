@@ -31,6 +31,9 @@ class SyncEventFactory : public qx::engine::ISyncEventFactory {
     std::shared_ptr<qx::engine::AbstractSyncItemEvent> syncItemEvent(const std::string& id,
                                                                      qx::engine::AbstractSyncItemEvent::Status status,
                                                                      const std::string& uri) const override;
+    std::shared_ptr<qx::engine::AbstractSyncItemEvent>
+    syncItemEventOfSize(const std::string& id, qx::engine::AbstractSyncItemEvent::Status status, const std::string& uri,
+                        const qx::engine::AbstractSyncItemEvent::KnownSize& size) const override;
     void setInterrupted() override;
 
   private:

@@ -394,6 +394,8 @@ TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
     boost::filesystem::remove(profile.home + "/" + kind);
     boost::filesystem::create_directory(profile.home + "/" + kind);
     profile.build();
+    while (runner.events->pop()) {
+    }
     ASSERT_TRUE(runner.run(profile.daos()));
 
     Texts expected;
@@ -415,6 +417,17 @@ TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
     EXPECT_EQ("NOP /home", items.front());
     items.erase(items.begin());
     EXPECT_EQ(expected, items);
+    // Each unchanged file's report carries its size, as the host counts it.
+    int sized = 0;
+    while (const auto event = runner.events->pop())
+        if (const auto item = std::dynamic_pointer_cast<qx::engine::AbstractSyncItemEvent>(event))
+            if (item->getStatus() == qx::engine::AbstractSyncItemEvent::NOP &&
+                item->getUri() != profile.home) {
+                EXPECT_TRUE(item->hasDataSize()) << item->getUri();
+                EXPECT_EQ(boost::filesystem::file_size(item->getUri()), item->getDataSize()) << item->getUri();
+                ++sized;
+            }
+    EXPECT_EQ(kFiles - 3, sized);
     EXPECT_EQ("file 100, longer", readFile(profile.mirrorOf(size)));
     EXPECT_TRUE(boost::filesystem::is_directory(profile.mirrorOf(kind)));
 }
