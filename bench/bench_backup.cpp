@@ -15,8 +15,10 @@
 //     dropped (posix_fadvise), then `openssl dgst -sha256` of both, so the
 //     copy is read back from the device as the engine reads it;
 //   - not verified, into either: against `cp -a`;
-// - a second run with nothing to do over many small files, against
-//   `rsync -a` with nothing to do;
+// - a second run with nothing to do over many small files (0 to 4 KiB, 100
+//   to a folder), against `rsync -a` with nothing to do; before it, the peak
+//   resident size of the first run and of a no-change run, each in a child
+//   process, above that of a run over an empty folder, per file;
 // - the merge of 2M against 1M items, as a ratio of the two (linear: about 2).
 // Times are wall-clock times; the CPU figures printed include the children
 // (the peers are child processes).
@@ -24,9 +26,13 @@
 // QX_BENCH_BACKUP_SOURCE: the folder copied besides the small files
 // (/usr/share/doc); QX_BENCH_BACKUP_DIR: the tmpfs (/dev/shm);
 // QX_BENCH_BACKUP_FILES: the files of the second run (100000);
+// QX_BENCH_BACKUP_KEEP: a folder where that tree, its mirror and rsync's
+// copy are kept for later runs (made once per count of files);
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
-// word among "first", "second", "merge" to run only that part.
+// word among "first", "second", "merge" to run only that part, or "once"
+// for one no-change run alone (to be measured from outside; with
+// QX_BENCH_BACKUP_VERIFY=no one unverified first backup alone).
 // In the first part, QX_BENCH_BACKUP_TREES ("small" or "docs") keeps one
 // tree and QX_BENCH_BACKUP_VERIFY ("yes" or "no") one kind of copy.
 #include "BenchPeer.h"
@@ -54,6 +60,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -62,6 +69,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <ftw.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -117,9 +125,20 @@ struct Backup {
     {
         events->addObserver(waiter);
         worker.run();
+        // The host takes the events as they come (the program polls 250 at
+        // a time every few milliseconds): a run's events do not pile up.
+        poller = std::thread([this] {
+            while (!polling.stopped()) {
+                while (!events->pop(250).empty()) {
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
     ~Backup()
     {
+        polling.stop();
+        poller.join();
         worker.finish();
         worker.join();
     }
@@ -148,6 +167,12 @@ struct Backup {
     std::shared_ptr<qx::actions::ActionQueue> queue;
     std::shared_ptr<EndWaiter> waiter;
     qx::actions::ActionThread worker;
+    struct Flag {
+        std::atomic<bool> value{false};
+        void stop() { value = true; }
+        bool stopped() const { return value; }
+    } polling;
+    std::thread poller;
     int runs = 0;
 };
 
@@ -325,27 +350,45 @@ std::string makeSmallTree(const std::string& base, long count)
 
 std::string g_small, g_smallProfile, g_smallRsync;
 
-void makeSmallFiles(long count)
+// The files of the no-change run: 100 to a folder, 0 to 4 KiB each (sparse,
+// so a million of them cost little to make), under <base>/data; the
+// mirror's profile is <base>/P, rsync's copy <base>/rsync. With
+// QX_BENCH_BACKUP_KEEP the base is that folder and is kept: a later run
+// that finds its "made" mark starts from the tree, mirror and copy already
+// there (a million files take long to make and to back up the first time).
+// Answers whether the tree was made now.
+bool makeSmallFiles(long count)
 {
-    const std::string base = makeTemp(env("QX_BENCH_BACKUP_SMALL_DIR", "/tmp"), "small");
+    const std::string keep = env("QX_BENCH_BACKUP_KEEP", "");
+    const std::string base = keep.empty() ? makeTemp(env("QX_BENCH_BACKUP_SMALL_DIR", "/tmp"), "small") : keep;
     g_small = base + "/data";
+    g_smallProfile = base + "/P";
+    g_smallRsync = base + "/rsync";
+    const std::string mark = base + "/made-" + std::to_string(count);
+    struct stat st;
+    if (!keep.empty() && ::stat(mark.c_str(), &st) == 0)
+        return false;
+    if (!keep.empty()) {
+        run({"rm", "-rf", g_small, g_smallProfile, g_smallRsync});
+        ::mkdir(base.c_str(), 0755);
+    }
     ::mkdir(g_small.c_str(), 0755);
     for (long i = 0; i < count; ++i) {
-        const std::string folder = g_small + "/d" + std::to_string(i / 1000);
-        if (i % 1000 == 0)
+        const std::string folder = g_small + "/d" + std::to_string(i / 100);
+        if (i % 100 == 0)
             ::mkdir(folder.c_str(), 0755);
-        const int fd = ::open((folder + "/f" + std::to_string(i % 1000) + ".txt").c_str(), O_WRONLY | O_CREAT, 0644);
+        const int fd = ::open((folder + "/f" + std::to_string(i % 100) + ".txt").c_str(), O_WRONLY | O_CREAT, 0644);
         if (fd >= 0) {
             const std::string bytes = "file " + std::to_string(i) + "\n";
-            if (::write(fd, bytes.data(), bytes.size()) < 0)
+            if (::write(fd, bytes.data(), bytes.size()) < 0 ||
+                ::ftruncate(fd, static_cast<off_t>((static_cast<std::size_t>(i) * 2654435761u) % 4097)) != 0)
                 std::fprintf(stderr, "write failed\n");
             ::close(fd);
         }
     }
-    g_smallProfile = base + "/P";
-    g_smallRsync = base + "/rsync";
     ::mkdir(g_smallProfile.c_str(), 0755);
     ::mkdir(g_smallRsync.c_str(), 0755);
+    return true;
 }
 
 bool writeText(const char* file, const char* text)
@@ -370,6 +413,45 @@ long residentPeakKiB()
             break;
     std::fclose(f);
     return kib;
+}
+
+// What f answers (a plain value), computed in a child process of its own.
+template <class T> T inChild(const std::function<T()>& f, const char* what)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child < 0)
+        throw std::runtime_error("fork failed");
+    if (child == 0) {
+        ::close(fds[0]);
+        const T value = f();
+        const bool written = ::write(fds[1], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    T value{};
+    const bool read = ::read(fds[0], &value, sizeof value) == static_cast<ssize_t>(sizeof value);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(std::string(what) + " failed");
+    return value;
+}
+
+// The peak resident size (KiB) of a process that starts as this one is
+// now and runs f: f runs in a child of its own, so neither the pages this
+// process has touched before nor those it keeps afterwards count.
+long childPeakKiB(const std::function<void()>& f)
+{
+    return inChild<long>(
+        [&] {
+            f();
+            return residentPeakKiB();
+        },
+        "the measured child");
 }
 
 // --- Merge --------------------------------------------------------------------
@@ -447,27 +529,7 @@ double mergeSeconds(long items)
 // the items at every size). Each merge now starts from the same cold heap.
 double coldMergeSeconds(long items)
 {
-    int fds[2];
-    if (::pipe(fds) != 0)
-        throw std::runtime_error("pipe failed");
-    const pid_t child = ::fork();
-    if (child < 0)
-        throw std::runtime_error("fork failed");
-    if (child == 0) {
-        ::close(fds[0]);
-        const double t = mergeSeconds(items);
-        const bool written = ::write(fds[1], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
-        ::_exit(written ? 0 : 1);
-    }
-    ::close(fds[1]);
-    double t = -1;
-    const bool read = ::read(fds[0], &t, sizeof t) == static_cast<ssize_t>(sizeof t);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!read || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("the merge child failed");
-    return t;
+    return inChild<double>([items] { return mergeSeconds(items); }, "the merge child");
 }
 
 // The figures are printed by main (interleaved pairs); this one only keeps
@@ -534,27 +596,78 @@ int main(int argc, char** argv)
         run({"rm", "-rf", copies});
     }
 
-    if (only.empty() || only == "second") {
+    if (only == "once") {
+        // One no-change run and nothing else, over the kept tree (made and
+        // backed up first when it is not there): for perf, strace and
+        // /usr/bin/time, which measure the whole process. With
+        // QX_BENCH_BACKUP_VERIFY=no, one unverified first backup of the tree
+        // into a new profile instead (removed after).
+        if (verified == "no") {
+            makeSmallFiles(smallFiles);
+            const std::string profile = makeTemp(P(g_small).parent_path().string(), "firstP");
+            warm(g_small);
+            Backup backup;
+            const Measure m = measure([&] { backup(g_small, profile, false, true); });
+            std::printf("one unverified first backup of %ld files: %.2f s, CPU %.2f s\n", smallFiles, m.wall, m.cpu);
+            run({"rm", "-rf", profile});
+            return 0;
+        }
+        if (makeSmallFiles(smallFiles)) {
+            Backup first;
+            first(g_small, g_smallProfile, true);
+            run({"rsync", "-a", g_small, g_smallRsync + "/"});
+            if (!env("QX_BENCH_BACKUP_KEEP", "").empty())
+                writeText((P(g_small).parent_path() / ("made-" + std::to_string(smallFiles))).c_str(), "made\n");
+        }
         Backup backup;
-        makeSmallFiles(smallFiles);
-        backup(g_small, g_smallProfile, true);
-        run({"rsync", "-a", g_small, g_smallRsync + "/"});
-        struct rusage u;
-        ::getrusage(RUSAGE_SELF, &u);
-        std::printf("largest resident size after the first run: %ld MiB\n", u.ru_maxrss / 1024);
-        // From here the peak is the no-change runs' own (Linux resets the
-        // process's peak when told so).
-        const bool peakReset = writeText("/proc/self/clear_refs", "5");
+        const Measure m = measure([&] { backup(g_small, g_smallProfile, true); });
+        std::printf("one no-change run of %ld files: %.2f s, CPU %.2f s\n", smallFiles, m.wall, m.cpu);
+        return 0;
+    }
+
+    if (only.empty() || only == "second") {
+        // Memory first, each run in a child of this still small process:
+        // the peak of a run over an empty folder is the fixed part; what a
+        // first run and a no-change run take above it, per file, is the
+        // run's cost per file.
+        const bool made = makeSmallFiles(smallFiles);
+        const std::string empty = makeTemp(P(g_small).parent_path().string(), "empty");
+        const std::string emptyProfile = makeTemp(P(g_small).parent_path().string(), "emptyP");
+        const long fixedKiB = childPeakKiB([&] {
+            Backup backup;
+            backup(empty, emptyProfile, true);
+        });
+        long firstKiB = -1;
+        if (made) {
+            firstKiB = childPeakKiB([&] {
+                Backup backup;
+                backup(g_small, g_smallProfile, true);
+            });
+            run({"rsync", "-a", g_small, g_smallRsync + "/"});
+        }
+        const long secondKiB = childPeakKiB([&] {
+            Backup backup;
+            backup(g_small, g_smallProfile, true);
+        });
+        run({"rm", "-rf", empty, emptyProfile});
+        const auto perFile = [&](long kib) { return (kib - fixedKiB) * 1024.0 / smallFiles; };
+        if (firstKiB >= 0)
+            std::printf("memory of the first run: %.0f bytes per file (peak %ld KiB, %ld KiB over an empty folder; "
+                        "%ld files)\n",
+                        perFile(firstKiB), firstKiB, fixedKiB, smallFiles);
+        std::printf("memory of the no-change run: %.0f bytes per file (peak %ld KiB, %ld KiB over an empty folder; "
+                    "%ld files)\n",
+                    perFile(secondKiB), secondKiB, fixedKiB, smallFiles);
+        std::fflush(stdout);
+
+        Backup backup;
         comparePair("second run, nothing to do, " + std::to_string(smallFiles) + " files", "rsync -a", rounds,
                     [&] { return measure([&] { backup(g_small, g_smallProfile, true); }); },
                     [&] { return measure([] { run({"rsync", "-a", g_small, g_smallRsync + "/"}); }); });
-        if (peakReset)
-            std::printf("largest resident size of the no-change runs: %ld MiB (%ld files)\n",
-                        residentPeakKiB() / 1024, smallFiles);
-        ::getrusage(RUSAGE_SELF, &u);
-        std::printf("largest resident size so far: %ld MiB\n", u.ru_maxrss / 1024);
-        std::fflush(stdout);
-        run({"rm", "-rf", P(g_small).parent_path().string()});
+        if (env("QX_BENCH_BACKUP_KEEP", "").empty())
+            run({"rm", "-rf", P(g_small).parent_path().string()});
+        else
+            writeText((P(g_small).parent_path() / ("made-" + std::to_string(smallFiles))).c_str(), "made\n");
     }
 
     if (only.empty() || only == "merge") {

@@ -30,5 +30,11 @@ BackupActionFactory::createAction(const qx::engine::ItemTriple& items, std::shar
     return std::shared_ptr<qx::actions::IAction>();
 }
 
+bool BackupActionFactory::leavesUnchanged(const qx::engine::ItemTriple& items) const
+{
+    // BackupAction11's own first question, asked once.
+    return items.host && items.snapshot && items.host->isSameAge(items.snapshot);
+}
+
 } // namespace backup
 } // namespace qx

@@ -6,6 +6,9 @@
 //   host and snapshot:    BackupAction11 (update the mirror's copy);
 //   snapshot only:        BackupAction01 (report it unchanged);
 //   neither:              none.
+// An entry whose two items are of the same age is left unchanged
+// (leavesUnchanged): the run reports it "NOP" without an action, as
+// BackupAction11 would.
 // Const and stateless after construction: any thread.
 
 #include "engine/ISyncActionFactory.h"
@@ -26,6 +29,7 @@ class BackupActionFactory : public qx::engine::ISyncActionFactory {
     std::shared_ptr<qx::actions::IAction> createAction(const qx::engine::ItemTriple& items,
                                                        std::shared_ptr<qx::events::EventQueue> eventQueue,
                                                        const qx::engine::DaoTriple& daos) const override;
+    bool leavesUnchanged(const qx::engine::ItemTriple& items) const override;
 
   private:
     std::shared_ptr<qx::engine::ISyncEventFactory> eventFactory;

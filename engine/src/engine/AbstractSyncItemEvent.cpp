@@ -23,6 +23,13 @@ AbstractSyncItemEvent::AbstractSyncItemEvent(const std::string& type, const std:
     lookUpDataSize();
 }
 
+AbstractSyncItemEvent::AbstractSyncItemEvent(const std::string& type, const std::string& id, Status status,
+                                             const std::string& uri, const KnownSize& size)
+    : BasicEvent(type), m_id(id), m_status(status), m_uri(uri), m_hasDataSize(size.known),
+      m_dataSize(size.known ? size.bytes : 0)
+{
+}
+
 AbstractSyncItemEvent::~AbstractSyncItemEvent() = default;
 
 std::string AbstractSyncItemEvent::getStatusStringEvent(Status status)

@@ -14,6 +14,8 @@
 // thread that fetches events (or under the event queue's mutex in callback
 // mode) while the worker may hold the DAO's lock for a whole copy: save
 // therefore never asks a DAO. A lookup that fails leaves the size unknown.
+// An event made with a KnownSize takes that instead, without a lookup (the
+// run that already holds the item).
 // Immutable once made; any thread.
 
 #include "events/BasicEvent.h"
@@ -45,7 +47,15 @@ class AbstractSyncItemEvent : public qx::events::BasicEvent {
         INTERRUPTED = 15
     };
 
+    // The size of the item, when its maker knows it.
+    struct KnownSize {
+        bool known;
+        std::uint64_t bytes;
+    };
+
     AbstractSyncItemEvent(const std::string& type, const std::string& id, Status status, const std::string& uri);
+    AbstractSyncItemEvent(const std::string& type, const std::string& id, Status status, const std::string& uri,
+                          const KnownSize& size);
     AbstractSyncItemEvent(const std::string& type, const std::string& id, Status status, const std::string& uri,
                           const std::string& deviceId);
     ~AbstractSyncItemEvent() override;

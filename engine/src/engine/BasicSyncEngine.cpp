@@ -5,6 +5,7 @@
 #include "diskfiledao/DeviceFileDao.h"
 #include "engine/BasicMergeAlgorithm.h"
 #include "engine/SafeSyncAction.h"
+#include "engine/UnchangedItemsAction.h"
 #include "events/DefaultEventsObserver.h"
 #include "platform/Env.h"
 #include "platform/ErrorCodes.h"
@@ -233,11 +234,20 @@ void BasicSyncEngine::doPreSync()
     }
     const std::weak_ptr<BasicSyncEngine> self = weak_from_this();
     std::uint32_t counter = 0;
+    std::shared_ptr<UnchangedItemsAction> unchanged;
     for (const ItemTriple& triple : merge.entries) {
         if (isStopRequested())
             break;
-        if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple))
+        if (actionFactory->leavesUnchanged(triple)) {
+            if (!unchanged || unchanged->isFull()) {
+                unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
+                actions.add(unchanged);
+            }
+            unchanged->add(triple.host);
+        } else if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple)) {
             actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
+            unchanged.reset();
+        }
         ++counter;
         eventQueue->pushAndReplaceLast(eventFactory->preSyncInfoEvent(counter));
         if (counter % kEntriesBetweenYields == 0)

@@ -6,6 +6,8 @@
 //    (BasicMergeAlgorithm) with a "presync_info" count per pass; one action
 //    per merged entry from the action factory, each wrapped in a
 //    SafeSyncAction, with a "presync_info" count per entry; "presync_end".
+//    The entries the factory leaves unchanged get no action of their own:
+//    consecutive ones share an UnchangedItemsAction that reports them.
 // 2. sync: pushes a "sync_begin" emitter, the wrapped actions and a
 //    "sync_end" emitter on the action queue. The actions run afterwards, one
 //    after the other on the same worker; the end emitter runs last.
@@ -101,6 +103,9 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // "INTERRUPTED"). A run that ends "INTERRUPTED" anyway is not flushed.
     // Set before the engine is queued; an empty path: no flush.
     void setFlushBeforeEnd(const boost::filesystem::path& path) { m_flushPath = path; }
+
+    // Whether the run was stopped or interrupted (interruptRun). Any thread.
+    bool isRunCut() const { return m_interrupted || isStopRequested(); }
 
     // Whether the run's end emitter has run (its "sync_end" told). Any thread.
     bool hasRunEnded() const;

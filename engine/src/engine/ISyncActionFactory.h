@@ -17,6 +17,11 @@ class ISyncActionFactory {
     virtual std::shared_ptr<qx::actions::IAction> createAction(const ItemTriple& items,
                                                                std::shared_ptr<qx::events::EventQueue> eventQueue,
                                                                const DaoTriple& daos) const = 0;
+    // Whether the entry is left as it is, its only outcome a "NOP" report of
+    // its computer's item: decided here, at the merge, the run then keeps no
+    // action for it (most entries of a daily run are such). Never, unless a
+    // factory says so.
+    virtual bool leavesUnchanged(const ItemTriple&) const { return false; }
 };
 
 } // namespace engine

@@ -45,6 +45,16 @@ class ISyncEventFactory {
     virtual std::shared_ptr<AbstractSyncItemEvent> syncItemEvent(const std::string& id,
                                                                  AbstractSyncItemEvent::Status status,
                                                                  const std::string& uri) const = 0;
+    // The event of an item whose size its maker knows (see
+    // AbstractSyncItemEvent::KnownSize); a factory that does not say
+    // otherwise makes the plain event, which looks the size up.
+    virtual std::shared_ptr<AbstractSyncItemEvent> syncItemEventOfSize(const std::string& id,
+                                                                       AbstractSyncItemEvent::Status status,
+                                                                       const std::string& uri,
+                                                                       const AbstractSyncItemEvent::KnownSize&) const
+    {
+        return syncItemEvent(id, status, uri);
+    }
     virtual void setInterrupted() = 0;
 };
 

@@ -13,6 +13,10 @@ class SyncItemEvent : public AbstractSyncItemEvent {
         : AbstractSyncItemEvent("sync_item", id, status, uri)
     {
     }
+    SyncItemEvent(const std::string& id, Status status, const std::string& uri, const KnownSize& size)
+        : AbstractSyncItemEvent("sync_item", id, status, uri, size)
+    {
+    }
     SyncItemEvent(const std::string& id, Status status, const std::string& uri, const std::string& deviceId)
         : AbstractSyncItemEvent("sync_item", id, status, uri, deviceId)
     {

@@ -7,6 +7,7 @@
 #include "drivers/TransactionManager.h"
 #include "engine/AbstractSyncItemEvent.h"
 #include "engine/ISyncEventFactory.h"
+#include "engine/UnchangedItemsAction.h"
 #include "engine/VerifyBehind.h"
 
 #include <boost/thread/thread.hpp>
@@ -61,7 +62,7 @@ void TransactedSyncEngine::doPreSync()
     for (const SyncItemCollection::ActionPtr& action : actions) {
         if (isStopRequested())
             break;
-        if (--left <= 0) {
+        if (left <= 0) {
             if (begun)
                 grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure, verified, release));
             grouped.add(std::make_shared<qx::actions::TransactionBeginAction>(hold));
@@ -69,6 +70,11 @@ void TransactedSyncEngine::doPreSync()
             begun = true;
         }
         grouped.add(action);
+        // A group holds about transactionSize entries, whose events it may
+        // hold until its commit: the unchanged ones reported together count
+        // one each.
+        const auto* unchanged = dynamic_cast<const UnchangedItemsAction*>(action.get());
+        left -= unchanged ? static_cast<std::int64_t>(unchanged->size()) : 1;
         // Other threads get a turn now and then, not a system call per entry.
         if (++grouping % 256 == 0)
             boost::this_thread::yield();

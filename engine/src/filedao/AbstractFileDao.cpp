@@ -351,6 +351,10 @@ void AbstractFileDao::setAttributes(File& file, const qx::drivers::FileAttribute
     } catch (const std::exception&) {
         file.setSize(0);
     }
+    if (file.setTimes(attributes.lastWriteTime, attributes.lastAccessTime, attributes.creationTime)) {
+        file.setMd5(attributes.md5);
+        return;
+    }
     try {
         using boost::posix_time::from_time_t;
         const boost::posix_time::ptime utc = from_time_t(attributes.lastWriteTime);

@@ -3,6 +3,7 @@
 #include "filedao/FileDaoTools.h"
 #include "filedao/IFileDao.h"
 
+#include <boost/date_time/c_local_time_adjustor.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
 #include <exception>
 #include <memory>
@@ -19,6 +20,26 @@ boost::posix_time::ptime parseIsoTime(const std::string& text)
     if (time.is_special())
         throw std::invalid_argument("not a date-time: " + text);
     return time;
+}
+
+// The range of setTimes: each text made from it is of the plain form, and
+// its local time is one too.
+const std::int64_t kFirstSecond = -17955907200LL; // 1401-01-01
+const std::int64_t kLastSecond = 253370678400LL;  // 9998-12-31
+
+std::string utcText(std::int64_t seconds)
+{
+    return daotools::isoText(boost::posix_time::from_time_t(static_cast<std::time_t>(seconds)));
+}
+
+std::string localText(std::int64_t seconds)
+{
+    try {
+        return daotools::isoText(boost::date_time::c_local_adjustor<boost::posix_time::ptime>::utc_to_local(
+            boost::posix_time::from_time_t(static_cast<std::time_t>(seconds))));
+    } catch (const std::exception&) {
+        return daotools::isoText(boost::posix_time::ptime(boost::posix_time::not_a_date_time));
+    }
 }
 
 } // namespace
@@ -46,13 +67,18 @@ bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
         // below covers only times that file systems round differently.
         if (getSize() != file->getSize())
             return false;
-        const std::string& mine = getLastModificationTime_UTC();
-        const std::string& theirs = file->getLastModificationTime_UTC();
-        long long a = 0, b = 0, seconds = 0;
-        if (daotools::secondsOfIsoText(mine, a) && daotools::secondsOfIsoText(theirs, b))
-            seconds = a - b; // the plain form of every walked file, read without a stream
-        else
-            seconds = (parseIsoTime(mine) - parseIsoTime(theirs)).total_microseconds() / 1000000;
+        long long seconds = 0;
+        if (m_timesAsNumbers && file->m_timesAsNumbers) {
+            seconds = m_modified - file->m_modified; // two walked files: no text at all
+        } else {
+            const std::string& mine = getLastModificationTime_UTC();
+            const std::string& theirs = file->getLastModificationTime_UTC();
+            long long a = 0, b = 0;
+            if (daotools::secondsOfIsoText(mine, a) && daotools::secondsOfIsoText(theirs, b))
+                seconds = a - b; // the plain form, read without a stream
+            else
+                seconds = (parseIsoTime(mine) - parseIsoTime(theirs)).total_microseconds() / 1000000;
+        }
         if (seconds >= -2 && seconds <= 2)
             return true;
         if (getMd5().empty())
@@ -86,44 +112,73 @@ void File::setSize(unsigned long long size)
     m_size = size;
 }
 
+File::TimeTexts& File::timeTexts()
+{
+    if (!m_texts) {
+        m_texts.reset(new TimeTexts());
+        if (m_timesAsNumbers) {
+            m_texts->modificationLocal = localText(m_modified);
+            m_texts->modificationUtc = utcText(m_modified);
+            m_texts->accessUtc = utcText(m_accessed);
+            m_texts->creationUtc = utcText(m_created);
+        }
+    }
+    m_timesAsNumbers = false;
+    return *m_texts;
+}
+
 void File::setLastModificationDate(const std::string& utc, const std::string& local)
 {
-    m_lastModificationUtc = utc;
-    m_lastModificationLocal = local;
+    TimeTexts& texts = timeTexts();
+    texts.modificationUtc = utc;
+    texts.modificationLocal = local;
 }
 
 void File::setLastAccessTime(const std::string& utc)
 {
-    m_lastAccessUtc = utc;
+    timeTexts().accessUtc = utc;
 }
 
 void File::setCreationTime(const std::string& utc)
 {
-    m_creationUtc = utc;
+    timeTexts().creationUtc = utc;
+}
+
+bool File::setTimes(std::int64_t modified, std::int64_t accessed, std::int64_t created)
+{
+    for (const std::int64_t t : {modified, accessed, created})
+        if (t < kFirstSecond || t > kLastSecond)
+            return false;
+    m_modified = modified;
+    m_accessed = accessed;
+    m_created = created;
+    m_timesAsNumbers = true;
+    m_texts.reset();
+    return true;
 }
 
 std::string File::getLastModificationTime() const
 {
     load();
-    return m_lastModificationLocal;
+    return m_timesAsNumbers ? localText(m_modified) : m_texts ? m_texts->modificationLocal : std::string();
 }
 
 std::string File::getLastModificationTime_UTC() const
 {
     load();
-    return m_lastModificationUtc;
+    return m_timesAsNumbers ? utcText(m_modified) : m_texts ? m_texts->modificationUtc : std::string();
 }
 
 std::string File::getLastAccessTime_UTC() const
 {
     load();
-    return m_lastAccessUtc;
+    return m_timesAsNumbers ? utcText(m_accessed) : m_texts ? m_texts->accessUtc : std::string();
 }
 
 std::string File::getCreationTime_UTC() const
 {
     load();
-    return m_creationUtc;
+    return m_timesAsNumbers ? utcText(m_created) : m_texts ? m_texts->creationUtc : std::string();
 }
 
 unsigned long long File::getSize() const

@@ -4,7 +4,9 @@
 // Times are ISO 8601 basic texts (YYYYMMDDTHHMMSS, e.g. 20080101T204512), as
 // boost::posix_time::to_iso_string writes them; a time the DAO could not
 // convert is "not-a-date-time". The MD5 is 32 lower-case hexadecimal digits,
-// empty when none was computed.
+// empty when none was computed. Times a listing read are kept as seconds
+// (setTimes) and their texts made when asked, the local one in the time
+// zone of that moment: a walk keeps a number per time, not a text.
 //
 // Lazy: getSize, getMd5 and the four time getters load the item from its
 // DAO first when it is dirty (see AbstractLazyBusinessObject), unless its
@@ -27,6 +29,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace qx {
@@ -49,6 +52,9 @@ public:
     virtual void setLastModificationDate(const std::string& utc, const std::string& local);
     virtual void setLastAccessTime(const std::string& utc);
     virtual void setCreationTime(const std::string& utc);
+    // The three times as seconds since 1970 (UTC). False, and nothing set,
+    // when one lies outside the years 1401 to 9998 (set them as texts then).
+    bool setTimes(std::int64_t modified, std::int64_t accessed, std::int64_t created);
     // Local time.
     virtual std::string getLastModificationTime() const;
     virtual std::string getLastModificationTime_UTC() const;
@@ -67,13 +73,24 @@ protected:
     void load() const;
 
 private:
+    struct TimeTexts {
+        std::string modificationLocal;
+        std::string modificationUtc;
+        std::string accessUtc;
+        std::string creationUtc;
+    };
+    // The texts, made from the seconds first when the times are numbers.
+    TimeTexts& timeTexts();
+
     path m_fullPath;
     std::uint64_t m_size;
-    std::string m_lastModificationLocal;
-    std::string m_lastModificationUtc;
-    std::string m_lastAccessUtc;
-    std::string m_creationUtc;
+    std::int64_t m_modified = 0;
+    std::int64_t m_accessed = 0;
+    std::int64_t m_created = 0;
+    // Times set as texts (none until one is).
+    std::unique_ptr<TimeTexts> m_texts;
     std::string m_md5;
+    bool m_timesAsNumbers = false;
     bool m_attributesKnown = false;
 };
 

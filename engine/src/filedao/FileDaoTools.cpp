@@ -76,10 +76,38 @@ std::string leafName(const path& p)
     return trimmed(p).filename().string();
 }
 
+namespace {
+
+// Whether normalise gives the text back as it is: no empty, "." or ".."
+// element, no separator at its end. Every path a listing makes is so, and
+// telling it costs one scan instead of a string per element.
+bool isNormal(const std::string& text)
+{
+    if (text.empty() || text == "/")
+        return true;
+    if (text.back() == '/')
+        return false;
+    const std::size_t size = text.size();
+    for (std::size_t start = text[0] == '/' ? 1 : 0; start <= size;) {
+        std::size_t end = text.find('/', start);
+        if (end == std::string::npos)
+            end = size;
+        const std::size_t length = end - start;
+        if (length == 0 || (text[start] == '.' && (length == 1 || (length == 2 && text[start + 1] == '.'))))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 // "." elements and each "name/.." pair removed, separators single, no
 // separator at the end (except for "/" itself).
 std::string normalise(const std::string& text)
 {
+    if (isNormal(text))
+        return text;
     const bool absolute = !text.empty() && text[0] == '/';
     std::vector<std::string> parts;
     std::string::size_type start = 0;

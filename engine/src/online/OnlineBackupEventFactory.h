@@ -34,6 +34,13 @@ class OnlineBackupEventFactory : public sync::SyncEventFactory {
     std::shared_ptr<engine::AbstractSyncItemEvent> syncItemEvent(const std::string& id,
                                                                  engine::AbstractSyncItemEvent::Status status,
                                                                  const std::string& uri) const override;
+    // Its own item event (the size looked up as the plain one does).
+    std::shared_ptr<engine::AbstractSyncItemEvent>
+    syncItemEventOfSize(const std::string& id, engine::AbstractSyncItemEvent::Status status, const std::string& uri,
+                        const engine::AbstractSyncItemEvent::KnownSize&) const override
+    {
+        return syncItemEvent(id, status, uri);
+    }
     void setInterrupted() override;
 
   private:

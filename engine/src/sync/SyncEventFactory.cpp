@@ -66,6 +66,13 @@ std::shared_ptr<AbstractSyncItemEvent> SyncEventFactory::syncItemEvent(const std
     return std::make_shared<SyncItemEvent>(id, status, uri);
 }
 
+std::shared_ptr<AbstractSyncItemEvent>
+SyncEventFactory::syncItemEventOfSize(const std::string& id, AbstractSyncItemEvent::Status status,
+                                      const std::string& uri, const AbstractSyncItemEvent::KnownSize& size) const
+{
+    return std::make_shared<SyncItemEvent>(id, status, uri, size);
+}
+
 void SyncEventFactory::setInterrupted()
 {
     interrupted.store(true);

@@ -31,6 +31,11 @@ class SyncEventFactory : public qx::engine::ISyncEventFactory {
     std::shared_ptr<qx::engine::AbstractSyncItemEvent> syncItemEvent(const std::string& id,
                                                                      qx::engine::AbstractSyncItemEvent::Status status,
                                                                      const std::string& uri) const override;
+    // A "sync_item" event: a derived factory that makes other item events
+    // overrides this one too.
+    std::shared_ptr<qx::engine::AbstractSyncItemEvent>
+    syncItemEventOfSize(const std::string& id, qx::engine::AbstractSyncItemEvent::Status status, const std::string& uri,
+                        const qx::engine::AbstractSyncItemEvent::KnownSize& size) const override;
     void setInterrupted() override;
 
   private:

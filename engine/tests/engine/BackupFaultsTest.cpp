@@ -302,3 +302,65 @@ TEST(BackupFaults, ACopyCutOffLeavesNothingUnderTheFilesNameAndTheNextRunCopiesI
         EXPECT_FALSE(exists(profile.revisionsOf("big")));
     }
 }
+
+// A second run over many unchanged files (reported together, not by an
+// action each) with one new file among them: a stop, a full device or a
+// device that goes away while that file is copied keep their statuses, the
+// unchanged files before it are each told "NOP" once, and none after it is.
+TEST(BackupFaults, AStopAFullOrAVanishedDeviceInTheMiddleOfALargeRunKeepTheirStatuses)
+{
+    const struct {
+        const char* name;
+        const char* outcome;
+    } cases[] = {
+        {"stop", "BACKINGUP /home/m;INTERRUPTED /home/m;sync_end INTERRUPTED"},
+        {"full", "BACKINGUP /home/m;ERROR_DISK_FULL /home/m;exception 28;sync_end INTERRUPTED"},
+        {"gone", "BACKINGUP /home/m;ERROR /home/m;exception 2;sync_end INTERRUPTED"},
+    };
+    const int kEach = 600; // before and after the new file: several reports' worth
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestProfile profile;
+        std::string before;
+        for (int i = 0; i < kEach; ++i) {
+            const std::string number = std::to_string(10000 + i);
+            makeFile(profile.home + "/a" + number, "a");
+            makeFile(profile.home + "/z" + number, "z");
+            before += "NOP /home/a" + number + ";";
+        }
+        QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
+            if (std::string(c.name) != "stop") {
+                // The mount point holds nothing of its own, as a device's does.
+                boost::filesystem::remove_all(profile.files);
+                boost::filesystem::remove_all(profile.revisions);
+                mountTmpfs(profile.p, "size=8m");
+                profile.build();
+            }
+            Runner runner(profile.root);
+            if (!runner.run(profile.daos()))
+                return std::string("no first end");
+            makeFile(profile.home + "/m", std::string(6 << 20, 'm'));
+            profile.build();
+            const auto hooked = hookHost<OpenedDriver>(profile);
+            const auto run = runner.make(profile.daos());
+            // Stopped while the new file is copied; gone before its first
+            // write (the full device fills on its own).
+            hooked->beforeRead = [&](int n) {
+                if (hooked->opened != "m")
+                    return;
+                if (n == 2 && std::string(c.name) == "stop") {
+                    qx::test::BoundedThread stopper([&] { run->stop(); });
+                    stopper.join();
+                } else if (n == 1 && std::string(c.name) == "gone") {
+                    ::umount2(profile.p.c_str(), MNT_DETACH);
+                }
+            };
+            runner.recorder->clear();
+            runner.queue->push(run);
+            if (!runner.recorder->waitForEnd())
+                return std::string("no end");
+            return outcomeOf(runner.recorder->texts());
+        });
+        EXPECT_EQ(before + c.outcome, r.text);
+    }
+}

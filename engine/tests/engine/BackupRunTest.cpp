@@ -371,3 +371,63 @@ TEST(BackupRun, SlowStopEndsALargeCopyWithinABlockAndTheDaosWorkOn)
     const Texts third = under(runner.recorder->texts());
     EXPECT_NE(third.end(), std::find(third.begin(), third.end(), "BACKEDUP /home/y.txt"));
 }
+
+// A no-change run finds exactly what changed among many unchanged files: a
+// file of a new size with its old time, one of a new time with its old
+// size and bytes, and one replaced by a folder of its name. Every other
+// file is told "NOP" once, in order.
+TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
+{
+    TestProfile profile;
+    const int kFiles = 700; // several reports' worth of unchanged files
+    std::vector<std::string> all;
+    for (int i = 0; i < kFiles; ++i) {
+        all.push_back("f" + std::to_string(10000 + i));
+        makeFile(profile.home + "/" + all.back(), "file " + std::to_string(i));
+    }
+    Runner runner(profile.root);
+    ASSERT_TRUE(runner.run(profile.daos()));
+
+    const std::string size = all[100], time = all[350], kind = all[600];
+    makeFile(profile.home + "/" + size, "file 100, longer", kT0);
+    makeFile(profile.home + "/" + time, "file 350", kT0 + 60);
+    boost::filesystem::remove(profile.home + "/" + kind);
+    boost::filesystem::create_directory(profile.home + "/" + kind);
+    profile.build();
+    while (runner.events->pop()) {
+    }
+    ASSERT_TRUE(runner.run(profile.daos()));
+
+    Texts expected;
+    for (const std::string& name : all) {
+        const std::string item = "/home/" + name;
+        if (name == size || name == time) {
+            expected.push_back("UPDATING " + item);
+            expected.push_back("UPDATED " + item);
+        } else if (name == kind) {
+            expected.push_back("BACKINGUP " + item);
+            expected.push_back("BACKEDUP " + item);
+        } else {
+            expected.push_back("NOP " + item);
+        }
+    }
+    expected.push_back("sync_end COMPLETE");
+    Texts items = under(runner.recorder->texts());
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ("NOP /home", items.front());
+    items.erase(items.begin());
+    EXPECT_EQ(expected, items);
+    // Each unchanged file's report carries its size, as the host counts it.
+    int sized = 0;
+    while (const auto event = runner.events->pop())
+        if (const auto item = std::dynamic_pointer_cast<qx::engine::AbstractSyncItemEvent>(event))
+            if (item->getStatus() == qx::engine::AbstractSyncItemEvent::NOP &&
+                item->getUri() != profile.home) {
+                EXPECT_TRUE(item->hasDataSize()) << item->getUri();
+                EXPECT_EQ(boost::filesystem::file_size(item->getUri()), item->getDataSize()) << item->getUri();
+                ++sized;
+            }
+    EXPECT_EQ(kFiles - 3, sized);
+    EXPECT_EQ("file 100, longer", readFile(profile.mirrorOf(size)));
+    EXPECT_TRUE(boost::filesystem::is_directory(profile.mirrorOf(kind)));
+}

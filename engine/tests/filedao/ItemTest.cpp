@@ -99,6 +99,35 @@ TEST(FileAgeTest, TimeTextsAreBoostsOwn)
         EXPECT_FALSE(qx::filedao::daotools::secondsOfIsoText(other, seconds)) << other;
 }
 
+// Ids are made from normalised paths: texts already normal come back as
+// they are, every other one loses its empty, "." and "name/.." elements.
+TEST(FileIdTest, NormalisedPathsKeepOnlyTheirNamedElements)
+{
+    const struct {
+        const char* text;
+        const char* normal;
+    } cases[] = {
+        {"", ""},
+        {"/", "/"},
+        {"/a/b.txt", "/a/b.txt"},
+        {"a/b", "a/b"},
+        {"/.a/..b/b..", "/.a/..b/b.."},
+        {"/a/", "/a"},
+        {"//", "/"},
+        {"/a//b", "/a/b"},
+        {"/a/./b", "/a/b"},
+        {"/a/.", "/a"},
+        {"./a", "a"},
+        {"/a/../b", "/b"},
+        {"/..", "/"},
+        {"../a", "../a"},
+        {"a/../../b", "../b"},
+        {"/a/b/..", "/a"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.normal, qx::filedao::daotools::normalise(c.text)) << c.text;
+}
+
 TEST(FileAgeTest, FilesFoldersAndOtherItemsDoNotCompareAcrossKinds)
 {
     StubFileDao dao;
