@@ -19,8 +19,6 @@
 #include "view/online/OnlineRemoteWidget.h"
 #include "view/online/OnlineSpaceWidget.h"
 
-#include <QtMath>
-
 namespace qx {
 namespace view {
 
