@@ -73,12 +73,8 @@ void OnlineControllerOverEngineTest::initTestCase()
     listAtStart_ = countryCodes(*online_);
     listChangesAtStart_ = listChanged.count();
 
-    profile_.reset(new qx::model::BackupProfileModel);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile_);
-    QCOMPARE(qx::core::fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
-    QSignalSpy loaded(c_.data(), &BackupActionController::signal_loggedIn);
-    QVERIFY(c_->setCurrentProfile("online", ""));
-    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+    profile_ = qx::test::openOnlineProfile(*c_);
+    QVERIFY(!profile_.isNull());
 }
 
 void OnlineControllerOverEngineTest::cleanupTestCase()

@@ -56,9 +56,7 @@ void signIn(OnlinePanelWidget& panel)
         box->click();
     qx::view::OnlineFormWidget* form = panel.creationPage()->form();
     QVERIFY(form->isLogginMode());
-    child<QLineEdit>(*form, "emailLineEdit")->setText("bob@example.com");
-    child<QLineEdit>(*form, "passwordLineEdit")->setText(kPassword);
-    QMetaObject::invokeMethod(form, "slot_validateForm");
+    qx::test::fillOnlineForm(*form, "bob@example.com", kPassword, false);
     QTest::mouseClick(child<QPushButton>(*form, "createPushButton"), Qt::LeftButton);
     QVERIFY(form->isWaiting());
 }
@@ -103,12 +101,8 @@ void OnlinePanelsOverEngineTest::initTestCase()
     online_->resetForTesting();
     QVERIFY(qx::test::startEngine(*c_));
 
-    profile_.reset(new qx::model::BackupProfileModel);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile_);
-    QCOMPARE(qx::core::fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
-    QSignalSpy loaded(c_.data(), &BackupActionController::signal_loggedIn);
-    QVERIFY(c_->setCurrentProfile("online", ""));
-    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+    profile_ = qx::test::openOnlineProfile(*c_);
+    QVERIFY(!profile_.isNull());
 }
 
 void OnlinePanelsOverEngineTest::cleanupTestCase()

@@ -8,17 +8,35 @@
 //
 // useOnlineEdition(): a test edition the engine finds the service's partner
 // by ("MORVANEONLINE"), with the install path <home>/device.
+//
+// openOnlineProfile(controller): once the engine started, a new profile
+// "online" made the login model's and the engine's current one; null when
+// the engine refused it or did not load it within 20 s.
+//
+// fillOnlineForm(form, email, password, creation): the account form filled
+// in as a user does (in creation mode also the confirmation, the first
+// country and the terms), then checked.
 
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
+#include "core/BackupActionController.h"
+#include "core/EngineText.h"
 #include "core/InstallPathSingleton.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
+#include "view/online/OnlineFormWidget.h"
 
 #include "support/AccountServiceFake.h"
 #include "support/HttpsTestService.h"
 #include "support/OnlineTestInstallation.h"
 #include "support/StorageServiceFake.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QSignalSpy>
 
 #include <memory>
 #include <string>
@@ -58,6 +76,31 @@ inline QSharedPointer<edition::TestEdition> useOnlineEdition()
     QDir().mkpath(data);
     core::InstallPathSingleton::setInstallPath(data, false);
     return edition;
+}
+
+inline QSharedPointer<model::BackupProfileModel> openOnlineProfile(core::BackupActionController& controller)
+{
+    QSharedPointer<model::BackupProfileModel> profile(new model::BackupProfileModel);
+    model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile);
+    if (core::fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)) != QLatin1String("SUCCESS"))
+        return QSharedPointer<model::BackupProfileModel>();
+    QSignalSpy loaded(&controller, &core::BackupActionController::signal_loggedIn);
+    if (!controller.setCurrentProfile("online", "") || !(loaded.wait(20000) || !loaded.isEmpty()))
+        return QSharedPointer<model::BackupProfileModel>();
+    return profile;
+}
+
+inline void fillOnlineForm(view::OnlineFormWidget& form, const QString& email, const QString& password,
+                           bool creation)
+{
+    form.findChild<QLineEdit*>("emailLineEdit")->setText(email);
+    form.findChild<QLineEdit*>("passwordLineEdit")->setText(password);
+    if (creation) {
+        form.findChild<QLineEdit*>("confirmPasswordLineEdit")->setText(password);
+        form.findChild<QComboBox*>("countriesList")->setCurrentIndex(1);
+        form.findChild<QCheckBox*>("acceptEulaCheck")->click();
+    }
+    QMetaObject::invokeMethod(&form, "slot_validateForm");
 }
 
 } // namespace test

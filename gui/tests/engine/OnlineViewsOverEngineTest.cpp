@@ -44,18 +44,6 @@ namespace {
 
 const char kPassword[] = "Corr3ct-Horse";
 
-void fill(OnlineFormWidget& form, const QString& email, const QString& password, bool creation)
-{
-    form.findChild<QLineEdit*>("emailLineEdit")->setText(email);
-    form.findChild<QLineEdit*>("passwordLineEdit")->setText(password);
-    if (creation) {
-        form.findChild<QLineEdit*>("confirmPasswordLineEdit")->setText(password);
-        form.findChild<QComboBox*>("countriesList")->setCurrentIndex(1);
-        form.findChild<QCheckBox*>("acceptEulaCheck")->click();
-    }
-    QMetaObject::invokeMethod(&form, "slot_validateForm");
-}
-
 QString messageOf(const OnlineFormWidget& form)
 {
     const QLabel* label = form.findChild<QLabel*>("errorMsgLabel");
@@ -101,12 +89,8 @@ void OnlineViewsOverEngineTest::initTestCase()
     QVERIFY(qx::test::startEngine(*c_));
     QCOMPARE(online_->getCountries4SLAList().size(), 2);
 
-    profile_.reset(new qx::model::BackupProfileModel);
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile_);
-    QCOMPARE(qx::core::fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
-    QSignalSpy loaded(c_.data(), &BackupActionController::signal_loggedIn);
-    QVERIFY(c_->setCurrentProfile("online", ""));
-    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+    profile_ = qx::test::openOnlineProfile(*c_);
+    QVERIFY(!profile_.isNull());
     QVERIFY(qx::test::backUpOnly(source));
 }
 
@@ -130,7 +114,7 @@ void OnlineViewsOverEngineTest::anAccountIsCreatedAndLoggedIn()
     QSignalSpy created(&form, &OnlineFormWidget::signal_onlineAccountCreationSucceed);
     QSignalSpy state(online_.data(), &OnlineBackupController::signal_switchOnlineState);
     // Blanks around the password go with neither request.
-    fill(form, "new@example.com", "  N3w-Secret  ", true);
+    qx::test::fillOnlineForm(form, "new@example.com", "  N3w-Secret  ", true);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(created.count() == 1, 30000);
     QVERIFY(services_->accounts->hasAccount("new@example.com"));
@@ -147,7 +131,7 @@ void OnlineViewsOverEngineTest::login(const QString& email, const QString& passw
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();
-    fill(form, email, password, false);
+    qx::test::fillOnlineForm(form, email, password, false);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QVERIFY(form.isWaiting());
     // A login that succeeds tells the form nothing: the panels follow the
@@ -160,7 +144,7 @@ void OnlineViewsOverEngineTest::aWrongPassword()
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();
-    fill(form, "bob@example.com", "not-the-password", false);
+    qx::test::fillOnlineForm(form, "bob@example.com", "not-the-password", false);
     const qx::test::ModalAnswer modal = qx::test::autoAnswerNextModal(QDialog::Accepted, 30000);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isWaiting(), 30000);
@@ -176,7 +160,7 @@ void OnlineViewsOverEngineTest::anUnknownAccount()
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();
-    fill(form, "nobody@example.com", "whatever1", false);
+    qx::test::fillOnlineForm(form, "nobody@example.com", "whatever1", false);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isWaiting(), 30000);
     QCOMPARE(messageOf(form), AppActionController::translate("QT_BACKUP_BCKP_ONLINE_ACCOUNT_NOT_EXIST"));
@@ -217,7 +201,7 @@ void OnlineViewsOverEngineTest::aStoppedService()
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();
-    fill(form, "bob@example.com", kPassword, false);
+    qx::test::fillOnlineForm(form, "bob@example.com", kPassword, false);
     const qx::test::ModalAnswer modal = qx::test::autoAnswerNextModal(QDialog::Accepted, 30000);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isWaiting(), 60000);

@@ -102,6 +102,7 @@ class OnlineLogOutWidgetTest : public QObject {
     void cancelReadsTheProfileAgain();
     void fromTheSetUpTheWindowsPanelStandsAtTwo();
     void withoutABackupProfileNothingOpens();
+    void theSettingsPanelsMakerWiresTheLogOut();
 
   private:
     // The panel's settings button, its window applied or cancelled (after
@@ -383,6 +384,25 @@ void OnlineLogOutWidgetTest::withoutABackupProfileNothingOpens()
     QVERIFY(panel.settingsWindow() == nullptr);
     QCOMPARE(m_tray, QStringList({"disable", "enable"}));
     QVERIFY(!OnlineBackupController::getInstance()->isOnAdvancedSettingWidget());
+}
+
+void OnlineLogOutWidgetTest::theSettingsPanelsMakerWiresTheLogOut()
+{
+    // As the settings window builds its panel: the flag set.
+    OnlineBackupController::getInstance()->setAdvancedSetting(true);
+    QWidget parent;
+    int loggedOut = 0;
+    const qx::controller::FlowDialogs::AccountPanel made =
+        OnlineLogOutWidget::makeForSettings(m_profile, 2, &parent, [&] { ++loggedOut; });
+    auto* panel = qobject_cast<OnlineLogOutWidget*>(made.widget);
+    QVERIFY(panel != nullptr);
+    QCOMPARE(panel->parentWidget(), &parent);
+    QCOMPARE(int(panel->widgetLocation()), 2);
+    made.setWidgetLocation(3);
+    QCOMPARE(int(panel->widgetLocation()), 3);
+    QTest::mouseClick(child<QPushButton>(*panel, "advancedSettingsButton"), Qt::LeftButton);
+    QCOMPARE(loggedOut, 1);
+    QVERIFY(m_profile->getOnlinePwd().isEmpty());
 }
 
 QX_TEST_CLASS(OnlineLogOutWidgetTest)

@@ -19,8 +19,6 @@
 #include "view/online/OnlineRemoteWidget.h"
 #include "view/online/OnlineSpaceWidget.h"
 
-#include <QtMath>
-
 namespace qx {
 namespace view {
 
@@ -129,6 +127,9 @@ OnlineLoggedWidget::OnlineLoggedWidget(QSharedPointer<model::BackupProfileModel>
     if (!m_model.isNull())
         connect(m_model.data(), &model::BackupProfileModel::signal_updateOnlineSpace, this,
                 &OnlineLoggedWidget::slot_updateOnlineSpace);
+    // The set-up text takes more lines than the account line.
+    if (m_location == WIDGET_LOCATION_SETUP)
+        m_ui->accountInfoFrame->setMinimumHeight(m_ui->accountInfoFrame->maximumHeight());
     m_ui->verticalLayout_2->addWidget(m_account);
     m_ui->verticalLayout_3->addWidget(m_space);
     connect(m_account, &OnlineLogOutWidget::signal_disableSysTray, this, &OnlineLoggedWidget::signal_disableSysTray);
