@@ -91,6 +91,10 @@ class CardKeeper : public qx::core::BackupActionController {
   public:
     LostAndFoundModel stored;
     int saves = 0;
+    // The save's answer waits for answerSave().
+    bool deferSave = false;
+
+    void answerSave() { emit signal_saveLostAndFoundResult(true); }
 
     void loadLostAndFound(QSharedPointer<LostAndFoundModel> model) override
     {
@@ -101,7 +105,8 @@ class CardKeeper : public qx::core::BackupActionController {
     {
         ++saves;
         stored = *model;
-        emit signal_saveLostAndFoundResult(true);
+        if (!deferSave)
+            answerSave();
     }
 };
 
@@ -132,6 +137,7 @@ class LostAndFoundWidgetTest : public QObject {
     void mapBothWays_data();
     void mapBothWays();
     void storedAndLoadedWithAKeeper();
+    void theOverlayWaitsForTheSavesAnswer();
     void theProgramsControllersStoreNothing();
     void languageChangeKeepsTheFields();
     void cancelKeepsTheData();
@@ -231,6 +237,21 @@ void LostAndFoundWidgetTest::storedAndLoadedWithAKeeper()
     load(fresh);
     QTest::mouseClick(child<QPushButton>(fresh, "saveButton"), Qt::LeftButton);
     QCOMPARE(fields(keeper.stored), fields(LostAndFoundModel()));
+}
+
+void LostAndFoundWidgetTest::theOverlayWaitsForTheSavesAnswer()
+{
+    CardKeeper keeper;
+    keeper.deferSave = true;
+    LostAndFoundWidget card(nullptr, QSharedPointer<IActionController>(&keeper, [](IActionController*) {}));
+    answerTo(card, keeper);
+    card.show();
+    QTest::mouseClick(child<QPushButton>(card, "saveButton"), Qt::LeftButton);
+    QVERIFY(card.pleaseWait()->isVisible());
+    QVERIFY(card.isVisible());
+    keeper.answerSave();
+    QVERIFY(!card.pleaseWait()->isVisible());
+    QVERIFY(!card.isVisible());
 }
 
 void LostAndFoundWidgetTest::theProgramsControllersStoreNothing()
