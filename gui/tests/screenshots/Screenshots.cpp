@@ -21,6 +21,7 @@
 #include "InfoViewsSample.h"
 #include "OnlineSample.h"
 #include "LoginViewsSample.h"
+#include "LoginWindowSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -479,6 +480,12 @@ const Screen kWindows[] = {
     // The vault's file list under its elided path bar.
     {"vault_file_list_elided", screenshots::vaultFileListElided},
     {"vault_reentry", screenshots::vaultReentry},
+    // The vault login window on its three first pages; the manager's tray
+    // menu.
+    {"vault_login_window_install", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Install); }},
+    {"vault_login_window_setup", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Setup); }},
+    {"vault_login_window_login", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Login); }},
+    {"manager_tray_menu", screenshots::managerTrayMenu},
     // The information views and the vault's drop box.
     {"about_box", screenshots::aboutBox},
     {"download_running", [] { return screenshots::downloadWindow(false); }},
