@@ -9,6 +9,7 @@
 #include "support/ViewSupport.h"
 
 #include "branding/TestEdition.h"
+#include "controller/AppWindows.h"
 #include "controller/LoginController.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
@@ -24,6 +25,7 @@
 #include "view/frame/AbstractChooseProfileWidget.h"
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/frame/QtWidgetFactory.h"
+#include "view/login/BackupManagerLoginDialog.h"
 #include "view/login/LoginWindow.h"
 #include "view/login/LostAndFoundWidget.h"
 #include "view/login/PinCodeDialog.h"
@@ -200,6 +202,7 @@ class LoginWindowTest : public QObject {
     void ownerCardRunsLoaded();
     void closeAnnouncesOnce_data();
     void closeAnnouncesOnce();
+    void theApplicationControllersWindows();
 
   private:
     void useLine(int line);
@@ -517,6 +520,26 @@ void LoginWindowTest::closeAnnouncesOnce()
     }
     QCOMPARE(log.lines, QStringList({"windowClosed"}));
     QVERIFY(!w.isVisible());
+}
+
+// What the backup editions' application controller gets by default.
+void LoginWindowTest::theApplicationControllersWindows()
+{
+    using qx::controller::AppWindows;
+    useLine(kLine1);
+    qx::core::QxApplication::commandLine.parse({"MorvaneBackup", "--profile=Work", "--pwd=right"});
+    const AppWindows::LoginWindow login = AppWindows::makeLoginWindow(false);
+    QVERIFY(qobject_cast<LoginWindow*>(login.window.data()) != nullptr);
+    QVERIFY(login.isSilentMode());
+
+    const AppWindows::PasswordDialog password = AppWindows::makePasswordDialog("Work");
+    auto* dialog = qobject_cast<qx::view::BackupManagerLoginDialog*>(password.dialog.data());
+    QVERIFY(dialog != nullptr);
+    password.setProfileManager("Work", "hint");
+    QVERIFY(child<QLabel>(*dialog, "managerLabel")->text().contains("Work"));
+    dialog->show();
+    password.setBadPassword(true);
+    QVERIFY(child<QLabel>(*dialog, "badPassword")->isVisible());
 }
 
 QX_TEST_CLASS(LoginWindowTest)
