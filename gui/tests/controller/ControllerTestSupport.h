@@ -16,11 +16,13 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ModalAnswers.h"
+#include "view/tray/CustomSystray.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDomDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -319,5 +321,19 @@ class WhileModal : public QObject {
 
 using qx::test::forgetQuit;
 using qx::test::ModalSequence;
+
+// The texts of the notification pop-ups shown (their titles included).
+inline QStringList popups()
+{
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<qx::view::CustomSystray*>(w) == nullptr || !w->isVisible())
+            continue;
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+    }
+    return texts;
+}
 
 } // namespace controllertest
