@@ -1,5 +1,7 @@
 #include "controller/AppWindows.h"
 
+#include "view/login/BackupManagerLoginDialog.h"
+#include "view/login/LoginWindow.h"
 #include "view/vault/WindowFactory.h"
 
 #include <QDialog>
@@ -27,12 +29,37 @@ Makers& makers()
 
 AppWindows::LoginWindow AppWindows::makeLoginWindow(bool flag)
 {
-    return makers().login ? makers().login(flag) : LoginWindow();
+    if (makers().login)
+        return makers().login(flag);
+    const QSharedPointer<view::LoginWindow> window(new view::LoginWindow(flag, nullptr));
+    const QWeakPointer<view::LoginWindow> weak = window;
+    LoginWindow made;
+    made.window = window;
+    made.isSilentMode = [weak] {
+        const QSharedPointer<view::LoginWindow> w = weak.toStrongRef();
+        return !w.isNull() && w->isSilentMode();
+    };
+    return made;
 }
 
 AppWindows::PasswordDialog AppWindows::makePasswordDialog(const QString& profileName)
 {
-    return makers().password ? makers().password(profileName) : PasswordDialog();
+    if (makers().password)
+        return makers().password(profileName);
+    const QSharedPointer<view::BackupManagerLoginDialog> dialog(
+        new view::BackupManagerLoginDialog(profileName, nullptr));
+    const QWeakPointer<view::BackupManagerLoginDialog> weak = dialog;
+    PasswordDialog made;
+    made.dialog = dialog;
+    made.setProfileManager = [weak](const QString& name, const QString& hint) {
+        if (const QSharedPointer<view::BackupManagerLoginDialog> d = weak.toStrongRef())
+            d->setProfileManager(name, hint);
+    };
+    made.setBadPassword = [weak](bool bad) {
+        if (const QSharedPointer<view::BackupManagerLoginDialog> d = weak.toStrongRef())
+            d->setBadPassword(bad);
+    };
+    return made;
 }
 
 QSharedPointer<QWidget> AppWindows::makeSetupWindow(bool installerSkipped, bool engineStarted, bool flag)

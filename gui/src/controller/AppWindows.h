@@ -4,7 +4,8 @@
 // plugged in.
 //
 //   makeLoginWindow(flag): the login window, made without parent; it makes
-//     its own LoginController and initializes it with `flag`. The window
+//     its own LoginController and initializes it with `flag`. By default
+//     view::LoginWindow. The window
 //     may declare signal_windowClosed(), signal_newProfile(),
 //     signal_profileListEmpty(), signal_loginDone(),
 //     signal_displayMainWindowTab(int), signal_enableSysTray() and
@@ -14,7 +15,7 @@
 //     default profile, made without parent. It may declare
 //     signal_login(QString,QString) (profile name, typed password); a close
 //     rejects it. setProfileManager(name, hint) and setBadPassword(flag) set
-//     its lines.
+//     its lines. By default view::BackupManagerLoginDialog.
 //   makeSetupWindow(installerSkipped, engineStarted, flag): the first-run
 //     window; it may declare signal_windowClosed(), signal_hideSystemTray(),
 //     signal_setupDone() and signal_languageChanged(). By default the
@@ -26,9 +27,7 @@
 //     default the program's window factory's
 //     (view::WindowFactory::createMainWindow).
 //
-// Until the backup editions' login views register their makers, there is
-// no login window and no password dialog (empty records). A maker set to
-// null brings the default back. The controller reaches the windows through
+// A maker set to null brings the default back. The controller reaches the windows through
 // the signals and slots above, by signature; what a window does not declare
 // stays unconnected.
 //

@@ -668,7 +668,7 @@ void AppControllerTest::missingWindows()
     if (missing == "setup") // The program's window factory has none.
         AppWindows::setSetupWindowMaker(nullptr);
     else if (missing == "login")
-        AppWindows::setLoginWindowMaker(nullptr);
+        AppWindows::setLoginWindowMaker([](bool) { return AppWindows::LoginWindow(); });
     else
         AppWindows::setMainWindowMaker([](bool) { return QSharedPointer<QWidget>(); });
     const auto c = make();

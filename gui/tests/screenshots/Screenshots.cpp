@@ -20,6 +20,7 @@
 #include "VaultPagesSample.h"
 #include "InfoViewsSample.h"
 #include "OnlineSample.h"
+#include "LoginViewsSample.h"
 #include "LoginWindowSample.h"
 #include "OnlinePanelsSample.h"
 #include "FakeEngine.h"
@@ -551,6 +552,13 @@ const Screen kWindows[] = {
                             qx::core::AppActionController::translate("QT_DESKTOP_BACKUP_NOMORE_USE"));
      },
      [] { return marketRegion("popup_reminder"); }},
+    // The backup editions' login views: the login window with its PIN pad
+    // (product line 2), the manager-launch password after a wrong one, the
+    // owner card and the former-service notice.
+    {"backup_login_window_pad", screenshots::backupLoginWindowPad, screenshots::backupLoginWindowPadRegion},
+    {"manager_launch_password_error", screenshots::managerLaunchPasswordError},
+    {"owner_card", screenshots::ownerCard},
+    {"former_service_notice", screenshots::formerServiceNotice},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

@@ -3,6 +3,11 @@
 // the profile list and declares the signals a login window relays. No
 // edition of this program makes one (QtWidgetFactory answers none).
 //
+// What the login window tells a chooser arrives at its four virtual slots,
+// which do nothing here: the controller's failure to open a profile (true:
+// the name, false: the password), a profile deleted, a key of the PIN pad,
+// and the pad's state (true: hidden).
+//
 // Threads: the GUI thread only.
 
 #include <QList>
@@ -37,6 +42,13 @@ class AbstractChooseProfileWidget : public QWidget {
     void signal_enableSysTray();
     void signal_disableSysTray();
     void signal_importProfile();
+    void signal_languageChanged();
+
+  public slots:
+    virtual void slot_profileOpenError(bool isErrorName);
+    virtual void slot_profileDeletedUpdate();
+    virtual void slot_clickedPinCode(QString code);
+    virtual void slot_changeStateDirection(bool hidden);
 
   protected:
     QSharedPointer<model::LoginProfileModel> m_login;
