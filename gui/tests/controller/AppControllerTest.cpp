@@ -672,16 +672,6 @@ void AppControllerTest::missingWindows()
     else
         AppWindows::setMainWindowMaker([](bool) { return QSharedPointer<QWidget>(); });
     const auto c = make();
-    QStringList texts;
-    QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        if (auto* dialog = qobject_cast<qx::view::MessageDialog*>(QApplication::activeModalWidget()))
-            if (texts.isEmpty())
-                for (QLabel* label : dialog->findChildren<QLabel*>())
-                    if (label->isVisible() && !label->text().isEmpty())
-                        texts << label->text();
-    });
-    probe.start(5);
     controllertest::ModalSequence answers({QDialog::Accepted});
     toFirstWindow(c.data());
     if (missing == "main" && !m_login.isNull())
@@ -689,7 +679,7 @@ void AppControllerTest::missingWindows()
     QTRY_VERIFY(gquit);
     QVERIFY(!answers.timedOut());
     QCOMPARE(answers.classes(), QStringList{"qx::view::MessageDialog"});
-    QVERIFY(texts.join('|').contains(AppActionController::translate("QT_SYNC_GENERIC_ERROR")));
+    QVERIFY(answers.texts().join('|').contains(AppActionController::translate("QT_SYNC_GENERIC_ERROR")));
     QVERIFY(c->getActiveWindow() == nullptr || !c->getActiveWindow()->isVisible());
 }
 

@@ -2,7 +2,9 @@
 // Answering the modal dialogs a test causes, and running after a quit.
 //
 // ModalSequence answers the modal dialogs shown while it lives, one result
-// each in turn, and records their classes. Bounded: after `timeoutMs`
+// each in turn, and records their classes and the texts they showed when
+// answered (read there: a second timer reading them raced with the answer).
+// Bounded: after `timeoutMs`
 // every modal dialog still open is rejected, for as long as the object
 // lives, and timedOut() says so.
 //
@@ -13,6 +15,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -30,6 +33,8 @@ class ModalSequence : public QObject {
     }
 
     QStringList classes() const { return classes_; }
+    // Per answered dialog, its visible labels' texts joined by '|'.
+    QStringList texts() const { return texts_; }
     bool timedOut() const { return timedOut_; }
 
   private:
@@ -47,6 +52,11 @@ class ModalSequence : public QObject {
             return;
         last_ = dialog;
         classes_ << dialog->metaObject()->className();
+        QStringList shown;
+        for (QLabel* label : dialog->findChildren<QLabel*>())
+            if (label->isVisible() && !label->text().isEmpty())
+                shown << label->text();
+        texts_ << shown.join('|');
         dialog->done(results_.takeFirst());
     }
 
@@ -55,6 +65,7 @@ class ModalSequence : public QObject {
     QTimer timer_;
     QPointer<QDialog> last_;
     QStringList classes_;
+    QStringList texts_;
     bool timedOut_ = false;
 };
 
