@@ -1,6 +1,7 @@
 #include "VaultMainSample.h"
 
 #include "VaultPagesSample.h"
+#include "branding/BrandingSingleton.h"
 #include "controller/OnlineBackupController.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
@@ -12,7 +13,9 @@
 #include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/PleaseWaitLockvane.h"
 #include "view/vault/TutorialDialog.h"
+#include "view/vault/VaultBox.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,10 +37,11 @@ const QStringList kFiles = {"Receipts",          "Scans",          "bank stateme
 
 void vaultProfile(bool local)
 {
-    if (local)
+    vaultEditionLook();
+    if (local) {
         qx::branding::BrandingSingleton::init("LOCKVANEBRELLONLOCAL", "/Applications/Morvane/MorvaneBackup.app");
-    else
-        vaultEditionLook();
+        qApp->setStyleSheet(qx::branding::BrandingSingleton::getBranding()->getStyleSheet());
+    }
     scriptDevice();
     QSharedPointer<qx::model::BackupProfileModel> vault(new qx::model::BackupProfileModel);
     vault->setEncrypted(true);
@@ -56,7 +60,8 @@ qx::view::LockvaneMainWindow* mainWindow(const QStringList& files)
     return window;
 }
 
-QPixmap s_menuShot;
+// An image, not a pixmap: it may exist before and after the application.
+QImage s_menuShot;
 
 void photographMenu(QMenu* menu)
 {
@@ -64,7 +69,8 @@ void photographMenu(QMenu* menu)
     QTest::qWaitForWindowExposed(menu);
     QTest::qWait(300);
     const QRect area(0, 0, 950, 530);
-    s_menuShot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    s_menuShot =
+        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
     menu->close();
 }
 
@@ -127,7 +133,7 @@ QWidget* vaultContextMenu()
     QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, at);
     qx::view::LockvaneMainWindow::setMenuRunnerForTesting(nullptr);
     auto* picture = new QLabel;
-    picture->setPixmap(s_menuShot);
+    picture->setPixmap(QPixmap::fromImage(s_menuShot));
     picture->setFixedSize(950, 530);
     picture->setWindowFlags(Qt::FramelessWindowHint);
     return picture;

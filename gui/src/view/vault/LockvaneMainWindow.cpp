@@ -151,8 +151,13 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     fileListWidget_ = new LockvaneFileListWidget(model, nullptr);
     model->setParentWindows(this);
     ui_->fileListWidget->layout()->addWidget(fileListWidget_);
-    fileListWidget_->setColumnWidth(0, 490);
-    fileListWidget_->setColumnWidth(1, 190);
+    // The date column takes what a whole date needs in the list's font
+    // (190 pixels at the designed one), the name column gives it back.
+    fileListWidget_->ensurePolished();
+    const int dateWidth =
+        qMax(190, fileListWidget_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 - 00:00:00 pm")) + 16);
+    fileListWidget_->setColumnWidth(0, qMax(300, 490 - (dateWidth - 190)));
+    fileListWidget_->setColumnWidth(1, dateWidth);
 
     // 15
     LockvaneFileListWidget* list = fileListWidget_.data();
