@@ -36,7 +36,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +52,19 @@ using namespace vaultlist;
 using namespace vaultwindow;
 
 namespace {
+
+// The "alwaysOnTop" line of the settings file as it lies on disk (QSettings
+// would answer from its process-wide cache).
+QString storedOnTop(const QString& file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString("(no file)");
+    for (const QByteArray& line : in.readAll().split('\n'))
+        if (line.startsWith("alwaysOnTop="))
+            return QString::fromUtf8(line.mid(12)).trimmed();
+    return QString("(absent)");
+}
 
 // What the context menu offered when it last opened: the entries' texts
 // ("-" a separator, "(off)" after a disabled one).
@@ -148,8 +160,8 @@ void LockvaneMainWindowTest::construction()
     QCOMPARE(box->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
     QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
     // The setting is stored again at construction.
-    QCOMPARE(QSettings(qx::core::ProfileSettings::fileName(), QSettings::IniFormat).value("alwaysOnTop").toString(),
-             QString(top ? "true" : "false"));
+    qx::core::ProfileSettings::resetForTesting();
+    QCOMPARE(storedOnTop(qx::core::ProfileSettings::fileName()), QString(top ? "true" : "false"));
     QVERIFY(qx::core::ProfileSettings::fileName().endsWith("/vaultConfig.ini"));
 
     const bool online = edition == "LOCKVANEBRELLON";
@@ -332,8 +344,7 @@ void LockvaneMainWindowTest::onTop()
         QCOMPARE(box->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(box->isVisible());
         qx::core::ProfileSettings::resetForTesting();
-        QCOMPARE(QSettings(file, QSettings::IniFormat).value("alwaysOnTop").toString(),
-                 QString(top ? "true" : "false"));
+        QCOMPARE(storedOnTop(file), QString(top ? "true" : "false"));
     }
     // A second window of the vault starts as the first left it.
     window.reset();

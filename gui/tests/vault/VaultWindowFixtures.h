@@ -9,14 +9,17 @@
 #include "VaultListFixtures.h"
 #include "branding/EditionSupport.h"
 #include "controller/OnlineBackupController.h"
+#include "core/InstallPathSingleton.h"
 #include "core/ProfileSettings.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
+#include "support/QxTest.h"
 #include "view/frame/QxWindow.h"
 #include "view/vault/LockvaneMainWindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
@@ -43,7 +46,12 @@ inline QSharedPointer<qx::model::BackupProfileModel> start(const char* edition =
         qx::controller::OnlineBackupController::getInstance();
     if (!online.isNull())
         online->resetForTesting();
+    // The settings files lie under the install folder: one of this run's
+    // own, not the program's folder that parallel runs share.
     qx::core::ProfileSettings::resetForTesting();
+    const QString install = qx::test::scratchRoot() + QStringLiteral("/install");
+    QDir().mkpath(install);
+    qx::core::InstallPathSingleton::setInstallPath(install, false);
     QFile::remove(qx::core::ProfileSettings::fileName());
     qx::core::ProfileSettings::resetForTesting();
     QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
@@ -59,6 +67,7 @@ inline void stop()
 {
     qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
     qx::core::ProfileSettings::resetForTesting();
+    qx::core::InstallPathSingleton::resetForTesting();
     qx::core::ActionControllerLazyFactory::reset();
 }
 
