@@ -4,6 +4,7 @@
 #include "controller/AbstractMailerController.h"
 #include "controller/FlowDialogs.h"
 #include "controller/LockvaneController.h"
+#include "controller/LockvaneManagerController.h"
 #include "view/online/OnlineSpaceWidget.h"
 #include "view/online/SlaDialog.h"
 

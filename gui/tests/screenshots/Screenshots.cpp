@@ -21,6 +21,7 @@
 #include "VaultPagesSample.h"
 #include "InfoViewsSample.h"
 #include "OnlineSample.h"
+#include "LoginWindowSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -488,6 +489,12 @@ const Screen kWindows[] = {
     {"vault_tutorial", screenshots::vaultTutorial},
     {"vault_please_wait_stop", screenshots::vaultPleaseWaitStop},
     {"vault_context_menu", screenshots::vaultContextMenu},
+    // The vault login window on its three first pages; the manager's tray
+    // menu.
+    {"vault_login_window_install", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Install); }},
+    {"vault_login_window_setup", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Setup); }},
+    {"vault_login_window_login", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Login); }},
+    {"manager_tray_menu", screenshots::managerTrayMenu},
     // The information views and the vault's drop box.
     {"about_box", screenshots::aboutBox},
     {"download_running", [] { return screenshots::downloadWindow(false); }},

@@ -1,8 +1,7 @@
 #include "view/vault/WindowFactory.h"
 
-#include "core/AppActionController.h"
-#include "view/PlaceholderWindow.h"
-#include "view/frame/QxWindow.h"
+#include "view/vault/LockvaneLoginWindow.h"
+#include "view/vault/LockvaneMainWindow.h"
 
 namespace qx {
 namespace view {
@@ -27,17 +26,14 @@ QSharedPointer<QWidget> WindowFactory::createLoginWindow(QWidget* parent) const
 {
     if (loginMaker())
         return loginMaker()(parent);
-    auto* frame = new QxWindow(QSharedPointer<QWidget>(new PlaceholderWindow), parent, false, false,
-                               QxWindow::NoButton, false);
-    frame->setTitle(core::AppActionController::translate(QStringLiteral("PRODUCTNAME")));
-    // A window among others, not a dialog that blocks them.
-    frame->setModal(false);
-    return QSharedPointer<QWidget>(frame);
+    return QSharedPointer<QWidget>(new LockvaneLoginWindow(parent));
 }
 
 QSharedPointer<QWidget> WindowFactory::createMainWindow(bool vaultCreated) const
 {
-    return mainMaker() ? mainMaker()(vaultCreated) : QSharedPointer<QWidget>();
+    if (mainMaker())
+        return mainMaker()(vaultCreated);
+    return QSharedPointer<QWidget>(new LockvaneMainWindow(vaultCreated));
 }
 
 QSharedPointer<QWidget> WindowFactory::createSetupDialog(bool, bool, bool, QWidget*) const
