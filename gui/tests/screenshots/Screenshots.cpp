@@ -22,6 +22,7 @@
 #include "InfoViewsSample.h"
 #include "OnlineSample.h"
 #include "LoginWindowSample.h"
+#include "OnlinePanelsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -530,6 +531,15 @@ const Screen kWindows[] = {
     {"online_progress_running", [] { return screenshots::onlineProgress(false); }},
     {"online_progress_errors", [] { return screenshots::onlineProgress(true); }},
     {"proxy_dialog", screenshots::proxyDialog},
+    // The online panel's pages, the vault's online band, offer and dialog.
+    {"online_panel_create", [] { return screenshots::onlinePanel(screenshots::PanelPage::Create); }},
+    {"online_panel_login", [] { return screenshots::onlinePanel(screenshots::PanelPage::Login); }},
+    {"online_panel_logged", [] { return screenshots::onlinePanel(screenshots::PanelPage::Logged); }},
+    {"online_panel_visit", [] { return screenshots::onlinePanel(screenshots::PanelPage::Visit); }},
+    {"online_offer", [] { return screenshots::onlineOffer(false); }},
+    {"online_offer_visiting", [] { return screenshots::onlineOffer(true); }},
+    {"online_logged_band", screenshots::onlineLoggedBand},
+    {"vault_online_dialog", screenshots::vaultOnlineDialog},
     // The desktop notifier's prompts about the online service.
     {"popup_invitation",
      [] {

@@ -13,12 +13,17 @@
 #include "model/RestoreModel.h"
 #include "model/SyncRule.h"
 #include "support/ViewSupport.h"
+#include "view/frame/MessageDialog.h"
 #include "view/login/MarketingCampaign.h"
+#include "view/online/LockvaneOnlineDialog.h"
+#include "view/online/MainWindowOnlineLogged.h"
+#include "view/online/MainWindowOnlineNotLogged.h"
 #include "view/settings/AdvancedOptionsWidgetWindow.h"
 #include "view/tray/SyncLogDialog.h"
 #include "view/vault/VaultBox.h"
 
 #include <QDomDocument>
+#include <QLabel>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -70,6 +75,8 @@ class LockvaneMainWindowCommandsTest : public QObject {
     void cleanup();
     void onlineState_data();
     void onlineState();
+    void loginFromTheOnlineDialogOpensTheSettings();
+    void aDropWithoutUrlsOnTheAccountPanelWarns();
     void settingsAcceptedOrCancelled_data();
     void settingsAcceptedOrCancelled();
     void openingTheSettingsTwiceKeepsOne();
@@ -134,6 +141,7 @@ void LockvaneMainWindowCommandsTest::onlineState()
     QCOMPARE(!window->onlineLoggedPanel()->isHidden(), account);
     QCOMPARE(qx::test::child<QWidget>(*window, "onlineWidget")->isVisible(), supported);
     QCOMPARE(requests.count(), backupRequests);
+    QCOMPARE(window->onlineNotLoggedPanel()->isVisitMode(), visiting && supported);
     if (backupRequests > 0)
         QCOMPARE(requests.at(0).at(0).toBool(), false);
     // Back to logged out: the offer again (in an online edition).
@@ -142,6 +150,39 @@ void LockvaneMainWindowCommandsTest::onlineState()
     QCOMPARE(!window->onlineNotLoggedPanel()->isHidden(), supported);
     QVERIFY(window->onlineLoggedPanel()->isHidden());
     QVERIFY(qx::test::child<QWidget>(*window, "onlineWidget")->layout()->indexOf(window->onlineLoggedPanel()) < 0 || visiting);
+}
+
+void LockvaneMainWindowCommandsTest::loginFromTheOnlineDialogOpensTheSettings()
+{
+    profile_ = start();
+    std::unique_ptr<LockvaneMainWindow> window = make();
+    QSignalSpy requests(qx::core::BackupActionController::getInstance().data(),
+                        &qx::core::BackupActionController::signal_processBackupOnlineCondition);
+    emit window->onlineNotLoggedPanel()->signal_displayOnlinePopup();
+    QPointer<qx::view::LockvaneOnlineDialog> dialog = window->onlineDialog();
+    QVERIFY(dialog != nullptr && dialog->isVisible());
+    QVERIFY(dialog->parentWidget() == window.get());
+    // Shown again, the same dialog.
+    dialog->hide();
+    emit window->onlineNotLoggedPanel()->signal_displayOnlinePopup();
+    QVERIFY(window->onlineDialog() == dialog.data() && dialog->isVisible());
+    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(true,
+                                                                                          qx::online::onlineError_t(0));
+    QVERIFY(!dialog->isVisible());
+    QVERIFY(window->advancedSettingsWindow() != nullptr && window->advancedSettingsWindow()->isVisible());
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(!window->onlineLoggedPanel()->isHidden());
+}
+
+void LockvaneMainWindowCommandsTest::aDropWithoutUrlsOnTheAccountPanelWarns()
+{
+    profile_ = start();
+    std::unique_ptr<LockvaneMainWindow> window = make();
+    emit window->onlineLoggedPanel()->signal_urlErrorDropped();
+    qx::view::MessageDialog* message = window->findChild<qx::view::MessageDialog*>();
+    QVERIFY(message != nullptr && message->isVisible());
+    QVERIFY(message->label()->text().contains("T(QT_QJ_DRAG_IN_ERROR_URL_NOT_FOUND)"));
+    QVERIFY(qx::fake::calls("qxBackup_uploadDroppedItems").empty());
 }
 
 void LockvaneMainWindowCommandsTest::settingsAcceptedOrCancelled_data()

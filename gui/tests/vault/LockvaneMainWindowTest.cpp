@@ -18,6 +18,8 @@
 #include "view/frame/MessageDialog.h"
 #include "view/frame/QxWindow.h"
 #include "view/login/AboutWidget.h"
+#include "view/online/MainWindowOnlineLogged.h"
+#include "view/online/MainWindowOnlineNotLogged.h"
 #include "view/tray/SyncLogDialog.h"
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneMainWindow.h"

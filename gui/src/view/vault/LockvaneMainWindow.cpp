@@ -22,6 +22,9 @@
 #include "view/frame/QxWindow.h"
 #include "view/login/AboutWidget.h"
 #include "view/login/MarketingCampaign.h"
+#include "view/online/LockvaneOnlineDialog.h"
+#include "view/online/MainWindowOnlineLogged.h"
+#include "view/online/MainWindowOnlineNotLogged.h"
 #include "view/online/ProxySettingsWidget.h"
 #include "view/settings/AdvancedOptionsWidgetWindow.h"
 #include "view/settings/AdvancedSettingsWidget.h"
@@ -140,8 +143,10 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(box, &VaultBox::signal_actionManager, items, &controller::MainControllerLockvane::slot_actionManager);
 
     // 12: the online band
-    onlineNotLoggedPanel_.reset(new QWidget);
-    onlineLoggedPanel_.reset(new QWidget);
+    onlineNotLoggedPanel_.reset(new MainWindowOnlineNotLogged(nullptr));
+    onlineLoggedPanel_.reset(new MainWindowOnlineLogged(profileModel_, nullptr));
+    connect(onlineLoggedPanel_.data(), &MainWindowOnlineLogged::signal_ItemsDropped, this,
+            &LockvaneMainWindow::slot_dropFileOnline);
     slot_changeOnlineState(false, online::onlineError_t(0));
 
     // 13-14: the path bar and the list
@@ -199,11 +204,23 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
         controller::OnlineBackupController* online = onlineBackupController_.data();
         connect(online, &controller::OnlineBackupController::signal_switchOnlineState, this,
                 &LockvaneMainWindow::slot_changeOnlineState);
+    }
+    connect(onlineNotLoggedPanel_.data(), &MainWindowOnlineNotLogged::signal_displayOnlinePopup, this,
+            &LockvaneMainWindow::slot_openOnlineDialog);
+    connect(onlineLoggedPanel_.data(), &MainWindowOnlineLogged::signal_openAdvancedSettings, this,
+            &LockvaneMainWindow::slot_openAdvancedSettings);
+    if (!onlineBackupController_.isNull()) {
+        controller::OnlineBackupController* online = onlineBackupController_.data();
         connect(online, &controller::OnlineBackupController::signal_slaDialogShown, this,
                 &LockvaneMainWindow::slot_closeTutorial);
         connect(online, &controller::OnlineBackupController::signal_slaAccepted, this,
                 &LockvaneMainWindow::slot_relogCurrentUser);
     }
+    connect(onlineLoggedPanel_.data(), &MainWindowOnlineLogged::signal_openRestore, this,
+            &LockvaneMainWindow::slot_openRestore);
+    // A drop there without URLs gets the same warning as on the list.
+    connect(onlineLoggedPanel_.data(), &MainWindowOnlineLogged::signal_urlErrorDropped, this,
+            &LockvaneMainWindow::slot_urlErrorDropped);
 
     // 18: the please-wait pop-up
     pleaseWait_.reset(new PleaseWaitLockvane);
@@ -299,7 +316,7 @@ MarketingCampaign* LockvaneMainWindow::marketingCampaign() const
     return marketingCampaign_.data();
 }
 
-QDialog* LockvaneMainWindow::onlineDialog() const
+LockvaneOnlineDialog* LockvaneMainWindow::onlineDialog() const
 {
     return onlineDialog_.data();
 }
@@ -310,6 +327,8 @@ void LockvaneMainWindow::slot_localize()
     ui_->addBtn->setToolTip(QStringLiteral("<html>") + tr_("QT_QJ_ADDFILE_TOOLTIP") + QStringLiteral("</html>"));
     ui_->fileListWidget->setToolTip(QStringLiteral("<html>") + tr_("QT_QJ_DRAG_DROP_TOOLTIP") +
                                     QStringLiteral("</html>"));
+    onlineNotLoggedPanel_->slot_localize();
+    onlineLoggedPanel_->slot_localize();
 }
 
 void LockvaneMainWindow::slot_start()

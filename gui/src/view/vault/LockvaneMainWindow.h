@@ -52,7 +52,6 @@ namespace Ui {
 class LockvaneMainWindow;
 }
 
-class QDialog;
 class QMenu;
 
 namespace qx {
@@ -119,10 +118,10 @@ class LockvaneMainWindow : public QMainWindow {
     AboutWidget* aboutWidget() const { return aboutWidget_.data(); }
     AdvancedOptionsWidgetWindow* advancedSettingsWindow() const;
     MarketingCampaign* marketingCampaign() const;
-    QDialog* onlineDialog() const;
+    LockvaneOnlineDialog* onlineDialog() const;
     SyncLogDialog* logWindow() const { return logWindow_.data(); }
-    QWidget* onlineNotLoggedPanel() const { return onlineNotLoggedPanel_.data(); }
-    QWidget* onlineLoggedPanel() const { return onlineLoggedPanel_.data(); }
+    MainWindowOnlineNotLogged* onlineNotLoggedPanel() const { return onlineNotLoggedPanel_.data(); }
+    MainWindowOnlineLogged* onlineLoggedPanel() const { return onlineLoggedPanel_.data(); }
     controller::MainControllerLockvane* mainController() const { return mainController_.data(); }
     bool isAlwaysOnTop() const { return alwaysOnTop_; }
     bool isTutorialShown() const { return showTutorial_; }
@@ -198,11 +197,11 @@ class LockvaneMainWindow : public QMainWindow {
     bool showTutorial_;
     bool vaultBoxWasVisible_;
     QSharedPointer<VaultBox> vaultBox_;
-    QSharedPointer<QWidget> onlineNotLoggedPanel_;
-    QSharedPointer<QWidget> onlineLoggedPanel_;
+    QSharedPointer<MainWindowOnlineNotLogged> onlineNotLoggedPanel_;
+    QSharedPointer<MainWindowOnlineLogged> onlineLoggedPanel_;
     QSharedPointer<AboutWidget> aboutWidget_;
     QPointer<LockvaneFileListWidget> fileListWidget_;
-    QPointer<QDialog> onlineDialog_;
+    QPointer<LockvaneOnlineDialog> onlineDialog_;
     QPointer<AdvancedOptionsWidgetWindow> advancedSettingsWindow_;
     QPointer<MarketingCampaign> marketingCampaign_;
     QPointer<TutorialDialog> tutorialDialog_;

@@ -20,6 +20,9 @@
 #include "view/frame/MessageDialog.h"
 #include "view/login/AboutWidget.h"
 #include "view/login/MarketingCampaign.h"
+#include "view/online/LockvaneOnlineDialog.h"
+#include "view/online/MainWindowOnlineLogged.h"
+#include "view/online/MainWindowOnlineNotLogged.h"
 #include "view/settings/AdvancedOptionsWidgetWindow.h"
 #include "view/settings/AdvancedSettingsWidget.h"
 #include "view/settings/RestoreWidget.h"
@@ -127,7 +130,12 @@ void LockvaneMainWindow::slot_urlErrorDropped()
 
 void LockvaneMainWindow::slot_openOnlineDialog()
 {
-    // The online dialog lands with the online panels.
+    if (onlineDialog_.isNull()) {
+        onlineDialog_ = new LockvaneOnlineDialog(profileModel_, this);
+        onlineDialog_->slot_localize();
+        onlineDialog_->setWindowOpacity(1.0);
+    }
+    onlineDialog_->show();
 }
 
 void LockvaneMainWindow::slot_changeOnlineState(bool logged, online::onlineError_t)
@@ -143,6 +151,7 @@ void LockvaneMainWindow::slot_changeOnlineState(bool logged, online::onlineError
         onlineLoggedPanel_->hide();
         if (onlineSupported_) {
             place(onlineNotLoggedPanel_.data());
+            onlineNotLoggedPanel_->displayVisitMode(logged);
             onlineNotLoggedPanel_->show();
         } else {
             onlineNotLoggedPanel_->hide();
@@ -153,6 +162,7 @@ void LockvaneMainWindow::slot_changeOnlineState(bool logged, online::onlineError
         band->removeWidget(onlineNotLoggedPanel_.data());
         place(onlineLoggedPanel_.data());
         onlineNotLoggedPanel_->hide();
+        onlineLoggedPanel_->reinitProgressState();
         onlineLoggedPanel_->show();
         if (!onlineDialog_.isNull() && onlineDialog_->isVisible()) {
             onlineDialog_->close();
