@@ -44,7 +44,7 @@ QWidget* managerTrayMenu()
 {
     vaultEditionLook();
     static qx::view::SysTray* tray = [] {
-        auto* made = new qx::view::SysTray(QStringLiteral(":/res/images/Lockvane/Blue_64x64.png"));
+        auto* made = new qx::view::SysTray(":/res/images/Lockvane/Blue_64x64.png");
         QList<qx::view::action_t> entries;
         for (int value : qx::controller::LockvaneManagerController::managerMenu())
             entries << qx::view::action_t(value);
