@@ -31,15 +31,16 @@ namespace {
 
 using namespace vaultlist;
 
-const QStringList kFiles = {"Receipts",          "Scans",          "bank statement 2026-03.pdf",
-                            "car insurance.pdf", "passport.jpg",   "recovery codes.txt",
+const QStringList kFiles = {"Receipts",           "Scans",        "bank statement 2026-03.pdf",
+                            "car insurance.pdf",  "passport.jpg", "recovery codes.txt",
                             "tax return 2025.pdf"};
 
 void vaultProfile(bool local)
 {
     vaultEditionLook();
     if (local) {
-        qx::branding::BrandingSingleton::init("LOCKVANEBRELLONLOCAL", "/Applications/Morvane/MorvaneBackup.app");
+        qx::branding::BrandingSingleton::init("LOCKVANEBRELLONLOCAL",
+                                              "/Applications/Morvane/MorvaneBackup.app");
         qApp->setStyleSheet(qx::branding::BrandingSingleton::getBranding()->getStyleSheet());
     }
     scriptDevice();
@@ -69,8 +70,9 @@ void photographMenu(QMenu* menu)
     QTest::qWaitForWindowExposed(menu);
     QTest::qWait(300);
     const QRect area(0, 0, 950, 530);
-    s_menuShot =
-        QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    s_menuShot = QGuiApplication::primaryScreen()
+                     ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                     .toImage();
     menu->close();
 }
 

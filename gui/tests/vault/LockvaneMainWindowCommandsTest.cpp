@@ -111,9 +111,10 @@ void LockvaneMainWindowCommandsTest::onlineState_data()
     for (bool visiting : {false, true})
         for (bool logged : {false, true})
             for (bool supported : {true, false}) {
-                const QString name = QString("%1, %2, %3")
-                                         .arg(visiting ? "visiting" : "own computer", logged ? "logged" : "not logged",
-                                              supported ? "online edition" : "local edition");
+                const QString name =
+                    QString("%1, %2, %3")
+                        .arg(visiting ? "visiting" : "own computer", logged ? "logged" : "not logged",
+                             supported ? "online edition" : "local edition");
                 const bool account = logged && !visiting;
                 QTest::newRow(qPrintable(name)) << visiting << logged << supported << (supported && !account)
                                                 << account << (account ? 1 : 0);
@@ -134,8 +135,8 @@ void LockvaneMainWindowCommandsTest::onlineState()
     std::unique_ptr<LockvaneMainWindow> window = make();
     QSignalSpy requests(qx::core::BackupActionController::getInstance().data(),
                         &qx::core::BackupActionController::signal_processBackupOnlineCondition);
-    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(logged,
-                                                                                          qx::online::onlineError_t(0));
+    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(
+        logged, qx::online::onlineError_t(0));
     // Shown or not in the band (which a local edition hides whole).
     QCOMPARE(!window->onlineNotLoggedPanel()->isHidden(), offer);
     QCOMPARE(!window->onlineLoggedPanel()->isHidden(), account);
@@ -145,11 +146,14 @@ void LockvaneMainWindowCommandsTest::onlineState()
     if (backupRequests > 0)
         QCOMPARE(requests.at(0).at(0).toBool(), false);
     // Back to logged out: the offer again (in an online edition).
-    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(false,
-                                                                                          qx::online::onlineError_t(0));
+    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(
+        false, qx::online::onlineError_t(0));
     QCOMPARE(!window->onlineNotLoggedPanel()->isHidden(), supported);
     QVERIFY(window->onlineLoggedPanel()->isHidden());
-    QVERIFY(qx::test::child<QWidget>(*window, "onlineWidget")->layout()->indexOf(window->onlineLoggedPanel()) < 0 || visiting);
+    QVERIFY(
+        qx::test::child<QWidget>(*window, "onlineWidget")->layout()->indexOf(window->onlineLoggedPanel()) <
+            0 ||
+        visiting);
 }
 
 void LockvaneMainWindowCommandsTest::loginFromTheOnlineDialogOpensTheSettings()
@@ -166,8 +170,8 @@ void LockvaneMainWindowCommandsTest::loginFromTheOnlineDialogOpensTheSettings()
     dialog->hide();
     emit window->onlineNotLoggedPanel()->signal_displayOnlinePopup();
     QVERIFY(window->onlineDialog() == dialog.data() && dialog->isVisible());
-    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(true,
-                                                                                          qx::online::onlineError_t(0));
+    emit qx::controller::OnlineBackupController::getInstance()->signal_switchOnlineState(
+        true, qx::online::onlineError_t(0));
     QVERIFY(!dialog->isVisible());
     QVERIFY(window->advancedSettingsWindow() != nullptr && window->advancedSettingsWindow()->isVisible());
     QCOMPARE(requests.count(), 0);
@@ -205,7 +209,8 @@ void LockvaneMainWindowCommandsTest::settingsAcceptedOrCancelled()
     qx::model::ModelLazyFactory::getProfileManager()->setDefaultProfile(defaultProfile);
     const QSharedPointer<qx::model::BackupOptionsModel> options = profile_->getOptionModel();
     for (qx::model::SyncRuleLocation location : {qx::model::LOCAL, qx::model::ONLINE})
-        options->addSyncRule(QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(location, qx::model::FILE)));
+        options->addSyncRule(
+            QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(location, qx::model::FILE)));
     options->selectSyncRuleLocation(qx::model::LOCAL);
     std::unique_ptr<LockvaneMainWindow> window = make();
     window->vaultBox()->setVisible(boxShown);
@@ -261,7 +266,8 @@ void LockvaneMainWindowCommandsTest::onlineDrop_data()
 {
     QTest::addColumn<QString>("dropFolder");
     QTest::addColumn<QString>("destination");
-    QTest::newRow("the profile's drop folder") << "Dropped online" << "Dropped online";
+    QTest::newRow("the profile's drop folder") << "Dropped online"
+                                               << "Dropped online";
     QTest::newRow("no drop folder: the vault's name") << "" << kVault;
 }
 
@@ -301,7 +307,8 @@ void LockvaneMainWindowCommandsTest::trayMessagesOfOnlineDrops()
     std::unique_ptr<LockvaneMainWindow> window = make();
     QSignalSpy tray(window.get(), &LockvaneMainWindow::signal_sendSystrayMessage);
     emit qx::core::BackupActionController::getInstance()->signal_processOnlineBackupDrop(
-        nullElement ? QDomElement() : element("<event type=\"online_drop\"/>"), qx::core::lastRequestType_t(kind));
+        nullElement ? QDomElement() : element("<event type=\"online_drop\"/>"),
+        qx::core::lastRequestType_t(kind));
     QCOMPARE(tray.count(), message.isEmpty() ? 0 : 1);
     if (!message.isEmpty())
         QCOMPARE(tray.at(0).at(0).toString(), message);

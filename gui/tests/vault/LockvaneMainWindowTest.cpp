@@ -5,6 +5,7 @@
 // each drop-box entry to the command it runs.
 #include "support/QxTest.h"
 
+#include "StoredSetting.h"
 #include "VaultWindowFixtures.h"
 #include "controller/MainControllerLockvane.h"
 #include "controller/OnlineBackupController.h"
@@ -55,19 +56,6 @@ using namespace vaultwindow;
 
 namespace {
 
-// The "alwaysOnTop" line of the settings file as it lies on disk (QSettings
-// would answer from its process-wide cache).
-QString storedOnTop(const QString& file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return QString("(no file)");
-    for (const QByteArray& line : in.readAll().split('\n'))
-        if (line.startsWith("alwaysOnTop="))
-            return QString::fromUtf8(line.mid(12)).trimmed();
-    return QString("(absent)");
-}
-
 // What the context menu offered when it last opened: the entries' texts
 // ("-" a separator, "(off)" after a disabled one).
 QStringList s_menu;
@@ -78,7 +66,8 @@ void noteMenu(QMenu* menu)
     ++s_menus;
     s_menu.clear();
     for (QAction* action : menu->actions())
-        s_menu << (action->isSeparator() ? QString("-") : action->text() + (action->isEnabled() ? "" : " (off)"));
+        s_menu << (action->isSeparator() ? QString("-")
+                                         : action->text() + (action->isEnabled() ? "" : " (off)"));
 }
 
 } // namespace
@@ -130,9 +119,12 @@ void LockvaneMainWindowTest::construction_data()
     QTest::addColumn<QString>("onTop"); // in "vaultConfig.ini" before; empty: absent
     QTest::addColumn<bool>("tutorial");
     QTest::addColumn<bool>("argument");
-    QTest::newRow("online edition, nothing stored") << "LOCKVANEBRELLON" << "" << false << false;
-    QTest::newRow("on top, tutorial, vault just created") << "LOCKVANEBRELLON" << "true" << true << true;
-    QTest::newRow("edition without online") << "LOCKVANEBRELLONLOCAL" << "false" << false << false;
+    QTest::newRow("online edition, nothing stored") << "LOCKVANEBRELLON"
+                                                    << "" << false << false;
+    QTest::newRow("on top, tutorial, vault just created") << "LOCKVANEBRELLON"
+                                                          << "true" << true << true;
+    QTest::newRow("edition without online") << "LOCKVANEBRELLONLOCAL"
+                                            << "false" << false << false;
 }
 
 void LockvaneMainWindowTest::construction()
@@ -163,7 +155,8 @@ void LockvaneMainWindowTest::construction()
     QVERIFY(box->windowFlags() & Qt::FramelessWindowHint);
     // The setting is stored again at construction.
     qx::core::ProfileSettings::resetForTesting();
-    QCOMPARE(storedOnTop(qx::core::ProfileSettings::fileName()), QString(top ? "true" : "false"));
+    QCOMPARE(vaulttest::storedSetting(qx::core::ProfileSettings::fileName(), "alwaysOnTop"),
+             QString(top ? "true" : "false"));
     QVERIFY(qx::core::ProfileSettings::fileName().endsWith("/vaultConfig.ini"));
 
     const bool online = edition == "LOCKVANEBRELLON";
@@ -172,8 +165,10 @@ void LockvaneMainWindowTest::construction()
     QVERIFY(!window->onlineLoggedPanel()->isVisible());
 
     QCOMPARE(qx::test::child<QPushButton>(*window, "addBtn")->text(), QString("T(QT_QJ_ADDFILE_TXT)"));
-    QCOMPARE(qx::test::child<QPushButton>(*window, "addBtn")->toolTip(), QString("<html>T(QT_QJ_ADDFILE_TOOLTIP)</html>"));
-    QCOMPARE(qx::test::child<QWidget>(*window, "fileListWidget")->toolTip(), QString("<html>T(QT_QJ_DRAG_DROP_TOOLTIP)</html>"));
+    QCOMPARE(qx::test::child<QPushButton>(*window, "addBtn")->toolTip(),
+             QString("<html>T(QT_QJ_ADDFILE_TOOLTIP)</html>"));
+    QCOMPARE(qx::test::child<QWidget>(*window, "fileListWidget")->toolTip(),
+             QString("<html>T(QT_QJ_DRAG_DROP_TOOLTIP)</html>"));
     QVERIFY(window->fileList()->isVisible());
     // At least the designed widths, their sum kept.
     QVERIFY(window->fileList()->columnWidth(1) >= 190);
@@ -203,7 +198,8 @@ void LockvaneMainWindowTest::toggle_data()
     QTest::newRow("both shown") << true << true << false << false << "(false,true)";
     QTest::newRow("window hidden, box shown") << false << true << false << false << "(false,true)";
     QTest::newRow("window shown, box hidden") << true << false << true << true << "(true,true)";
-    QTest::newRow("both hidden, password typed") << false << false << true << true << "(true,true) (true,true)";
+    QTest::newRow("both hidden, password typed")
+        << false << false << true << true << "(true,true) (true,true)";
 }
 
 void LockvaneMainWindowTest::toggle()
@@ -346,7 +342,7 @@ void LockvaneMainWindowTest::onTop()
         QCOMPARE(box->windowFlags() & Qt::WindowType_Mask, Qt::Tool);
         QVERIFY(box->isVisible());
         qx::core::ProfileSettings::resetForTesting();
-        QCOMPARE(storedOnTop(file), QString(top ? "true" : "false"));
+        QCOMPARE(vaulttest::storedSetting(file, "alwaysOnTop"), QString(top ? "true" : "false"));
     }
     // A second window of the vault starts as the first left it.
     window.reset();
@@ -360,7 +356,8 @@ void LockvaneMainWindowTest::contextMenu_data()
     QTest::addColumn<QString>("gesture");
     QTest::addColumn<bool>("filesInClipboard");
     QTest::addColumn<QStringList>("menu"); // empty: no menu
-    const QString open = "T(QT_SYNC_MENU_FILE_OPEN)", restore = "T(QT_BACKUP_BCKP_MAIN_INTERFACE_FILE_RESTORE)",
+    const QString open = "T(QT_SYNC_MENU_FILE_OPEN)",
+                  restore = "T(QT_BACKUP_BCKP_MAIN_INTERFACE_FILE_RESTORE)",
                   copy = "T(QT_SYNC_DIALOG_LOG_COPY)", paste = "T(QT_SYNC_MENU_PASTE)",
                   del = "T(QT_SYNC_MENU_EDIT_DELETE)";
     QTest::newRow("left press on a file") << "left letter.odt" << true << QStringList();
@@ -369,7 +366,8 @@ void LockvaneMainWindowTest::contextMenu_data()
     QTest::newRow("right press on a file")
         << "right letter.odt" << false << QStringList({open, restore, "-", copy, paste + " (off)", "-", del});
     QTest::newRow("right click on empty space, files copied") << "empty" << true << QStringList({paste});
-    QTest::newRow("right click on empty space, nothing copied") << "empty" << false << QStringList({paste + " (off)"});
+    QTest::newRow("right click on empty space, nothing copied")
+        << "empty" << false << QStringList({paste + " (off)"});
 }
 
 void LockvaneMainWindowTest::contextMenu()
@@ -479,7 +477,8 @@ void LockvaneMainWindowTest::dropBoxEntries()
         emit box->signal_actionUpdate();
         const std::vector<qx::fake::Call> update = qx::fake::calls("qxAPP_CheckForUpdate");
         QCOMPARE(int(update.size()), 1);
-        QVERIFY(std::find(update[0].args.begin(), update[0].args.end(), L"MANUALUPDATE") != update[0].args.end());
+        QVERIFY(std::find(update[0].args.begin(), update[0].args.end(), L"MANUALUPDATE") !=
+                update[0].args.end());
     } else if (entry == "help") {
         emit box->signal_actionFAQ();
         QCOMPARE(qx::test::openedUrls().size(), 1);

@@ -56,7 +56,8 @@ inline QSharedPointer<qx::model::BackupProfileModel> start(const char* edition =
     qx::core::ProfileSettings::resetForTesting();
     QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
     profile->setProfileName(vaultlist::kVault);
-    const QSharedPointer<qx::model::LoginProfileModel> login = qx::model::ModelLazyFactory::getLoginProfileModel();
+    const QSharedPointer<qx::model::LoginProfileModel> login =
+        qx::model::ModelLazyFactory::getLoginProfileModel();
     login->setProfile(profile);
     login->passwordVerifier().set(kPassword);
     qx::fake::clearCalls();
@@ -65,7 +66,8 @@ inline QSharedPointer<qx::model::BackupProfileModel> start(const char* edition =
 
 inline void stop()
 {
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
     qx::core::ProfileSettings::resetForTesting();
     qx::core::InstallPathSingleton::resetForTesting();
     qx::core::ActionControllerLazyFactory::reset();
@@ -88,7 +90,8 @@ inline QString sequence(const QSignalSpy& spy)
 {
     QStringList calls;
     for (const QList<QVariant>& call : spy)
-        calls << QString("(%1,%2)").arg(call.at(0).toBool() ? "true" : "false", call.at(1).toBool() ? "true" : "false");
+        calls << QString("(%1,%2)").arg(call.at(0).toBool() ? "true" : "false",
+                                        call.at(1).toBool() ? "true" : "false");
     return calls.join(' ');
 }
 

@@ -71,9 +71,9 @@ void LockvaneMainWindow::setMenuRunnerForTesting(MenuRunner runner)
 }
 
 LockvaneMainWindow::LockvaneMainWindow(bool)
-    : QMainWindow(nullptr), ui_(new Ui::LockvaneMainWindow), alwaysOnTop_(false), onlineDialogWasVisible_(false),
-      pleaseWaitWasVisible_(false), marketingWasVisible_(false), aboutWasVisible_(false), onlineSupported_(false),
-      showTutorial_(false), vaultBoxWasVisible_(false)
+    : QMainWindow(nullptr), ui_(new Ui::LockvaneMainWindow), alwaysOnTop_(false),
+      onlineDialogWasVisible_(false), pleaseWaitWasVisible_(false), marketingWasVisible_(false),
+      aboutWasVisible_(false), onlineSupported_(false), showTutorial_(false), vaultBoxWasVisible_(false)
 {
     qRegisterMetaType<QDomElement>();
     qRegisterMetaType<PleaseWaitActionType>("qx::view::PleaseWaitActionType");
@@ -115,7 +115,8 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     VaultBox* box = vaultBox_.data();
     connect(box, &VaultBox::signal_actionAddFiles, this, &LockvaneMainWindow::slot_actionAddFiles);
     connect(box, &VaultBox::signal_actionHideBox, this, &LockvaneMainWindow::slot_actionShowHideBox);
-    connect(box, &VaultBox::signal_actionShowHideScreen, this, &LockvaneMainWindow::slot_actionShowHideScreen);
+    connect(box, &VaultBox::signal_actionShowHideScreen, this,
+            &LockvaneMainWindow::slot_actionShowHideScreen);
     connect(box, &VaultBox::signal_actionDisplayTop, this, &LockvaneMainWindow::slot_actionDisplayTop);
     connect(box, &VaultBox::signal_actionAbout, this, &LockvaneMainWindow::slot_actionAbout);
     connect(box, &VaultBox::signal_actionUpdate, this, &LockvaneMainWindow::slot_actionUpdate);
@@ -140,7 +141,8 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     if (!services.isNull())
         connect(services.data(), &AppActionController::signal_applicationInstallerEnd, this,
                 &LockvaneMainWindow::slot_ManagerInstallEnded);
-    connect(box, &VaultBox::signal_actionManager, items, &controller::MainControllerLockvane::slot_actionManager);
+    connect(box, &VaultBox::signal_actionManager, items,
+            &controller::MainControllerLockvane::slot_actionManager);
 
     // 12: the online band
     onlineNotLoggedPanel_.reset(new MainWindowOnlineNotLogged(nullptr));
@@ -159,8 +161,9 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     // The date column takes what a whole date needs in the list's font
     // (190 pixels at the designed one), the name column gives it back.
     fileListWidget_->ensurePolished();
-    const int dateWidth =
-        qMax(190, fileListWidget_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 - 00:00:00 pm")) + 16);
+    const int dateWidth = qMax(
+        190,
+        fileListWidget_->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000 - 00:00:00 pm")) + 16);
     fileListWidget_->setColumnWidth(0, qMax(300, 490 - (dateWidth - 190)));
     fileListWidget_->setColumnWidth(1, dateWidth);
 
@@ -169,11 +172,14 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     model::FileListModelLockvane* listModel = model.data();
     connect(list, &LockvaneFileListWidget::signal_droppedItem, items,
             &controller::MainControllerLockvane::slot_addFilesToVault);
-    connect(items, &controller::MainControllerLockvane::signal_dropCompleted, box, &VaultBox::slot_dropCompleted);
+    connect(items, &controller::MainControllerLockvane::signal_dropCompleted, box,
+            &VaultBox::slot_dropCompleted);
     connect(box, &VaultBox::signal_vaultBoxDropped, list, &LockvaneFileListWidget::slot_vaultBoxDropped);
-    connect(this, &LockvaneMainWindow::signal_vaultBoxDropped, list, &LockvaneFileListWidget::slot_vaultBoxDropped);
+    connect(this, &LockvaneMainWindow::signal_vaultBoxDropped, list,
+            &LockvaneFileListWidget::slot_vaultBoxDropped);
     connect(box, &VaultBox::signal_urlErrorDropped, this, &LockvaneMainWindow::slot_urlErrorDropped);
-    connect(list, &LockvaneFileListWidget::signal_urlErrorDropped, this, &LockvaneMainWindow::slot_urlErrorDropped);
+    connect(list, &LockvaneFileListWidget::signal_urlErrorDropped, this,
+            &LockvaneMainWindow::slot_urlErrorDropped);
     connect(pathFinder_.data(), &widget::PathFinder::signal_folderSelected, items,
             &controller::MainControllerLockvane::slot_getSelectedFolder);
     connect(listModel, &model::FileListModelLockvane::signal_currentDirChanged, pathFinder_.data(),
@@ -188,7 +194,8 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
             &LockvaneFileListWidget::slot_pasteFromClipboard);
     connect(items, &controller::MainControllerLockvane::signal_pasteInternal, list,
             &LockvaneFileListWidget::slot_pasteFromInternal);
-    connect(list, &LockvaneFileListWidget::signal_delete, items, &controller::MainControllerLockvane::slot_actionDelete);
+    connect(list, &LockvaneFileListWidget::signal_delete, items,
+            &controller::MainControllerLockvane::slot_actionDelete);
 
     // 16
     if (onlineSupported_) {
@@ -235,17 +242,19 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(items, &controller::MainControllerLockvane::signal_openMarketingWidget, this,
             &LockvaneMainWindow::slot_openMarketingWidget);
     // The model learns the pressed row before the window decides on its menu.
-    connect(list, &LockvaneFileListWidget::pressed, listModel, &model::FileListModelLockvane::slot_fileSelected);
+    connect(list, &LockvaneFileListWidget::pressed, listModel,
+            &model::FileListModelLockvane::slot_fileSelected);
     connect(list, &LockvaneFileListWidget::signal_filesListSelected, listModel,
             &model::FileListModelLockvane::slot_filesListSelected);
     connect(list, &LockvaneFileListWidget::pressed, this, &LockvaneMainWindow::slot_showPopupMenu);
     connect(list, &LockvaneFileListWidget::signal_rightClickEmpty, this, &LockvaneMainWindow::slot_showPaste);
     connect(list, &LockvaneFileListWidget::signal_dragStarting, items,
             &controller::MainControllerLockvane::slot_startDrag);
-    connect(items, &controller::MainControllerLockvane::signal_dragEnded, list, &LockvaneFileListWidget::slot_endDrag);
+    connect(items, &controller::MainControllerLockvane::signal_dragEnded, list,
+            &LockvaneFileListWidget::slot_endDrag);
     if (!backupActionController_.isNull())
-        connect(backupActionController_.data(), &core::BackupActionController::signal_processOnlineBackupDrop, this,
-                &LockvaneMainWindow::slot_processOnlineBackupDrop);
+        connect(backupActionController_.data(), &core::BackupActionController::signal_processOnlineBackupDrop,
+                this, &LockvaneMainWindow::slot_processOnlineBackupDrop);
 
     // 19
     items->start();
@@ -266,7 +275,8 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
 QxWindow* LockvaneMainWindow::makeSleepLoginWindow(QWidget* parent)
 {
     auto* form = new LockvaneSleepLoginWidget(nullptr);
-    auto* window = new QxWindow(QSharedPointer<QWidget>(form), parent, false, false, QxWindow::NoButton, false);
+    auto* window =
+        new QxWindow(QSharedPointer<QWidget>(form), parent, false, false, QxWindow::NoButton, false);
     window->setCloseButtonVisible(false);
     window->setHeaderVisible(false, false);
     window->setFooterVisible(false, false);
@@ -324,7 +334,8 @@ LockvaneOnlineDialog* LockvaneMainWindow::onlineDialog() const
 void LockvaneMainWindow::slot_localize()
 {
     ui_->addBtn->setText(tr_("QT_QJ_ADDFILE_TXT"));
-    ui_->addBtn->setToolTip(QStringLiteral("<html>") + tr_("QT_QJ_ADDFILE_TOOLTIP") + QStringLiteral("</html>"));
+    ui_->addBtn->setToolTip(QStringLiteral("<html>") + tr_("QT_QJ_ADDFILE_TOOLTIP") +
+                            QStringLiteral("</html>"));
     ui_->fileListWidget->setToolTip(QStringLiteral("<html>") + tr_("QT_QJ_DRAG_DROP_TOOLTIP") +
                                     QStringLiteral("</html>"));
     onlineNotLoggedPanel_->slot_localize();
@@ -455,7 +466,8 @@ void LockvaneMainWindow::centerInMainScreen(QWidget* widget)
     if (widget == nullptr)
         return;
     const QRect g = normalGeometry();
-    widget->move(g.left() + g.width() / 2 - widget->width() / 2, g.top() + g.height() / 2 - widget->height() / 2);
+    widget->move(g.left() + g.width() / 2 - widget->width() / 2,
+                 g.top() + g.height() / 2 - widget->height() / 2);
 }
 
 void LockvaneMainWindow::centerInMainScreen(QSharedPointer<QWidget> widget)

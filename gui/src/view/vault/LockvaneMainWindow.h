@@ -35,8 +35,8 @@
 //
 // Threads: the GUI thread only.
 
-#include "core/RequestResult.h"
 #include "controller/OnlineBackupController.h"
+#include "core/RequestResult.h"
 #include "view/vault/PleaseWaitActionType.h"
 
 #include <QDomElement>

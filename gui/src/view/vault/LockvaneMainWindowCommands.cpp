@@ -71,11 +71,12 @@ void LockvaneMainWindow::slot_actionUpdate()
         return;
     // The download goes to the device the program runs from.
     const QString install = core::InstallPathSingleton::getInstallPath();
-    const QString folder = install.isEmpty() ? QString() : install + QDir::separator() + QStringLiteral(".tmp");
-    services->checkForUpdate(QString::number(edition->getProductID()), *core::QxApplication::getVersionNumber(),
-                             core::InstallPathSingleton::getVid(), core::InstallPathSingleton::getPid(), 0, 0,
-                             QString(), folder, QStringLiteral("MANUALUPDATE"),
-                             core::QxApplication::commandLine.isLaunchedByManager());
+    const QString folder =
+        install.isEmpty() ? QString() : install + QDir::separator() + QStringLiteral(".tmp");
+    services->checkForUpdate(
+        QString::number(edition->getProductID()), *core::QxApplication::getVersionNumber(),
+        core::InstallPathSingleton::getVid(), core::InstallPathSingleton::getPid(), 0, 0, QString(), folder,
+        QStringLiteral("MANUALUPDATE"), core::QxApplication::commandLine.isLaunchedByManager());
 }
 
 void LockvaneMainWindow::openRedirectPage(const QString& key)
@@ -106,7 +107,8 @@ void LockvaneMainWindow::slot_actionAddFiles()
     {
         widget::CustomFileDialog dialog(nullptr, QString(), QString(), QString());
         dialog.setWindowTitle(text("PRODUCTNAME"));
-        dialog.translateButton(text("QT_BACKUP_BCKP_MAIN_INTERFACE_FILE_ADD"), text("QT_SYNC_IHM_DIALOG_CANCEL"));
+        dialog.translateButton(text("QT_BACKUP_BCKP_MAIN_INTERFACE_FILE_ADD"),
+                               text("QT_SYNC_IHM_DIALOG_CANCEL"));
         if (dialog.exec() == QDialog::Accepted) {
             for (const QString& path : dialog.selectedFiles())
                 urls << QUrl::fromLocalFile(path);
@@ -219,7 +221,8 @@ void LockvaneMainWindow::slot_onlineOptionsAccepted()
 {
     if (!backupActionController_.isNull()) {
         backupActionController_->saveOptions(profileModel_, true);
-        const QSharedPointer<model::AbstractProfileManager> manager = model::ModelLazyFactory::getProfileManager();
+        const QSharedPointer<model::AbstractProfileManager> manager =
+            model::ModelLazyFactory::getProfileManager();
         const QString defaultName = manager.isNull() ? QString() : manager->getDefaultProfile();
         backupActionController_->setProfileManagerDefaultProfile(defaultName);
         profileModel_->setDefaultProfile(profileModel_->getProfileName() == defaultName);
@@ -252,7 +255,8 @@ void LockvaneMainWindow::slot_dropFileOnline(QList<QUrl> urls)
     backupActionController_->uploadDroppedItems(destination, urls);
 }
 
-void LockvaneMainWindow::slot_processOnlineBackupDrop(const QDomElement& element, core::lastRequestType_t kind)
+void LockvaneMainWindow::slot_processOnlineBackupDrop(const QDomElement& element,
+                                                      core::lastRequestType_t kind)
 {
     if (element.isNull())
         return;
@@ -308,8 +312,8 @@ void LockvaneMainWindow::doRestore(QSharedPointer<model::RestoreModel> restoreMo
     for (int i = 0; i < chosen.size(); ++i)
         targets.appendChild(document.importNode(chosen.at(i), true));
     restoreModel->setTargets(document.toString(2));
-    if (backupActionController_->restoreFromIdList(model::ModelLazyFactory::getSyncStartModel(), restoreModel, rootId,
-                                                   false))
+    if (backupActionController_->restoreFromIdList(model::ModelLazyFactory::getSyncStartModel(), restoreModel,
+                                                   rootId, false))
         openLogWidget();
 }
 
@@ -322,9 +326,12 @@ void LockvaneMainWindow::openLogWidget()
     progress->transformButton();
     // Released from inside its own close handling: deleted later.
     logWindow_.reset(new SyncLogDialog(QSharedPointer<QWidget>(progress), this), &QObject::deleteLater);
-    connect(logWindow_.data(), &SyncLogDialog::signal_syncLogclose, this, &LockvaneMainWindow::slot_closeLogs);
-    connect(logWindow_.data(), &SyncLogDialog::signal_stopAction, this, &LockvaneMainWindow::slot_stopRestore);
-    connect(progress, &AbstractSyncLogWidget::signal_systemTray, this, &LockvaneMainWindow::slot_showHideLockvane);
+    connect(logWindow_.data(), &SyncLogDialog::signal_syncLogclose, this,
+            &LockvaneMainWindow::slot_closeLogs);
+    connect(logWindow_.data(), &SyncLogDialog::signal_stopAction, this,
+            &LockvaneMainWindow::slot_stopRestore);
+    connect(progress, &AbstractSyncLogWidget::signal_systemTray, this,
+            &LockvaneMainWindow::slot_showHideLockvane);
     logWindow_->setWindowOpacity(1.0);
     logWindow_->setWindowModality(Qt::WindowModal);
     centerInMainScreen(logWindow_);

@@ -17,7 +17,8 @@ PleaseWaitLockvane::PleaseWaitLockvane()
     const int w = width();
     const int h = height();
 
-    spinner_ = new ProgressAnimWidget(this, QString(), QStringLiteral(":res/images/Lockvane/circle.png"), QString());
+    spinner_ =
+        new ProgressAnimWidget(this, QString(), QStringLiteral(":res/images/Lockvane/circle.png"), QString());
     spinner_->setFixedSize(53, 53);
     spinner_->move(w / 2 - 26, h / 2 - 26);
     spinner_->start();

@@ -14,9 +14,11 @@ TutorialDialog::TutorialDialog(bool notShowAgain, QWidget* parent)
 {
     tutorialWidget_.reset(new TutorialWidget(notShowAgain, this));
     setOKCancelButton(OkButton);
-    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), QString());
+    translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"),
+                    QString());
     setWidget(tutorialWidget_, false);
-    connect(this, &TutorialDialog::signal_languageChanged, tutorialWidget_.data(), &TutorialWidget::slot_localize);
+    connect(this, &TutorialDialog::signal_languageChanged, tutorialWidget_.data(),
+            &TutorialWidget::slot_localize);
     connect(tutorialWidget_.data(), &TutorialWidget::signal_addFilesClicked, this,
             &TutorialDialog::signal_addFileClicked);
     connect(tutorialWidget_.data(), &TutorialWidget::signal_notShowChanged, this,
