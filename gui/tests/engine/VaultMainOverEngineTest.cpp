@@ -9,9 +9,13 @@
 #include "support/QxTest.h"
 
 #include "branding/BrandingSingleton.h"
+#include "controller/FlowDialogs.h"
 #include "controller/LockvaneController.h"
 #include "controller/MainControllerLockvane.h"
+#include "controller/OnlineBackupController.h"
+#include "core/EngineText.h"
 #include "core/ProfileSettings.h"
+#include "engine/OnlineServices.h"
 #include "engine/VaultOverEngine.h"
 #include "model/BackupOptionsModel.h"
 #include "model/FileListModelLockvane.h"
@@ -19,6 +23,7 @@
 #include "vault/StoredSetting.h"
 #include "vault/VaultRows.h"
 #include "view/frame/QxWindow.h"
+#include "view/online/SlaDialog.h"
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/TutorialDialog.h"
@@ -26,12 +31,15 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -67,6 +75,7 @@ class VaultMainOverEngineTest : public QObject {
   private slots:
     void cleanup();
     void theVaultEditionEndToEnd();
+    void acceptedTermsGiveOneReloginWithTheirCountry();
 };
 
 void VaultMainOverEngineTest::cleanup()
@@ -140,6 +149,84 @@ void VaultMainOverEngineTest::theVaultEditionEndToEnd()
     QVERIFY(second.isAlwaysOnTop());
     QVERIFY(second.vaultBox()->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(second.isTutorialShown(), !shown);
+}
+
+// The logins the account service received, "country" of each ("" without).
+QStringList logins(const qx::test::HttpsTestService& service)
+{
+    QStringList countries;
+    for (const qx::test::HttpRequest& request : service.requests())
+        if (request.path == qx::test::AccountServiceFake::kPath && request.parameter("method") == "login")
+            countries << QString::fromStdString(request.parameter("country"));
+    return countries;
+}
+
+void VaultMainOverEngineTest::acceptedTermsGiveOneReloginWithTheirCountry()
+{
+    using qx::controller::OnlineBackupController;
+    const char password[] = "Corr3ct-Horse";
+    qx::test::OnlineServices services("bob@example.com", password, "S2");
+    qx::test::useOnlineEdition()->online = true;
+    const QSharedPointer<qx::core::BackupActionController> c =
+        qx::core::BackupActionController::getInstance();
+    QVERIFY(!c.isNull());
+    const QSharedPointer<OnlineBackupController> online = OnlineBackupController::getInstance();
+    online->resetForTesting();
+    QVERIFY(qx::test::startEngine(*c));
+    // The real terms dialog, as the program registers it.
+    qx::controller::FlowDialogs::setTermsDialogMaker(&qx::view::SlaDialog::makeForController);
+    QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(profile);
+    QCOMPARE(qx::core::fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
+    QSignalSpy loaded(c.data(), &qx::core::BackupActionController::signal_loggedIn);
+    QVERIFY(c->setCurrentProfile("online", ""));
+    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+
+    {
+        LockvaneMainWindow window(false);
+        emit window.vaultBox()->signal_actionOpenTutorial();
+        QVERIFY(window.tutorialDialog()->isVisible());
+        QSignalSpy accepted(online.data(), &OnlineBackupController::signal_slaAccepted);
+        QSignalSpy state(online.data(), &OnlineBackupController::signal_switchOnlineState);
+        // The first login waits for the terms; the real terms dialog accepted.
+        services.accounts->answerNext(qx::test::HttpResponse::withStatus(
+            200, "<error><code>WAITING_FOR_SLA</code></error>", "text/xml"));
+        // The user picks the last country, ticks the box and presses OK.
+        bool termsShown = false;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<qx::view::SlaDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr)
+                return;
+            termsShown = true;
+            auto* countries = child<QComboBox>(*dialog, "comboBox");
+            countries->setCurrentIndex(countries->count() - 1);
+            child<QCheckBox>(*dialog, "acceptCheckbox")->setChecked(true);
+            child<QPushButton>(*dialog, "okButton")->click();
+        });
+        answering.start(50);
+        online->loginFromGui(true);
+        c->onlineLogin("bob@example.com", password, QString());
+        QTRY_VERIFY_WITH_TIMEOUT(accepted.count() == 1, 30000);
+        answering.stop();
+        QVERIFY(termsShown);
+        // The terms closed the tutorial; the relogin carries the country.
+        QVERIFY(!window.tutorialDialog()->isVisible());
+        const QString country = accepted.at(0).at(0).toString();
+        QVERIFY(!country.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(logins(*services.service).size() == 2, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(!state.isEmpty() && state.last().at(0).toBool(), 30000);
+        online->loginFromGui(false);
+        QCOMPARE(logins(*services.service), QStringList({QString(), country}));
+        QCOMPARE(accepted.count(), 1);
+    }
+    // The engine goes before the services it talks to.
+    QSharedPointer<qx::core::BackupActionController> ending = c;
+    qx::test::endEngine(ending);
+    qx::controller::FlowDialogs::setTermsDialogMaker(nullptr);
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
+    online->resetForTesting();
 }
 
 QX_TEST_CLASS(VaultMainOverEngineTest)
