@@ -4,21 +4,14 @@
 #include "controller/MainControllerLockvane.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
-#include "core/InstallPathSingleton.h"
 #include "core/ProfileSettings.h"
-#include "core/QxApplication.h"
 #include "core/Screens.h"
-#include "model/AbstractProfileManager.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
 #include "model/FileListModelLockvane.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
-#include "model/RestoreModel.h"
-#include "model/SyncRule.h"
-#include "model/SyncStartModel.h"
 #include "ui_LockvaneMainWindow.h"
-#include "view/frame/MessageDialog.h"
 #include "view/frame/QxWindow.h"
 #include "view/login/AboutWidget.h"
 #include "view/login/MarketingCampaign.h"
@@ -27,12 +20,8 @@
 #include "view/online/MainWindowOnlineNotLogged.h"
 #include "view/online/ProxySettingsWidget.h"
 #include "view/settings/AdvancedOptionsWidgetWindow.h"
-#include "view/settings/AdvancedSettingsWidget.h"
-#include "view/settings/RestoreWidget.h"
 #include "view/tray/ActionFactory.h"
 #include "view/tray/SyncLogDialog.h"
-#include "view/tray/SyncLogWidget.h"
-#include "view/vault/CustomFileDialog.h"
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/PathFinder.h"
@@ -43,9 +32,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QDesktopServices>
-#include <QDir>
-#include <QDomDocument>
 #include <QGuiApplication>
 #include <QMenu>
 
@@ -79,12 +65,11 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     qRegisterMetaType<PleaseWaitActionType>("qx::view::PleaseWaitActionType");
     qRegisterMetaType<core::lastRequestType_t>();
 
-    // 1-2
     ui_->setupUi(this);
     setWindowTitle(tr_("PRODUCTNAME"));
     centerScreen();
 
-    // 3-4
+    // The process-wide controllers and the open vault's profile.
     onlineBackupController_ = controller::OnlineBackupController::getInstance();
     if (!onlineBackupController_.isNull())
         onlineBackupController_->setAdvancedSetting(true);
@@ -99,19 +84,18 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
         profileModel_.reset(new model::BackupProfileModel);
     }
 
-    // 5-7: the drop box
+    // The drop box, with the stored on-top setting applied (and stored again).
     alwaysOnTop_ = core::ProfileSettings::isAlwaysOnTop();
     vaultBox_.reset(new VaultBox(alwaysOnTop_, true, true, nullptr));
     vaultBox_->setWindowTitle(tr_("PRODUCTNAME"));
     vaultBox_->show();
     slot_actionDisplayTop(alwaysOnTop_);
 
-    // 8-9
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     onlineSupported_ = !edition.isNull() && edition->isOnlineSupported();
     setVisible(true);
 
-    // 10: the drop box's menu and the two buttons
+    // The drop box's menu and the two buttons.
     VaultBox* box = vaultBox_.data();
     connect(box, &VaultBox::signal_actionAddFiles, this, &LockvaneMainWindow::slot_actionAddFiles);
     connect(box, &VaultBox::signal_actionHideBox, this, &LockvaneMainWindow::slot_actionShowHideBox);
@@ -128,7 +112,7 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(ui_->addBtn, &QPushButton::clicked, this, &LockvaneMainWindow::slot_actionAddFiles);
     connect(ui_->aboutBtn, &QPushButton::clicked, this, &LockvaneMainWindow::slot_actionAbout);
 
-    // 11: the item controller
+    // The item controller.
     mainController_.reset(new controller::MainControllerLockvane(profileModel_));
     controller::MainControllerLockvane* items = mainController_.data();
     connect(items, &controller::MainControllerLockvane::signal_disableSysTray, this,
@@ -144,14 +128,14 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(box, &VaultBox::signal_actionManager, items,
             &controller::MainControllerLockvane::slot_actionManager);
 
-    // 12: the online band
+    // The online band.
     onlineNotLoggedPanel_.reset(new MainWindowOnlineNotLogged(nullptr));
     onlineLoggedPanel_.reset(new MainWindowOnlineLogged(profileModel_, nullptr));
     connect(onlineLoggedPanel_.data(), &MainWindowOnlineLogged::signal_ItemsDropped, this,
             &LockvaneMainWindow::slot_dropFileOnline);
     slot_changeOnlineState(false, online::onlineError_t(0));
 
-    // 13-14: the path bar and the list
+    // The path bar and the list.
     const QSharedPointer<model::FileListModelLockvane> model = items->getFileListModel();
     pathFinder_ = new widget::PathFinder(model->getCurrentDirectory(), ui_->pathFinderContainer);
     ui_->pathFinderContainer->layout()->addWidget(pathFinder_);
@@ -167,7 +151,7 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     fileListWidget_->setColumnWidth(0, qMax(300, 490 - (dateWidth - 190)));
     fileListWidget_->setColumnWidth(1, dateWidth);
 
-    // 15
+    // Content into the vault, folders, please-wait of the list, paste and delete.
     LockvaneFileListWidget* list = fileListWidget_.data();
     model::FileListModelLockvane* listModel = model.data();
     connect(list, &LockvaneFileListWidget::signal_droppedItem, items,
@@ -197,7 +181,6 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(list, &LockvaneFileListWidget::signal_delete, items,
             &controller::MainControllerLockvane::slot_actionDelete);
 
-    // 16
     if (onlineSupported_) {
         onlineNotLoggedPanel_->show();
     } else {
@@ -206,7 +189,6 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     }
     onlineLoggedPanel_->hide();
 
-    // 17
     if (!onlineBackupController_.isNull()) {
         controller::OnlineBackupController* online = onlineBackupController_.data();
         connect(online, &controller::OnlineBackupController::signal_switchOnlineState, this,
@@ -229,7 +211,7 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(onlineLoggedPanel_.data(), &MainWindowOnlineLogged::signal_urlErrorDropped, this,
             &LockvaneMainWindow::slot_urlErrorDropped);
 
-    // 18: the please-wait pop-up
+    // The please-wait pop-up and the rest of the list's and controllers' wiring.
     pleaseWait_.reset(new PleaseWaitLockvane);
     connect(pleaseWait_.data(), &PleaseWaitLockvane::signal_stopButtonClicked, this,
             &LockvaneMainWindow::slot_stopButtonClicked);
@@ -256,15 +238,13 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
         connect(backupActionController_.data(), &core::BackupActionController::signal_processOnlineBackupDrop,
                 this, &LockvaneMainWindow::slot_processOnlineBackupDrop);
 
-    // 19
     items->start();
     slot_localize();
 
-    // 20: the password re-entry window
+    // The password re-entry window, hidden until the vault is shown again.
     sleepLoginWindow_ = makeSleepLoginWindow(this);
     sleepLoginWindow_->hide();
 
-    // 21
     const QSharedPointer<model::BackupOptionsModel> options = profileModel_->getOptionModel();
     if (!options.isNull() && options->getShowTutorial()) {
         showTutorial_ = true;

@@ -48,10 +48,6 @@ QString text(const char* key)
     return AppActionController::translate(QString::fromLatin1(key));
 }
 
-// Extra window-type bits the designed windows carried are not OR-ed into a
-// dialog's type on X11 (0x12 | Dialog is no valid type): they keep Dialog
-// with the main window as parent.
-
 } // namespace
 
 void LockvaneMainWindow::slot_actionAbout()
