@@ -1,6 +1,7 @@
 #include "controller/LockvaneManagerController.h"
 
 #include "branding/IBranding.h"
+#include "controller/TrayHost.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -20,7 +21,6 @@
 #include <QProcess>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QSystemTrayIcon>
 #include <QVersionNumber>
 
 #include <cstdio>
@@ -30,19 +30,6 @@ namespace qx {
 namespace controller {
 
 namespace {
-
-int s_trayAvailable = -1;
-int s_trayMessages = -1;
-
-bool trayAvailable()
-{
-    return s_trayAvailable < 0 ? QSystemTrayIcon::isSystemTrayAvailable() : s_trayAvailable != 0;
-}
-
-bool trayShowsMessages()
-{
-    return s_trayMessages < 0 ? QSystemTrayIcon::supportsMessages() : s_trayMessages != 0;
-}
 
 QSharedPointer<LockvaneManagerController>& instance()
 {
@@ -82,12 +69,6 @@ QSharedPointer<LockvaneManagerController> LockvaneManagerController::getInstance
 void LockvaneManagerController::releaseForTesting()
 {
     instance().clear();
-}
-
-void LockvaneManagerController::setTrayHostForTesting(int available, int messages)
-{
-    s_trayAvailable = available;
-    s_trayMessages = messages;
 }
 
 LockvaneManagerController::LockvaneManagerController()
@@ -196,7 +177,7 @@ void LockvaneManagerController::showBalloon(int kind)
         return;
     if (row.icon != nullptr)
         m_tray->setIcon(*row.icon);
-    if (row.key != nullptr && trayShowsMessages())
+    if (row.key != nullptr && TrayHost::showsMessages())
         m_tray->showBalloonMessage(core::AppActionController::translate(QLatin1String(row.key)), row.type, 5000);
 }
 
@@ -207,7 +188,7 @@ void LockvaneManagerController::slot_engineAppStarted()
     if (quitting())
         return;
     AbstractAppController::slot_engineAppStarted();
-    if (trayAvailable()) {
+    if (TrayHost::available()) {
         buildSystray();
     } else {
         static bool said = false;

@@ -105,10 +105,8 @@ class LockvaneManagerController : public AbstractAppController {
     // program may not be used.
     static QString usableExecutable(const QString& bundle);
 
-    // Tests: the instance goes (as at the end of a run); whether a tray host
-    // exists and shows messages (1 yes, 0 no, -1 ask Qt).
+    // Tests: the instance goes (as at the end of a run).
     static void releaseForTesting();
-    static void setTrayHostForTesting(int available, int messages);
 
   protected slots:
     void slot_engineAppStarted() override;

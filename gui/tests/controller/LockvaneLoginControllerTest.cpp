@@ -15,6 +15,7 @@
 #include "model/AbstractProfileManager.h"
 #include "model/BackupOptionsModel.h"
 #include "support/ScriptedDrives.h"
+#include "support/ScriptedVaults.h"
 #include "view/frame/MessageDialog.h"
 
 #include <QDir>
@@ -65,27 +66,16 @@ class SignalLog {
     QObject context_;
 };
 
-// "name|language" per vault, listed in this order; no configuration when
-// `config` is false.
+// "name|language" per vault, listed in this order, and "Broken", listed
+// but unreadable; no configuration when `config` is false.
 void scriptVaults(bool config, const QStringList& vaults)
 {
     qx::fake::setAnswer("qxBackup_IsConfigFound", Answer(config ? L"true" : L"false"));
-    QString names;
-    for (const QString& vault : vaults)
-        names += "<name>" + vault.section('|', 0, 0) + "</name>";
-    qx::fake::setAnswer("qxBackup_ListProfiles", Answer(("<profiles>" + names + "</profiles>").toStdWString()));
-    qx::fake::setAnswer("qxBackup_ReadProfile", [vaults](const qx::fake::Call& call) {
-        const QString name = QString::fromStdWString(call.args.at(0));
-        for (const QString& vault : vaults)
-            if (vault.section('|', 0, 0) == name && !vault.section('|', 1, 1).isEmpty())
-                return Answer(QString("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<profile version=\"2\">"
-                                      "<profileinfo uid=\"uid-%1\"><login name=\"%1\" hostPlatform=\"mac\" />"
-                                      "<encryption doCrypt=\"true\" recovery=\"\" /></profileinfo>"
-                                      "<options><gui language=\"%2\" /><syncRules /></options></profile>")
-                                  .arg(name, vault.section('|', 1, 1))
-                                  .toStdWString());
-        return Answer::error(L"1", L"FATAL", L"Profile doesn't exist");
-    });
+    QStringList readable = vaults;
+    readable.removeAll("Broken");
+    qx::test::scriptVaults(readable);
+    if (vaults.contains("Broken"))
+        qx::fake::setAnswer("qxBackup_ListProfiles", Answer(L"<profiles><name>Broken</name></profiles>"));
 }
 
 QStringList args(const char* function)
@@ -202,7 +192,7 @@ void LockvaneLoginControllerTest::firstPage_data()
     QTest::newRow("configuration") << true << two << false << QStringList() << login << "FR";
     QTest::newRow("configuration, root drive") << true << two << true << QStringList() << login << "FR";
     QTest::newRow("configuration, no readable vault")
-        << true << QStringList{"Broken|"} << false << QStringList() << QStringList{"openSetup"} << "";
+        << true << QStringList{"Broken"} << false << QStringList() << QStringList{"openSetup"} << "";
     QTest::newRow("nothing") << false << QStringList() << false << QStringList() << QStringList{"openInstall"}
                              << "";
     QTest::newRow("root drive") << false << QStringList() << true << QStringList() << QStringList{"openSetup"}

@@ -15,6 +15,7 @@
 #include "controller/ControllerFactory.h"
 #include "controller/LockvaneController.h"
 #include "controller/LockvaneManagerController.h"
+#include "controller/TrayHost.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -82,17 +83,11 @@ QStringList args(const char* name, int index = 0)
     return list;
 }
 
-// The texts of the pop-ups shown.
+// The texts of the pop-ups shown, without their titles.
 QStringList popups()
 {
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<qx::view::CustomSystray*>(w) == nullptr || !w->isVisible())
-            continue;
-        for (QLabel* label : w->findChildren<QLabel*>())
-            if (label->text().startsWith("T(") && label->text() != "T(PRODUCTNAME)")
-                texts << label->text();
-    }
+    QStringList texts = controllertest::popups();
+    texts.removeAll("T(PRODUCTNAME)");
     return texts;
 }
 
@@ -197,7 +192,7 @@ void LockvaneManagerControllerTest::init()
     QVERIFY(m_edition->isBackupManager());
     QxApplication::commandLine = qx::parser::CommandLineParser();
     QxApplication::setVersionNumberForTesting(kVersion);
-    LockvaneManagerController::setTrayHostForTesting(1, 1);
+    qx::controller::TrayHost::setForTesting(1, 1);
     m_drive.reset(new QTemporaryDir);
     m_install.reset(new QTemporaryDir);
     qx::test::scriptDrives({"KEY|REMOVABLE|900|1000|" + m_drive->path() + "|key"});
@@ -212,7 +207,7 @@ void LockvaneManagerControllerTest::cleanup()
     if (gquit)
         controllertest::forgetQuit();
     gquit = false;
-    LockvaneManagerController::setTrayHostForTesting(-1, -1);
+    qx::controller::TrayHost::setForTesting(-1, -1);
     QxApplication::commandLine = qx::parser::CommandLineParser();
     qx::core::ActionControllerLazyFactory::reset();
     AppActionController::release();
@@ -541,7 +536,7 @@ void LockvaneManagerControllerTest::unplugTurnsRed()
 
 void LockvaneManagerControllerTest::noTrayHost()
 {
-    LockvaneManagerController::setTrayHostForTesting(0, 0);
+    qx::controller::TrayHost::setForTesting(0, 0);
     const QString bundle = makeBundle();
     const auto c = make();
     toEngineStarted(c.data(), bundle);

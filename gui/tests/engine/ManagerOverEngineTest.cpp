@@ -8,6 +8,7 @@
 
 #include "branding/BrandingSingleton.h"
 #include "controller/LockvaneManagerController.h"
+#include "controller/TrayHost.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -73,7 +74,7 @@ int managerChild(int, char**)
         return failWith("the bundle's name does not make the manager");
     qx::core::InstallPathSingleton::setInstallPath(install.path(), false);
     qx::core::QxApplication::setVersionNumberForTesting("1.1.9");
-    LockvaneManagerController::setTrayHostForTesting(0, 0);
+    qx::controller::TrayHost::setForTesting(0, 0);
 
     QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
     char* argv[] = {program.data(), nullptr};

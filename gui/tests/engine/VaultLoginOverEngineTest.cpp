@@ -73,8 +73,7 @@ class DialogCloser {
     QTimer timer_;
 };
 
-// A program's bundle under `folder` with its executable, made the running
-// program's.
+// Makes `executable` the running program's; its bundle.
 QString runFrom(const QString& executable)
 {
     InstallPathSingleton::setExecutableFileForTesting(executable);

@@ -17,6 +17,7 @@
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
 #include "support/ScriptedDrives.h"
+#include "support/ScriptedVaults.h"
 #include "view/login/InstallWidgetv2.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneLoginWindow.h"
@@ -43,18 +44,10 @@ namespace loginwindow {
 void scriptVaults(const QStringList& names)
 {
     qx::fake::setAnswer("qxBackup_IsConfigFound", Answer(L"true"));
-    QString list;
+    QStringList vaults;
     for (const QString& name : names)
-        list += "<name>" + name + "</name>";
-    qx::fake::setAnswer("qxBackup_ListProfiles", Answer(("<profiles>" + list + "</profiles>").toStdWString()));
-    qx::fake::setAnswer("qxBackup_ReadProfile", [](const qx::fake::Call& call) {
-        return Answer(QString("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<profile version=\"2\">"
-                              "<profileinfo uid=\"uid-%1\"><login name=\"%1\" hostPlatform=\"mac\" />"
-                              "<encryption doCrypt=\"true\" recovery=\"\" /></profileinfo>"
-                              "<options><gui language=\"EN\" /><syncRules /></options></profile>")
-                          .arg(QString::fromStdWString(call.args.at(0)))
-                          .toStdWString());
-    });
+        vaults << name + "|EN|";
+    qx::test::scriptVaults(vaults);
 }
 
 QPushButton* okButton(const QWidget& window)
