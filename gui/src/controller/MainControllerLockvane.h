@@ -121,6 +121,7 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_actionManager(bool installed);
     void slot_actionRightClickRestore();
     void slot_processDeleteActionDone();
+    void slot_startDrag(Qt::DropActions supportedActions);
 
   protected slots:
     void slot_manageResult(qx::core::lastRequestType_t kind, qx::core::RequestResult result) override;
@@ -129,7 +130,6 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_endSyncing(QString pStatus, int code, QString detail);
     void slot_initNbFile4PleaseWait();
     void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
-    void slot_startDrag(Qt::DropActions supportedActions);
 
   private:
     // What a run needs of an item, copied at its start.

@@ -13,6 +13,7 @@
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
 #include "engine/OverEngine.h"
+#include "engine/VaultOverEngine.h"
 #include "model/BackupProfileModel.h"
 #include "model/FileListModelLockvane.h"
 #include "model/LoginProfileModel.h"
@@ -50,6 +51,7 @@ using qx::test::writeFile;
 
 namespace vaultlistengine {
 
+using qx::test::startWithVault;
 using vaultlist::rowNamed;
 using vaultlist::rowNames;
 
@@ -71,48 +73,6 @@ QStringList tree(const QString& folder)
     }
     files.sort();
     return files;
-}
-
-// The vault edition's engine started on the data folder, and a vault made
-// and opened in it; null when either failed.
-QSharedPointer<qx::model::BackupProfileModel> startWithVault(const QString& data, const QString& name)
-{
-    edition::makeTest()->setBrandingName("LOCKVANEMORVANE");
-    qx::core::ActionControllerLazyFactory::reset();
-    qx::core::InstallPathSingleton::resetForTesting();
-    QDir().mkpath(data);
-    qx::core::InstallPathSingleton::setInstallPath(data, false);
-    const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
-    if (c.isNull())
-        return {};
-    bool started = false;
-    bool created = false;
-    bool loaded = false;
-    QObject context;
-    QObject::connect(c.data(), &BackupActionController::signal_engineStarted, &context,
-                     [&] { started = true; });
-    QObject::connect(c.data(), &BackupActionController::signal_requestProcessed, &context,
-                     [&](qx::core::lastRequestType_t kind, qx::core::RequestResult result) {
-                         if (kind == 5)
-                             created = !result.isError();
-                         else if (kind == 8)
-                             loaded = true;
-                     });
-    c->setupEngine("1");
-    c->startEngine();
-    if (!waitFor([&] { return started; }))
-        return {};
-    QSharedPointer<qx::model::BackupProfileModel> vault(new qx::model::BackupProfileModel);
-    vault->setEncrypted(true);
-    vault->setProfileName(name);
-    vault->setProfilePassword1("a secret");
-    c->createProfile(vault);
-    if (!created)
-        return {};
-    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(vault);
-    if (!c->setCurrentProfile(name, "a secret") || !waitFor([&] { return loaded; }))
-        return {};
-    return vault;
 }
 
 // Adds the files to the vault's folder through the controller; true when

@@ -16,6 +16,7 @@
 #include "SettingsSample.h"
 #include "ItemListsSample.h"
 #include "VaultListSample.h"
+#include "VaultMainSample.h"
 #include "TreeItemsSample.h"
 #include "VaultPagesSample.h"
 #include "InfoViewsSample.h"
@@ -481,6 +482,15 @@ const Screen kWindows[] = {
     // The vault's file list under its elided path bar.
     {"vault_file_list_elided", screenshots::vaultFileListElided},
     {"vault_reentry", screenshots::vaultReentry},
+    // The vault main window and its pop-ups.
+    {"vault_main_empty", [] { return screenshots::vaultMain(screenshots::VaultMain::Empty); }},
+    {"vault_main_listed", [] { return screenshots::vaultMain(screenshots::VaultMain::Listed); }},
+    {"vault_main_offer", [] { return screenshots::vaultMain(screenshots::VaultMain::Offer); }},
+    {"vault_main_logged", [] { return screenshots::vaultMain(screenshots::VaultMain::Logged); }},
+    {"vault_reentry_window", screenshots::vaultReentryWindow},
+    {"vault_tutorial", screenshots::vaultTutorial},
+    {"vault_please_wait_stop", screenshots::vaultPleaseWaitStop},
+    {"vault_context_menu", screenshots::vaultContextMenu},
     // The vault login window on its three first pages; the manager's tray
     // menu.
     {"vault_login_window_install", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Install); }},

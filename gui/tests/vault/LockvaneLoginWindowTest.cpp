@@ -22,6 +22,7 @@
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneLoginWindow.h"
 #include "view/vault/LockvaneSetupWidget.h"
+#include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/WindowFactory.h"
 
 #include <QComboBox>
@@ -246,9 +247,12 @@ void LockvaneLoginWindowTest::factory()
     const QSharedPointer<QWidget> login = factory.createLoginWindow(nullptr);
     QVERIFY(qobject_cast<LockvaneLoginWindow*>(login.data()) != nullptr);
     QVERIFY(login->parent() == nullptr);
-    // No main window yet, and never a set-up dialog: the caller tests.
-    QVERIFY(factory.createMainWindow(true).isNull());
-    QVERIFY(factory.createMainWindow(false).isNull());
+    // The vault main window, whatever the flag; never a set-up dialog.
+    for (bool created : {true, false}) {
+        const QSharedPointer<QWidget> main = factory.createMainWindow(created);
+        QVERIFY(qobject_cast<qx::view::LockvaneMainWindow*>(main.data()) != nullptr);
+        QVERIFY(main->parent() == nullptr);
+    }
     QVERIFY(factory.createSetupDialog(true, true, true, nullptr).isNull());
 }
 

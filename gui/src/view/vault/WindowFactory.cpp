@@ -1,6 +1,7 @@
 #include "view/vault/WindowFactory.h"
 
 #include "view/vault/LockvaneLoginWindow.h"
+#include "view/vault/LockvaneMainWindow.h"
 
 namespace qx {
 namespace view {
@@ -30,7 +31,9 @@ QSharedPointer<QWidget> WindowFactory::createLoginWindow(QWidget* parent) const
 
 QSharedPointer<QWidget> WindowFactory::createMainWindow(bool vaultCreated) const
 {
-    return mainMaker() ? mainMaker()(vaultCreated) : QSharedPointer<QWidget>();
+    if (mainMaker())
+        return mainMaker()(vaultCreated);
+    return QSharedPointer<QWidget>(new LockvaneMainWindow(vaultCreated));
 }
 
 QSharedPointer<QWidget> WindowFactory::createSetupDialog(bool, bool, bool, QWidget*) const

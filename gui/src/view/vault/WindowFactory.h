@@ -1,9 +1,9 @@
 #pragma once
 // The vault edition's flow windows, made as a local object where one is
 // needed: the login window (createLoginWindow: a LockvaneLoginWindow) and
-// the main window (createMainWindow, told whether a vault was created in
-// this run); the edition has no set-up dialog (createSetupDialog: the empty
-// pointer, always).
+// the main window (createMainWindow: a LockvaneMainWindow, told whether a
+// vault was created in this run); the edition has no set-up dialog
+// (createSetupDialog: the empty pointer, always).
 //
 // The windows are plain widgets to the flow controller, which reaches them
 // through their signals and slots by signature: a login window may declare
@@ -12,9 +12,8 @@
 // signal_disableSysTray(), signal_sendSystrayMessage(QString) and the slots
 // slot_showHideLockvane() and slot_openProxySettings().
 //
-// Until the vault's main window registers its maker there is none (the
-// empty pointer). Tests register stand-ins for either window; a maker set
-// to null brings the default back.
+// Tests register stand-ins for either window; a maker set to null brings
+// the default back.
 //
 // Threads: the GUI thread only.
 

@@ -1,0 +1,20 @@
+#pragma once
+// The vault main window of the shipped edition and its pop-ups, over the
+// fake engine with a scripted vault, each in the state its screenshot
+// shows.
+
+class QWidget;
+class QRect;
+
+namespace screenshots {
+
+enum class VaultMain { Empty, Listed, Offer, Logged };
+QWidget* vaultMain(VaultMain state);
+QWidget* vaultReentryWindow();
+QWidget* vaultTutorial();
+QWidget* vaultPleaseWaitStop();
+// The window with the list's context menu open on a file (the picture of
+// the screen where both stand).
+QWidget* vaultContextMenu();
+
+} // namespace screenshots
