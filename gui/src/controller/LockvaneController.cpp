@@ -333,19 +333,5 @@ void LockvaneController::openAskPasswordDialog(const QString&, const QString&) {
 
 void LockvaneController::openAskPasswordDialogBadPwd(const QString&) {}
 
-// --- The manager.
-
-QSharedPointer<LockvaneManagerController> LockvaneManagerController::getInstance()
-{
-    static const QSharedPointer<LockvaneManagerController> instance(new LockvaneManagerController);
-    return instance;
-}
-
-void LockvaneManagerController::slot_quitApplication()
-{
-    if (!quitting())
-        core::QxApplication::quit(false);
-}
-
 } // namespace controller
 } // namespace qx
