@@ -14,6 +14,13 @@ using namespace qx::options;
 
 namespace {
 
+// URIs that are the same place written twice ("/a" and "/a/"), the empty
+// URI, "/", and neighbours that sort between a folder and its children
+// ("/a.b" lies between "/a" and "/a/").
+const std::vector<std::wstring> kAwkwardUris = {L"",     L"/",   L"/a",     L"/a/",    L"/a/b",    L"/a/b/",
+                                                L"/a.b", L"/a!", L"/a/b/c", L"/ab",    L"/a//",    L"/b",
+                                                L"/b/a", L"x",   L"x/",     L"/a/b.c", L"/a/b/c/d"};
+
 // The collection as "+uri" / "-uri" words, in list order.
 std::vector<std::wstring> listed(const TargetCollection& collection)
 {
@@ -258,9 +265,7 @@ class ModelCollection {
 // and its children ("/a.b" lies between "/a" and "/a/").
 TEST(TargetCollection, LoadAndAddGiveTheDefinedListForAnyTargets)
 {
-    const std::vector<std::wstring> uris = {L"",     L"/",     L"/a",   L"/a/",  L"/a/b", L"/a/b/", L"/a.b",
-                                            L"/a!",  L"/a/b/c", L"/ab", L"/a//", L"/b",   L"/b/a",  L"x",
-                                            L"x/",   L"/a/b.c", L"/a/b/c/d"};
+    const std::vector<std::wstring>& uris = kAwkwardUris;
     std::mt19937 random(777);
     for (int round = 0; round < 4000; ++round) {
         std::vector<ModelCollection::T> read;
@@ -295,9 +300,7 @@ TEST(TargetCollection, LoadAndAddGiveTheDefinedListForAnyTargets)
 // and repeats and places written twice collapse as before.
 TEST(TargetCollection, IncludingManyAtOnceGivesWhatOneByOneGives)
 {
-    const std::vector<std::wstring> uris = {L"",    L"/",      L"/a",  L"/a/",  L"/a/b", L"/a/b/", L"/a.b",
-                                            L"/a!", L"/a/b/c", L"/ab", L"/a//", L"/b",   L"/b/a",  L"x",
-                                            L"x/",  L"/a/b.c", L"/a/b/c/d"};
+    const std::vector<std::wstring>& uris = kAwkwardUris;
     std::mt19937 random(4242);
     for (int round = 0; round < 4000; ++round) {
         TargetCollection oneByOne;
