@@ -82,14 +82,17 @@ struct DropVault {
 
     // Runs the action on the worker and waits (bounded) until it and the
     // worker's report of its error are done. The worker shares the promise:
-    // after a wait that ran out it still reaches it.
+    // after a wait that ran out it still reaches it. Under a sanitizer the
+    // bound is larger (the 1,200 files' drop took over 100 s beside other
+    // tests under ASan); it only guards against a hang.
     Texts run(const std::shared_ptr<SecureDroppedItemsAction>& drop)
     {
         runner.recorder->clear();
         const auto done = std::make_shared<std::promise<void>>();
         runner.queue->push(drop);
         runner.queue->push(qx::test::action([done] { done->set_value(); }));
-        if (done->get_future().wait_for(std::chrono::seconds(100)) != std::future_status::ready)
+        const std::chrono::seconds bound(kThreadSanitizer || kAddressSanitizer ? 300 : 100);
+        if (done->get_future().wait_for(bound) != std::future_status::ready)
             return {"no end"};
         return runner.recorder->texts();
     }
