@@ -1,5 +1,6 @@
 #include "app/DaoRegistry.h"
 
+#include <new>
 #include <stdexcept>
 
 namespace qx {
@@ -9,8 +10,10 @@ DaoRegistry& DaoRegistry::getInstance()
 {
     // Never destroyed: an engine disposed at the process's exit (a host that
     // ended without TearDown) still forgets its DAOs here, whatever static
-    // was destroyed before it.
-    static DaoRegistry* const instance = new DaoRegistry();
+    // was destroyed before it. It is built in the library's own storage, not
+    // on the heap, so a host that unloads the library loses nothing with it.
+    alignas(DaoRegistry) static unsigned char storage[sizeof(DaoRegistry)];
+    static DaoRegistry* const instance = new (storage) DaoRegistry();
     return *instance;
 }
 

@@ -22,7 +22,9 @@
 
 #include <boost/thread/exceptions.hpp>
 
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace qx {
 namespace app {
@@ -204,9 +206,11 @@ std::shared_ptr<qj::LockvaneHostFileDao> SecureDroppedItemsAction::createHostDao
                                                     std::make_shared<options::FilterFactory>(),
                                                     options::SyncRuleLocation::LOCAL);
     rule->getTargetCollection()->clear();
+    std::vector<std::wstring> uris;
     for (const std::shared_ptr<std::string>& dropped : paths)
         if (dropped)
-            rule->getTargetCollection()->includeUri(tools::widen(*dropped));
+            uris.push_back(tools::widen(*dropped));
+    rule->getTargetCollection()->includeUris(uris);
     return std::make_shared<qj::LockvaneHostFileDao>(boost::filesystem::path(tools::narrowPath(folder)), L"HPFS",
                                                      targetId_, rule, true, nullptr);
 }

@@ -5,15 +5,18 @@
 #include "drivers/ITransaction.h"
 
 #include <exception>
+#include <new>
 
 namespace qx {
 namespace drivers {
 
 TransactionManager* TransactionManager::getInstance()
 {
-    // Never destroyed, like the DAO registry: the engine's application may be
-    // disposed at the process's exit, after function-local statics are gone.
-    static TransactionManager* const instance = new TransactionManager();
+    // Never destroyed, like the DAO registry (and, like it, kept in the
+    // library's own storage): the engine's application may be disposed at the
+    // process's exit, after function-local statics are gone.
+    alignas(TransactionManager) static unsigned char storage[sizeof(TransactionManager)];
+    static TransactionManager* const instance = new (storage) TransactionManager();
     return instance;
 }
 

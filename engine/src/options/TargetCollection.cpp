@@ -3,6 +3,7 @@
 #include "tools/TiXmlTools.h"
 
 #include <algorithm>
+#include <set>
 #include <tinyxml.h>
 #include <vector>
 
@@ -127,6 +128,37 @@ void TargetCollection::includeUri(const std::wstring& uri)
 void TargetCollection::excludeUri(const std::wstring& uri)
 {
     add(Target(uri, false));
+}
+
+void TargetCollection::includeUris(const std::vector<std::wstring>& uris)
+{
+    if (uris.empty()) {
+        return;
+    }
+    // Each inclusion gives its flag to the targets it contains (as doAdd):
+    // a target is contained by the URIs whose places are prefixes of its own
+    // place ending at a "/", or by the empty URI.
+    std::set<std::wstring> places;
+    for (const std::wstring& uri : uris) {
+        places.insert(placeOf(uri));
+    }
+    const bool everything = places.count(std::wstring()) != 0;
+    for (const auto& existing : m_targets) {
+        const std::wstring place = placeOf(existing->getUri());
+        bool contained = everything;
+        for (std::size_t slash = place.find(L'/'); !contained && slash != std::wstring::npos;
+             slash = place.find(L'/', slash + 1)) {
+            contained = places.count(place.substr(0, slash + 1)) != 0;
+        }
+        if (contained) {
+            existing->setInclude(true);
+        }
+    }
+    for (const std::wstring& uri : uris) {
+        m_targets.push_back(std::make_shared<Target>(uri, true));
+    }
+    m_targets.sort(TargetSorter()); // stable: of equal URIs the later added stays later
+    clean();
 }
 
 void TargetCollection::doAdd(const Target& target)

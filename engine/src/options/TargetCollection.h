@@ -10,6 +10,8 @@
 
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qx {
 namespace options {
@@ -40,6 +42,9 @@ public:
     virtual void add(const Target& target);
     virtual void includeUri(const std::wstring& uri);
     virtual void excludeUri(const std::wstring& uri);
+    // As includeUri for each URI in turn, with one sort and one clean for
+    // all (a drop of thousands of files).
+    void includeUris(const std::vector<std::wstring>& uris);
     // The flag of the closest target at or above the URI; false for none.
     virtual bool isUriIncluded(const std::wstring& uri) const;
     // Whether an inclusion (an exclusion) lies below the URI, the URI's

@@ -81,14 +81,18 @@ struct DropVault {
     }
 
     // Runs the action on the worker and waits (bounded) until it and the
-    // worker's report of its error are done.
+    // worker's report of its error are done. The worker shares the promise:
+    // after a wait that ran out it still reaches it. Under a sanitizer the
+    // bound is larger (the 1,200 files' drop took over 100 s beside other
+    // tests under ASan); it only guards against a hang.
     Texts run(const std::shared_ptr<SecureDroppedItemsAction>& drop)
     {
         runner.recorder->clear();
-        std::promise<void> done;
+        const auto done = std::make_shared<std::promise<void>>();
         runner.queue->push(drop);
-        runner.queue->push(qx::test::action([&] { done.set_value(); }));
-        if (done.get_future().wait_for(std::chrono::seconds(100)) != std::future_status::ready)
+        runner.queue->push(qx::test::action([done] { done->set_value(); }));
+        const std::chrono::seconds bound(kThreadSanitizer || kAddressSanitizer ? 300 : 100);
+        if (done->get_future().wait_for(bound) != std::future_status::ready)
             return {"no end"};
         return runner.recorder->texts();
     }
@@ -231,14 +235,16 @@ TEST_F(SecureDroppedItems, TwoFoldersGoInPathOrderUnderOneCounter)
 
 // The catalogue is read from another connection while the run goes on: the
 // rows committed when an item starts are those of the whole batches before.
-// Under the thread sanitizer, which slows every access several times, one
-// batch boundary is crossed instead of two (1,200 items, not 2,500): the
-// commit after each thousand items is still what is checked.
+// Under a sanitizer, which slows every access several times (the listing of
+// the dropped folder asks the targets of each entry in turn), one batch
+// boundary is crossed instead of two (1,200 items, not 2,500): the commit
+// after each thousand items is still what is checked.
 TEST_F(SecureDroppedItems, ManySmallFilesAreCommittedEveryThousandItems)
 {
     TempDir t;
     DropVault v(t.path());
-    const int count = kThreadSanitizer ? 1200 : 2500;
+    const bool sanitized = kThreadSanitizer || kAddressSanitizer;
+    const int count = sanitized ? 1200 : 2500;
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         char name[16];
@@ -267,7 +273,7 @@ TEST_F(SecureDroppedItems, ManySmallFilesAreCommittedEveryThousandItems)
     v.runner.recorder->setOnEvent(nullptr);
     EXPECT_EQ("sync_end COMPLETE", texts.back());
     const std::map<int, long long> expected =
-        kThreadSanitizer
+        sanitized
             ? std::map<int, long long>{{-1, 1200}, {1, 0}, {1000, 0}, {1001, 1000}, {1200, 1000}}
             : std::map<int, long long>{{-1, 2500}, {1, 0},       {1000, 0},    {1001, 1000},
                                        {2000, 1000}, {2001, 2000}, {2500, 2000}};

@@ -14,6 +14,13 @@ using namespace qx::options;
 
 namespace {
 
+// URIs that are the same place written twice ("/a" and "/a/"), the empty
+// URI, "/", and neighbours that sort between a folder and its children
+// ("/a.b" lies between "/a" and "/a/").
+const std::vector<std::wstring> kAwkwardUris = {L"",     L"/",   L"/a",     L"/a/",    L"/a/b",    L"/a/b/",
+                                                L"/a.b", L"/a!", L"/a/b/c", L"/ab",    L"/a//",    L"/b",
+                                                L"/b/a", L"x",   L"x/",     L"/a/b.c", L"/a/b/c/d"};
+
 // The collection as "+uri" / "-uri" words, in list order.
 std::vector<std::wstring> listed(const TargetCollection& collection)
 {
@@ -258,9 +265,7 @@ class ModelCollection {
 // and its children ("/a.b" lies between "/a" and "/a/").
 TEST(TargetCollection, LoadAndAddGiveTheDefinedListForAnyTargets)
 {
-    const std::vector<std::wstring> uris = {L"",     L"/",     L"/a",   L"/a/",  L"/a/b", L"/a/b/", L"/a.b",
-                                            L"/a!",  L"/a/b/c", L"/ab", L"/a//", L"/b",   L"/b/a",  L"x",
-                                            L"x/",   L"/a/b.c", L"/a/b/c/d"};
+    const std::vector<std::wstring>& uris = kAwkwardUris;
     std::mt19937 random(777);
     for (int round = 0; round < 4000; ++round) {
         std::vector<ModelCollection::T> read;
@@ -286,5 +291,34 @@ TEST(TargetCollection, LoadAndAddGiveTheDefinedListForAnyTargets)
             collection.add(Target(t.uri, t.include));
             ASSERT_EQ(listed(collection), model.words()) << "round " << round << " step " << step;
         }
+    }
+}
+
+// Including many URIs at once (a drop of many files) gives the list that
+// including them one by one gives, over any collection: the inclusions
+// override the exclusions they contain, the empty URI contains everything,
+// and repeats and places written twice collapse as before.
+TEST(TargetCollection, IncludingManyAtOnceGivesWhatOneByOneGives)
+{
+    const std::vector<std::wstring>& uris = kAwkwardUris;
+    std::mt19937 random(4242);
+    for (int round = 0; round < 4000; ++round) {
+        TargetCollection oneByOne;
+        const int before = static_cast<int>(random() % 8);
+        for (int i = 0; i < before; ++i)
+            oneByOne.add(Target(uris[random() % uris.size()], random() % 2 != 0));
+        TargetCollection atOnce(oneByOne);
+        std::vector<std::wstring> included;
+        const int count = static_cast<int>(random() % 6);
+        for (int i = 0; i < count; ++i) {
+            // The empty URI is drawn rarely, so that most rounds keep exclusions.
+            const std::wstring& uri = uris[random() % uris.size()];
+            if (!uri.empty() || random() % 4 == 0)
+                included.push_back(uri);
+        }
+        for (const std::wstring& uri : included)
+            oneByOne.includeUri(uri);
+        atOnce.includeUris(included);
+        ASSERT_EQ(listed(atOnce), listed(oneByOne)) << "round " << round;
     }
 }

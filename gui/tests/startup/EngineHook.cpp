@@ -123,7 +123,7 @@ void hook()
     QObject::connect(services.data(), &qx::core::AppActionController::signal_startEngineBackup, [] {
         say(QStringLiteral("PROVIDER\t%1").arg(qx::core::AppActionController::getInstance()->getOnlineProvider()));
     });
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [] { startuphook::closeLoginWindow(&say); });
     timer->start(20);
     qAddPostRoutine(&atExit);

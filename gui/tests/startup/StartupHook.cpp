@@ -85,7 +85,11 @@ void atExit()
 
 void clickMessageBoxes()
 {
-    auto* timer = new QTimer(qApp);
+    // A --stop or --quickstop run has a plain QCoreApplication and no windows
+    // (qApp, a QApplication, must not be named there).
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    auto* timer = new QTimer(QCoreApplication::instance());
     QObject::connect(timer, &QTimer::timeout, [] {
         if (env("QX_HOOK_QUIT") == QLatin1String("login"))
             startuphook::closeLoginWindow(&say);
