@@ -11,6 +11,8 @@
 #include "view/online/OnlineRemoteWidget.h"
 #include "view/online/OnlineSpaceWidget.h"
 
+#include <QLayout>
+
 #include <QDragEnterEvent>
 #include <QMimeData>
 
@@ -49,6 +51,12 @@ MainWindowOnlineLogged::MainWindowOnlineLogged(QSharedPointer<model::BackupProfi
         m_ui->restoreBtn->hide();
     m_remote = new OnlineRemoteWidget(m_ui->remoteWidget, false);
     m_space = new OnlineSpaceWidget(m_ui->spaceWidget);
+    // The band is 210 pixels high: with the panel's own margins its button
+    // lay over the second line of the usage text.
+    if (QLayout* layout = m_space->layout()) {
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(4);
+    }
     if (!m_profile.isNull())
         connect(m_profile.data(), &model::BackupProfileModel::signal_updateOnlineSpace, this,
                 &MainWindowOnlineLogged::slot_updateOnlineSpace);
