@@ -42,7 +42,7 @@ using qx::view::OnlineFormWidget;
 
 namespace {
 
-const char kPassword[] = "Corr3ct-Horse";
+const char kViewsPassword[] = "Corr3ct-Horse";
 
 void fill(OnlineFormWidget& form, const QString& email, const QString& password, bool creation)
 {
@@ -87,7 +87,7 @@ class OnlineViewsOverEngineTest : public QObject {
 
 void OnlineViewsOverEngineTest::initTestCase()
 {
-    services_.reset(new OnlineServices("bob@example.com", kPassword, "S2"));
+    services_.reset(new OnlineServices("bob@example.com", kViewsPassword, "S2"));
     services_->accounts->setPartnerParameter("BACKUP_RESOURCE", "Backup");
     qx::core::DesktopSettings::resetForTesting();
     qx::test::useOnlineEdition();
@@ -193,7 +193,7 @@ void OnlineViewsOverEngineTest::anOnlineBackupDrivesThePanelAndTheSpaceBar()
         bar.updateSpaceBar(profile_->getUsedOnlineSpace().toLongLong(),
                            profile_->getTotalOnlineSpace().toLongLong());
     });
-    login("bob@example.com", kPassword);
+    login("bob@example.com", kViewsPassword);
     QVERIFY(online_->getIsLogged());
 
     QSignalSpy ended(online_.data(), &OnlineBackupController::signal_onlineBackupEnded);
@@ -217,7 +217,7 @@ void OnlineViewsOverEngineTest::aStoppedService()
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();
-    fill(form, "bob@example.com", kPassword, false);
+    fill(form, "bob@example.com", kViewsPassword, false);
     const qx::test::ModalAnswer modal = qx::test::autoAnswerNextModal(QDialog::Accepted, 30000);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isWaiting(), 60000);
