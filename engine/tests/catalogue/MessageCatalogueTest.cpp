@@ -81,7 +81,7 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"APP_", 7},
         {L"BCKP_", 75},
         {L"QT_BACKUP_BCKP_", 240},
-        {L"QT_BCKP_", 68},
+        {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
         {L"QT_QJ_", 41},
         {L"QT_SYNC_", 168},

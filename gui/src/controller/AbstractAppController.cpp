@@ -18,6 +18,7 @@
 #include "model/ModelLazyFactory.h"
 #include "view/frame/MessageDialog.h"
 #include "view/frame/SplashScreen.h"
+#include "view/login/EulaDialog.h"
 #include "view/tray/SysTray.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QMetaMethod>
 #include <QPixmap>
 #include <QPointer>
+#include <QVersionNumber>
 
 namespace qx {
 namespace controller {
@@ -128,6 +130,11 @@ AbstractAppController::AbstractAppController()
 
 AbstractAppController::~AbstractAppController()
 {
+    if (m_agreement != nullptr) {
+        m_agreement->hide();
+        delete m_agreement;
+        m_agreement = nullptr;
+    }
     if (!m_tray.isNull()) {
         disconnect(m_tray.data(), nullptr, nullptr, nullptr);
         m_tray->hide();
@@ -162,14 +169,60 @@ void AbstractAppController::closeSplash()
 }
 
 bool AbstractAppController::connectBySignature(QObject* sender, const char* signal, QObject* receiver,
-                                               const char* slot)
+                                               const char* slot, Qt::ConnectionType type)
 {
     const int signalIndex = sender->metaObject()->indexOfSignal(signal);
     const int slotIndex = receiver->metaObject()->indexOfMethod(slot);
     if (signalIndex < 0 || slotIndex < 0)
         return false;
     return bool(QObject::connect(sender, sender->metaObject()->method(signalIndex), receiver,
-                                 receiver->metaObject()->method(slotIndex)));
+                                 receiver->metaObject()->method(slotIndex), type));
+}
+
+void AbstractAppController::releaseFromEventLoop(QSharedPointer<QObject> window)
+{
+    if (window.isNull())
+        return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [window] { Q_UNUSED(window) }, Qt::QueuedConnection);
+}
+
+void AbstractAppController::checkForFirstInstallUpdate()
+{
+    if (m_services.isNull() || m_edition.isNull())
+        return;
+    m_services->checkForUpdate(QString::number(m_edition->getProductID()), *core::QxApplication::getVersionNumber(),
+                               core::InstallPathSingleton::getVid(), core::InstallPathSingleton::getPid(), 0, 0,
+                               QString(), core::InstallPathSingleton::getTemporaryUpdatePath(),
+                               QStringLiteral("FIRSTINSTALL"),
+                               core::QxApplication::commandLine.isLaunchedByManager());
+}
+
+bool AbstractAppController::askAgreement()
+{
+    const QString program = *core::QxApplication::getVersionNumber();
+    const bool configured =
+        !m_actions.isNull() && m_actions->isConfigFound(core::InstallPathSingleton::getInstallPath());
+    if (configured &&
+        QVersionNumber::fromString(m_eula->getOldEulaVersion()) < QVersionNumber::fromString(program)) {
+        m_agreement = new view::EulaDialog(QStringLiteral("QT_BACKUP_TRV_LICENSE_AGREEMENT"), true, QString(),
+                                           QStringLiteral("QT_SYNC_LICENCE_PLEASE_READ"), nullptr);
+        m_agreement->slot_localize();
+        m_agreement->setWindowModality(Qt::WindowModal);
+        const QPointer<AbstractAppController> self(this);
+        const int result = runModal(m_agreement);
+        if (self.isNull())
+            return false;
+        if (m_agreement != nullptr) {
+            m_agreement->hide();
+            delete m_agreement;
+            m_agreement = nullptr;
+        }
+        if (result == 0)
+            return false;
+    }
+    m_eula->setEulaVersion(program);
+    return true;
 }
 
 bool AbstractAppController::quitting()

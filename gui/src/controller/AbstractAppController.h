@@ -80,6 +80,7 @@ class IActionController;
 } // namespace core
 
 namespace view {
+class EulaDialog;
 class SysTray;
 namespace widget {
 class SplashScreen;
@@ -114,6 +115,10 @@ class AbstractAppController : public QObject {
 
     // The sheet appended above 120 dpi.
     static const char* const kSmallFontSheet;
+
+    // Releases a window from the event loop: it may be released from
+    // inside one of its own signals.
+    static void releaseFromEventLoop(QSharedPointer<QObject> window);
 
     // Tests: forget the lock of the running copy (as a new process would).
     static void releaseRunningLockForTesting();
@@ -156,7 +161,19 @@ class AbstractAppController : public QObject {
     // sender's signal to receiver's slot, both named by normalised
     // signature (for objects whose class is not known here); false when
     // either is missing.
-    static bool connectBySignature(QObject* sender, const char* signal, QObject* receiver, const char* slot);
+    static bool connectBySignature(QObject* sender, const char* signal, QObject* receiver, const char* slot,
+                                   Qt::ConnectionType type = Qt::AutoConnection);
+    // The update check of the first start ("FIRSTINSTALL") with the
+    // edition's product, the program's version and the drive's identifiers.
+    void checkForFirstInstallUpdate();
+    // The licence agreement, asked (tray disabled) when a configuration
+    // exists under the install path and the accepted version is lower than
+    // the program's (QVersionNumber order; "0", "" and unreadable versions
+    // are lowest); m_agreement holds it while it runs. True when accepted or
+    // not needed: the program's version is then stored. False when it was
+    // rejected (nothing stored: the caller quits) or this controller went
+    // while it was asked.
+    bool askAgreement();
 
     parser::CommandLineParser::LoginPolicy* m_loginPolicy;
     int m_windowState;
@@ -167,6 +184,7 @@ class AbstractAppController : public QObject {
     QSharedPointer<view::widget::SplashScreen> m_splash;
     QScopedPointer<core::EulaVerification> m_eula;
     bool m_updateProposed;
+    view::EulaDialog* m_agreement = nullptr;
 
   private slots:
     void slot_passwordChanged(const QString& result);

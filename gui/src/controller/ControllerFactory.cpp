@@ -4,6 +4,8 @@
 #include "controller/AbstractMailerController.h"
 #include "controller/FlowDialogs.h"
 #include "controller/LockvaneController.h"
+#include "controller/LockvaneManagerController.h"
+#include "view/online/OnlineLogOutWidget.h"
 #include "view/online/OnlineSpaceWidget.h"
 #include "view/online/SlaDialog.h"
 
@@ -23,6 +25,8 @@ QSharedPointer<AbstractAppController> ControllerFactory::createAppController()
         made.updateSpaceBar = [bar](qint64 used, qint64 total) { bar->updateSpaceBar(used, total); };
         return made;
     });
+    // The settings panel's logged-in account panel.
+    FlowDialogs::setAccountPanelMaker(&view::OnlineLogOutWidget::makeForSettings);
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     if (!edition.isNull() && edition->isBackupManager())
         return LockvaneManagerController::getInstance();

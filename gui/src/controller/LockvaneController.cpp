@@ -2,6 +2,7 @@
 
 #include "branding/IBranding.h"
 #include "controller/AbstractMainController.h"
+#include "controller/TrayHost.h"
 #include "core/AppActionController.h"
 #include "core/EulaVerification.h"
 #include "core/IActionController.h"
@@ -17,7 +18,6 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScopedPointer>
-#include <QSystemTrayIcon>
 #include <QVersionNumber>
 #include <QWidget>
 
@@ -25,19 +25,6 @@ namespace qx {
 namespace controller {
 
 namespace {
-
-int s_trayAvailable = -1;
-int s_trayMessages = -1;
-
-bool trayAvailable()
-{
-    return s_trayAvailable < 0 ? QSystemTrayIcon::isSystemTrayAvailable() : s_trayAvailable != 0;
-}
-
-bool trayShowsMessages()
-{
-    return s_trayMessages < 0 ? QSystemTrayIcon::supportsMessages() : s_trayMessages != 0;
-}
 
 // A version as the agreement compares it: "0", "" and texts that are no
 // version at all come before every version.
@@ -85,8 +72,7 @@ QList<int> LockvaneController::mainMenu()
 
 void LockvaneController::setTrayHostForTesting(int available, int messages)
 {
-    s_trayAvailable = available;
-    s_trayMessages = messages;
+    TrayHost::setForTesting(available, messages);
 }
 
 // --- 1. The application engine started.
@@ -299,7 +285,7 @@ void LockvaneController::slot_showHide(bool visible, bool announce)
         m_tray->setActiveWinwdowVisible(visible);
     if (visible || m_mainWindow.isNull() || m_mainWindow->isVisible())
         return;
-    if (!trayAvailable()) {
+    if (!TrayHost::available()) {
         // Nothing could show the hidden vault again: its show road now, or
         // the end when its password entry was cancelled.
         if (announce)
@@ -308,14 +294,14 @@ void LockvaneController::slot_showHide(bool visible, bool announce)
             slot_quitApplication();
         return;
     }
-    if (announce && trayShowsMessages() && !m_tray.isNull())
+    if (announce && TrayHost::showsMessages() && !m_tray.isNull())
         m_tray->showBalloonMessage(core::AppActionController::translate(QStringLiteral("QT_QJ_VAULT_LOCKED")),
                                    view::SYSTRAY_WARNING, 5000);
 }
 
 void LockvaneController::slot_displaySystrayMessage(const QString& text)
 {
-    if (!m_tray.isNull() && trayShowsMessages())
+    if (!m_tray.isNull() && TrayHost::showsMessages())
         m_tray->showBalloonMessage(text, view::SYSTRAY_INFORMATION, 5000);
 }
 
@@ -332,20 +318,6 @@ void LockvaneController::slot_passwordEntered(const QString&, const QString&) {}
 void LockvaneController::openAskPasswordDialog(const QString&, const QString&) {}
 
 void LockvaneController::openAskPasswordDialogBadPwd(const QString&) {}
-
-// --- The manager.
-
-QSharedPointer<LockvaneManagerController> LockvaneManagerController::getInstance()
-{
-    static const QSharedPointer<LockvaneManagerController> instance(new LockvaneManagerController);
-    return instance;
-}
-
-void LockvaneManagerController::slot_quitApplication()
-{
-    if (!quitting())
-        core::QxApplication::quit(false);
-}
 
 } // namespace controller
 } // namespace qx

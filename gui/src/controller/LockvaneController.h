@@ -107,28 +107,5 @@ class LockvaneController : public AbstractAppController {
     bool m_startFailed = false;
 };
 
-// The controller of the backup-manager editions, one per process: no splash.
-class LockvaneManagerController : public AbstractAppController {
-    Q_OBJECT
-
-  public:
-    static QSharedPointer<LockvaneManagerController> getInstance();
-
-  protected slots:
-    void slot_engineStarted() override {}
-    void slot_passwordCanceled() override {}
-    void slot_passwordEntered(const QString&, const QString&) override {}
-
-  protected:
-    void openAskPasswordDialog(const QString&, const QString&) override {}
-    void openAskPasswordDialogBadPwd(const QString&) override {}
-
-  private slots:
-    void slot_quitApplication();
-
-  private:
-    LockvaneManagerController() = default;
-};
-
 } // namespace controller
 } // namespace qx

@@ -403,6 +403,14 @@ void AppActionController::executeUpdate(bool flag)
                [&] { return qxAPP_LaunchUpdate(wideInstalled.c_str(), wideNew.c_str(), flag ? 1 : 0); });
 }
 
+QString AppActionController::launchUpdate(const QString& target, const QString& source, bool flag)
+{
+    const std::wstring wideTarget = target.toStdWString();
+    const std::wstring wideSource = source.toStdWString();
+    return callEngine(s_mutex, Clear::Never,
+                      [&] { return qxAPP_LaunchUpdate(wideTarget.c_str(), wideSource.c_str(), flag ? 1 : 0); });
+}
+
 void AppActionController::eventCallback(const wchar_t* eventXml, void* /*userData*/)
 {
     if (eventXml == nullptr)

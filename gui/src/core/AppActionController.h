@@ -152,6 +152,10 @@ class AppActionController : public QObject {
     void startUpdateDownload(QString path);
     void stopDownload();
     void executeUpdate(bool flag);
+    // The engine replaces the program at `target` by the one at `source`
+    // (qxAPP_LaunchUpdate); its error text, empty when it took the update.
+    // The error stays in the application channel.
+    QString launchUpdate(const QString& target, const QString& source, bool flag);
 
   signals:
     void signal_processUpdateEvent(QString text);

@@ -46,6 +46,28 @@ bool holds(const QString& drive, const QString& folder)
     return folder.startsWith(base);
 }
 
+// The drive of the list whose canonical folder is the longest that holds
+// `folder` (a canonical path), with that folder; null when none does.
+const model::ConnectedDrivesModelv2::DeviceItem*
+holdingDrive(const QList<model::ConnectedDrivesModelv2::DeviceItem>& drives, const QString& folder,
+             QString& driveFolder)
+{
+    const model::ConnectedDrivesModelv2::DeviceItem* best = nullptr;
+    driveFolder.clear();
+    if (folder.isEmpty())
+        return nullptr;
+    for (const auto& drive : drives) {
+        const QString candidate = QDir(drive.path).canonicalPath();
+        if (candidate.isEmpty() || !holds(candidate, folder))
+            continue;
+        if (best == nullptr || candidate.size() > driveFolder.size()) {
+            best = &drive;
+            driveFolder = candidate;
+        }
+    }
+    return best;
+}
+
 QString joined(const QString& base, const char* name)
 {
     if (base.isEmpty())
@@ -87,19 +109,8 @@ void InstallPathSingleton::setInstallPath(const QString& path, bool /*flag*/)
     if (!controller.isNull())
         drives = controller->getLocalDrives(true, true);
 
-    const model::ConnectedDrivesModelv2::DeviceItem* best = nullptr;
     QString bestFolder;
-    if (!installFolder.isEmpty()) {
-        for (const auto& drive : drives) {
-            const QString driveFolder = QDir(drive.path).canonicalPath();
-            if (driveFolder.isEmpty() || !holds(driveFolder, installFolder))
-                continue;
-            if (best == nullptr || driveFolder.size() > bestFolder.size()) {
-                best = &drive;
-                bestFolder = driveFolder;
-            }
-        }
-    }
+    const model::ConnectedDrivesModelv2::DeviceItem* best = holdingDrive(drives, installFolder, bestFolder);
     if (best == nullptr) {
         vid_.clear();
         pid_.clear();
@@ -113,6 +124,16 @@ void InstallPathSingleton::setInstallPath(const QString& path, bool /*flag*/)
     serial_ = best->serial;
     freeSpace_ = best->free;
     isRoot_ = bestFolder == installFolder;
+}
+
+QString InstallPathSingleton::getDriveFolder(const QString& path)
+{
+    const QSharedPointer<BackupActionController> controller = BackupActionController::getInstance();
+    if (controller.isNull())
+        return QString();
+    QString folder;
+    holdingDrive(controller->getLocalDrives(true, true), QFileInfo(path).canonicalFilePath(), folder);
+    return folder;
 }
 
 void InstallPathSingleton::init()

@@ -49,6 +49,9 @@ class InstallPathSingleton {
     // is set).
     static QString getExecutableFile();
     static bool isRootDrive();
+    // The canonical folder of the engine's drive that holds `path` (the
+    // same rule as the install folder's drive); empty when none does.
+    static QString getDriveFolder(const QString& path);
     static QString getTemporaryUpdatePath();
     static QString getTemporaryRestorePath(bool onDrive);
     static QString getVid();

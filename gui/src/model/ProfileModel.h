@@ -18,7 +18,9 @@
 // Copies copy every field. Threads: the GUI thread only.
 
 #include <QDateTime>
+#include <QList>
 #include <QObject>
+#include <QSharedPointer>
 #include <QString>
 
 namespace qx {
@@ -138,6 +140,9 @@ class ProfileModel : public QObject {
     QString uid_;
     QDateTime creationDate_;
 };
+
+// A list of profiles as the action controllers fill it.
+typedef QList<QSharedPointer<ProfileModel> > profile_list_t;
 
 } // namespace model
 } // namespace qx

@@ -32,6 +32,11 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool minimise = false;      // autoMinimise
     bool mainScreen = false;    // autoMainScreen
     int maxProfiles = -1;      // getMaxProfiles
+    bool backupButton = false; // isBackupButtonSupported
+    bool createOnline = true;  // isCreateOnlineAvailable
+    bool advertising = true;   // isAdvertisingTextVisible
+    bool oneAccount = false;   // oneOnlineAccount
+    bool onlineRestore = false; // isOnlineRestoreSupported
     // Empty: every language.
     QMap<int, QString> languages;
 
@@ -49,6 +54,11 @@ class TestEdition : public qx::branding::AbstractBranding {
     bool autoMainScreen() const override { return mainScreen; }
     QMap<int, QString> supportedLanguage() const override { return languages; }
     int getMaxProfiles() const override { return maxProfiles; }
+    bool isBackupButtonSupported() const override { return backupButton; }
+    bool isCreateOnlineAvailable() const override { return createOnline; }
+    bool isAdvertisingTextVisible() const override { return advertising; }
+    bool oneOnlineAccount() const override { return oneAccount; }
+    bool isOnlineRestoreSupported() const override { return onlineRestore; }
 };
 
 inline QSharedPointer<TestEdition> makeTest()

@@ -15,11 +15,14 @@
 #include "model/HostInfoModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "support/ModalAnswers.h"
+#include "view/tray/CustomSystray.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDomDocument>
+#include <QLabel>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -316,57 +319,21 @@ class WhileModal : public QObject {
     bool timedOut_ = false;
 };
 
-// Answers the modal dialogs shown from now on, one result each in turn,
-// and records their classes. Bounded: after `timeoutMs` every modal dialog
-// still open is rejected, for as long as this object lives, and timedOut()
-// says so. The bound only keeps a test from hanging: a program's first
-// window loads its pictures, which takes seconds under the thread sanitizer
-// on a busy machine.
-class ModalSequence : public QObject {
-  public:
-    explicit ModalSequence(QList<int> results, int timeoutMs = 60000)
-        : results_(std::move(results)), deadline_(timeoutMs)
-    {
-        QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-        timer_.start(10);
-    }
+using qx::test::forgetQuit;
+using qx::test::ModalSequence;
 
-    QStringList classes() const { return classes_; }
-    bool timedOut() const { return timedOut_; }
-
-  private:
-    void tick()
-    {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (deadline_.hasExpired()) {
-            // Every modal dialog still open (nested ones too) is ended.
-            timedOut_ = timedOut_ || dialog != nullptr || !results_.isEmpty();
-            if (dialog != nullptr)
-                dialog->done(QDialog::Rejected);
-            return;
-        }
-        if (dialog == nullptr || dialog == last_ || results_.isEmpty())
-            return;
-        last_ = dialog;
-        classes_ << dialog->metaObject()->className();
-        dialog->done(results_.takeFirst());
-    }
-
-    QList<int> results_;
-    QDeadlineTimer deadline_;
-    QTimer timer_;
-    QPointer<QDialog> last_;
-    QStringList classes_;
-    bool timedOut_ = false;
-};
-
-// After QxApplication::quit, which ends the event loops: Qt refuses every
-// new one (a modal dialog's included) until the application's own loop has
-// run, so it runs once and ends at once.
-inline void forgetQuit()
+// The texts of the notification pop-ups shown (their titles included).
+inline QStringList popups()
 {
-    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
+    QStringList texts;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<qx::view::CustomSystray*>(w) == nullptr || !w->isVisible())
+            continue;
+        for (QLabel* label : w->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+    }
+    return texts;
 }
 
 } // namespace controllertest

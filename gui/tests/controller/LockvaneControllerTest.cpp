@@ -40,6 +40,7 @@ using qx::core::ActionControllerLazyFactory;
 using qx::core::AppActionController;
 using qx::core::BackupActionController;
 using qx::core::QxApplication;
+using controllertest::popups;
 
 namespace {
 
@@ -93,20 +94,6 @@ QStringList args(const qx::fake::Call& call)
     for (const std::wstring& a : call.args)
         list << QString::fromStdWString(a);
     return list;
-}
-
-// The texts of the notification pop-ups shown.
-QStringList popups()
-{
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<qx::view::CustomSystray*>(w) == nullptr || !w->isVisible())
-            continue;
-        for (QLabel* label : w->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-    }
-    return texts;
 }
 
 // The tray menu's label keys, a separator as "-".

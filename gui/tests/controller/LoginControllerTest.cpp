@@ -2,6 +2,7 @@
 // silent opening of a command-line profile, the engine's answers, the
 // fatal messages and the quit.
 #include "controller/ControllerTestSupport.h"
+#include "controller/LoginSignals.h"
 #include "support/MemoryCredentialStore.h"
 #include "support/QxTest.h"
 
@@ -42,19 +43,9 @@ std::wstring profileDocument(const QString& name)
 
 // The controller's signals in order, and the profile the engine was asked
 // to load ("load(name,password)").
-class Log {
+class Log : public logintest::LoginSignals {
   public:
-    explicit Log(LoginController* c)
-    {
-        using C = LoginController;
-        plain(c, &C::signal_openChooseProfile, "chooser");
-        plain(c, &C::signal_openMainScreen, "main");
-        plain(c, &C::signal_languageChanged, "language");
-        plain(c, &C::signal_showPleaseWait, "wait");
-        plain(c, &C::signal_hidePleaseWait, "unwait");
-        QObject::connect(c, &C::signal_profileOpenError, &context_,
-                         [this](bool name) { lines << (name ? "error(name)" : "error(password)"); });
-    }
+    explicit Log(LoginController* c) : LoginSignals(c) {}
 
     QStringList all()
     {
@@ -64,15 +55,6 @@ class Log {
                        QString::fromStdWString(call.args.at(1)) + ")";
         return out + lines;
     }
-
-    QStringList lines;
-
-  private:
-    template <typename Signal> void plain(LoginController* c, Signal signal, const char* name)
-    {
-        QObject::connect(c, signal, &context_, [this, name] { lines << name; });
-    }
-    QObject context_;
 };
 
 QSharedPointer<ProfileModel> listed(const QString& name, bool available)
@@ -122,8 +104,12 @@ void LoginControllerTest::init()
     qx::model::ModelLazyFactory::getLoginProfileModel()->setTypedPassword(QString());
     qx::fake::setAnswer("qxBackup_ListProfiles",
                         Answer(L"<profiles><name>Work</name><name>Home</name></profiles>"));
+    // "Gone" is not listed and cannot be read.
     qx::fake::setAnswer("qxBackup_ReadProfile", [](const qx::fake::Call& call) {
-        return Answer(profileDocument(QString::fromStdWString(call.args.at(0))));
+        const QString name = QString::fromStdWString(call.args.at(0));
+        if (name == QLatin1String("Gone"))
+            return Answer::error(L"1", L"FATAL", L"Profile doesn't exist (or bad xml)");
+        return Answer(profileDocument(name));
     });
     gquit = false;
 }
@@ -186,6 +172,10 @@ void LoginControllerTest::paths_data()
     QTest::newRow("chosen, not one path component")
         << QStringList() << QString("a/b") << QList<int>()
         << QStringList{"chooser", "wait", "unwait", "error(name)"} << false;
+    // Without a command-line profile a failed read is no end: the chooser
+    // reports it.
+    QTest::newRow("chosen, read refused") << QStringList() << QString("Gone") << QList<int>()
+                                          << QStringList{"chooser", "wait", "unwait", "error(name)"} << false;
     QTest::newRow("another window's load") << QStringList() << QString() << QList<int>{8}
                                            << QStringList{"chooser", "main"} << false;
 }

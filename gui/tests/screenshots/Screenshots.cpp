@@ -20,6 +20,8 @@
 #include "VaultPagesSample.h"
 #include "InfoViewsSample.h"
 #include "OnlineSample.h"
+#include "LoginWindowSample.h"
+#include "OnlinePanelsSample.h"
 #include "FakeEngine.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
@@ -478,6 +480,12 @@ const Screen kWindows[] = {
     // The vault's file list under its elided path bar.
     {"vault_file_list_elided", screenshots::vaultFileListElided},
     {"vault_reentry", screenshots::vaultReentry},
+    // The vault login window on its three first pages; the manager's tray
+    // menu.
+    {"vault_login_window_install", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Install); }},
+    {"vault_login_window_setup", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Setup); }},
+    {"vault_login_window_login", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Login); }},
+    {"manager_tray_menu", screenshots::managerTrayMenu},
     // The information views and the vault's drop box.
     {"about_box", screenshots::aboutBox},
     {"download_running", [] { return screenshots::downloadWindow(false); }},
@@ -513,6 +521,15 @@ const Screen kWindows[] = {
     {"online_progress_running", [] { return screenshots::onlineProgress(false); }},
     {"online_progress_errors", [] { return screenshots::onlineProgress(true); }},
     {"proxy_dialog", screenshots::proxyDialog},
+    // The online panel's pages, the vault's online band, offer and dialog.
+    {"online_panel_create", [] { return screenshots::onlinePanel(screenshots::PanelPage::Create); }},
+    {"online_panel_login", [] { return screenshots::onlinePanel(screenshots::PanelPage::Login); }},
+    {"online_panel_logged", [] { return screenshots::onlinePanel(screenshots::PanelPage::Logged); }},
+    {"online_panel_visit", [] { return screenshots::onlinePanel(screenshots::PanelPage::Visit); }},
+    {"online_offer", [] { return screenshots::onlineOffer(false); }},
+    {"online_offer_visiting", [] { return screenshots::onlineOffer(true); }},
+    {"online_logged_band", screenshots::onlineLoggedBand},
+    {"vault_online_dialog", screenshots::vaultOnlineDialog},
     // The desktop notifier's prompts about the online service.
     {"popup_invitation",
      [] {

@@ -1,6 +1,6 @@
 #pragma once
-// The start-up hooks' look for the login window: the first plain frame
-// (the program's stand-in login window) shown. It is reported once through
+// The start-up hooks' look for the login window: the first vault login
+// window shown. It is reported once through
 // `say` as "LOGIN <tray shown> <splash shown>" (1 or 0 each), then closed as
 // a user closes it, which ends the program.
 
@@ -23,7 +23,7 @@ void closeLoginWindow(Say say)
         return;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         auto* frame = qobject_cast<qx::view::QxWindow*>(w);
-        if (frame == nullptr || !frame->isVisible() || frame->metaObject() != &qx::view::QxWindow::staticMetaObject)
+        if (frame == nullptr || !frame->isVisible() || !frame->inherits("qx::view::LockvaneLoginWindow"))
             continue;
         seen = true;
         const QSplashScreen* splash = appCtrl->splashScreen();

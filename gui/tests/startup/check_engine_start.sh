@@ -6,7 +6,7 @@
 # - the road to the login window with the update service answering "no
 #   newer version" (provider "1"), then with the service unreachable
 #   (provider "2"): one backup engine start, the tray shown, the splash
-#   closed, the stand-in login window shown, "eula.xml" holding the
+#   closed, the vault login window shown, "eula.xml" holding the
 #   program's version (no configuration yet: no agreement asked); closing
 #   the login window quits with 0 and leaves the backup engine torn down.
 #   check_engine_start.sh <program>

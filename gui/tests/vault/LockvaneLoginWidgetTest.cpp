@@ -14,6 +14,7 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
+#include "support/ScriptedVaults.h"
 #include "support/ViewSupport.h"
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/vault/LockvaneLoginWidget.h"
@@ -34,28 +35,7 @@ using qx::view::LockvaneSleepLoginWidget;
 
 namespace logintest {
 
-// "name|language|hint" per vault, listed in this order.
-void scriptVaults(const QStringList& vaults)
-{
-    QString names;
-    for (const QString& vault : vaults)
-        names += "<name>" + vault.section('|', 0, 0) + "</name>";
-    qx::fake::setAnswer("qxBackup_ListProfiles", Answer(("<profiles>" + names + "</profiles>").toStdWString()));
-    qx::fake::setAnswer("qxBackup_ReadProfile", [vaults](const qx::fake::Call& call) {
-        const QString name = QString::fromStdWString(call.args.at(0));
-        for (const QString& vault : vaults) {
-            if (vault.section('|', 0, 0) != name)
-                continue;
-            return Answer(QString("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<profile version=\"2\">"
-                                  "<profileinfo uid=\"uid-%1\"><login name=\"%1\" hostPlatform=\"mac\" />"
-                                  "<encryption doCrypt=\"true\" recovery=\"%3\" /></profileinfo>"
-                                  "<options><gui language=\"%2\" /><syncRules /></options></profile>")
-                              .arg(name, vault.section('|', 1, 1), vault.section('|', 2, 2))
-                              .toStdWString());
-        }
-        return Answer::error(L"1", L"FATAL", L"Profile doesn't exist");
-    });
-}
+using qx::test::scriptVaults;
 
 int deleteCalls()
 {

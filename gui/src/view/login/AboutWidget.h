@@ -48,8 +48,10 @@ class AboutWidget : public QxWindow {
     void setEnableUpdate(bool enable);
     void setLinks();
 
-  private slots:
+  public slots:
     void slot_localize();
+
+  private slots:
     void slot_update();
 
   private:

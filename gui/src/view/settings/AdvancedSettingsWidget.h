@@ -55,6 +55,7 @@
 
 #include "model/SyncMailOptionsModel.h"
 #include "model/SyncRule.h"
+#include "view/WidgetLocation.h"
 
 #include <QSharedPointer>
 #include <QStringList>
@@ -81,9 +82,6 @@ class BackupManagerOptionInstall;
 class CalendarWidget;
 class SelectDefaultProfileWidget;
 class TreeViewWidget;
-
-// Where the logged-in account panel sits; the settings panel's place is 2.
-enum WidgetLocation : int { WIDGET_LOCATION_SETTINGS = 2 };
 
 class AdvancedSettingsWidget : public QWidget {
     Q_OBJECT

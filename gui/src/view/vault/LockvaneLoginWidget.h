@@ -74,10 +74,10 @@ class LockvaneLoginWidget : public QWidget {
 
   public slots:
     void slot_profileDeletedUpdate();
+    void slot_profileOpenError(bool pNameError = false);
 
   protected slots:
     virtual void slot_loginProfile();
-    void slot_profileOpenError(bool pNameError = false);
     void slot_profileSelectionChanged(int index);
     void slot_createVault();
     void slot_deleteVault();

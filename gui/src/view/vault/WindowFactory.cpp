@@ -1,8 +1,6 @@
 #include "view/vault/WindowFactory.h"
 
-#include "core/AppActionController.h"
-#include "view/PlaceholderWindow.h"
-#include "view/frame/QxWindow.h"
+#include "view/vault/LockvaneLoginWindow.h"
 
 namespace qx {
 namespace view {
@@ -27,12 +25,7 @@ QSharedPointer<QWidget> WindowFactory::createLoginWindow(QWidget* parent) const
 {
     if (loginMaker())
         return loginMaker()(parent);
-    auto* frame = new QxWindow(QSharedPointer<QWidget>(new PlaceholderWindow), parent, false, false,
-                               QxWindow::NoButton, false);
-    frame->setTitle(core::AppActionController::translate(QStringLiteral("PRODUCTNAME")));
-    // A window among others, not a dialog that blocks them.
-    frame->setModal(false);
-    return QSharedPointer<QWidget>(frame);
+    return QSharedPointer<QWidget>(new LockvaneLoginWindow(parent));
 }
 
 QSharedPointer<QWidget> WindowFactory::createMainWindow(bool vaultCreated) const

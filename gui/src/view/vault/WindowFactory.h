@@ -1,7 +1,9 @@
 #pragma once
 // The vault edition's flow windows, made as a local object where one is
-// needed: the login window (createLoginWindow) and the main window
-// (createMainWindow, told whether a vault was created in this run).
+// needed: the login window (createLoginWindow: a LockvaneLoginWindow) and
+// the main window (createMainWindow, told whether a vault was created in
+// this run); the edition has no set-up dialog (createSetupDialog: the empty
+// pointer, always).
 //
 // The windows are plain widgets to the flow controller, which reaches them
 // through their signals and slots by signature: a login window may declare
@@ -10,11 +12,9 @@
 // signal_disableSysTray(), signal_sendSystrayMessage(QString) and the slots
 // slot_showHideLockvane() and slot_openProxySettings().
 //
-// Until the vault's own windows register their makers, the login window is
-// a frame (QxWindow) around the program's name and version, whose close
-// request (signal_windowClosed) ends the program through the controller,
-// and there is no main window (the empty pointer). Tests register stand-ins.
-// A maker set to null brings the default back.
+// Until the vault's main window registers its maker there is none (the
+// empty pointer). Tests register stand-ins for either window; a maker set
+// to null brings the default back.
 //
 // Threads: the GUI thread only.
 
@@ -32,10 +32,11 @@ class WindowFactory {
     typedef std::function<QSharedPointer<QWidget>(QWidget* parent)> LoginWindowMaker;
     typedef std::function<QSharedPointer<QWidget>(bool vaultCreated)> MainWindowMaker;
 
-    QSharedPointer<QWidget> createLoginWindow(QWidget* parent) const;
-    QSharedPointer<QWidget> createMainWindow(bool vaultCreated) const;
-    // No edition of this program has a set-up dialog: the empty pointer.
-    QSharedPointer<QWidget> createSetupDialog(bool, bool, bool, QWidget*) const;
+    virtual ~WindowFactory() = default;
+
+    virtual QSharedPointer<QWidget> createMainWindow(bool vaultCreated) const;
+    virtual QSharedPointer<QWidget> createSetupDialog(bool, bool, bool, QWidget*) const;
+    virtual QSharedPointer<QWidget> createLoginWindow(QWidget* parent) const;
 
     static void setLoginWindowMaker(LoginWindowMaker maker);
     static void setMainWindowMaker(MainWindowMaker maker);

@@ -1,0 +1,239 @@
+#include "controller/LockvaneLoginController.h"
+
+#include "controller/FlowDialogs.h"
+#include "core/AppActionController.h"
+#include "core/BackupActionController.h"
+#include "core/InstallPathSingleton.h"
+#include "core/ProfileSettings.h"
+#include "core/QxApplication.h"
+#include "model/AbstractProfileManager.h"
+#include "model/BackupOptionsModel.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
+#include "view/frame/MessageDialog.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QList>
+#include <QPointer>
+#include <QScopedPointer>
+
+namespace qx {
+namespace controller {
+
+namespace {
+
+const char* const kNewVaultName = "My Vault";
+
+// A modal message of the controller: OK only, the header of `type`.
+void showMessage(view::QxWindow::TypeMessage type, const char* key)
+{
+    QScopedPointer<view::MessageDialog> dialog(FlowDialogs::makeMessage(type, QLatin1String(key), true));
+    dialog->exec();
+}
+
+} // namespace
+
+LockvaneLoginController::LockvaneLoginController()
+    : profileModel_(new model::BackupProfileModel), installed_(false)
+{
+    profileModel_->setEncrypted(true);
+    profileModel_->setProfileName(QLatin1String(kNewVaultName));
+    model::ModelLazyFactory::getLoginProfileModel()->setProfile(profileModel_);
+    const QSharedPointer<model::AbstractProfileManager> manager = model::ModelLazyFactory::getProfileManager();
+    if (!manager.isNull()) {
+        manager->setDefaultProfile(true);
+        manager->setDefaultProfile(QString::fromLatin1(kNewVaultName));
+    }
+    backupActionController_ = core::BackupActionController::getInstance();
+    appActionController_ = core::AppActionController::getInstance();
+    if (!backupActionController_.isNull()) {
+        connect(backupActionController_.data(), &core::BackupActionController::signal_requestProcessed, this,
+                &LockvaneLoginController::slot_processRequestResult);
+        connect(backupActionController_.data(), &core::BackupActionController::signal_profileDeleted, this,
+                &LockvaneLoginController::signal_profileDeleted);
+    }
+    const parser::CommandLineParser& line = core::QxApplication::commandLine;
+    installed_ = core::InstallPathSingleton::isRootDrive() || line.isSkipInstaller() ||
+                 !line.getDatapath()->isEmpty();
+}
+
+LockvaneLoginController::~LockvaneLoginController()
+{
+    profileModel_.clear();
+    backupActionController_.clear();
+    appActionController_.clear();
+}
+
+void LockvaneLoginController::startLogin()
+{
+    if (backupActionController_.isNull() ||
+        !backupActionController_->isConfigFound(core::InstallPathSingleton::getInstallPath())) {
+        if (installed_)
+            emit signal_openSetup();
+        else
+            emit signal_openInstall();
+        return;
+    }
+    QList<QSharedPointer<model::ProfileModel> > vaults;
+    backupActionController_->listProfiles(vaults);
+    // A configuration whose vaults cannot be read: a new vault is the only
+    // way on.
+    if (vaults.isEmpty()) {
+        emit signal_openSetup();
+        return;
+    }
+    const QSharedPointer<model::LoginProfileModel> login = model::ModelLazyFactory::getLoginProfileModel();
+    login->setProfile(vaults.first());
+    if (!appActionController_.isNull())
+        appActionController_->setLanguage(login->getProfile()->getProfileLanguageBackup());
+    emit signal_languageChanged();
+    emit signal_openLogin();
+}
+
+// --- Installation.
+
+void LockvaneLoginController::slot_dirCommited()
+{
+    emit signal_showPleaseWait();
+    QString destination = core::InstallPathSingleton::getInstallPath();
+    if (!destination.endsWith(QDir::separator()))
+        destination += QDir::separator();
+    const QString source = core::InstallPathSingleton::getCurrentExecutablePath();
+    const QSharedPointer<core::BackupActionController> copier = core::BackupActionController::getInstance();
+    if (!copier.isNull() && copier->copyFile(source, destination)) {
+        installEnd();
+        return;
+    }
+    const QPointer<LockvaneLoginController> self(this);
+    showMessage(view::QxWindow::Warning, "QT_BACKUP_BCKP_POP_INSTALL_FAILED");
+    if (!self.isNull())
+        emit signal_hidePleaseWait();
+}
+
+void LockvaneLoginController::installEnd()
+{
+    installed_ = true;
+    emit signal_hidePleaseWait();
+    if (!backupActionController_.isNull())
+        backupActionController_->setDataPath();
+    startLogin();
+}
+
+// --- Creation and opening.
+
+void LockvaneLoginController::slot_createVault()
+{
+    emit signal_showPleaseWait();
+    if (!backupActionController_.isNull())
+        backupActionController_->createProfile(model::ModelLazyFactory::getLoginProfileModel()->getProfile());
+}
+
+void LockvaneLoginController::slot_openProfile()
+{
+    emit signal_showPleaseWait();
+    const QSharedPointer<model::LoginProfileModel> login = model::ModelLazyFactory::getLoginProfileModel();
+    const QSharedPointer<model::ProfileModel> profile = login->getProfile();
+    if (backupActionController_.isNull() || profile.isNull()) {
+        emit signal_hidePleaseWait();
+        emit signal_profileOpenError(true);
+        return;
+    }
+    const QString name = profile->getProfileName();
+    backupActionController_->readProfile(name, *profile, false);
+    if (!backupActionController_->setCurrentProfile(name, login->getTypedPassword())) {
+        emit signal_hidePleaseWait();
+        emit signal_profileOpenError(true);
+    }
+}
+
+void LockvaneLoginController::slot_processRequestResult(core::lastRequestType_t kind, core::RequestResult result)
+{
+    switch (kind) {
+    case core::REQ_CREATE_PROFILE:
+        if (result.isError()) {
+            emit signal_hidePleaseWait();
+            emit signal_profileCreationError(result);
+        } else {
+            vaultCreated();
+        }
+        break;
+    case core::REQ_PROFILE_LOADED:
+        emit signal_hidePleaseWait();
+        if (result.isError())
+            emit signal_profileCreationError(result);
+        else
+            vaultLoaded();
+        break;
+    case core::REQ_WRONG_PASSWORD:
+        emit signal_hidePleaseWait();
+        emit signal_profileOpenError(false);
+        break;
+    case core::REQ_OPTIONS_FILE_MISSING:
+        emit signal_hidePleaseWait();
+        showMessage(view::QxWindow::Error, "QT_BCK_ERROR_LOADING_DLL");
+        // From the event loop: never inside the poller's dispatch that
+        // brought the answer.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { core::QxApplication::quit(false); }, Qt::QueuedConnection);
+        break;
+    default:
+        break;
+    }
+}
+
+void LockvaneLoginController::vaultCreated()
+{
+    const QSharedPointer<model::ProfileModel> profile = model::ModelLazyFactory::getLoginProfileModel()->getProfile();
+    if (profile.isNull() || backupActionController_.isNull())
+        return;
+    const QString name = profile->getProfileName();
+    const QSharedPointer<model::AbstractProfileManager> manager = model::ModelLazyFactory::getProfileManager();
+    if (!manager.isNull() && !manager->isInstalled() && manager->installAsked() && !appActionController_.isNull())
+        appActionController_->installManagerSoftware();
+    if (!manager.isNull() && manager->isDefaultProfile())
+        backupActionController_->setProfileManagerDefaultProfile(name);
+    const bool opening = backupActionController_->setCurrentProfile(name, profile->getProfilePassword1());
+    if (!manager.isNull())
+        manager->setDefaultProfile(name);
+    if (opening)
+        return;
+    const QPointer<LockvaneLoginController> self(this);
+    showMessage(view::QxWindow::Error, "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED");
+    if (self.isNull())
+        return;
+    emit signal_hidePleaseWait();
+    // The vault exists: it is offered on the login page.
+    startLogin();
+}
+
+void LockvaneLoginController::vaultLoaded()
+{
+    const QSharedPointer<model::LoginProfileModel> login = model::ModelLazyFactory::getLoginProfileModel();
+    const QSharedPointer<model::BackupProfileModel> vault = login->getProfile().dynamicCast<model::BackupProfileModel>();
+    if (vault.isNull())
+        return;
+    profileModel_ = vault;
+    // The password that opened the vault stays only as a digest: entered on
+    // the creation page (only a vault made in this run holds one), or typed
+    // on the login page.
+    const QString entered = vault->getProfilePassword1();
+    login->passwordVerifier().set(entered.isEmpty() ? login->getTypedPassword() : entered);
+    login->setTypedPassword(QString());
+    vault->setProfilePassword1(QString());
+    vault->setProfilePassword2(QString());
+    if (!vault->getOptionModel().isNull())
+        vault->getOptionModel()->setSetupDone(true);
+    if (!backupActionController_.isNull())
+        backupActionController_->saveOptions(vault, true);
+    const QString name = vault->getProfileName();
+    const QSharedPointer<model::AbstractProfileManager> manager = model::ModelLazyFactory::getProfileManager();
+    if (!manager.isNull())
+        manager->setDefaultProfile(name);
+    core::ProfileSettings::init(name);
+    emit signal_openMainScreen();
+}
+
+} // namespace controller
+} // namespace qx

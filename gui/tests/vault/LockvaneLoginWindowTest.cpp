@@ -1,0 +1,256 @@
+// The vault login window over the fake engine: its first page by the
+// controller's rule, the install page's OK following the page's drives and
+// committing the chosen drive, OK doing nothing without an install page,
+// a second login page replacing the first, the deletion of the last vault
+// leading to the creation page, the controller's end becoming
+// signal_loginDone; and the window factory of the vault edition.
+#include "support/QxTest.h"
+
+#include "branding/EditionSupport.h"
+#include "controller/LockvaneLoginController.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/AppActionController.h"
+#include "core/BackupActionController.h"
+#include "core/InstallPathSingleton.h"
+#include "core/QxApplication.h"
+#include "fakeengine/FakeEngine.h"
+#include "model/ModelLazyFactory.h"
+#include "support/ChildWidget.h"
+#include "support/ScriptedDrives.h"
+#include "support/ScriptedVaults.h"
+#include "view/login/InstallWidgetv2.h"
+#include "view/vault/LockvaneLoginWidget.h"
+#include "view/vault/LockvaneLoginWindow.h"
+#include "view/vault/LockvaneSetupWidget.h"
+#include "view/vault/WindowFactory.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using qx::core::BackupActionController;
+using qx::core::InstallPathSingleton;
+using qx::core::QxApplication;
+using qx::fake::Answer;
+using qx::model::ModelLazyFactory;
+using qx::view::LockvaneLoginWindow;
+
+namespace loginwindow {
+
+void scriptVaults(const QStringList& names)
+{
+    qx::fake::setAnswer("qxBackup_IsConfigFound", Answer(L"true"));
+    QStringList vaults;
+    for (const QString& name : names)
+        vaults << name + "|EN|";
+    qx::test::scriptVaults(vaults);
+}
+
+QPushButton* okButton(const QWidget& window)
+{
+    return window.findChild<QPushButton*>("okButton");
+}
+
+} // namespace loginwindow
+
+class LockvaneLoginWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init();
+    void cleanup();
+    void firstPage_data();
+    void firstPage();
+    void installOkFollowsTheDrives_data();
+    void installOkFollowsTheDrives();
+    void okCommitsTheDriveAndGoesOn();
+    void okWithoutInstallPageDoesNothing();
+    void aSecondLoginPageReplacesTheFirst();
+    void deletingTheLastVaultGivesTheCreationPage();
+    void newVaultButtonGivesTheCreationPage();
+    void openedVaultEndsTheLogin();
+    void factory();
+
+  private:
+    QScopedPointer<QTemporaryDir> m_install;
+};
+
+void LockvaneLoginWindowTest::init()
+{
+    qx::fake::reset();
+    qx::core::ActionControllerLazyFactory::reset();
+    ModelLazyFactory::release();
+    qx::core::AppActionController::release();
+    edition::make("LOCKVANEBRELLON");
+    QxApplication::commandLine = qx::parser::CommandLineParser();
+    m_install.reset(new QTemporaryDir);
+    qx::test::scriptDrives({});
+    InstallPathSingleton::setInstallPath(m_install->path(), false);
+}
+
+void LockvaneLoginWindowTest::cleanup()
+{
+    QxApplication::commandLine = qx::parser::CommandLineParser();
+    InstallPathSingleton::resetForTesting();
+    qx::core::ActionControllerLazyFactory::reset();
+    ModelLazyFactory::release();
+    qx::core::AppActionController::release();
+}
+
+void LockvaneLoginWindowTest::firstPage_data()
+{
+    QTest::addColumn<bool>("config");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("page");
+    QTest::newRow("vaults") << true << QStringList() << "login";
+    QTest::newRow("nothing") << false << QStringList() << "install";
+    QTest::newRow("--skipInstaller") << false << QStringList{"--skipInstaller"} << "create";
+}
+
+void LockvaneLoginWindowTest::firstPage()
+{
+    QFETCH(bool, config);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, page);
+    if (config)
+        loginwindow::scriptVaults({"Travel"});
+    QxApplication::commandLine.parse(QStringList{"MorvaneBackup"} + arguments);
+    LockvaneLoginWindow window;
+    QWidget* shown = window.widget().data();
+    QCOMPARE(shown != nullptr && shown == window.loginPage(), page == "login");
+    QCOMPARE(shown != nullptr && shown == window.installPage(), page == "install");
+    QCOMPARE(shown != nullptr && shown == window.createPage(), page == "create");
+    // The install page has the header and OK; the others neither.
+    QCOMPARE(window.isButtonRowShown(), page == "install");
+}
+
+void LockvaneLoginWindowTest::installOkFollowsTheDrives_data()
+{
+    QTest::addColumn<QStringList>("drives");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("a drive") << QStringList{"KEY|REMOVABLE|900|1000|/media/key|key"} << true;
+    QTest::newRow("no drive") << QStringList() << false;
+}
+
+void LockvaneLoginWindowTest::installOkFollowsTheDrives()
+{
+    QFETCH(QStringList, drives);
+    QFETCH(bool, enabled);
+    LockvaneLoginWindow window;
+    QVERIFY(window.installPage() != nullptr);
+    qx::test::scriptDrives(drives);
+    window.show();
+    QTRY_VERIFY(window.installPage()->isVisible());
+    QCOMPARE(loginwindow::okButton(window)->isEnabled(), enabled);
+    QCOMPARE(loginwindow::okButton(window)->text(), QString("T(QT_SYNC_IHM_DIALOG_OK)"));
+}
+
+void LockvaneLoginWindowTest::okCommitsTheDriveAndGoesOn()
+{
+    QTemporaryDir drive;
+    qx::test::scriptDrives({"KEY|REMOVABLE|900|1000|" + drive.path() + "|key"});
+    LockvaneLoginWindow window;
+    QSignalSpy accepted(&window, &QDialog::accepted);
+    window.show();
+    QTRY_VERIFY(window.installPage() != nullptr && window.installPage()->isVisible());
+    QPointer<qx::view::InstallWidgetv2> install = window.installPage();
+    loginwindow::okButton(window)->click();
+    const std::vector<qx::fake::Call> copies = qx::fake::calls("qxBackup_CopyFile");
+    QCOMPARE(int(copies.size()), 1);
+    QCOMPARE(QString::fromStdWString(copies.at(0).args.at(1)), drive.path() + "/");
+    // Copied and no vault there yet: the creation page, the window stays.
+    QVERIFY(window.createPage() != nullptr);
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(window.createPage()));
+    QVERIFY(!window.isButtonRowShown());
+    QVERIFY(window.isVisible());
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(!install.isNull() && !install->isVisible());
+}
+
+void LockvaneLoginWindowTest::okWithoutInstallPageDoesNothing()
+{
+    loginwindow::scriptVaults({"Travel"});
+    LockvaneLoginWindow window;
+    QSignalSpy ok(&window, &qx::view::QxWindow::signal_clickOkButton);
+    QSignalSpy accepted(&window, &QDialog::accepted);
+    window.show();
+    QTRY_VERIFY(window.loginPage() != nullptr && window.loginPage()->isVisible());
+    QMetaObject::invokeMethod(&window, "slot_clickOkButton");
+    QCOMPARE(ok.count(), 0);
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(window.isVisible());
+    QVERIFY(qx::fake::calls("qxBackup_CopyFile").empty());
+}
+
+void LockvaneLoginWindowTest::aSecondLoginPageReplacesTheFirst()
+{
+    loginwindow::scriptVaults({"Travel"});
+    LockvaneLoginWindow window;
+    window.show();
+    QPointer<qx::view::LockvaneLoginWidget> first = window.loginPage();
+    QVERIFY(!first.isNull());
+    loginwindow::scriptVaults({"Travel", "Work"});
+    emit window.controller()->signal_openLogin();
+    QVERIFY(window.loginPage() != first.data());
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(window.loginPage()));
+    QVERIFY(first.isNull() || !first->isVisible());
+    QTRY_VERIFY(first.isNull());
+    // Freshly read: the new page lists both vaults.
+    QCOMPARE(qx::test::child<QComboBox>(*window.loginPage(), "vaultList")->count(), 2);
+}
+
+void LockvaneLoginWindowTest::deletingTheLastVaultGivesTheCreationPage()
+{
+    loginwindow::scriptVaults({"Travel"});
+    LockvaneLoginWindow window;
+    window.show();
+    QVERIFY(window.loginPage() != nullptr);
+    QVERIFY(window.createPage() == nullptr);
+    loginwindow::scriptVaults({});
+    emit BackupActionController::getInstance()->signal_profileDeleted();
+    QVERIFY(window.createPage() != nullptr);
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(window.createPage()));
+    QVERIFY(window.createPage()->isVisible());
+}
+
+void LockvaneLoginWindowTest::newVaultButtonGivesTheCreationPage()
+{
+    loginwindow::scriptVaults({"Travel"});
+    LockvaneLoginWindow window;
+    window.show();
+    emit window.loginPage()->signal_newProfile();
+    QPointer<qx::view::LockvaneSetupWidget> first = window.createPage();
+    QVERIFY(!first.isNull());
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(first.data()));
+    // A second request builds a new page; the former one goes.
+    emit window.loginPage()->signal_newProfile();
+    QVERIFY(window.createPage() != first.data());
+    QTRY_VERIFY(first.isNull());
+}
+
+void LockvaneLoginWindowTest::openedVaultEndsTheLogin()
+{
+    loginwindow::scriptVaults({"Travel"});
+    LockvaneLoginWindow window;
+    QSignalSpy done(&window, &LockvaneLoginWindow::signal_loginDone);
+    emit window.controller()->signal_openMainScreen();
+    QCOMPARE(done.count(), 1);
+}
+
+void LockvaneLoginWindowTest::factory()
+{
+    const qx::view::WindowFactory factory;
+    const QSharedPointer<QWidget> login = factory.createLoginWindow(nullptr);
+    QVERIFY(qobject_cast<LockvaneLoginWindow*>(login.data()) != nullptr);
+    QVERIFY(login->parent() == nullptr);
+    // No main window yet, and never a set-up dialog: the caller tests.
+    QVERIFY(factory.createMainWindow(true).isNull());
+    QVERIFY(factory.createMainWindow(false).isNull());
+    QVERIFY(factory.createSetupDialog(true, true, true, nullptr).isNull());
+}
+
+QX_TEST_CLASS(LockvaneLoginWindowTest)
+#include "LockvaneLoginWindowTest.moc"
