@@ -46,7 +46,7 @@ using qx::view::OnlinePanelWidget;
 
 namespace {
 
-const char kPassword[] = "Corr3ct-Horse";
+const char kPanelsPassword[] = "Corr3ct-Horse";
 
 // Signs in from the panel's creation page, as a user does.
 void signIn(OnlinePanelWidget& panel)
@@ -57,7 +57,7 @@ void signIn(OnlinePanelWidget& panel)
     qx::view::OnlineFormWidget* form = panel.creationPage()->form();
     QVERIFY(form->isLogginMode());
     child<QLineEdit>(*form, "emailLineEdit")->setText("bob@example.com");
-    child<QLineEdit>(*form, "passwordLineEdit")->setText(kPassword);
+    child<QLineEdit>(*form, "passwordLineEdit")->setText(kPanelsPassword);
     QMetaObject::invokeMethod(form, "slot_validateForm");
     QTest::mouseClick(child<QPushButton>(*form, "createPushButton"), Qt::LeftButton);
     QVERIFY(form->isWaiting());
@@ -90,7 +90,7 @@ class OnlinePanelsOverEngineTest : public QObject {
 
 void OnlinePanelsOverEngineTest::initTestCase()
 {
-    services_.reset(new OnlineServices("bob@example.com", kPassword, "S2"));
+    services_.reset(new OnlineServices("bob@example.com", kPanelsPassword, "S2"));
     services_->accounts->setPartnerParameter("BACKUP_RESOURCE", "Backup");
     qx::core::DesktopSettings::resetForTesting();
     edition_ = qx::test::useOnlineEdition();
