@@ -36,11 +36,12 @@ int chosen(int test, int own)
     return test > 0 ? test : own;
 }
 
-const QString kFirstBackup = QStringLiteral("OnlineBackupFirstBackup");
-const QString kLastPopup = QStringLiteral("lastPopupDate");
 const QString kPopupForm = QStringLiteral("yyyyMMddThhmmss");
 
 } // namespace
+
+const QString kInvitationGroup = QStringLiteral("OnlineBackupFirstBackup");
+const QString kLastPopupKey = QStringLiteral("lastPopupDate");
 
 QDateTime MarketTiming::now()
 {
@@ -169,11 +170,11 @@ bool RecurringNotifs::haveToPopup()
     if (profile.isNull() || marketSettings_.isNull())
         return false;
     const QDateTime last =
-        QDateTime::fromString(marketSettings_->getValue(kFirstBackup, kLastPopup, QString()), kPopupForm);
+        QDateTime::fromString(marketSettings_->getValue(kInvitationGroup, kLastPopupKey, QString()), kPopupForm);
     const QDateTime now = MarketTiming::now();
     if (!isDue(profile->getCreationDate(), last, now))
         return false;
-    marketSettings_->setValue(kFirstBackup, kLastPopup, now.toString(kPopupForm));
+    marketSettings_->setValue(kInvitationGroup, kLastPopupKey, now.toString(kPopupForm));
     return true;
 }
 

@@ -44,6 +44,11 @@
 namespace qx {
 namespace core {
 
+// The invitation's group of the file and its key of the last pop-up's date:
+// the invitation writes them, RecurringNotifs reads them.
+extern const QString kInvitationGroup;
+extern const QString kLastPopupKey;
+
 class MarketTiming {
   public:
     static QDateTime now();

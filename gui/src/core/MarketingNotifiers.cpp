@@ -20,9 +20,7 @@ namespace core {
 
 namespace {
 
-const QString kFirstBackup = QStringLiteral("OnlineBackupFirstBackup");
 const QString kFirstBackupDone = QStringLiteral("firstBackupDone");
-const QString kLastPopup = QStringLiteral("lastPopupDate");
 const QString kNoActivity = QStringLiteral("OnlineBackupNoActivity");
 const QString kLastActivity = QStringLiteral("lastActivity");
 const QString kQuota = QStringLiteral("OnlineBackupQuotaWarning");
@@ -77,13 +75,13 @@ void OnlineBackupNotCreated5MarketNotifier::slot_syncEnded(QString, int, QString
     const QSharedPointer<model::BackupProfileModel> profile = openProfile();
     if (profile.isNull())
         return;
-    if (!marketSettings_->getValue(kFirstBackup, kFirstBackupDone, QString()).isEmpty()) {
+    if (!marketSettings_->getValue(kInvitationGroup, kFirstBackupDone, QString()).isEmpty()) {
         currentTag_ = recurringNotifs_->getRandomTag();
         if (!recurringNotifs_->haveToPopup())
             stopTimer();
     } else {
-        marketSettings_->setValue(kFirstBackup, kFirstBackupDone, QStringLiteral("true"));
-        marketSettings_->setValue(kFirstBackup, kLastPopup,
+        marketSettings_->setValue(kInvitationGroup, kFirstBackupDone, QStringLiteral("true"));
+        marketSettings_->setValue(kInvitationGroup, kLastPopupKey,
                                   profile->getCreationDate().toString(QStringLiteral("yyyyMMddThhmmss")));
     }
     if (profile->getOnlineLogin().isEmpty()) {
@@ -96,7 +94,7 @@ void OnlineBackupNotCreated5MarketNotifier::slot_processOnlineActivity(const QDo
 {
     const QSharedPointer<model::BackupProfileModel> profile = openProfile();
     if (profile.isNull() || !profile->getOnlineLogin().isEmpty() ||
-        marketSettings_->getValue(kFirstBackup, kFirstBackupDone, QString()).isEmpty())
+        marketSettings_->getValue(kInvitationGroup, kFirstBackupDone, QString()).isEmpty())
         return;
     slot_syncEnded(QString(), 0, QString());
 }

@@ -10,7 +10,7 @@ namespace {
 
 const char* const kDateFormat = "yyyyMMdd'T'HHmmss";
 
-QString boolText(bool value)
+QString trueOrFalse(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -176,7 +176,7 @@ QString BackupProfileModel::toString() const
     login.setAttribute(QStringLiteral("name"), getProfileName());
     login.setAttribute(QStringLiteral("hostPlatform"), platformText(getPlatform()));
     login.setAttribute(QStringLiteral("hostId"), getHostId());
-    login.setAttribute(QStringLiteral("isDefault"), boolText(isDefaultProfile()));
+    login.setAttribute(QStringLiteral("isDefault"), trueOrFalse(isDefaultProfile()));
     info.appendChild(login);
 
     QDomElement stats = document.createElement(QStringLiteral("stats"));
@@ -188,7 +188,7 @@ QString BackupProfileModel::toString() const
     info.appendChild(stats);
 
     QDomElement encryption = document.createElement(QStringLiteral("encryption"));
-    encryption.setAttribute(QStringLiteral("doCrypt"), boolText(isEncrypted()));
+    encryption.setAttribute(QStringLiteral("doCrypt"), trueOrFalse(isEncrypted()));
     encryption.setAttribute(QStringLiteral("control"), control_);
     encryption.setAttribute(QStringLiteral("controlTest"), controlTest_);
     encryption.setAttribute(QStringLiteral("recovery"), getProfileHint());
@@ -198,11 +198,11 @@ QString BackupProfileModel::toString() const
         QDomElement online = document.createElement(QStringLiteral("online"));
         online.setAttribute(QStringLiteral("login"), onlineLogin_);
         online.setAttribute(QStringLiteral("password"), onlinePassword_);
-        online.setAttribute(QStringLiteral("onlineBackupAuto"), boolText(autoOnlineBackup_));
+        online.setAttribute(QStringLiteral("onlineBackupAuto"), trueOrFalse(autoOnlineBackup_));
         online.setAttribute(QStringLiteral("providerID"), providerId_);
         online.setAttribute(QStringLiteral("usedOnlineSpace"), usedOnlineSpace_);
         online.setAttribute(QStringLiteral("totalOnlineSpace"), totalOnlineSpace_);
-        online.setAttribute(QStringLiteral("vault"), boolText(backupVaultOnline_));
+        online.setAttribute(QStringLiteral("vault"), trueOrFalse(backupVaultOnline_));
         online.setAttribute(QStringLiteral("dropFolder"), onlineDropFolder_);
         info.appendChild(online);
     }

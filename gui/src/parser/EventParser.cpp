@@ -2,6 +2,7 @@
 
 #include "core/AppActionController.h"
 #include "core/LanguageUtils.h"
+#include "parser/DomText.h"
 #include "tools/BenchmarkLogs.h"
 #include "tools/OstrikLog.h"
 
@@ -25,11 +26,6 @@ const char kSeparator[] = "----------------------";
 QString tr(const char* key)
 {
     return core::AppActionController::translate(QString::fromLatin1(key));
-}
-
-QString childText(const QDomElement& element, const char* name)
-{
-    return element.firstChildElement(QString::fromLatin1(name)).text();
 }
 
 Line makeLine(EventLoggerItemModel::level_t level, EventLoggerItemModel::type_t type, const QString& message,

@@ -3,6 +3,7 @@
 #include "core/AppActionController.h"
 #include "core/LanguageUtils.h"
 #include "model/BackupOptionsModel.h"
+#include "parser/DomText.h"
 
 #include <QDateTime>
 #include <QDomDocument>
@@ -23,11 +24,6 @@ struct Reading {
     QString placeholderName;
     QString language;
 };
-
-QString childText(const QDomElement& element, const char* name)
-{
-    return element.firstChildElement(QLatin1String(name)).text();
-}
 
 // A file is read only in list mode or with files; nodes that are not
 // elements (text, comments) describe no item.

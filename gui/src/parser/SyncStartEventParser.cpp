@@ -1,6 +1,7 @@
 #include "parser/SyncStartEventParser.h"
 
 #include "core/AppActionController.h"
+#include "parser/DomText.h"
 
 #include <QDomDocument>
 #include <QDomElement>
@@ -30,11 +31,6 @@ int digitsOf(const QString& text)
         if (c.isDigit())
             digits += c;
     return digits.toInt();
-}
-
-QString childText(const QDomElement& element, const char* name)
-{
-    return element.firstChildElement(QLatin1String(name)).text();
 }
 
 // The name of a mail program's item by its kind.

@@ -3,6 +3,9 @@
 // controller): the road from the engine's start, the transitions between
 // set-up, login and main windows, the default profile opened by the drive's
 // button with its password, the tray's menus, and the quit.
+//
+// Its stand-ins and helpers share their names with LockvaneControllerTest's:
+// unity-build: off
 #include "controller/ControllerTestSupport.h"
 #include "support/QxTest.h"
 

@@ -6,6 +6,10 @@
 // argument vector and working folder, programs that may not be used, a
 // program already running, the device unplugged, no tray host at all; and
 // the controller factory's table.
+//
+// Its helpers (namespace managertest, used whole) share their names with
+// LockvaneControllerTest's:
+// unity-build: off
 #include "controller/ControllerTestSupport.h"
 #include "support/QxTest.h"
 

@@ -23,7 +23,7 @@ using qx::fake::Answer;
 
 namespace {
 
-QString pending()
+QString pendingError()
 {
     return qx::test::pendingBackupError();
 }
@@ -178,7 +178,7 @@ void OnlineRequestsTest::onlineJobsStartOnlyWhereSupported()
     qx::fake::setAnswer("qxBackup_StartSync", Answer::error(L"1", L"FATAL", L"Can't start online backup"));
     QSignalSpy processed(c.data(), &BackupActionController::signal_requestProcessed);
     c->startOnlineBackup();
-    QVERIFY(pending().isEmpty());
+    QVERIFY(pendingError().isEmpty());
     QCOMPARE(processed.count(), 0);
     QCOMPARE(engineCalls().last(), QString("qxBackup_ClearLastError()"));
 
@@ -213,13 +213,13 @@ void OnlineRequestsTest::requestsSendTheirValuesAndClearWhatTheySay()
     // leaves it for the poller.
     qx::fake::setAnswer("qxBackup_OnlineSetProvider", Answer::error(L"1", L"FATAL", L"Provider Error"));
     c->setOnlineProvider("3");
-    QVERIFY(pending().isEmpty());
+    QVERIFY(pendingError().isEmpty());
     qx::fake::setAnswer("qxBackup_RefreshLocalDao", Answer::error(L"1", L"FATAL", L"Cant"));
     c->refreshOnlineDao();
-    QVERIFY(pending().isEmpty());
+    QVERIFY(pendingError().isEmpty());
     qx::fake::setAnswer("qxBackup_OnlineCreateAccount", Answer::error(L"1", L"FATAL", L"not ready"));
     c->onlineCreateAccount("ann@example.com", "pw", "0", "FR", "BE", false, true);
-    QVERIFY(pending().contains("not ready"));
+    QVERIFY(pendingError().contains("not ready"));
 }
 
 void OnlineRequestsTest::linksComeBackUnchanged()
@@ -237,7 +237,7 @@ void OnlineRequestsTest::linksComeBackUnchanged()
     // A refusal comes back as the engine's document, and stays pending.
     qx::fake::setAnswer("qxBackup_OnlineGetSearchLink", Answer::error(L"1", L"FATAL", L"not logged in"));
     QVERIFY(c->onlineGetSearchLink(true).contains("not logged in"));
-    QVERIFY(pending().contains("not logged in"));
+    QVERIFY(pendingError().contains("not logged in"));
 }
 
 void OnlineRequestsTest::theLoginIsKeptInTheOpenProfileAndSent()
@@ -257,7 +257,7 @@ void OnlineRequestsTest::theLoginIsKeptInTheOpenProfileAndSent()
     c->onlineLogin("bob@example.com", "other", "FR");
     QCOMPARE(engineCalls(), QStringList({"qxBackup_OnlineSetCredential(bob@example.com,other,FR)"}));
     QCOMPARE(profile->getOnlineLogin(), QString("ann@example.com"));
-    QVERIFY(pending().contains("not ready"));
+    QVERIFY(pendingError().contains("not ready"));
 }
 
 void OnlineRequestsTest::loginInfoSendsTheRememberedCredentialsOrNone()
@@ -292,7 +292,7 @@ void OnlineRequestsTest::accountSpaceAskedAndAnnounced()
     qx::fake::setAnswer("qxBackup_OnlineGetAccountSpace",
                         Answer::error(L"0", L"ERROR", L"[qxBackup_OnlineGetAccountSpace] Error"));
     QCOMPARE(c->onlineGetAccountSpace(), none);
-    QVERIFY(pending().isEmpty());
+    QVERIFY(pendingError().isEmpty());
 
     QSignalSpy space(c.data(), &BackupActionController::signal_onlineSpace);
     qx::fake::pushEvent(L"<event type=\"online_space\"><usedonlinespace>1024</usedonlinespace>"

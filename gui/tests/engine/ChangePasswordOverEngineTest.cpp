@@ -35,11 +35,11 @@ using qx::view::ChangePasswordWidget;
 namespace {
 
 // The types of the events the controller dispatched, oldest first.
-QStringList s_events;
+QStringList s_passwordEvents;
 
-void recordEvent(const QDomElement& event, lastRequestType_t)
+void recordPasswordEvent(const QDomElement& event, lastRequestType_t)
 {
-    s_events << event.attribute("type");
+    s_passwordEvents << event.attribute("type");
 }
 
 // Opens the named vault with the password through the controller, as the
@@ -106,7 +106,7 @@ class ChangePasswordOverEngineTest : public QObject {
 void ChangePasswordOverEngineTest::initTestCase()
 {
     QVERIFY2(qx::test::startOn(QDir::homePath() + "/data"), "the engine did not start");
-    BackupActionController::watchDispatchForTesting(&recordEvent);
+    BackupActionController::watchDispatchForTesting(&recordPasswordEvent);
 }
 
 void ChangePasswordOverEngineTest::cleanupTestCase()
@@ -153,9 +153,9 @@ void ChangePasswordOverEngineTest::theEngineJudgesTheOldPasswordAndKeepsTheNewOn
     QCOMPARE(vault->getProfileHint(), QString("the new hint"));
 
     QVERIFY(logOff(c));
-    s_events.clear();
+    s_passwordEvents.clear();
     QCOMPARE(openVault(c, "Travel", "old-secret1"), QString("wrong password"));
-    QVERIFY(s_events.contains("wrong_password"));
+    QVERIFY(s_passwordEvents.contains("wrong_password"));
     QCOMPARE(openVault(c, "Travel", "new-secret2"), QString("loaded"));
     QVERIFY(logOff(c));
 }

@@ -34,7 +34,7 @@ using qx::test::kNoMounts;
 
 const char* const kDrive = "/mnt/QXKEY";
 
-int fail(const QString& what)
+int installFail(const QString& what)
 {
     std::printf("%s\n", what.toLocal8Bit().constData());
     return 1;
@@ -54,14 +54,14 @@ int tmpfsDriveChild(int, char**)
     QDir().mkpath(bundle + "/Contents/MacOS");
     QFile file(executable);
     if (!file.open(QIODevice::WriteOnly) || file.write("#!/bin/sh\n") < 0)
-        return fail("cannot write the bundle");
+        return installFail("cannot write the bundle");
     file.close();
     file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
 
     InstallPathSingleton::setExecutableFileForTesting(executable);
     qx::branding::BrandingSingleton::init("MORVANEONLINE", bundle);
     if (qx::branding::BrandingSingleton::getBranding()->isBackupDesktop())
-        return fail("the bundle runs as the desktop application");
+        return installFail("the bundle runs as the desktop application");
 
     QString free;
     for (const auto& drive : BackupActionController::getInstance()->getLocalDrives(true, true))
@@ -70,20 +70,20 @@ int tmpfsDriveChild(int, char**)
     bool number = false;
     const qulonglong bytes = free.toULongLong(&number);
     if (!number || bytes == 0 || bytes > 8u * 1024 * 1024)
-        return fail("the engine lists no usable tmpfs drive: free \"" + free + "\"");
+        return installFail("the engine lists no usable tmpfs drive: free \"" + free + "\"");
 
     if (InstallPathSingleton::getInstallPath() != kDrive)
-        return fail("install folder " + InstallPathSingleton::getInstallPath());
+        return installFail("install folder " + InstallPathSingleton::getInstallPath());
     if (!InstallPathSingleton::isRootDrive())
-        return fail("the bundle's drive root is not seen as such");
+        return installFail("the bundle's drive root is not seen as such");
     if (InstallPathSingleton::getFreeSpace() != free)
-        return fail("free space " + InstallPathSingleton::getFreeSpace() + " in place of " + free);
+        return installFail("free space " + InstallPathSingleton::getFreeSpace() + " in place of " + free);
 
     // One folder down, the same drive but not its root.
     QDir().mkpath(QString(kDrive) + "/apps");
     InstallPathSingleton::setInstallPath(QString(kDrive) + "/apps", false);
     if (InstallPathSingleton::isRootDrive() || InstallPathSingleton::getFreeSpace().isEmpty())
-        return fail("a folder below the drive's root");
+        return installFail("a folder below the drive's root");
     std::printf("ok\n");
     return 0;
 }

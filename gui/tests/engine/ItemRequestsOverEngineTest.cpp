@@ -36,11 +36,11 @@ using qx::model::TreeItem;
 
 namespace {
 
-QList<int> s_kinds;
+QList<int> s_itemKinds;
 
-void recordKind(const QDomElement&, lastRequestType_t kind)
+void recordItemKind(const QDomElement&, lastRequestType_t kind)
 {
-    s_kinds << kind;
+    s_itemKinds << kind;
 }
 
 // The row of `parent` with that name, or null.
@@ -81,7 +81,7 @@ void ItemRequestsOverEngineTest::initTestCase()
     ActionControllerLazyFactory::reset();
     InstallPathSingleton::resetForTesting();
     edition::makeTest();
-    BackupActionController::watchDispatchForTesting(&recordKind);
+    BackupActionController::watchDispatchForTesting(&recordItemKind);
     const QString data = QDir::homePath() + "/device";
     source_ = QDir::homePath() + "/source";
     QVERIFY(QDir().mkpath(data));
@@ -95,13 +95,13 @@ void ItemRequestsOverEngineTest::initTestCase()
 
     // A profile whose rule backs up the source, backed up once.
     QCOMPARE(fromEngine(qxBackup_CreateProfile(L"items", L"", nullptr)), QString("SUCCESS"));
-    s_kinds.clear();
+    s_itemKinds.clear();
     QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"items", L"")), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(s_kinds.contains(qx::core::REQ_PROFILE_LOADED), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(s_itemKinds.contains(qx::core::REQ_PROFILE_LOADED), 20000);
     QVERIFY(qx::test::backUpOnly(source_));
-    s_kinds.clear();
+    s_itemKinds.clear();
     QCOMPARE(fromEngine(qxBackup_StartSync(L"sync")), QString());
-    QTRY_VERIFY_WITH_TIMEOUT(s_kinds.contains(qx::core::REQ_SYNC_END), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(s_itemKinds.contains(qx::core::REQ_SYNC_END), 60000);
 
     // The computer's tree holds the rule's target at its top.
     TreeItem root("HPFS:", false);
@@ -243,12 +243,12 @@ void ItemRequestsOverEngineTest::dropsTheEngineRefusesOrCannotRun()
 
     // The engine takes an upload without online login, then ends it with an
     // "exception" event.
-    s_kinds.clear();
+    s_itemKinds.clear();
     QVERIFY(c_->uploadDroppedItems("OSRFS:/Backup/", files));
     QCOMPARE(qxBackup_IsErrorSet(), 0);
     QVERIFY(c_->isSyncInProgress());
     QTRY_VERIFY_WITH_TIMEOUT(!c_->isSyncInProgress(), 30000);
-    QVERIFY(!s_kinds.contains(qx::core::REQ_ONLINE_DROP_BEGIN));
+    QVERIFY(!s_itemKinds.contains(qx::core::REQ_ONLINE_DROP_BEGIN));
 }
 
 QX_TEST_CLASS(ItemRequestsOverEngineTest)

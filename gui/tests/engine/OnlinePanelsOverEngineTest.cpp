@@ -46,7 +46,7 @@ using qx::view::OnlinePanelWidget;
 
 namespace {
 
-const char kPassword[] = "Corr3ct-Horse";
+const char kPanelsPassword[] = "Corr3ct-Horse";
 
 // Signs in from the panel's creation page, as a user does.
 void signIn(OnlinePanelWidget& panel)
@@ -56,7 +56,7 @@ void signIn(OnlinePanelWidget& panel)
         box->click();
     qx::view::OnlineFormWidget* form = panel.creationPage()->form();
     QVERIFY(form->isLogginMode());
-    qx::test::fillOnlineForm(*form, "bob@example.com", kPassword, false);
+    qx::test::fillOnlineForm(*form, "bob@example.com", kPanelsPassword, false);
     QTest::mouseClick(child<QPushButton>(*form, "createPushButton"), Qt::LeftButton);
     QVERIFY(form->isWaiting());
 }
@@ -88,7 +88,7 @@ class OnlinePanelsOverEngineTest : public QObject {
 
 void OnlinePanelsOverEngineTest::initTestCase()
 {
-    services_.reset(new OnlineServices("bob@example.com", kPassword, "S2"));
+    services_.reset(new OnlineServices("bob@example.com", kPanelsPassword, "S2"));
     services_->accounts->setPartnerParameter("BACKUP_RESOURCE", "Backup");
     qx::core::DesktopSettings::resetForTesting();
     edition_ = qx::test::useOnlineEdition();

@@ -45,29 +45,29 @@ using qx::test::StorageServiceFake;
 
 namespace {
 
-QList<QPair<int, QString>> s_events;
+QList<QPair<int, QString>> s_onlineEvents;
 
-void recordEvent(const QDomElement& event, lastRequestType_t kind)
+void recordOnlineEvent(const QDomElement& event, lastRequestType_t kind)
 {
     QString text;
     QTextStream stream(&text);
     event.save(stream, 0);
-    s_events << qMakePair(int(kind), text);
+    s_onlineEvents << qMakePair(int(kind), text);
 }
 
 QList<int> kinds()
 {
     QList<int> list;
-    for (const auto& event : s_events)
+    for (const auto& event : s_onlineEvents)
         list << event.first;
     return list;
 }
 
 QString lastOfKind(int kind)
 {
-    for (int i = s_events.size() - 1; i >= 0; --i)
-        if (s_events.at(i).first == kind)
-            return s_events.at(i).second;
+    for (int i = s_onlineEvents.size() - 1; i >= 0; --i)
+        if (s_onlineEvents.at(i).first == kind)
+            return s_onlineEvents.at(i).second;
     return QString();
 }
 
@@ -119,7 +119,7 @@ void OnlineRequestsOverEngineTest::initTestCase()
     InstallPathSingleton::resetForTesting();
     // The engine finds the service's partner by the branding name.
     edition::makeTest()->setBrandingName("MORVANEONLINE");
-    BackupActionController::watchDispatchForTesting(&recordEvent);
+    BackupActionController::watchDispatchForTesting(&recordOnlineEvent);
     const QString data = QDir::homePath() + "/device";
     const QString source = QDir::homePath() + "/online source";
     QVERIFY(QDir().mkpath(data));
@@ -131,7 +131,7 @@ void OnlineRequestsOverEngineTest::initTestCase()
     QVERIFY(qx::test::startEngine(*c_));
 
     QCOMPARE(fromEngine(qxBackup_CreateProfile(L"online", L"", nullptr)), QString("SUCCESS"));
-    s_events.clear();
+    s_onlineEvents.clear();
     QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"online", L"")), QString());
     QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(qx::core::REQ_PROFILE_LOADED), 20000);
     QVERIFY(qx::test::backUpOnly(source));
@@ -151,7 +151,7 @@ void OnlineRequestsOverEngineTest::cleanupTestCase()
 
 void OnlineRequestsOverEngineTest::loginGivesItsKindsThenTheSpace()
 {
-    s_events.clear();
+    s_onlineEvents.clear();
     c_->onlineLogin("alice@example.com", kPassword, QString());
     QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(qx::core::REQ_ONLINE_SET_CREDENTIAL_END), 30000);
     const QList<int> seen = kinds();
@@ -168,7 +168,7 @@ void OnlineRequestsOverEngineTest::anOnlineBackupRunsToItsEnd()
 {
     QSignalSpy progress(c_.data(), &BackupActionController::signal_processOnlineBackup);
     QSignalSpy space(c_.data(), &BackupActionController::signal_onlineSpace);
-    s_events.clear();
+    s_onlineEvents.clear();
     c_->startOnlineBackup();
     QCOMPARE(qxBackup_IsErrorSet(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(kinds().contains(qx::core::REQ_ONLINE_BACKUP_END), 60000);

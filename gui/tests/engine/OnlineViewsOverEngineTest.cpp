@@ -42,7 +42,7 @@ using qx::view::OnlineFormWidget;
 
 namespace {
 
-const char kPassword[] = "Corr3ct-Horse";
+const char kViewsPassword[] = "Corr3ct-Horse";
 
 QString messageOf(const OnlineFormWidget& form)
 {
@@ -75,7 +75,7 @@ class OnlineViewsOverEngineTest : public QObject {
 
 void OnlineViewsOverEngineTest::initTestCase()
 {
-    services_.reset(new OnlineServices("bob@example.com", kPassword, "S2"));
+    services_.reset(new OnlineServices("bob@example.com", kViewsPassword, "S2"));
     services_->accounts->setPartnerParameter("BACKUP_RESOURCE", "Backup");
     qx::core::DesktopSettings::resetForTesting();
     qx::test::useOnlineEdition();
@@ -177,7 +177,7 @@ void OnlineViewsOverEngineTest::anOnlineBackupDrivesThePanelAndTheSpaceBar()
         bar.updateSpaceBar(profile_->getUsedOnlineSpace().toLongLong(),
                            profile_->getTotalOnlineSpace().toLongLong());
     });
-    login("bob@example.com", kPassword);
+    login("bob@example.com", kViewsPassword);
     QVERIFY(online_->getIsLogged());
 
     QSignalSpy ended(online_.data(), &OnlineBackupController::signal_onlineBackupEnded);
@@ -201,7 +201,7 @@ void OnlineViewsOverEngineTest::aStoppedService()
     OnlineFormWidget form(nullptr, true);
     form.slot_localize();
     form.show();
-    qx::test::fillOnlineForm(form, "bob@example.com", kPassword, false);
+    qx::test::fillOnlineForm(form, "bob@example.com", kViewsPassword, false);
     const qx::test::ModalAnswer modal = qx::test::autoAnswerNextModal(QDialog::Accepted, 30000);
     QTest::mouseClick(form.findChild<QPushButton*>("createPushButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!form.isWaiting(), 60000);

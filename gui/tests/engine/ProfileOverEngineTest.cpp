@@ -31,7 +31,7 @@ using qx::core::fromEngine;
 
 // Fetches events until one of the type arrives, for at most 20 s; false
 // when none came.
-bool waitForEvent(const QString& type)
+bool waitForProfileEvent(const QString& type)
 {
     QElapsedTimer clock;
     clock.start();
@@ -82,7 +82,7 @@ QString choicesOf(const BackupOptionsModel& o)
         .join(' ');
 }
 
-QString targetsOf(const BackupOptionsModel& options)
+QString profileTargetsOf(const BackupOptionsModel& options)
 {
     QStringList targets;
     const QDomNodeList list = options.getTargets();
@@ -111,7 +111,7 @@ void ProfileOverEngineTest::initTestCase()
     qxBackup_Setup(L"1");
     QCOMPARE(fromEngine(qxBackup_Start(data.toStdWString().c_str(), L"MORVANEONLINE", L"1", L"1.1")),
              QString("Please wait 'engine_started' event"));
-    QVERIFY2(waitForEvent("engine_started"), "the engine did not start");
+    QVERIFY2(waitForProfileEvent("engine_started"), "the engine did not start");
 }
 
 void ProfileOverEngineTest::cleanupTestCase()
@@ -124,7 +124,7 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
 {
     QCOMPARE(fromEngine(qxBackup_CreateProfile(L"gui-profile", L"secret", L"the hint")), QString("SUCCESS"));
     QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"gui-profile", L"secret")), QString());
-    QVERIFY2(waitForEvent("profile_loaded"), "the profile did not load");
+    QVERIFY2(waitForProfileEvent("profile_loaded"), "the profile did not load");
     const QDomDocument given = readProfile();
     QVERIFY(!at(given, "options/engine").isNull());
 
@@ -157,7 +157,7 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
     options->setNbRevisionsToKeep(5);
     const QString chosen = choicesOf(*options);
     QCOMPARE(chosen, QString("doc - - - photos - - some other=a,b,c size=1048576"));
-    const QString chosenTargets = targetsOf(*options);
+    const QString chosenTargets = profileTargetsOf(*options);
 
     QCOMPARE(fromEngine(qxBackup_UpdateCurrentProfile(profile.toString().toStdWString().c_str())), QString());
     QCOMPARE(qxBackup_IsErrorSet(), 0);
@@ -167,7 +167,7 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
     ProfileParser::load(stored.documentElement(), read, true);
     read.getOptionModel()->selectSyncRuleLocation(model::LOCAL);
     QCOMPARE(choicesOf(*read.getOptionModel()), chosen);
-    QCOMPARE(targetsOf(*read.getOptionModel()), chosenTargets);
+    QCOMPARE(profileTargetsOf(*read.getOptionModel()), chosenTargets);
     QCOMPARE(read.getOptionModel()->getNbRevisionsToKeep(), 5u);
 
     // What the engine owns comes back as it gave it: the keys of the

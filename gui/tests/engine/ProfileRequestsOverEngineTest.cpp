@@ -87,7 +87,7 @@ QSharedPointer<BackupProfileModel> profileNamed(const QString& name, const QStri
     return profile;
 }
 
-int fail(const QString& what)
+int requestFail(const QString& what)
 {
     std::printf("%s\n", what.toLocal8Bit().constData());
     stop();
@@ -109,19 +109,19 @@ int tmpfsChild(int, char**)
         return kNoMounts;
     }
     if (!startOn(full + "/data"))
-        return fail("the engine did not start on the small tmpfs");
+        return requestFail("the engine did not start on the small tmpfs");
     const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();
 
     BackupOptionsModel options;
     c->getDeviceCapacity(&options, measured);
     if (options.getDeviceCapacity() != 64u)
-        return fail(QString("capacity %1 in place of 64").arg(options.getDeviceCapacity()));
+        return requestFail(QString("capacity %1 in place of 64").arg(options.getDeviceCapacity()));
 
     // Every byte and every inode of the data folder's tmpfs taken: the
     // profile's folders cannot be made.
     QFile filler(full + "/filler");
     if (!filler.open(QIODevice::WriteOnly))
-        return fail("cannot fill the tmpfs");
+        return requestFail("cannot fill the tmpfs");
     const QByteArray block(64 * 1024, 'x');
     while (filler.write(block) == block.size() && filler.flush()) {
     }
@@ -132,7 +132,7 @@ int tmpfsChild(int, char**)
     Recorder seen(c.data());
     c->createProfile(profileNamed("big", "secret"));
     if (seen.lines != QStringList("kind 5 65761"))
-        return fail("a creation on a full disk: " + seen.lines.join(", "));
+        return requestFail("a creation on a full disk: " + seen.lines.join(", "));
     stop();
     std::printf("ok\n");
     return 0;

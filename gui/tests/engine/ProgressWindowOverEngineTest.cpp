@@ -63,7 +63,7 @@ struct SpinnerAtFirstLine {
 
 const int kRestoredFiles = 1000;
 
-int fail(const QString& what)
+int progressFail(const QString& what)
 {
     std::printf("%s\n", qPrintable(what));
     return 1;
@@ -91,7 +91,7 @@ int fullRestoreChild(int, char**)
     if (problem.isEmpty())
         problem = run.backUp();
     if (!problem.isEmpty())
-        return fail(problem);
+        return progressFail(problem);
     ModelLazyFactory::getSyncLogModel()->clear();
 
     SyncLogWidget window(run.model);
@@ -100,29 +100,29 @@ int fullRestoreChild(int, char**)
     qx::test::ModalAnswer message = qx::test::autoAnswerNextModal(QDialog::Accepted, qx::test::kRunWaitMs);
     problem = run.restore(source + "/Photos", "/mnt/FULL");
     if (!problem.isEmpty())
-        return fail(problem);
+        return progressFail(problem);
     if (!message.answered())
-        return fail("no message; log: " + logLines().mid(0, 5).join(','));
+        return progressFail("no message; log: " + logLines().mid(0, 5).join(','));
     if (!message.text().contains(translated("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL")))
-        return fail("the message said: " + message.text());
+        return progressFail("the message said: " + message.text());
     if (run.diskFull != 1)
-        return fail(QString("disk full announced %1 times").arg(run.diskFull));
+        return progressFail(QString("disk full announced %1 times").arg(run.diskFull));
     // The first file did not fit; the stop came long before the last one.
     const QStringList lines = logLines();
     if (!lines.contains(QString("/mnt/FULL/Photos/photo0000.jpg|770")))
-        return fail("no red line for the first file: " + lines.mid(0, 5).join(','));
+        return progressFail("no red line for the first file: " + lines.mid(0, 5).join(','));
     const int copies = run.statuses(qx::core::REQ_FS_EVENT).count("COPYING");
     if (run.ended.size() != 2 || !run.ended.last().startsWith("INTERRUPTED|") || copies >= kRestoredFiles)
-        return fail(QString("not stopped: %1 after %2 copies").arg(run.ended.join(',')).arg(copies));
+        return progressFail(QString("not stopped: %1 after %2 copies").arg(run.ended.join(',')).arg(copies));
     if (run.requestsOf(qx::core::REQ_COPY_END) != QStringList({"error|ERROR_ANY"}))
-        return fail("restore reported " + run.requestsOf(qx::core::REQ_COPY_END).join(','));
+        return progressFail("restore reported " + run.requestsOf(qx::core::REQ_COPY_END).join(','));
     // The window at its end: the interruption said, the spinner stopped.
     const QString interrupted = translated("BCKP_RESTORE_PANEL_RESTORE_INTERRUPTED");
     if (!showsItsEnd(window) || window.spinner()->isRunning())
-        return fail("the window is not at its end");
+        return progressFail("the window is not at its end");
     if (window.fileProgressLabel()->text() != interrupted ||
         window.findChild<QLabel*>("ErrorLabel")->text() != interrupted)
-        return fail("the window said: " + window.fileProgressLabel()->text());
+        return progressFail("the window said: " + window.fileProgressLabel()->text());
     std::printf("ok\n");
     return 0;
 }

@@ -40,7 +40,7 @@ using qx::view::AdvancedOptionsWidgetWindow;
 
 namespace settingswindoweng {
 
-const int kWaitMs = 60000;
+const int kWindowWaitMs = 60000;
 
 // "" or what went wrong: a new profile of that name, open in the engine and
 // read into `profile`.
@@ -58,7 +58,7 @@ QString openProfile(const QString& name, BackupProfileModel& profile)
     if (made != "SUCCESS")
         return "the profile was not made: " + made;
     qxBackup_SetCurrentProfile(wide.c_str(), L"");
-    if (!QTest::qWaitFor([&] { return loaded; }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return loaded; }, kWindowWaitMs))
         return "the profile was not loaded";
     // A new profile backs up the home folder: nothing chosen yet.
     qxBackup_OptionsClearTargets(L"FILE", L"LOCAL");
@@ -71,7 +71,7 @@ QString openProfile(const QString& name, BackupProfileModel& profile)
 }
 
 // The texts of the current rule's targets, one a line.
-QString targetsOf(const BackupOptionsModel& options)
+QString windowTargetsOf(const BackupOptionsModel& options)
 {
     QStringList texts;
     const QDomNodeList list = options.getTargets();
@@ -98,7 +98,7 @@ QString checkFolder(AdvancedOptionsWidgetWindow& window, const QString& folder)
     if (!row.isValid())
         return "the folder is not in the tree: " + folder;
     qx::test::clickCheckBox(view, row);
-    if (!QTest::qWaitFor([&] { return row.data(Qt::CheckStateRole).toInt() == Qt::Checked; }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return row.data(Qt::CheckStateRole).toInt() == Qt::Checked; }, kWindowWaitMs))
         return "the folder was not checked";
     return QString();
 }
@@ -107,14 +107,14 @@ QString checkFolder(AdvancedOptionsWidgetWindow& window, const QString& folder)
 QString colourAfterEstimate(AdvancedOptionsWidgetWindow& window, int mib)
 {
     QLabel* size = window.findChild<QLabel*>("requiredSize");
-    if (!QTest::qWaitFor([&] { return size->text() == QString::number(mib); }, kWaitMs))
+    if (!QTest::qWaitFor([&] { return size->text() == QString::number(mib); }, kWindowWaitMs))
         return "estimate " + size->text();
     return window.findChild<QProgressBar*>("requierementSpaceProgressBar")->property("color").toString();
 }
 
-const char* const kDrive = "/mnt/QXSETTINGS";
+const char* const kWindowDrive = "/mnt/QXSETTINGS";
 
-int fail(const QString& what)
+int windowFail(const QString& what)
 {
     std::printf("%s\n", what.toLocal8Bit().constData());
     return 1;
@@ -124,8 +124,8 @@ int fail(const QString& what)
 // tmpfs; a folder of 2 MiB fits, one of 9 MiB does not.
 int smallDriveChild(int, char**)
 {
-    if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kDrive, 0755) != 0 ||
-        ::mount("none", kDrive, "tmpfs", 0, "size=6m,mode=0755") != 0) {
+    if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kWindowDrive, 0755) != 0 ||
+        ::mount("none", kWindowDrive, "tmpfs", 0, "size=6m,mode=0755") != 0) {
         std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
         return qx::test::kNoMounts;
     }
@@ -133,25 +133,25 @@ int smallDriveChild(int, char**)
     const QString base = QDir(root.path()).canonicalPath();
     if (!qx::test::writeFile(base + "/small/a.txt", QByteArray(2 << 20, 's')) ||
         !qx::test::writeFile(base + "/large/b.txt", QByteArray(9 << 20, 'l')))
-        return fail("cannot write the sources");
-    if (!qx::test::startOn(kDrive))
-        return fail("the engine did not start on the tmpfs");
+        return windowFail("cannot write the sources");
+    if (!qx::test::startOn(kWindowDrive))
+        return windowFail("the engine did not start on the tmpfs");
     const QSharedPointer<BackupProfileModel> profile(new BackupProfileModel);
     QString problem = openProfile("drive", *profile);
     if (!problem.isEmpty())
-        return fail(problem);
+        return windowFail(problem);
     std::unique_ptr<AdvancedOptionsWidgetWindow> window = openWindow(profile);
     QPushButton* apply = window->findChild<QPushButton*>("okButton");
     if (!(problem = checkFolder(*window, base + "/small")).isEmpty())
-        return fail(problem);
+        return windowFail(problem);
     QString colour = colourAfterEstimate(*window, 2);
     if (colour != "normal" || !apply->isEnabled())
-        return fail("the small folder: " + colour);
+        return windowFail("the small folder: " + colour);
     if (!(problem = checkFolder(*window, base + "/large")).isEmpty())
-        return fail(problem);
+        return windowFail(problem);
     colour = colourAfterEstimate(*window, 11);
     if (colour != "red" || apply->isEnabled() || window->findChild<QLabel*>("SizeErrorLabel")->isHidden())
-        return fail("both folders: " + colour);
+        return windowFail("both folders: " + colour);
     window.reset();
     qx::test::stop();
     std::printf("ok\n");
@@ -208,8 +208,8 @@ void SettingsWindowOverEngineTest::estimateApplyAndReadBack()
     QVERIFY(BackupActionController::getInstance()->readProfile("settings", stored, true));
     const QSharedPointer<BackupOptionsModel> read = stored.getOptionModel();
     read->selectSyncRuleLocation(qx::model::LOCAL);
-    QVERIFY2(settingswindoweng::targetsOf(*read).contains(base + "/source/Letters"),
-             qPrintable(settingswindoweng::targetsOf(*read)));
+    QVERIFY2(settingswindoweng::windowTargetsOf(*read).contains(base + "/source/Letters"),
+             qPrintable(settingswindoweng::windowTargetsOf(*read)));
     QVERIFY(read->isSizeFilterSelected());
     QCOMPARE(read->getSizeFilter(), QString("2000000"));
     QVERIFY(read->isRelativeDateFilterSelected());

@@ -59,7 +59,7 @@ QStringList listed(const QList<ConnectedDrivesModelv2::DeviceItem>& items)
 // Answered by qxBackup_GetLocalDrives in a private mount namespace of this
 // machine: the root disk, a read-only and a writable tmpfs under /media (the
 // engine cannot tell their bus), and an empty read-only mount.
-const char* const kCaptured =
+const char* const kCapturedDrives =
     "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
     "<drives>\n"
     "    <drive path=\"/\" driveType=\"UNKNOWN\" fileSystem=\"EXT4\" capacity=\"258019\" free=\"47645\" "
@@ -143,11 +143,11 @@ void ConnectedDrivesModelTest::parseDevices_data()
                                          "/some|FIXED|ext4|true|false|00|s"})
                               << false << false << false << QStringList{"/none 1", "/some 1"};
 
-    QTest::newRow("captured, backup edition") << kCaptured << false << true << true
+    QTest::newRow("captured, backup edition") << kCapturedDrives << false << true << true
                                               << QStringList{"/media/u/KEY 1"};
-    QTest::newRow("captured, desktop edition") << kCaptured << true << true << true
+    QTest::newRow("captured, desktop edition") << kCapturedDrives << true << true << true
                                                << QStringList{"/ 1", "/media/u/KEY 1"};
-    QTest::newRow("captured, nothing excluded") << kCaptured << false << false << false
+    QTest::newRow("captured, nothing excluded") << kCapturedDrives << false << false << false
                                                 << QStringList{"/media/u/CD 1", "/media/u/KEY 1"};
 
     QTest::newRow("the error document")

@@ -27,7 +27,7 @@ using qx::view::SlaDialog;
 
 namespace {
 
-const char kCountries[] =
+const char kSlaCountries[] =
     "<result><sla country=\"FR\">France</sla><sla country=\"DE\">Germany</sla></result>";
 
 // Box enabled, box ticked, OK enabled.
@@ -60,7 +60,7 @@ class SlaDialogTest : public QObject {
     void init()
     {
         onlinetest::freshStart();
-        qx::controller::OnlineBackupController::getInstance()->loadSLAList(kCountries);
+        qx::controller::OnlineBackupController::getInstance()->loadSLAList(kSlaCountries);
         qx::test::clearOpenedUrls();
     }
     void cleanup() { onlinetest::finish(); }

@@ -21,7 +21,7 @@ using qx::view::NotificationPoolManager;
 
 namespace {
 
-void flushDeletes()
+void flushPoolDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -38,7 +38,7 @@ class NotificationPoolTest : public QObject {
         edition::makeTest();
     }
 
-    void cleanup() { flushDeletes(); }
+    void cleanup() { flushPoolDeletes(); }
 
     void grid_data()
     {
@@ -124,7 +124,7 @@ class NotificationPoolTest : public QObject {
         QCOMPARE(pool.popup(0)->pos(), QPoint(0, 0));
         QVERIFY(pool.popup(0) != first.data());
         QVERIFY(first.isNull() || !first->isVisible());
-        flushDeletes();
+        flushPoolDeletes();
         QVERIFY(first.isNull());
         // The new pop-up's slot is not freed by the old one going.
         QVERIFY(pool.matrix().at(0).used);

@@ -20,11 +20,11 @@ using qx::view::PasswordHintWidget;
 
 namespace {
 
-const QString kStrength = "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_STRENGTH_ERROR)";
-const QString kPasswordLength =
+const QString kHintStrength = "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_STRENGTH_ERROR)";
+const QString kHintPasswordLength =
     "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_LENGTH_ERROR) 6 T(QT_BACKUP_BCKP_PROFILE_CHARACTERS)";
-const QString kConfirm = "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_CONFIRM_ERROR)";
-const QString kInvalidChar = "T(QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR) : . ? * / \\ < > | \"";
+const QString kHintConfirm = "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_CONFIRM_ERROR)";
+const QString kHintInvalidChar = "T(QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR) : . ? * / \\ < > | \"";
 
 QLineEdit* line(const QWidget& form, const char* name)
 {
@@ -193,19 +193,19 @@ void PasswordHintWidgetTest::gating_data()
     // An untouched form with its name row emptied shows nothing.
     QTest::newRow("all empty") << false << "" << "" << "" << QStringList{QString(), QString()} << false;
     // The default name counts as typed.
-    QTest::newRow("a name only") << false << "Travel" << "" << "" << QStringList{kStrength, " "} << false;
-    QTest::newRow("weak password") << false << "" << "abc" << "" << QStringList{kStrength, kPasswordLength}
+    QTest::newRow("a name only") << false << "Travel" << "" << "" << QStringList{kHintStrength, " "} << false;
+    QTest::newRow("weak password") << false << "" << "abc" << "" << QStringList{kHintStrength, kHintPasswordLength}
                                    << false;
     QTest::newRow("differing confirmation")
-        << false << "Travel" << "abc123" << "abc124" << QStringList{QString(), kConfirm} << false;
+        << false << "Travel" << "abc123" << "abc124" << QStringList{QString(), kHintConfirm} << false;
     QTest::newRow("invalid name, confirmation not typed")
-        << false << "a.b" << "abc123" << "" << QStringList{QString(), kInvalidChar} << false;
+        << false << "a.b" << "abc123" << "" << QStringList{QString(), kHintInvalidChar} << false;
     QTest::newRow("invalid name, passwords pass")
         << false << "a.b" << "abc123" << "abc123" << QStringList{QString(), QString()} << false;
     QTest::newRow("valid") << false << "Travel" << "abc123" << "abc123" << QStringList{QString(), QString()}
                            << true;
     // Without the name row nothing is held back.
-    QTest::newRow("no name row, all empty") << true << "" << "" << "" << QStringList{kStrength, " "} << false;
+    QTest::newRow("no name row, all empty") << true << "" << "" << "" << QStringList{kHintStrength, " "} << false;
     QTest::newRow("no name row, valid") << true << "" << "Abcdef" << "Abcdef" << QStringList{QString(), QString()}
                                         << true;
 }

@@ -30,7 +30,7 @@ namespace {
 
 const char kPleaseWait[] = "QT_SYNC_IHM_PLEASE_WAIT_GENERAL";
 
-QString translated(const char* key)
+QString formText(const char* key)
 {
     return AppActionController::translate(QLatin1String(key));
 }
@@ -256,9 +256,9 @@ void OnlineFormWidget::slot_switchToLogginMode(bool pIsLogginMode)
         }
     }
     m_ui->createTitleLabel->setText(
-        translated(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE" : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
+        formText(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE" : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
     m_ui->createPushButton->setText(
-        translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN" : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
+        formText(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN" : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
     m_ui->emailLineEdit->setFocus(Qt::OtherFocusReason);
     // The login form has fewer rows: no empty band under them.
     resize(width(),
@@ -381,8 +381,8 @@ void OnlineFormWidget::slot_loginCreateAccountProcessResult(const QString& pMsg)
         m_ui->acceptEulaCheck->setChecked(false);
         QScopedPointer<MessageDialog> dialog(new MessageDialog);
         dialog->setTypeTitleMessage(QxWindow::Warning);
-        dialog->setWindowTitle(translated("QT_BACKUP_BCKP_EVENTLOGGER_WARNING_LEVEL") +
-                               QStringLiteral(" - ") + translated("QT_OB_ACCOUNT_ALREADY_EXIST"));
+        dialog->setWindowTitle(formText("QT_BACKUP_BCKP_EVENTLOGGER_WARNING_LEVEL") +
+                               QStringLiteral(" - ") + formText("QT_OB_ACCOUNT_ALREADY_EXIST"));
         dialog->setOKCancelButton(QxWindow::OkButton);
         dialog->setInfo(pMsg, true);
         dialog->translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"),
@@ -423,20 +423,20 @@ void OnlineFormWidget::slot_localize()
 {
     const QString link = textColour(TEXT_LINK);
     m_ui->createTitleLabel->setText(
-        translated(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE" : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
-    m_ui->emailLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_EMAIL") +
+        formText(m_logginMode ? "QT_BCKP_ONLINE_CONNECT_TO_ONLINE" : "QT_BACKUP_BCKP_CREATEACCOUNT_TITLE"));
+    m_ui->emailLabel->setText(formText("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_EMAIL") +
                               QStringLiteral(" **"));
-    m_ui->passwordLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD") +
+    m_ui->passwordLabel->setText(formText("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD") +
                                  QStringLiteral(" **"));
-    m_ui->confirmPassLabel->setText(translated("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD_CONFIRM") +
+    m_ui->confirmPassLabel->setText(formText("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD_CONFIRM") +
                                     QStringLiteral(" **"));
     m_ui->createPushButton->setText(
-        translated(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN" : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
-    m_ui->cancelPushButton->setText(translated("QT_SYNC_IHM_DIALOG_CANCEL"));
+        formText(m_logginMode ? "QT_BCKP_ONLINE_SIGN_IN" : "QT_BACKUP_BCKP_CREATEACCOUNT_CREATE"));
+    m_ui->cancelPushButton->setText(formText("QT_SYNC_IHM_DIALOG_CANCEL"));
     m_ui->onlineEulaLink->setText(QStringLiteral("<a id='linkMorvane' href='slavalidation' style='") + link +
-                                  QStringLiteral("'>") + translated("QT_SLA_VALIDATION") +
+                                  QStringLiteral("'>") + formText("QT_SLA_VALIDATION") +
                                   QStringLiteral("</a> **"));
-    m_ui->requiredLbl->setText(QStringLiteral("** ") + translated("QT_SYNC_FIELDS_ARE_REQUIRED"));
+    m_ui->requiredLbl->setText(QStringLiteral("** ") + formText("QT_SYNC_FIELDS_ARE_REQUIRED"));
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
     const QString optinKey = edition.isNull()
                                  ? QStringLiteral("QT_BCKP_OPTIN_ORBELI")
@@ -445,16 +445,16 @@ void OnlineFormWidget::slot_localize()
                                     textColour(TEXT_NORMAL) + QStringLiteral("' >") +
                                     AppActionController::translate(optinKey) + QStringLiteral("</a>"));
     m_ui->optinPartnerLabel->setText(
-        translated("QT_BCKP_OPTIN_PARTNER") + QStringLiteral(" <a href='tncoem' style='") + link +
-        QStringLiteral("' >") + translated("QT_BCKP_PARTNER_PRIVACY_POLICY") + QStringLiteral("</a>"));
-    m_ui->countriesListLabel->setText(translated("QT_SELECT_COUNTRY") + QStringLiteral(" **"));
+        formText("QT_BCKP_OPTIN_PARTNER") + QStringLiteral(" <a href='tncoem' style='") + link +
+        QStringLiteral("' >") + formText("QT_BCKP_PARTNER_PRIVACY_POLICY") + QStringLiteral("</a>"));
+    m_ui->countriesListLabel->setText(formText("QT_SELECT_COUNTRY") + QStringLiteral(" **"));
     const QString forgotten = edition.isNull()
                                   ? QString()
                                   : edition->getRedirectWebPage(QStringLiteral("forgotpassword"), language())
                                         .toString(QUrl::FullyEncoded);
     m_ui->forgotPwdLabel->setText(QStringLiteral("<a id='forgotPwdLabel' href='") + forgotten +
                                   QStringLiteral("' style='") + link + QStringLiteral("'>") +
-                                  translated("QT_SYNC_IHM_PASSWD_FORGOT") + QStringLiteral("</a>"));
+                                  formText("QT_SYNC_IHM_PASSWD_FORGOT") + QStringLiteral("</a>"));
     if (language() == QLatin1String("AR")) {
         QFont italic;
         italic.setItalic(true);

@@ -33,7 +33,7 @@ namespace {
 
 using core::AppActionController;
 
-QString translated(const char* key)
+QString settingsText(const char* key)
 {
     return AppActionController::translate(QString::fromLatin1(key));
 }
@@ -54,7 +54,7 @@ template <std::size_t N> QStringList listOf(const char* const (&items)[N], bool 
 {
     QStringList list;
     for (const char* item : items)
-        list << (keys ? translated(item) : QString::fromLatin1(item));
+        list << (keys ? settingsText(item) : QString::fromLatin1(item));
     return list;
 }
 
@@ -132,13 +132,13 @@ AdvancedSettingsWidget::AdvancedSettingsWidget(QSharedPointer<model::BackupProfi
     const QSharedPointer<model::SyncRule> rule = optionsModel_->getCurrentSyncRule();
     if (rule.isNull() || rule->getLocation() == model::LOCAL) {
         treeModel_.reset(new model::OptionFolderTreeModelBackup(
-            model::ETREE_SRC(0), optionsModel_, translated("BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"),
+            model::ETREE_SRC(0), optionsModel_, settingsText("BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"),
             true, false));
         setOnlineOptionFrameVisible(false);
     } else {
         treeModel_.reset(new model::OptionFolderTreeModelBackup(
             model::ETREE_SRC(1), optionsModel_,
-            translated("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"), true, false));
+            settingsText("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"), true, false));
         tabs->removeTab(2);
         setOnlineOptionFrameVisible(true);
     }
@@ -515,12 +515,12 @@ void AdvancedSettingsWidget::localSizeEstimation()
     sizeFits_ = true;
     if (!inPopupWindow_ && edition->isBackupDesktop()) {
         ui.SizeErrorLabel->setStyleSheet(edition->getTextColor(TextType(0)));
-        ui.SizeErrorLabel->setText(translated("QT_DESKTOP_ADVSET_WARNING_DESTINATION_SPACE"));
+        ui.SizeErrorLabel->setText(settingsText("QT_DESKTOP_ADVSET_WARNING_DESTINATION_SPACE"));
         ui.requierementSpaceProgressBar->hide();
         ui.SizeErrorLabel->show();
     } else {
         ui.SizeErrorLabel->setStyleSheet("color: rgb(255, 0, 0);");
-        ui.SizeErrorLabel->setText(translated("BCKP_CAPACITY_LIMIT_ERROR"));
+        ui.SizeErrorLabel->setText(settingsText("BCKP_CAPACITY_LIMIT_ERROR"));
         ui.requierementSpaceProgressBar->show();
         const quint64 freeSpace = optionsModel_->getDeviceFreeSpace();
         QProgressBar* bar = ui.requierementSpaceProgressBar;
@@ -608,7 +608,7 @@ void AdvancedSettingsWidget::updateTabList(model::SyncRuleLocation location)
             ui.requierementSpaceProgressBar->hide();
             ui.sizeEstimatorFrame->setMaximumHeight(30);
             ui.sizeSpaceLabel2->hide();
-            ui.requiredSize->setText("0 " + translated("QT_BACKUP_BCKP_G_B"));
+            ui.requiredSize->setText("0 " + settingsText("QT_BACKUP_BCKP_G_B"));
         } else {
             ui.sizeEstimatorFrame->hide();
             ui.verticalSpacer_5->changeSize(20, 0, QSizePolicy::Minimum, QSizePolicy::Minimum);
@@ -627,17 +627,17 @@ void AdvancedSettingsWidget::localizeVariant()
     QTabWidget* tabs = ui.tabWidget;
     const int settingsTab = tabs->indexOf(settingsPage_);
     if (onlineMode_) {
-        tabs->setTabText(0, translated("QT_BACKUP_BCKP_ONLINE_ONLINE_BACKUP_FILES_LABEL"));
+        tabs->setTabText(0, settingsText("QT_BACKUP_BCKP_ONLINE_ONLINE_BACKUP_FILES_LABEL"));
         if (settingsTab >= 0)
-            tabs->setTabText(settingsTab, translated("QT_BACKUP_BCKP_ONLINE_ONLINE_BACKUP_SETTINGS_LABEL"));
-        treeModel_->setHeadetText(translated("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"));
-        ui.selectTypeLabel->setText(translated("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES_ONLINE"));
+            tabs->setTabText(settingsTab, settingsText("QT_BACKUP_BCKP_ONLINE_ONLINE_BACKUP_SETTINGS_LABEL"));
+        treeModel_->setHeadetText(settingsText("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION_ONLINE"));
+        ui.selectTypeLabel->setText(settingsText("QT_BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES_ONLINE"));
     } else {
-        tabs->setTabText(0, translated("QT_BACKUP_BCKP_ONLINE_DRIVE_BACKUP_FILES_LABEL"));
+        tabs->setTabText(0, settingsText("QT_BACKUP_BCKP_ONLINE_DRIVE_BACKUP_FILES_LABEL"));
         if (settingsTab >= 0)
-            tabs->setTabText(settingsTab, translated("QT_BACKUP_BCKP_ONLINE_DRIVE_BACKUP_SETTINGS_LABEL"));
-        treeModel_->setHeadetText(translated("BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"));
-        ui.selectTypeLabel->setText(translated("BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES"));
+            tabs->setTabText(settingsTab, settingsText("QT_BACKUP_BCKP_ONLINE_DRIVE_BACKUP_SETTINGS_LABEL"));
+        treeModel_->setHeadetText(settingsText("BCKP_ADVANCED_SETTINGS_PANEL_FILE_LOCATION"));
+        ui.selectTypeLabel->setText(settingsText("BCKP_ADVANCED_SETTINGS_PANEL_FILE_TYPES"));
     }
 }
 
@@ -762,14 +762,14 @@ void AdvancedSettingsWidget::slot_localize()
         {ui.post_checkBox, "QT_ITEM_POST"},
     };
     for (const auto& text : texts)
-        text.widget->setProperty("text", translated(text.key));
+        text.widget->setProperty("text", settingsText(text.key));
     ui.sizeFilterSelectedLabel->setText(sizeLabels_.value(sizeIndex_));
     ui.dateFilterSelectedLabel->setText(dayLabels_.value(dayIndex_));
     ui.sizeFilterSelectedLabelOnline->setText(sizeLabels_.value(onlineSizeIndex_));
     localizeVariant();
     const int mailTab = ui.tabWidget->indexOf(ui.mailerTab);
     if (mailTab >= 0)
-        ui.tabWidget->setTabText(mailTab, translated("QT_MAIL_MAILER_SETTINGS"));
+        ui.tabWidget->setTabText(mailTab, settingsText("QT_MAIL_MAILER_SETTINGS"));
 
     const struct {
         QWidget* widget;
@@ -798,7 +798,7 @@ void AdvancedSettingsWidget::slot_localize()
         {ui.noMailerIconButton, "QT_MAIL_NOMAILER_TOOLTIP"},
     };
     for (const auto& tip : tips)
-        tip.widget->setToolTip("<html>" + translated(tip.key) + "</html>");
+        tip.widget->setToolTip("<html>" + settingsText(tip.key) + "</html>");
     emit signal_languageChanged();
 }
 

@@ -18,7 +18,7 @@ namespace view {
 
 namespace {
 
-QString translated(const QString& key)
+QString trayText(const QString& key)
 {
     return core::AppActionController::translate(key);
 }
@@ -58,7 +58,7 @@ const ActionRow kActions[] = {
     {"signal_openScheduler()", ""},
 };
 
-bool known(action_t action)
+bool knownAction(action_t action)
 {
     return action >= ACTION_DROP_BOX_1 && action <= ACTION_SCHEDULER;
 }
@@ -76,7 +76,7 @@ SysTray::SysTray(const QString& iconPath, QWidget* parent) : QSystemTrayIcon(par
     setIcon(QIcon(iconPath));
     savedIcon_ = icon();
     setVisible(true);
-    setToolTip(translated(QStringLiteral("PRODUCTNAME")));
+    setToolTip(trayText(QStringLiteral("PRODUCTNAME")));
     const auto edition = branding::BrandingSingleton::getBranding();
     notifierActivated_ = (edition->isBackupDesktop() || edition->isLockvane())
                              ? core::DesktopSettings::isNotifierActivated()
@@ -182,12 +182,12 @@ QString SysTray::getActionTag(action_t action) const
 
 QString SysTray::getActionSignal(action_t action) const
 {
-    return known(action) ? QLatin1String(kActions[action].signal) : QString();
+    return knownAction(action) ? QLatin1String(kActions[action].signal) : QString();
 }
 
 QString SysTray::getIconByTag(action_t action) const
 {
-    return known(action) ? QLatin1String(kActions[action].icon) : QString();
+    return knownAction(action) ? QLatin1String(kActions[action].icon) : QString();
 }
 
 QAction* SysTray::newEntry(action_t action)
@@ -228,7 +228,7 @@ void SysTray::setMenu(const QList<action_t>& actions, bool flag)
             top->setCheckable(true);
             top->setChecked(flag);
             displayTopAction_ = top;
-            subMenu_ = menu_->addMenu(translated(QStringLiteral("UPLOADERNAME")));
+            subMenu_ = menu_->addMenu(trayText(QStringLiteral("UPLOADERNAME")));
             subMenu_->addAction(box);
             subMenu_->addAction(top);
             subMenu_->addAction(cancel);
@@ -259,7 +259,7 @@ void SysTray::relabel(QAction* entry, action_t action)
 {
     const QString key = getActionTag(action);
     entry->setProperty("texttag", key);
-    entry->setText(translated(key));
+    entry->setText(trayText(key));
 }
 
 void SysTray::setActiveWinwdowVisible(bool visible)
@@ -316,14 +316,14 @@ void SysTray::setEnable(bool enabled)
 void SysTray::slot_localize()
 {
     for (QAction* entry : menu_->actions())
-        entry->setText(translated(entry->property("texttag").toString()));
+        entry->setText(trayText(entry->property("texttag").toString()));
     emit signal_languageChanged();
 }
 
 void SysTray::updateSubMenuLabelWorkaround()
 {
     if (subMenu_)
-        subMenu_->setTitle(translated(QStringLiteral("UPLOADERNAME")));
+        subMenu_->setTitle(trayText(QStringLiteral("UPLOADERNAME")));
 }
 
 void SysTray::showBalloonMessage(const QString& text, SysTrayType type, int durationMs, QLayout* layout)
@@ -331,26 +331,26 @@ void SysTray::showBalloonMessage(const QString& text, SysTrayType type, int dura
     if (!notifierActivated_ || !poolManager_)
         return;
     if (type == SYSTRAY_ONLINE || !activeWindowVisible_) {
-        poolManager_->display(translated(QStringLiteral("PRODUCTNAME")), text, type, durationMs, layout);
+        poolManager_->display(trayText(QStringLiteral("PRODUCTNAME")), text, type, durationMs, layout);
         if (!clickRouted_) {
             connect(poolManager_.data(), &NotificationPoolManager::signal_ballonClicked, this,
                     &SysTray::slot_callActiveWindowOnMouseClick, Qt::UniqueConnection);
             clickRouted_ = true;
         }
     } else if (type == SYSTRAY_INFORMATION) {
-        poolManager_->display(translated(QStringLiteral("PRODUCTNAME")), text, SYSTRAY_INFORMATION, durationMs, layout);
+        poolManager_->display(trayText(QStringLiteral("PRODUCTNAME")), text, SYSTRAY_INFORMATION, durationMs, layout);
     }
 }
 
 void SysTray::showSystemBalloon(const QString& text)
 {
-    showMessage(translated(QStringLiteral("PRODUCTNAME")), text, QSystemTrayIcon::Information, 3000);
+    showMessage(trayText(QStringLiteral("PRODUCTNAME")), text, QSystemTrayIcon::Information, 3000);
 }
 
 void SysTray::showNoMansLandMessage()
 {
     setActiveWinwdowVisible(false);
-    const QString text = translated(QStringLiteral("QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING"));
+    const QString text = trayText(QStringLiteral("QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING"));
     if (notifierActivated_)
         showBalloonMessage(text, SYSTRAY_INFORMATION, 5000);
     else
@@ -360,7 +360,7 @@ void SysTray::showNoMansLandMessage()
 void SysTray::showHiddenMessage()
 {
     setActiveWinwdowVisible(false);
-    const QString text = translated(QStringLiteral("QT_BACKUP_BCKP_NOTIFICATION_MINIMIZE"));
+    const QString text = trayText(QStringLiteral("QT_BACKUP_BCKP_NOTIFICATION_MINIMIZE"));
     if (branding::BrandingSingleton::getBranding()->isNotificationSytemSupported())
         showBalloonMessage(text, SYSTRAY_INFORMATION, 5000);
     else
