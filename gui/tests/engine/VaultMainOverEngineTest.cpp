@@ -23,6 +23,7 @@
 #include "model/FileListModelLockvane.h"
 #include "model/RestoreModel.h"
 #include "support/ChildWidget.h"
+#include "support/FolderTreeFixtures.h"
 #include "vault/StoredSetting.h"
 #include "vault/VaultRows.h"
 #include "view/frame/QxWindow.h"
@@ -283,18 +284,8 @@ void VaultMainOverEngineTest::anOnlineRestoreOpensTheProgressWindow()
         QVERIFY(!root.isEmpty());
         const QStringList items = childIds(root);
         QVERIFY2(!items.isEmpty(), qPrintable(root));
-        QSharedPointer<qx::model::BackupOptionsModel> options(new qx::model::BackupOptionsModel);
-        options->addSyncRule(QSharedPointer<qx::model::SyncRule>(
-            new qx::model::SyncRule(qx::model::ONLINE, qx::model::FILE)));
-        options->selectSyncRuleLocation(qx::model::ONLINE);
-        QDomDocument chosen;
-        QDomElement targets = chosen.createElement("targets");
-        for (const QString& id : items) {
-            QDomElement target = chosen.createElement("target");
-            target.appendChild(chosen.createTextNode(id));
-            targets.appendChild(target);
-        }
-        options->setTargets(targets.childNodes());
+        const QSharedPointer<qx::model::BackupOptionsModel> options =
+            qx::test::optionsWithTargets(qx::model::ONLINE, items);
         QSharedPointer<qx::model::RestoreModel> restore(new qx::model::RestoreModel);
         restore->setPath(restored);
 
