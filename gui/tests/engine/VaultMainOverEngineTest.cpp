@@ -5,7 +5,9 @@
 // on the drop box reach the vault (the box shows its success mark), the
 // box's close button hides the vault and the password shows it again,
 // "alwaysOnTop" is kept in "vaultConfig.ini" for the next window, and the
-// tutorial's "show" flag is kept in the vault's profile.
+// tutorial's "show" flag is kept in the vault's profile. An online restore
+// from the window, logged in against the loopback services, opens the
+// progress window and brings the stored file back.
 #include "support/QxTest.h"
 
 #include "branding/BrandingSingleton.h"
@@ -19,18 +21,22 @@
 #include "engine/VaultOverEngine.h"
 #include "model/BackupOptionsModel.h"
 #include "model/FileListModelLockvane.h"
+#include "model/RestoreModel.h"
 #include "support/ChildWidget.h"
+#include "support/FolderTreeFixtures.h"
 #include "vault/StoredSetting.h"
 #include "vault/VaultRows.h"
 #include "view/frame/QxWindow.h"
 #include "view/online/SlaDialog.h"
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneMainWindow.h"
+#include "view/tray/SyncLogDialog.h"
 #include "view/vault/TutorialDialog.h"
 #include "view/vault/VaultBox.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDomDocument>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
@@ -76,6 +82,7 @@ class VaultMainOverEngineTest : public QObject {
     void cleanup();
     void theVaultEditionEndToEnd();
     void acceptedTermsGiveOneReloginWithTheirCountry();
+    void anOnlineRestoreOpensTheProgressWindow();
 };
 
 void VaultMainOverEngineTest::cleanup()
@@ -224,6 +231,82 @@ void VaultMainOverEngineTest::acceptedTermsGiveOneReloginWithTheirCountry()
     QSharedPointer<qx::core::BackupActionController> ending = c;
     qx::test::endEngine(ending);
     qx::controller::FlowDialogs::setTermsDialogMaker(nullptr);
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::ProfileModel>());
+    online->resetForTesting();
+}
+
+// The ids of a folder's children, as the engine lists them.
+QStringList childIds(const QString& parent)
+{
+    QDomDocument document;
+    document.setContent(qx::core::fromEngine(qxBackup_GetChildren(parent.toStdWString().c_str(), 0)));
+    QStringList ids;
+    for (QDomElement id = document.documentElement().firstChildElement("id"); !id.isNull();
+         id = id.nextSiblingElement("id"))
+        ids << id.text().trimmed();
+    return ids;
+}
+
+void VaultMainOverEngineTest::anOnlineRestoreOpensTheProgressWindow()
+{
+    using qx::controller::OnlineBackupController;
+    const char password[] = "Corr3ct-Horse";
+    qx::test::OnlineServices services("bob@example.com", password, "S2");
+    services.accounts->setPartnerParameter("BACKUP_RESOURCE", "Backup");
+    services.storage->addFile(services.resource, "letter.txt", "dear Anna");
+    qx::test::useOnlineEdition()->online = true;
+    const QString restored = QDir::homePath() + "/restored online";
+    QVERIFY(QDir().mkpath(restored));
+    QSharedPointer<qx::core::BackupActionController> c = qx::core::BackupActionController::getInstance();
+    QVERIFY(!c.isNull());
+    const QSharedPointer<OnlineBackupController> online = OnlineBackupController::getInstance();
+    online->resetForTesting();
+    QVERIFY(qx::test::startEngine(*c));
+    // A profile of its own: the one of the terms test is in the same tree.
+    qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+        QSharedPointer<qx::model::BackupProfileModel>(new qx::model::BackupProfileModel));
+    QCOMPARE(qx::core::fromEngine(qxBackup_CreateProfile(L"restoring", L"", nullptr)), QString("SUCCESS"));
+    QSignalSpy loaded(c.data(), &qx::core::BackupActionController::signal_loggedIn);
+    QVERIFY(c->setCurrentProfile("restoring", ""));
+    QVERIFY(loaded.wait(20000) || !loaded.isEmpty());
+    online->loginFromGui(true);
+    c->onlineLogin("bob@example.com", password, QString());
+    QTRY_VERIFY_WITH_TIMEOUT(online->getIsLogged(), 30000);
+    online->loginFromGui(false);
+
+    {
+        LockvaneMainWindow window(false);
+        // What the restore dialog hands over: the online root's items
+        // checked, a folder of the user's as the destination.
+        c->refreshOnlineDao();
+        const QString root = c->getRootId(QString(), qx::model::ETREE_ONLINE);
+        QVERIFY(!root.isEmpty());
+        const QStringList items = childIds(root);
+        QVERIFY2(!items.isEmpty(), qPrintable(root));
+        const QSharedPointer<qx::model::BackupOptionsModel> options =
+            qx::test::optionsWithTargets(qx::model::ONLINE, items);
+        QSharedPointer<qx::model::RestoreModel> restore(new qx::model::RestoreModel);
+        restore->setPath(restored);
+
+        QVERIFY(window.logWindow() == nullptr);
+        window.doRestore(restore, root, options);
+        qx::view::SyncLogDialog* progress = window.logWindow();
+        QVERIFY2(progress != nullptr, qPrintable(restore->getTargets()));
+        QVERIFY(progress->isVisible());
+        QVERIFY(progress->parentWidget() == &window);
+        // The restore fetched the file from the storage service.
+        const auto back = [&] {
+            for (const QString& file : qx::test::filesBelow(restored))
+                if (file.endsWith("letter.txt"))
+                    return qx::test::readFile(restored + "/" + file) == "dear Anna";
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(back(), 60000);
+        online->logout();
+    }
+    // The engine goes before the services it talks to.
+    qx::test::endEngine(c);
     qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
         QSharedPointer<qx::model::ProfileModel>());
     online->resetForTesting();

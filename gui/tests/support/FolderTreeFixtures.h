@@ -59,12 +59,14 @@ inline fake::Script inclusionAnswer(const std::function<Inclusion(const QString&
     };
 }
 
-// Options whose current rule is a local file rule with these targets.
-inline QSharedPointer<model::BackupOptionsModel> localOptionsWithTargets(const QStringList& targets)
+// Options whose current rule is a file rule of that location with these
+// targets.
+inline QSharedPointer<model::BackupOptionsModel> optionsWithTargets(model::SyncRuleLocation location,
+                                                                    const QStringList& targets)
 {
     const QSharedPointer<model::BackupOptionsModel> options(new model::BackupOptionsModel);
-    options->addSyncRule(QSharedPointer<model::SyncRule>(new model::SyncRule(model::LOCAL, model::FILE)));
-    options->selectSyncRuleLocation(model::LOCAL);
+    options->addSyncRule(QSharedPointer<model::SyncRule>(new model::SyncRule(location, model::FILE)));
+    options->selectSyncRuleLocation(location);
     QDomDocument document;
     QDomElement list = document.createElement("targets");
     for (const QString& target : targets) {
@@ -74,6 +76,11 @@ inline QSharedPointer<model::BackupOptionsModel> localOptionsWithTargets(const Q
     }
     options->setTargets(list.childNodes());
     return options;
+}
+
+inline QSharedPointer<model::BackupOptionsModel> localOptionsWithTargets(const QStringList& targets)
+{
+    return optionsWithTargets(model::LOCAL, targets);
 }
 
 } // namespace test
