@@ -73,7 +73,14 @@ MarketingCampaign::MarketingCampaign(QWidget* parent)
     slot_localize();
 }
 
-MarketingCampaign::~MarketingCampaign() = default;
+MarketingCampaign::~MarketingCampaign()
+{
+    // The web view goes with the frame's widgets, after this part of the
+    // object: a load or a reply ending then reached a slot of a
+    // half-destroyed window.
+    disconnect(m_ui->webFrame->page()->networkAccessManager(), nullptr, this, nullptr);
+    disconnect(m_ui->webFrame, nullptr, this, nullptr);
+}
 
 void MarketingCampaign::load(const QStringList& events)
 {
