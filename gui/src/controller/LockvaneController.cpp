@@ -107,13 +107,7 @@ void LockvaneController::slot_engineAppStarted()
         connect(m_actions.data(), &core::IActionController::signal_engineStarted, manager.data(),
                 &model::AbstractProfileManager::slot_engineStarted);
 
-    if (m_services.isNull() || m_edition.isNull())
-        return;
-    m_services->checkForUpdate(QString::number(m_edition->getProductID()), *core::QxApplication::getVersionNumber(),
-                               core::InstallPathSingleton::getVid(), core::InstallPathSingleton::getPid(), 0, 0,
-                               QString(), core::InstallPathSingleton::getTemporaryUpdatePath(),
-                               QStringLiteral("FIRSTINSTALL"),
-                               core::QxApplication::commandLine.isLaunchedByManager());
+    checkForFirstInstallUpdate();
 }
 
 // --- 2. The online provider announced.

@@ -177,19 +177,6 @@ QStringList menuOf(qx::view::SysTray* tray, const QList<int>& actions)
     return keys;
 }
 
-QStringList popups()
-{
-    QStringList texts;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (qobject_cast<qx::view::CustomSystray*>(w) == nullptr || !w->isVisible())
-            continue;
-        for (QLabel* label : w->findChildren<QLabel*>())
-            if (!label->text().isEmpty())
-                texts << label->text();
-    }
-    return texts;
-}
-
 } // namespace
 
 class AppControllerTest : public QObject {
@@ -505,7 +492,7 @@ void AppControllerTest::changeOfProfileWithoutAvailableProfile()
     setProfiles({});
     emit m_main->signal_changeProfile();
     QCOMPARE(state(c.data()), QStringLiteral("1 login"));
-    QTRY_VERIFY(popups().contains(AppActionController::translate("QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING")));
+    QTRY_VERIFY(controllertest::popups().contains(AppActionController::translate("QT_BACKUP_BCKP_PROFILE_EMPTY_WARNING")));
     QVERIFY(!gquit);
 
     // The list checked directly: nothing available, then one available.
