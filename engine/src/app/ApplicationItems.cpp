@@ -290,7 +290,8 @@ void Application::copyIdToUri(const std::string& itemId, const std::wstring& out
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<dao::IDao> snapshot = requireSnapshot();
-    const std::shared_ptr<dao::IBusinessObject> item = snapshot->getItem(itemId);
+    // Found also when a backup run left it out of the cache.
+    const std::shared_ptr<dao::IBusinessObject> item = snapshot->findItem(itemId);
     if (!item)
         throw std::invalid_argument("Application::copyIdToUri bad BO id : " + itemId);
     stopRestore();

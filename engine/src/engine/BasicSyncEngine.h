@@ -2,12 +2,14 @@
 // One backup run over a DAO triple (host = the computer, snapshot = the
 // backup's mirror, device), pushed on an action queue; its execute runs on
 // that queue's worker:
-// 1. pre-sync: "presync_begin"; the merge of the three stores
-//    (BasicMergeAlgorithm) with a "presync_info" count per pass; one action
-//    per merged entry from the action factory, each wrapped in a
-//    SafeSyncAction, with a "presync_info" count per entry; "presync_end".
-//    The entries the factory leaves unchanged get no action of their own:
-//    consecutive ones share an UnchangedItemsAction that reports them.
+// 1. pre-sync: "presync_begin"; the merge of the three stores (MergeWalk,
+//    one entry at a time) with a "presync_info" count per pass of a merge
+//    that joins one store at a time (BasicMergeAlgorithm); one action per
+//    merged entry from the action factory, made as the walk reaches the
+//    entry, each wrapped in a SafeSyncAction; then a "presync_info" count
+//    per entry; "presync_end". The entries the factory leaves unchanged get
+//    no action of their own: consecutive ones share an UnchangedItemsAction
+//    that keeps only what their reports need.
 // 2. sync: pushes a "sync_begin" emitter, the wrapped actions and a
 //    "sync_end" emitter on the action queue. The actions run afterwards, one
 //    after the other on the same worker; the end emitter runs last.
@@ -104,6 +106,14 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // Set before the engine is queued; an empty path: no flush.
     void setFlushBeforeEnd(const boost::filesystem::path& path) { m_flushPath = path; }
 
+    // Whether the DAOs' caches drop the files of the entries found
+    // unchanged as soon as each is decided (IDao::forgetFile), so a run over
+    // a large tree keeps no item of them: for a run whose DAOs are browsed
+    // afterwards (their folders are read again then), not for one that
+    // keeps working on the items it cached (live backup). Off by default;
+    // set before the engine is queued.
+    void setForgetUnchangedFiles(bool forget) { m_forgetUnchangedFiles = forget; }
+
     // Whether the run was stopped or interrupted (interruptRun). Any thread.
     bool isRunCut() const { return m_interrupted || isStopRequested(); }
 
@@ -140,6 +150,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
 
     // The flush of setFlushBeforeEnd: 0, or the error (errno) that ends the run.
     int flushDevice();
+    void forgetFiles(const ItemTriple& triple) const;
 
     mutable boost::mutex m_runMutex;
     Observers m_syncEndObservers;
@@ -147,6 +158,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     bool m_runInProgress = false;
     bool m_runEnded = false;
     bool m_mirrorStopped = false;
+    bool m_forgetUnchangedFiles = false;
     std::atomic<bool> m_interrupted{false};
     boost::filesystem::path m_flushPath;
     int m_flushDescriptor = -1; // on the worker only

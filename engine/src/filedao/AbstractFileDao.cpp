@@ -128,6 +128,13 @@ std::list<AbstractFileDao::item> AbstractFileDao::getChildren(const std::string&
     return std::list<item>(children.begin(), children.end());
 }
 
+void AbstractFileDao::forgetFile(const std::string& id)
+{
+    Lock lock(m_mutex);
+    if (std::dynamic_pointer_cast<File>(m_repository.getNode(id)))
+        m_repository.forgetNode(id);
+}
+
 AbstractFileDao::path AbstractFileDao::getRealUri(item target) const
 {
     return getFileOperator()->getRealUri(path(target->getUri()));

@@ -63,6 +63,13 @@ public:
         Node* root = find(key);
         if (!root)
             return;
+        if (root->children.empty()) {
+            // A leaf (most are): nothing beneath it to collect.
+            for (const Link& link : root->containers)
+                link.first->children.erase(link.second);
+            m_nodes.erase(m_nodes.find(*root->key));
+            return;
+        }
         // Collect the subtree first (without recursion, so deep folder trees
         // cannot exhaust the stack; a node linked twice inside it is taken once).
         std::set<Node*> doomed;
@@ -107,6 +114,15 @@ public:
     }
 
     virtual void clear() { m_nodes.clear(); }
+
+    // Calls change(value) on the value of every node whose children list
+    // holds this node, for the caller to change in place.
+    template <class Change> void changeContainers(const Key& key, Change change)
+    {
+        if (Node* node = find(key))
+            for (const Link& link : node->containers)
+                change(link.first->value);
+    }
 
     void updateNode(const Key& key, const Value& value)
     {
