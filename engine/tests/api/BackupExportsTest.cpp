@@ -173,6 +173,25 @@ TEST_F(Backups, ARestoreByAnIdRememberedFromAnEarlierSessionNeedsNoBrowsing)
     EXPECT_EQ(treeOf(out("later")), "c.txt=" + std::string(30, 'c') + " ");
 }
 
+// A no-change run leaves its unchanged files out of the backup's cache; the
+// id it reported for one still restores it in the same session, nobody
+// browsing to it first.
+TEST_F(Backups, AnIdThatANoChangeRunReportedRestoresWithoutBrowsing)
+{
+    backUpTree();
+    std::string reported;
+    for (const std::wstring& event : backUp())
+        if (typeOf(event) == L"sync_item" && event.find(L"/sub/deeper/c.txt</uri>") != std::wstring::npos &&
+            event.find(L">NOP<") != std::wstring::npos) {
+            const std::wstring::size_type at = event.find(L"<id>") + 4;
+            reported = qx::tools::narrow(event.substr(at, event.find(L"</id>") - at));
+        }
+    ASSERT_EQ(0u, reported.find("HPFS:")) << reported;
+    EXPECT_EQ(str(qxBackup_StartRestore(W("SPFS:" + reported.substr(5)).c_str(), W(out("again")).c_str())), L"");
+    ASSERT_FALSE(waitForEvent(L"copy_end").empty());
+    EXPECT_EQ(treeOf(out("again")), "c.txt=" + std::string(30, 'c') + " ");
+}
+
 // Live backup stopped by the host: once its first complete run has told its
 // end, the stop tells one more, "INTERRUPTED", and nothing follows it.
 TEST_F(Backups, LiveBackupStoppedByTheHostTellsItsEndOnce)

@@ -247,6 +247,7 @@ struct Runner {
         engine = std::make_shared<qx::engine::TransactedSyncEngine>(
             events, queue, daos, std::make_shared<qx::backup::BackupActionFactory>(factory, verify, retries), factory,
             size);
+        engine->setForgetUnchangedFiles(true);
         auto composite = std::make_shared<qx::engine::CompositeSyncEngine>();
         composite->add(engine);
         return composite;
