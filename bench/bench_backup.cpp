@@ -153,7 +153,7 @@ struct Backup {
         const auto engine = std::make_shared<qx::engine::TransactedSyncEngine>(
             events, queue, qx::engine::DaoTriple(host, snapshot, device),
             std::make_shared<qx::backup::BackupActionFactory>(factory, verify, 3), factory, 1000);
-        engine->setForgetUnchangedFiles(true);
+        engine->setCompactRun(true);
         if (flush)
             engine->setFlushBeforeEnd(profile);
         const auto composite = std::make_shared<qx::engine::CompositeSyncEngine>();

@@ -78,8 +78,8 @@ std::shared_ptr<engine::IEngine> Application::buildSyncEngine(const DaoMap& daos
     auto run = std::make_shared<engine::TransactedSyncEngine>(getEventQueue(), getActionQueue(), triple, actions,
                                                               events, kTransactionSize);
     // The run's DAOs are only browsed once it is over (live backup makes its
-    // own): the unchanged files need not stay cached.
-    run->setForgetUnchangedFiles(true);
+    // own): nothing of an entry need stay once it is decided or done.
+    run->setCompactRun(true);
     if (mayBePulledOut(getDataPath()))
         run->setFlushBeforeEnd(tools::narrowPath(getDataPath()));
     // Running from before "presync_begin" reaches the queue, so that whoever

@@ -242,7 +242,7 @@ void BasicSyncEngine::doPreSync()
                     actions.add(unchanged);
                 }
                 unchanged->add(*triple.host);
-                if (m_forgetUnchangedFiles)
+                if (m_compactRun)
                     forgetFiles(triple);
             } else if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple)) {
                 actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
@@ -287,6 +287,9 @@ void BasicSyncEngine::doSync()
         if (++pushed % kEntriesBetweenYields == 0)
             boost::this_thread::yield();
     }
+    // The queue holds them now: each goes once it has run.
+    if (m_compactRun)
+        actions.clear();
 }
 
 void BasicSyncEngine::count()

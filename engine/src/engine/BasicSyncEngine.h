@@ -106,13 +106,15 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // Set before the engine is queued; an empty path: no flush.
     void setFlushBeforeEnd(const boost::filesystem::path& path) { m_flushPath = path; }
 
-    // Whether the DAOs' caches drop the files of the entries found
-    // unchanged as soon as each is decided (IDao::forgetFile), so a run over
-    // a large tree keeps no item of them: for a run whose DAOs are browsed
-    // afterwards (their folders are read again then), not for one that
-    // keeps working on the items it cached (live backup). Off by default;
-    // set before the engine is queued.
-    void setForgetUnchangedFiles(bool forget) { m_forgetUnchangedFiles = forget; }
+    // A compact run keeps nothing of an entry it no longer needs: the DAOs'
+    // caches drop the files of the entries found unchanged as soon as each
+    // is decided (IDao::forgetFile), and the actions are let go once queued
+    // (each goes when it has run; getActions is empty after the sync step).
+    // So a run over a large tree holds no item of what it leaves unchanged.
+    // For a run whose DAOs are only browsed afterwards (their folders are
+    // read again then), not for one that keeps working on the items it
+    // cached (live backup). Off by default; set before the engine is queued.
+    void setCompactRun(bool compact) { m_compactRun = compact; }
 
     // Whether the run was stopped or interrupted (interruptRun). Any thread.
     bool isRunCut() const { return m_interrupted || isStopRequested(); }
@@ -158,7 +160,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     bool m_runInProgress = false;
     bool m_runEnded = false;
     bool m_mirrorStopped = false;
-    bool m_forgetUnchangedFiles = false;
+    bool m_compactRun = false;
     std::atomic<bool> m_interrupted{false};
     boost::filesystem::path m_flushPath;
     int m_flushDescriptor = -1; // on the worker only
