@@ -93,14 +93,15 @@ public:
 
     virtual void removeNode(const std::string& id) { m_tree.removeNode(id); }
 
-    // Drops the item of this id and what lies beneath it, and marks the
-    // children of the nodes that list it unread, so the next getChildren of
-    // its parent reads them again (and caches the item anew if the store
-    // still holds it).
-    void forgetNode(const std::string& id)
+    // Drops the item of this id, when removable(item) accepts it, with what
+    // lies beneath it, and marks the children of the nodes that list it
+    // unread, so the next getChildren of its parent reads them again (and
+    // caches the item anew if the store still holds it).
+    template <class Removable> void forgetNode(const std::string& id, Removable removable)
     {
-        m_tree.changeContainers(id, [](Node& parent) { parent.childrenLoaded = false; });
-        m_tree.removeNode(id);
+        m_tree.removeNodeIf(
+            id, [&removable](const Node& node) { return node.item && removable(node.item); },
+            [](Node& parent) { parent.childrenLoaded = false; });
     }
 
     virtual item_type getParentNode(const std::string& id) const { return m_tree.getParentNode(id).item; }

@@ -115,13 +115,26 @@ public:
 
     virtual void clear() { m_nodes.clear(); }
 
-    // Calls change(value) on the value of every node whose children list
-    // holds this node, for the caller to change in place.
-    template <class Change> void changeContainers(const Key& key, Change change)
+    // removeNode for a node whose value removable(value) accepts, after
+    // change(value) was called on the value of every node whose children
+    // list holds it (for the caller to change in place). Answers whether
+    // the node went. One look-up for a leaf.
+    template <class Removable, class Change> bool removeNodeIf(const Key& key, Removable removable, Change change)
     {
-        if (Node* node = find(key))
-            for (const Link& link : node->containers)
-                change(link.first->value);
+        const auto it = m_nodes.find(key);
+        if (it == m_nodes.end() || !removable(it->second.value))
+            return false;
+        Node* node = &it->second;
+        for (const Link& link : node->containers)
+            change(link.first->value);
+        if (!node->children.empty()) {
+            removeNode(key);
+            return true;
+        }
+        for (const Link& link : node->containers)
+            link.first->children.erase(link.second);
+        m_nodes.erase(it);
+        return true;
     }
 
     void updateNode(const Key& key, const Value& value)
