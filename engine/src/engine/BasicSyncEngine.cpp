@@ -228,7 +228,7 @@ void BasicSyncEngine::doPreSync()
     const std::weak_ptr<BasicSyncEngine> self = weak_from_this();
     // Each entry is decided as the walks reach it, so nothing is kept of
     // what needs no action but a few bytes for its report.
-    MergeWalk walk(daos);
+    MergeWalk walk(daos, m_readMirrorAhead);
     std::uint32_t entries = 0;
     std::shared_ptr<UnchangedItemsAction> unchanged;
     try {

@@ -115,6 +115,13 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // read again then), not for one that keeps working on the items it
     // cached (live backup). Off by default; set before the engine is queued.
     void setCompactRun(bool compact) { m_compactRun = compact; }
+    // Whether the merge reads the mirror on a second thread while this one
+    // reads the computer (MergeWalk's readMirrorAhead): the mirror DAO must
+    // take calls from two threads (the local file DAOs do). Off by default:
+    // on a loaded machine it cost more CPU than it saved (the two walks
+    // contend for the shared mount table's lock), so nothing turns it on
+    // but the backup benchmark, for a measurement on an idle machine.
+    void setReadMirrorAhead(bool ahead) { m_readMirrorAhead = ahead; }
 
     // Whether the run was stopped or interrupted (interruptRun). Any thread.
     bool isRunCut() const { return m_interrupted || isStopRequested(); }
@@ -161,6 +168,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     bool m_runEnded = false;
     bool m_mirrorStopped = false;
     bool m_compactRun = false;
+    bool m_readMirrorAhead = false;
     std::atomic<bool> m_interrupted{false};
     boost::filesystem::path m_flushPath;
     int m_flushDescriptor = -1; // on the worker only

@@ -15,6 +15,16 @@
 // over entries as well as items); never less than progressCalls(), so a
 // caller can top its count up to the same figure.
 //
+// Mirror read ahead (readMirrorAhead): the snapshot's walk runs on a thread
+// of its own, up to kAhead items ahead of the merge, while the caller's
+// thread walks the computer's; the items, their order and the progress
+// calls are the same, and an error of that walk comes out of next() where
+// the walk met it. Only for a snapshot DAO whose operations may come from
+// two threads (each takes its DAO's lock): the file DAOs of a local backup.
+// An item is handed over once the walk stepped past it (its children
+// queued), so the reading thread no longer touches it. The destructor stops
+// that thread and waits for it (at most the listing in progress).
+//
 // A DAO must walk in increasing location order, each location once. Used
 // by one thread (the run's worker).
 
@@ -23,6 +33,7 @@
 #include "dao/IDao.h"
 #include "engine/SyncItem.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -34,7 +45,9 @@ class MergeWalk {
   public:
     typedef std::function<void()> Progress;
 
-    explicit MergeWalk(const DaoTriple& daos);
+    static const std::size_t kAhead = 4096;
+
+    MergeWalk(const DaoTriple& daos, bool readMirrorAhead = false);
     ~MergeWalk();
     MergeWalk(const MergeWalk&) = delete;
     MergeWalk& operator=(const MergeWalk&) = delete;
@@ -47,11 +60,15 @@ class MergeWalk {
     std::uint32_t threePassCalls() const;
 
   private:
-    // One DAO's walk and the item it stands on (empty at its end).
+    class Reader;
+
+    // One DAO's walk and the item it stands on (empty at its end); walked
+    // here, or by a Reader.
     struct Side {
         std::shared_ptr<qx::dao::IDao> dao;
         std::shared_ptr<qx::dao::DaoIterator> it;
         std::shared_ptr<qx::dao::DaoIterator> end;
+        std::unique_ptr<Reader> reader;
         std::shared_ptr<qx::dao::IBusinessObject> current;
     };
 
@@ -79,6 +96,7 @@ class MergeWalk {
     void take(Side& side, const Progress& progress);
 
     Side m_snapshot, m_device, m_host;
+    bool m_readMirrorAhead;
     bool m_started = false;
     std::uint64_t m_position = 0;
     std::uint32_t m_progressCalls = 0;
