@@ -276,6 +276,26 @@ void BasicSyncEngine::forgetFiles(const ItemTriple& triple) const
         daos.device->forgetFile(triple.device->getId());
 }
 
+void BasicSyncEngine::noteFinished(const ItemTriple& items)
+{
+    if (!m_compactRun)
+        return;
+    const std::shared_ptr<qx::dao::IBusinessObject>& item =
+        items.host ? items.host : items.snapshot ? items.snapshot : items.device;
+    if (item)
+        m_finished.push_back(item->getId());
+}
+
+void BasicSyncEngine::forgetFinished()
+{
+    // The entry's items of all three sides share its id.
+    for (const std::string& id : m_finished)
+        for (const std::shared_ptr<qx::dao::IDao>& dao : {daos.host, daos.snapshot, daos.device})
+            if (dao)
+                dao->forgetFile(id);
+    std::vector<std::string>().swap(m_finished);
+}
+
 void BasicSyncEngine::doSync()
 {
     QX_LOG_FUNCTION(log);

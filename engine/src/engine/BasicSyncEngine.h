@@ -57,6 +57,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qx {
 namespace engine {
@@ -108,13 +110,23 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
 
     // A compact run keeps nothing of an entry it no longer needs: the DAOs'
     // caches drop the files of the entries found unchanged as soon as each
-    // is decided (IDao::forgetFile), and the actions are let go once queued
-    // (each goes when it has run; getActions is empty after the sync step).
+    // is decided (IDao::forgetFile), the actions are let go once queued
+    // (each goes when it has run; getActions is empty after the sync step),
+    // and the files of the entries acted on leave the caches at each commit
+    // (noteFinished).
     // So a run over a large tree holds no item of what it leaves unchanged.
     // For a run whose DAOs are only browsed afterwards (their folders are
     // read again then), not for one that keeps working on the items it
     // cached (live backup). Off by default; set before the engine is queued.
     void setCompactRun(bool compact) { m_compactRun = compact; }
+    // In a compact run, an entry whose action ran is noted (by its wrapper),
+    // and its files are let go by the caches (forgetFinished) once nothing
+    // of the run may go back to them: at each commit, when every copy before
+    // it was verified (a failed read-back copies again from the cached
+    // item). Without a commit (no transactions) they stay. On the worker.
+    void noteFinished(const ItemTriple& items);
+    void forgetFinished();
+
     // Whether the merge reads the mirror on a second thread while this one
     // reads the computer (MergeWalk's readMirrorAhead): the mirror DAO must
     // take calls from two threads (the local file DAOs do). Off by default:
@@ -160,6 +172,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // The flush of setFlushBeforeEnd: 0, or the error (errno) that ends the run.
     int flushDevice();
     void forgetFiles(const ItemTriple& triple) const;
+    std::vector<std::string> m_finished; // on the worker only
 
     mutable boost::mutex m_runMutex;
     Observers m_syncEndObservers;

@@ -445,16 +445,19 @@ TEST(BackupRun, FilesFoundUnchangedLeaveTheCachesYetAreBrowsedFoundAndBackedUpAg
     makeFile(profile.home + "/d/b.txt", "bbbb");
     makeFile(profile.home + "/d/e/c.txt", "cc");
     makeFile(profile.home + "/top.txt", "t");
+    const auto idOf = [&](const std::string& relative) {
+        return profile.host->getIdFromFullPath(boost::filesystem::path(profile.home + "/" + relative));
+    };
     Runner runner(profile.root);
     ASSERT_TRUE(runner.run(profile.daos()));
+    // Copied and committed: let go as well.
+    EXPECT_FALSE(profile.host->getItem(idOf("d/a.txt")));
+    EXPECT_FALSE(profile.snap->getItem(idOf("d/a.txt")));
     ASSERT_TRUE(runner.run(profile.daos()));
     EXPECT_EQ((Texts{"NOP /home", "NOP /home/d", "NOP /home/d/a.txt", "NOP /home/d/b.txt", "NOP /home/d/e",
                      "NOP /home/d/e/c.txt", "NOP /home/top.txt", "sync_end COMPLETE"}),
               under(runner.recorder->texts()));
 
-    const auto idOf = [&](const std::string& relative) {
-        return profile.host->getIdFromFullPath(boost::filesystem::path(profile.home + "/" + relative));
-    };
     for (const char* file : {"d/a.txt", "d/b.txt", "d/e/c.txt", "top.txt"}) {
         EXPECT_FALSE(profile.host->getItem(idOf(file))) << file;
         EXPECT_FALSE(profile.snap->getItem(idOf(file))) << file;
