@@ -276,7 +276,7 @@ void Application::deleteItemFromApplication(const std::string& itemId)
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<dao::IDao> snapshot = requireSnapshot();
-    const std::shared_ptr<dao::IBusinessObject> item = snapshot->getItem(itemId);
+    const std::shared_ptr<dao::IBusinessObject> item = snapshot->findItem(itemId);
     if (!item)
         throw std::invalid_argument("Application::deleteItemFromApplication bad BO id : " + itemId);
     std::list<std::shared_ptr<dao::IDao>> daos{snapshot};
