@@ -88,7 +88,7 @@ public:
     // overrides it; no lock, any thread.
     virtual void clearStop() {}
     // Lets the cache drop the file of this id, which the caller no longer
-    // needs (a backup run, once it found the file unchanged): the folder
+    // needs (a backup run, once it is done with the file): the folder
     // holding it is read again from the store the next time its children
     // are asked for, so browsing and findItem still meet it. Folders and
     // anything not cached are kept; a DAO without such a cache does

@@ -229,6 +229,7 @@ void BasicSyncEngine::doPreSync()
     // Each entry is decided as the walks reach it, so nothing is kept of
     // what needs no action but a few bytes for its report.
     MergeWalk walk(daos, m_readMirrorAhead);
+    mergeCount = 0;
     std::uint32_t entries = 0;
     std::shared_ptr<UnchangedItemsAction> unchanged;
     try {

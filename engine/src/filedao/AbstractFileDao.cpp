@@ -131,7 +131,8 @@ std::list<AbstractFileDao::item> AbstractFileDao::getChildren(const std::string&
 void AbstractFileDao::forgetFile(const std::string& id)
 {
     Lock lock(m_mutex);
-    m_repository.forgetNode(id, [](const lazy_item& item) { return dynamic_cast<const File*>(item.get()) != nullptr; });
+    m_repository.forgetNode(id,
+                            [](const lazy_item& item) { return dynamic_cast<const File*>(item.get()) != nullptr; });
 }
 
 AbstractFileDao::path AbstractFileDao::getRealUri(item target) const
@@ -173,7 +174,8 @@ std::string AbstractFileDao::getIdFromFullPath(const path& fullPath) const
     const std::string& bytes = fullPath.string();
     if (bytes.empty())
         return std::string();
-    const std::shared_ptr<qx::tools::VolumeToSerialManager> volumes = qx::tools::VolumeToSerialManager::getInstance();
+    const std::shared_ptr<qx::tools::VolumeToSerialManager> volumes =
+        qx::tools::VolumeToSerialManager::getInstance();
     // Every entry of a walk comes here: a mapping that changes nothing costs
     // no conversion, only the check the conversion made.
     if (volumes->isIdentity()) {
