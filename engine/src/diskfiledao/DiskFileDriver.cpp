@@ -100,8 +100,13 @@ void DiskFileDriver::dropCreated()
 
 std::shared_ptr<qx::drivers::DriverCapabilities> DiskFileDriver::getCapabilities() const
 {
-    auto capabilities = std::make_shared<qx::drivers::DriverCapabilities>(true, true, false, false);
-    capabilities->setStreamsDescribed(true);
+    // One record for every driver of the process: copies ask it several
+    // times per file, and nobody changes it (a decorator that would, copies).
+    static const std::shared_ptr<qx::drivers::DriverCapabilities> capabilities = [] {
+        auto made = std::make_shared<qx::drivers::DriverCapabilities>(true, true, false, false);
+        made->setStreamsDescribed(true);
+        return made;
+    }();
     return capabilities;
 }
 
