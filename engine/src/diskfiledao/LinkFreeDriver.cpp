@@ -62,6 +62,14 @@ void LinkFreeDriver::examine(const path& file, bool withLeaf) const
 {
     if (withLeaf && isRecentLeaf(file.string()))
         return;
+    // The copies of one folder follow each other: a name in a folder found
+    // free of links (every element of it examined, none "..") needs no
+    // splitting of the whole path, only a look at that name.
+    if (!withLeaf) {
+        const std::string name = file.filename().string();
+        if (name != ".." && name != "." && !name.empty() && isRecentlyChecked(file.parent_path().string()))
+            return;
+    }
     for (const path& root : m_roots) {
         if (!DevicePaths::isUnder(file, root))
             continue;
