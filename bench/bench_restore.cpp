@@ -157,7 +157,8 @@ struct Profile {
         return qx::app::BackupDaoFactory::catalogueSnapshot(mirror, cypher, P(folder));
     }
 
-    // Restores the source's tree into `target`; answers after "copy_end".
+    // Restores the source's tree into `target`; answers after "copy_end",
+    // the events left in the queue (drain reads them).
     void restore(const std::string& target)
     {
         const auto dao = snapshot();
@@ -175,7 +176,6 @@ struct Profile {
         queue->push(std::make_shared<qx::restore::basicfs::BasicFsCopyEngine>(
             std::make_shared<qx::restore::basicfs::FileSystemCopyActionFactory>(), events, queue, item, target, dao));
         waiter->wait(++ends);
-        drain();
     }
 
     void drain()
@@ -209,6 +209,7 @@ std::string g_source, g_base;
 // The best wall-clock and CPU seconds of a side's rounds.
 struct Best {
     double wall = 1e9, cpu = 1e9;
+    double events = 1e9; // the restore's events read afterwards (engine only)
     void take(double w, double c)
     {
         wall = std::min(wall, w);
@@ -230,6 +231,9 @@ void restoreRound(Profile& profile, Best& best)
 {
     const std::string target = makeTemp(g_base, "restored");
     timedCold(profile, best, [&] { profile.restore(target); });
+    // The events, written as XML and their failures counted, as the program
+    // reads them: timed apart (the restore itself does not wait for them).
+    best.events = std::min(best.events, seconds([&] { profile.drain(); }));
     run({"rm", "-rf", target});
 }
 
@@ -267,9 +271,10 @@ std::string makeSmallTree(const std::string& base, long count)
 void printRestore(const std::string& what, const Best& engine, const Best& cp)
 {
     std::printf("ratio restore of %s: engine / cp -a of the mirror = %.2f   (below 1: the engine is faster; "
-                "%.3f s / %.3f s; CPU %.3f s / %.3f s, ratio %.2f; pages dropped before each; load %s)\n",
+                "%.3f s / %.3f s; CPU %.3f s / %.3f s, ratio %.2f; pages dropped before each; the events read "
+                "afterwards as XML %.3f s; load %s)\n",
                 what.c_str(), engine.wall / cp.wall, engine.wall, cp.wall, engine.cpu, cp.cpu, engine.cpu / cp.cpu,
-                loadAverage().c_str());
+                engine.events, loadAverage().c_str());
     std::fflush(stdout);
 }
 

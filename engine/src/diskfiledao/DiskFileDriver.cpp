@@ -677,10 +677,6 @@ void keepTimes(const struct stat& before, const std::string& name)
     ::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
-} // namespace
-
-namespace {
-
 // File systems known to keep a file's times through a rename (the kernel's
 // own disk and memory file systems); on any other the times are checked.
 bool renameKeepsTimes(const std::string& folder)

@@ -48,7 +48,10 @@
 //   path), which writes there without opening the path again; times given
 //   by preCopyAttributes are set on that stream's descriptor before it
 //   closes; postCopyAttributes gives the copy its source's permission bits
-//   (set-id bits dropped; nothing on a volume that keeps none).
+//   (set-id bits dropped; nothing on a volume that keeps none). Its streams
+//   are described (DriverCapabilities): a copy between two disk drivers
+//   takes both from the status the source's stream read as it opened, on
+//   the new file's descriptor (AbstractOutputDiskFileStream::keepSourceStatus).
 //
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's
