@@ -153,6 +153,8 @@ struct Backup {
         const auto engine = std::make_shared<qx::engine::TransactedSyncEngine>(
             events, queue, qx::engine::DaoTriple(host, snapshot, device),
             std::make_shared<qx::backup::BackupActionFactory>(factory, verify, 3), factory, 1000);
+        engine->setCompactRun(true);
+        engine->setReadMirrorAhead(env("QX_BENCH_BACKUP_MIRROR_THREAD", "") == "yes");
         if (flush)
             engine->setFlushBeforeEnd(profile);
         const auto composite = std::make_shared<qx::engine::CompositeSyncEngine>();

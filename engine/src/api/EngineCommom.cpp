@@ -227,7 +227,8 @@ DaoItems qxReadItems(const std::list<std::string>& fullIds)
             log << "dao is null";
             throw std::invalid_argument("qxReadItems : dao is null");
         }
-        const std::shared_ptr<dao::IBusinessObject> item = dao->getItem(idPair.second);
+        // Also an item a backup run let go of (IDao::findItem).
+        const std::shared_ptr<dao::IBusinessObject> item = dao->findItem(idPair.second);
         if (!item) {
             log << "bo is null";
             throw std::invalid_argument("qxReadItems : bo is null");

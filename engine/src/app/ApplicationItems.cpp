@@ -236,13 +236,13 @@ Placement place(const std::shared_ptr<dao::IDao>& snapshot, const std::list<std:
                 const std::string& targetId, const std::string& operation)
 {
     const std::string bad = "Application::" + operation + " bad BO id : ";
-    Placement placement{snapshot, snapshot->getItem(targetId), {}};
+    Placement placement{snapshot, snapshot->findItem(targetId), {}};
     if (!placement.target)
         throw std::invalid_argument(bad + targetId);
     if (!isFolder(placement.target))
         throw std::invalid_argument("Application::" + operation + " the target is not a folder : " + targetId);
     for (const std::string& id : itemIds) {
-        const std::shared_ptr<dao::IBusinessObject> item = snapshot->getItem(id);
+        const std::shared_ptr<dao::IBusinessObject> item = snapshot->findItem(id);
         if (!item)
             throw std::invalid_argument(bad + id);
         if (isFolder(item) && isWithin(placement.target->getId(), item->getId()))
@@ -277,7 +277,7 @@ std::shared_ptr<dao::IBusinessObject> Application::renameItem(const std::string&
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<dao::IDao> snapshot = requireSnapshot();
-    const std::shared_ptr<dao::IBusinessObject> item = snapshot->getItem(itemId);
+    const std::shared_ptr<dao::IBusinessObject> item = snapshot->findItem(itemId);
     if (!item)
         throw std::invalid_argument("Application::renameItem bad BO id : " + itemId);
     checkNewName(newName);
@@ -290,7 +290,8 @@ void Application::copyIdToUri(const std::string& itemId, const std::wstring& out
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<dao::IDao> snapshot = requireSnapshot();
-    const std::shared_ptr<dao::IBusinessObject> item = snapshot->getItem(itemId);
+    // Found also when a backup run left it out of the cache.
+    const std::shared_ptr<dao::IBusinessObject> item = snapshot->findItem(itemId);
     if (!item)
         throw std::invalid_argument("Application::copyIdToUri bad BO id : " + itemId);
     stopRestore();
@@ -373,6 +374,9 @@ bool Application::copyIdListToUri(const std::wstring& daoId, const std::list<std
 }
 
 // --- Where an item lies.
+// Ids come from browsing or from a run's events; a backup run lets the
+// caches drop its files, so items are looked up along their paths
+// (IDao::findItem), not in the cache alone.
 
 std::string Application::getDeviceUriFromItem(const std::string& fullId, const std::string& daoId)
 {
@@ -384,11 +388,11 @@ std::string Application::getDeviceUriFromItem(const std::string& fullId, const s
     std::shared_ptr<dao::IDao> dao = snapshot;
     std::shared_ptr<dao::IBusinessObject> item;
     if (tools::widen(daoId) == getSnapshotFileSystemDaoRoot().getId()) {
-        item = snapshot->getItem(itemId);
+        item = snapshot->findItem(itemId);
         if (!item)
             throw std::invalid_argument("getDeviceUriFromItem : Invalid id");
     } else {
-        const std::shared_ptr<dao::IBusinessObject> snapshotItem = snapshot->getItem(itemId);
+        const std::shared_ptr<dao::IBusinessObject> snapshotItem = snapshot->findItem(itemId);
         if (!snapshotItem) {
             log << "error snapshotBo is null";
             throw std::runtime_error("getDeviceUriFromItem : Invalid id - snapshotBo is null");

@@ -77,6 +77,9 @@ std::shared_ptr<engine::IEngine> Application::buildSyncEngine(const DaoMap& daos
         events, settings->getFileVerification(), static_cast<std::int32_t>(settings->getFileVerificationRetries()));
     auto run = std::make_shared<engine::TransactedSyncEngine>(getEventQueue(), getActionQueue(), triple, actions,
                                                               events, kTransactionSize);
+    // The run's DAOs are only browsed once it is over (live backup makes its
+    // own): nothing of an entry need stay once it is decided or done.
+    run->setCompactRun(true);
     if (mayBePulledOut(getDataPath()))
         run->setFlushBeforeEnd(tools::narrowPath(getDataPath()));
     // Running from before "presync_begin" reaches the queue, so that whoever
@@ -273,7 +276,7 @@ void Application::deleteItemFromApplication(const std::string& itemId)
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<dao::IDao> snapshot = requireSnapshot();
-    const std::shared_ptr<dao::IBusinessObject> item = snapshot->getItem(itemId);
+    const std::shared_ptr<dao::IBusinessObject> item = snapshot->findItem(itemId);
     if (!item)
         throw std::invalid_argument("Application::deleteItemFromApplication bad BO id : " + itemId);
     std::list<std::shared_ptr<dao::IDao>> daos{snapshot};

@@ -19,7 +19,8 @@
 // - A readChildren error propagates and leaves the children marked unread;
 //   an answered id that readChildren did not add throws
 //   std::invalid_argument "tools::Tree:  child node not found".
-// - removeNode takes the item's whole subtree out; clear forgets everything.
+// - removeNode takes the item's whole subtree out; forgetNode does so too
+//   and leaves the parent to be read again; clear forgets everything.
 //
 // No lock of its own: the owning DAO calls it under its recursive lock. The
 // reading operations are const for the DAO's const queries but fill the cache.
@@ -91,6 +92,17 @@ public:
     virtual item_type getNode(const std::string& id) const { return m_tree.getNode(id).item; }
 
     virtual void removeNode(const std::string& id) { m_tree.removeNode(id); }
+
+    // Drops the item of this id, when removable(item) accepts it, with what
+    // lies beneath it, and marks the children of the nodes that list it
+    // unread, so the next getChildren of its parent reads them again (and
+    // caches the item anew if the store still holds it).
+    template <class Removable> void forgetNode(const std::string& id, Removable removable)
+    {
+        m_tree.removeNodeIf(
+            id, [&removable](const Node& node) { return node.item && removable(node.item); },
+            [](Node& parent) { parent.childrenLoaded = false; });
+    }
 
     virtual item_type getParentNode(const std::string& id) const { return m_tree.getParentNode(id).item; }
 

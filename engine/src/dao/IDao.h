@@ -87,6 +87,13 @@ public:
     // driver work normally again. A DAO that a stop leaves stopped for good
     // overrides it; no lock, any thread.
     virtual void clearStop() {}
+    // Lets the cache drop the file of this id, which the caller no longer
+    // needs (a backup run, once it is done with the file): the folder
+    // holding it is read again from the store the next time its children
+    // are asked for, so browsing and findItem still meet it. Folders and
+    // anything not cached are kept; a DAO without such a cache does
+    // nothing. On the thread of the DAO's other operations.
+    virtual void forgetFile(const std::string& id) { (void)id; }
 
     // The item of that id, also when it is not cached yet: the folders
     // along the id are read from the top down (each once, as getChildren

@@ -3,7 +3,7 @@
 #include "actions/ActionIs.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DeviceFileDao.h"
-#include "engine/BasicMergeAlgorithm.h"
+#include "engine/MergeWalk.h"
 #include "engine/SafeSyncAction.h"
 #include "engine/UnchangedItemsAction.h"
 #include "events/DefaultEventsObserver.h"
@@ -225,34 +225,76 @@ void BasicSyncEngine::doPreSync()
 {
     QX_LOG_FUNCTION(log);
     actions.clear();
-    BasicMergeAlgorithm<qx::dao::IBusinessObject, qx::dao::IDao> merge(daos, nullptr);
-    mergeCount = 0;
-    try {
-        merge.merge([this] { count(); });
-    } catch (const AbstractEngine::InterruptedException&) {
-        merge.entries.clear();
-    }
     const std::weak_ptr<BasicSyncEngine> self = weak_from_this();
-    std::uint32_t counter = 0;
+    // Each entry is decided as the walks reach it, so nothing is kept of
+    // what needs no action but a few bytes for its report.
+    MergeWalk walk(daos, m_readMirrorAhead);
+    mergeCount = 0;
+    std::uint32_t entries = 0;
     std::shared_ptr<UnchangedItemsAction> unchanged;
-    for (const ItemTriple& triple : merge.entries) {
+    try {
+        ItemTriple triple;
+        const auto progress = [this] { count(); };
+        while (walk.next(triple, progress)) {
+            ++entries;
+            if (actionFactory->leavesUnchanged(triple)) {
+                if (!unchanged || unchanged->isFull()) {
+                    unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
+                    actions.add(unchanged);
+                }
+                unchanged->add(*triple.host);
+                if (m_compactRun)
+                    forgetFiles(triple);
+            } else if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple)) {
+                actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
+                unchanged.reset();
+            }
+        }
+        // The merge's count goes as far as the walks of a merge that joins
+        // one store at a time would have counted.
+        for (std::uint32_t counted = walk.progressCalls(); counted < walk.threePassCalls(); ++counted)
+            count();
+    } catch (const AbstractEngine::InterruptedException&) {
+        actions.clear();
+        return;
+    }
+    for (std::uint32_t counter = 1; counter <= entries; ++counter) {
         if (isStopRequested())
             break;
-        if (actionFactory->leavesUnchanged(triple)) {
-            if (!unchanged || unchanged->isFull()) {
-                unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
-                actions.add(unchanged);
-            }
-            unchanged->add(triple.host);
-        } else if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple)) {
-            actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
-            unchanged.reset();
-        }
-        ++counter;
         eventQueue->pushAndReplaceLast(eventFactory->preSyncInfoEvent(counter));
         if (counter % kEntriesBetweenYields == 0)
             boost::this_thread::yield();
     }
+}
+
+void BasicSyncEngine::forgetFiles(const ItemTriple& triple) const
+{
+    if (triple.host)
+        daos.host->forgetFile(triple.host->getId());
+    if (triple.snapshot && daos.snapshot)
+        daos.snapshot->forgetFile(triple.snapshot->getId());
+    if (triple.device && daos.device)
+        daos.device->forgetFile(triple.device->getId());
+}
+
+void BasicSyncEngine::noteFinished(const ItemTriple& items)
+{
+    if (!m_compactRun)
+        return;
+    const std::shared_ptr<qx::dao::IBusinessObject>& item =
+        items.host ? items.host : items.snapshot ? items.snapshot : items.device;
+    if (item)
+        m_finished.push_back(item->getId());
+}
+
+void BasicSyncEngine::forgetFinished()
+{
+    // The entry's items of all three sides share its id.
+    for (const std::string& id : m_finished)
+        for (const std::shared_ptr<qx::dao::IDao>& dao : {daos.host, daos.snapshot, daos.device})
+            if (dao)
+                dao->forgetFile(id);
+    std::vector<std::string>().swap(m_finished);
 }
 
 void BasicSyncEngine::doSync()
@@ -266,6 +308,9 @@ void BasicSyncEngine::doSync()
         if (++pushed % kEntriesBetweenYields == 0)
             boost::this_thread::yield();
     }
+    // The queue holds them now: each goes once it has run.
+    if (m_compactRun)
+        actions.clear();
 }
 
 void BasicSyncEngine::count()

@@ -2,12 +2,14 @@
 // One backup run over a DAO triple (host = the computer, snapshot = the
 // backup's mirror, device), pushed on an action queue; its execute runs on
 // that queue's worker:
-// 1. pre-sync: "presync_begin"; the merge of the three stores
-//    (BasicMergeAlgorithm) with a "presync_info" count per pass; one action
-//    per merged entry from the action factory, each wrapped in a
-//    SafeSyncAction, with a "presync_info" count per entry; "presync_end".
-//    The entries the factory leaves unchanged get no action of their own:
-//    consecutive ones share an UnchangedItemsAction that reports them.
+// 1. pre-sync: "presync_begin"; the merge of the three stores (MergeWalk,
+//    one entry at a time) with a "presync_info" count per pass of a merge
+//    that joins one store at a time (BasicMergeAlgorithm); one action per
+//    merged entry from the action factory, made as the walk reaches the
+//    entry, each wrapped in a SafeSyncAction; then a "presync_info" count
+//    per entry; "presync_end". The entries the factory leaves unchanged get
+//    no action of their own: consecutive ones share an UnchangedItemsAction
+//    that keeps only what their reports need.
 // 2. sync: pushes a "sync_begin" emitter, the wrapped actions and a
 //    "sync_end" emitter on the action queue. The actions run afterwards, one
 //    after the other on the same worker; the end emitter runs last.
@@ -55,6 +57,8 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace qx {
 namespace engine {
@@ -104,6 +108,33 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // Set before the engine is queued; an empty path: no flush.
     void setFlushBeforeEnd(const boost::filesystem::path& path) { m_flushPath = path; }
 
+    // A compact run keeps nothing of an entry it no longer needs: the DAOs'
+    // caches drop the files of the entries found unchanged as soon as each
+    // is decided (IDao::forgetFile), the actions are let go once queued
+    // (each goes when it has run; getActions is empty after the sync step),
+    // and the files of the entries acted on leave the caches at each commit
+    // (noteFinished).
+    // So a run over a large tree holds no item of what it leaves unchanged.
+    // For a run whose DAOs are only browsed afterwards (their folders are
+    // read again then), not for one that keeps working on the items it
+    // cached (live backup). Off by default; set before the engine is queued.
+    void setCompactRun(bool compact) { m_compactRun = compact; }
+    // In a compact run, an entry whose action ran is noted (by its wrapper),
+    // and its files are let go by the caches (forgetFinished) once nothing
+    // of the run may go back to them: at each commit, when every copy before
+    // it was verified (a failed read-back copies again from the cached
+    // item). Without a commit (no transactions) they stay. On the worker.
+    void noteFinished(const ItemTriple& items);
+    void forgetFinished();
+
+    // Whether the merge reads the mirror on a second thread while this one
+    // reads the computer (MergeWalk's readMirrorAhead): the mirror DAO must
+    // take calls from two threads (the local file DAOs do). Off by default:
+    // on a loaded machine it cost more CPU than it saved (the two walks
+    // contend for the shared mount table's lock), so nothing turns it on
+    // but the backup benchmark, for a measurement on an idle machine.
+    void setReadMirrorAhead(bool ahead) { m_readMirrorAhead = ahead; }
+
     // Whether the run was stopped or interrupted (interruptRun). Any thread.
     bool isRunCut() const { return m_interrupted || isStopRequested(); }
 
@@ -140,6 +171,8 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
 
     // The flush of setFlushBeforeEnd: 0, or the error (errno) that ends the run.
     int flushDevice();
+    void forgetFiles(const ItemTriple& triple) const;
+    std::vector<std::string> m_finished; // on the worker only
 
     mutable boost::mutex m_runMutex;
     Observers m_syncEndObservers;
@@ -147,6 +180,8 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     bool m_runInProgress = false;
     bool m_runEnded = false;
     bool m_mirrorStopped = false;
+    bool m_compactRun = false;
+    bool m_readMirrorAhead = false;
     std::atomic<bool> m_interrupted{false};
     boost::filesystem::path m_flushPath;
     int m_flushDescriptor = -1; // on the worker only

@@ -63,6 +63,8 @@ void SafeSyncAction::execute()
             throw qx::tools::FileException("The backup device is not there any more", L"", L"",
                                            ErrorCodes::kNoDevice);
         action->execute();
+        if (run && syncAction)
+            run->noteFinished(syncAction->getItems());
     } catch (const qx::tools::SerializableException& e) {
         const int code = e.getErrorCode();
         reportItem(code == ErrorCodes::kInterrupted ? AbstractSyncItemEvent::INTERRUPTED

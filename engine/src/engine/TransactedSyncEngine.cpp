@@ -46,7 +46,7 @@ void TransactedSyncEngine::doPreSync()
             verifier->holdUntilCommit();
     };
     const std::shared_ptr<ISyncEventFactory> events = eventFactory;
-    const qx::actions::TransactionEndAction::AfterCommit release = [verifier, events](bool committed) {
+    const qx::actions::TransactionEndAction::AfterCommit release = [verifier, events, self](bool committed) {
         verifier->settleCommit(committed, [events](const VerifyBehind::EventPtr& event) -> VerifyBehind::EventPtr {
             const auto item = std::dynamic_pointer_cast<AbstractSyncItemEvent>(event);
             if (!item || (item->getStatus() != AbstractSyncItemEvent::BACKEDUP &&
@@ -54,6 +54,9 @@ void TransactedSyncEngine::doPreSync()
                 return event;
             return events->syncItemEvent(item->getId(), AbstractSyncItemEvent::ERROR, item->getUri());
         });
+        // The batch's copies are all verified and settled now.
+        if (const auto engine = self.lock())
+            engine->forgetFinished();
     };
     SyncItemCollection grouped;
     std::int64_t left = 0;

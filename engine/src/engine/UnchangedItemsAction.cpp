@@ -18,10 +18,46 @@ UnchangedItemsAction::UnchangedItemsAction(std::shared_ptr<qx::events::EventQueu
     : m_eventQueue(std::move(eventQueue)), m_eventFactory(std::move(eventFactory)), m_host(std::move(host)),
       m_engine(std::move(engine))
 {
-    m_items.reserve(kCapacity);
+    m_entries.reserve(kCapacity);
 }
 
 UnchangedItemsAction::~UnchangedItemsAction() = default;
+
+void UnchangedItemsAction::add(const qx::dao::IBusinessObject& item)
+{
+    // The item names itself (its DAO's id and its own): no look-up in the
+    // DAO's cache.
+    const auto* lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(&item);
+    const std::string id = lazy ? lazy->getFullId() : m_host->getFullId(item.getId());
+    const std::string uri = item.getUri();
+    Entry entry{0, 0, false, false, 0, std::string()};
+    if (const auto* file = dynamic_cast<const qx::filedao::File*>(&item)) {
+        try {
+            entry.size = file->getSize();
+            entry.sized = true;
+        } catch (const std::exception&) {
+            // A file that cannot be loaded: no size, as a look-up gives.
+        }
+    }
+    // "D:/a/b/f/" and "/a/b/f": the folder's part ends at the id's last "/"
+    // but one; the uri shares it when it ends with the name.
+    const std::string::size_type slash = id.size() >= 2 ? id.rfind('/', id.size() - 2) : std::string::npos;
+    const std::string::size_type cut = slash == std::string::npos ? 0 : slash + 1;
+    const std::string::size_type idLength = id.size() - cut;
+    const std::string::size_type nameLength = idLength - (idLength > 0 && id.back() == '/' ? 1 : 0);
+    entry.uriFromId =
+        uri.size() >= nameLength && uri.compare(uri.size() - nameLength, nameLength, id, cut, nameLength) == 0;
+    const std::string::size_type uriCut = entry.uriFromId ? uri.size() - nameLength : 0;
+    if (m_folders.empty() || m_folders.back().id.compare(0, std::string::npos, id, 0, cut) != 0 ||
+        m_folders.back().uri.compare(0, std::string::npos, uri, 0, uriCut) != 0)
+        m_folders.push_back(Folder{id.substr(0, cut), uri.substr(0, uriCut)});
+    entry.folder = static_cast<std::uint32_t>(m_folders.size() - 1);
+    entry.idLength = static_cast<std::uint32_t>(idLength);
+    entry.tail.assign(id, cut, idLength);
+    if (!entry.uriFromId)
+        entry.tail.append(uri);
+    m_entries.push_back(std::move(entry));
+}
 
 void UnchangedItemsAction::execute()
 {
@@ -29,33 +65,30 @@ void UnchangedItemsAction::execute()
     const std::shared_ptr<VerifyBehind> verifyBehind = run ? run->getVerifyBehind() : nullptr;
     // The size an event would look up is the cached item's of the DAO
     // registered under the computer's identifier: when that DAO is this
-    // run's, it is the size of the item the merge holds.
+    // run's, it is the size the merge read.
     const bool sized = qx::app::DaoRegistry::getInstance().getDao(m_host->getRootId()) == m_host;
-    for (const std::shared_ptr<qx::dao::IBusinessObject>& item : m_items) {
+    std::string id, uri;
+    for (const Entry& entry : m_entries) {
         if (run && run->isRunCut())
             break;
-        // The item names itself (its DAO's id and its own): no look-up in
-        // the DAO's cache.
-        const auto* lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(item.get());
-        const std::string id = lazy ? lazy->getFullId() : m_host->getFullId(item->getId());
-        AbstractSyncItemEvent::KnownSize size{false, 0};
-        if (sized)
-            if (const auto* file = dynamic_cast<const qx::filedao::File*>(item.get())) {
-                try {
-                    size = {true, file->getSize()};
-                } catch (const std::exception&) {
-                    // A file that cannot be loaded: no size, as a look-up gives.
-                }
-            }
-        const auto event = m_eventFactory->syncItemEventOfSize(id, AbstractSyncItemEvent::NOP, item->getUri(), size);
+        const Folder& folder = m_folders[entry.folder];
+        id.assign(folder.id).append(entry.tail, 0, entry.idLength);
+        uri.assign(folder.uri);
+        if (!entry.uriFromId)
+            uri.append(entry.tail, entry.idLength, std::string::npos);
+        else
+            uri.append(entry.tail, 0,
+                       entry.idLength - (entry.idLength > 0 && entry.tail[entry.idLength - 1] == '/' ? 1 : 0));
+        const AbstractSyncItemEvent::KnownSize size{sized && entry.sized, sized && entry.sized ? entry.size : 0};
+        const auto event = m_eventFactory->syncItemEventOfSize(id, AbstractSyncItemEvent::NOP, uri, size);
         if (verifyBehind)
             verifyBehind->push(event, false);
         else
             m_eventQueue->push(event, false);
     }
     // Nothing of the entries is needed any more.
-    m_items.clear();
-    m_items.shrink_to_fit();
+    std::vector<Entry>().swap(m_entries);
+    std::vector<Folder>().swap(m_folders);
 }
 
 } // namespace engine

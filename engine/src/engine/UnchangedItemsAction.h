@@ -1,8 +1,11 @@
 #pragma once
 // The "NOP" reports of consecutive entries of a run that the action factory
 // left unchanged (ISyncActionFactory::leavesUnchanged): one queued action
-// for up to kCapacity of them instead of an action object each, so a daily
-// run over a large tree keeps a pointer per unchanged entry, not an action.
+// for up to kCapacity of them instead of an action object each. add keeps
+// what the report needs of the computer's item, not the item: its full id
+// and uri, the part of them its folder gives shared with the entries of the
+// same folder, and its size; so a daily run over a large tree keeps a few
+// dozen bytes per unchanged entry, and the items themselves can go.
 //
 // execute reports each entry's computer item, in order, exactly as an
 // update that finds nothing to do would: "sync_item" "NOP" with the item's
@@ -23,7 +26,9 @@
 #include "events/EventQueue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qx {
@@ -42,9 +47,10 @@ class UnchangedItemsAction : public ISyncAction {
                          std::weak_ptr<BasicSyncEngine> engine);
     ~UnchangedItemsAction() override;
 
-    void add(std::shared_ptr<qx::dao::IBusinessObject> hostItem) { m_items.push_back(std::move(hostItem)); }
-    bool isFull() const { return m_items.size() >= kCapacity; }
-    std::size_t size() const { return m_items.size(); }
+    // Asks the item (of the computer's DAO) its id, uri and size now.
+    void add(const qx::dao::IBusinessObject& hostItem);
+    bool isFull() const { return m_entries.size() >= kCapacity; }
+    std::size_t size() const { return m_entries.size(); }
 
     void execute() override;
 
@@ -53,7 +59,24 @@ class UnchangedItemsAction : public ISyncAction {
     std::shared_ptr<ISyncEventFactory> m_eventFactory;
     std::shared_ptr<qx::dao::IDao> m_host;
     std::weak_ptr<BasicSyncEngine> m_engine;
-    std::vector<std::shared_ptr<qx::dao::IBusinessObject>> m_items;
+    // The start of the full ids and uris of one folder's entries.
+    struct Folder {
+        std::string id;
+        std::string uri;
+    };
+    struct Entry {
+        std::uint32_t folder; // index in m_folders
+        // The id's own part is tail[0, idLength); the uri's is the rest of
+        // tail, or, when uriFromId, the id's part without its final "/".
+        std::uint32_t idLength;
+        bool uriFromId;
+        bool sized;
+        std::uint64_t size;
+        std::string tail;
+    };
+
+    std::vector<Folder> m_folders;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace engine

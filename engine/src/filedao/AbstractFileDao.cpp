@@ -128,6 +128,13 @@ std::list<AbstractFileDao::item> AbstractFileDao::getChildren(const std::string&
     return std::list<item>(children.begin(), children.end());
 }
 
+void AbstractFileDao::forgetFile(const std::string& id)
+{
+    Lock lock(m_mutex);
+    m_repository.forgetNode(id,
+                            [](const lazy_item& item) { return dynamic_cast<const File*>(item.get()) != nullptr; });
+}
+
 AbstractFileDao::path AbstractFileDao::getRealUri(item target) const
 {
     return getFileOperator()->getRealUri(path(target->getUri()));
@@ -167,9 +174,17 @@ std::string AbstractFileDao::getIdFromFullPath(const path& fullPath) const
     const std::string& bytes = fullPath.string();
     if (bytes.empty())
         return std::string();
+    const std::shared_ptr<qx::tools::VolumeToSerialManager> volumes =
+        qx::tools::VolumeToSerialManager::getInstance();
+    // Every entry of a walk comes here: a mapping that changes nothing costs
+    // no conversion, only the check the conversion made.
+    if (volumes->isIdentity()) {
+        if (!daotools::isUtf8(bytes))
+            throw qx::tools::FileException("The name is not valid UTF-8 text", std::wstring());
+        return idOfComputerPath(bytes, std::string());
+    }
     const std::wstring wide = qx::tools::widenPath(bytes);
-    const std::wstring mapped =
-        qx::tools::VolumeToSerialManager::getInstance()->replaceVolumeNameBySerial(wide);
+    const std::wstring mapped = volumes->replaceVolumeNameBySerial(wide);
     return idOfComputerPath(bytes, mapped == wide ? std::string() : qx::tools::narrowPath(mapped));
 }
 

@@ -172,6 +172,9 @@ class AbstractFileDao : public IFileDao {
     // Clears the stopped mark and the driver's stop (a backup run clears
     // what its own stop set when the run ends). No lock.
     void clearStop() override;
+    // Drops a cached File (revisions and virtual files included) and leaves
+    // its folder to be read again; anything else stays.
+    void forgetFile(const std::string& id) override;
 
     // --- IFileDao -----------------------------------------------------------
     void setNonTargetablePaths(const std::list<path>& paths) override;

@@ -63,6 +63,13 @@ public:
         Node* root = find(key);
         if (!root)
             return;
+        if (root->children.empty()) {
+            // A leaf (most are): nothing beneath it to collect.
+            for (const Link& link : root->containers)
+                link.first->children.erase(link.second);
+            m_nodes.erase(m_nodes.find(*root->key));
+            return;
+        }
         // Collect the subtree first (without recursion, so deep folder trees
         // cannot exhaust the stack; a node linked twice inside it is taken once).
         std::set<Node*> doomed;
@@ -107,6 +114,28 @@ public:
     }
 
     virtual void clear() { m_nodes.clear(); }
+
+    // removeNode for a node whose value removable(value) accepts, after
+    // change(value) was called on the value of every node whose children
+    // list holds it (for the caller to change in place). Answers whether
+    // the node went. One look-up for a leaf.
+    template <class Removable, class Change> bool removeNodeIf(const Key& key, Removable removable, Change change)
+    {
+        const auto it = m_nodes.find(key);
+        if (it == m_nodes.end() || !removable(it->second.value))
+            return false;
+        Node* node = &it->second;
+        for (const Link& link : node->containers)
+            change(link.first->value);
+        if (!node->children.empty()) {
+            removeNode(key);
+            return true;
+        }
+        for (const Link& link : node->containers)
+            link.first->children.erase(link.second);
+        m_nodes.erase(it);
+        return true;
+    }
 
     void updateNode(const Key& key, const Value& value)
     {

@@ -38,6 +38,7 @@ void VolumeToSerialManager::setBranding(const std::wstring& productLine)
         throw std::logic_error("unsupported platform");
     volumeToSerial_ = [this](const std::wstring& p) { return morvaneVolumeNameToSerialPath(p); };
     serialToVolume_ = [this](const std::wstring& p) { return morvaneSerialToVolumeNamePath(p); };
+    identity_ = true;
 }
 
 std::wstring VolumeToSerialManager::replaceVolumeNameBySerial(const std::wstring& path) const

@@ -27,6 +27,9 @@ public:
     // "CUBEFORGE".
     void setBranding(const std::wstring& productLine);
 
+    // Whether both replacements answer every path unchanged (callers may
+    // then skip them).
+    bool isIdentity() const { return identity_; }
     std::wstring replaceVolumeNameBySerial(const std::wstring& path) const;
     std::wstring replaceSerialByVolumeName(const std::wstring& path) const;
 
@@ -38,6 +41,7 @@ private:
 
     std::function<std::wstring(const std::wstring&)> volumeToSerial_;
     std::function<std::wstring(const std::wstring&)> serialToVolume_;
+    bool identity_ = false;
 
     static std::mutex mutex_;
     static std::shared_ptr<VolumeToSerialManager> instance_;

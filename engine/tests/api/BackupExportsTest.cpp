@@ -51,6 +51,19 @@ std::size_t indexOf(const std::vector<std::wstring>& types, const std::wstring& 
     return static_cast<std::size_t>(std::find(types.begin(), types.end(), type) - types.begin());
 }
 
+// The id a run's events gave sub/deeper/c.txt with that status.
+std::string reportedId(const std::vector<std::wstring>& events, const std::wstring& status)
+{
+    std::string reported;
+    for (const std::wstring& event : events)
+        if (typeOf(event) == L"sync_item" && event.find(L"/sub/deeper/c.txt</uri>") != std::wstring::npos &&
+            event.find(L">" + status + L"<") != std::wstring::npos) {
+            const std::wstring::size_type at = event.find(L"<id>") + 4;
+            reported = qx::tools::narrow(event.substr(at, event.find(L"</id>") - at));
+        }
+    return reported;
+}
+
 TEST_F(Backups, ABackupRunsItsEventsInOrderThenDatesTheProfile)
 {
     startEngine();
@@ -154,13 +167,7 @@ TEST_F(Backups, ARestoreByAnIdRememberedFromAnEarlierSessionNeedsNoBrowsing)
     makeTree();
     openProfile(L"plain");
     setTargets(source());
-    std::string reported;
-    for (const std::wstring& event : backUp())
-        if (typeOf(event) == L"sync_item" && event.find(L"/sub/deeper/c.txt</uri>") != std::wstring::npos &&
-            event.find(L"BACKEDUP") != std::wstring::npos) {
-            const std::wstring::size_type at = event.find(L"<id>") + 4;
-            reported = qx::tools::narrow(event.substr(at, event.find(L"</id>") - at));
-        }
+    const std::string reported = reportedId(backUp(), L"BACKEDUP");
     ASSERT_EQ(0u, reported.find("HPFS:")) << reported;
     qxBackup_TearDown();
 
@@ -171,6 +178,19 @@ TEST_F(Backups, ARestoreByAnIdRememberedFromAnEarlierSessionNeedsNoBrowsing)
     const std::wstring request = W("<targets><target>SPFS:" + reported.substr(5) + "</target></targets>");
     EXPECT_EQ(str(qxBackup_StartRestoreFromIdList(request.c_str(), L"SPFS", W(out("later")).c_str(), true)), L"");
     EXPECT_EQ(treeOf(out("later")), "c.txt=" + std::string(30, 'c') + " ");
+}
+
+// A no-change run leaves its unchanged files out of the backup's cache; the
+// id it reported for one still restores it in the same session, nobody
+// browsing to it first.
+TEST_F(Backups, AnIdThatANoChangeRunReportedRestoresWithoutBrowsing)
+{
+    backUpTree();
+    const std::string reported = reportedId(backUp(), L"NOP");
+    ASSERT_EQ(0u, reported.find("HPFS:")) << reported;
+    EXPECT_EQ(str(qxBackup_StartRestore(W("SPFS:" + reported.substr(5)).c_str(), W(out("again")).c_str())), L"");
+    ASSERT_FALSE(waitForEvent(L"copy_end").empty());
+    EXPECT_EQ(treeOf(out("again")), "c.txt=" + std::string(30, 'c') + " ");
 }
 
 // Live backup stopped by the host: once its first complete run has told its

@@ -8,6 +8,7 @@
 #include "diskfiledao/sqlite/query.h"
 #include "engine/RunSupport.h"
 #include "filedao/CatalogDecorator.h"
+#include "filedao/File.h"
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "options/SmallerThanSizeFilter.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <map>
+#include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -430,4 +432,51 @@ TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
     EXPECT_EQ(kFiles - 3, sized);
     EXPECT_EQ("file 100, longer", readFile(profile.mirrorOf(size)));
     EXPECT_TRUE(boost::filesystem::is_directory(profile.mirrorOf(kind)));
+}
+
+// A run lets the caches drop the files it found unchanged (a large tree is
+// not held file by file once it is decided); the folders stay, and are read
+// again when next asked for, so browsing, an id looked up without browsing
+// and a later run on the same DAOs still meet every file.
+TEST(BackupRun, FilesFoundUnchangedLeaveTheCachesYetAreBrowsedFoundAndBackedUpAgain)
+{
+    TestProfile profile;
+    makeFile(profile.home + "/d/a.txt", "aaa");
+    makeFile(profile.home + "/d/b.txt", "bbbb");
+    makeFile(profile.home + "/d/e/c.txt", "cc");
+    makeFile(profile.home + "/top.txt", "t");
+    const auto idOf = [&](const std::string& relative) {
+        return profile.host->getIdFromFullPath(boost::filesystem::path(profile.home + "/" + relative));
+    };
+    Runner runner(profile.root);
+    ASSERT_TRUE(runner.run(profile.daos()));
+    // Copied and committed: let go as well.
+    EXPECT_FALSE(profile.host->getItem(idOf("d/a.txt")));
+    EXPECT_FALSE(profile.snap->getItem(idOf("d/a.txt")));
+    ASSERT_TRUE(runner.run(profile.daos()));
+    EXPECT_EQ((Texts{"NOP /home", "NOP /home/d", "NOP /home/d/a.txt", "NOP /home/d/b.txt", "NOP /home/d/e",
+                     "NOP /home/d/e/c.txt", "NOP /home/top.txt", "sync_end COMPLETE"}),
+              under(runner.recorder->texts()));
+
+    for (const char* file : {"d/a.txt", "d/b.txt", "d/e/c.txt", "top.txt"}) {
+        EXPECT_FALSE(profile.host->getItem(idOf(file))) << file;
+        EXPECT_FALSE(profile.snap->getItem(idOf(file))) << file;
+    }
+    EXPECT_TRUE(profile.snap->getItem(idOf("d")));
+
+    std::set<std::string> names;
+    for (const auto& child : profile.snap->getChildren(idOf("d")))
+        names.insert(boost::filesystem::path(child->getUri()).filename().string());
+    EXPECT_EQ((std::set<std::string>{"a.txt", "b.txt", "e"}), names);
+    const auto found = std::dynamic_pointer_cast<qx::filedao::File>(profile.snap->findItem(idOf("d/e/c.txt")));
+    ASSERT_TRUE(found);
+    EXPECT_EQ(2u, found->getSize());
+
+    makeFile(profile.home + "/d/b.txt", "bbbb, longer", kT0 + 60);
+    ASSERT_TRUE(runner.run(profile.daos()));
+    EXPECT_EQ((Texts{"NOP /home", "NOP /home/d", "NOP /home/d/a.txt", "UPDATING /home/d/b.txt",
+                     "UPDATED /home/d/b.txt", "NOP /home/d/e", "NOP /home/d/e/c.txt", "NOP /home/top.txt",
+                     "sync_end COMPLETE"}),
+              under(runner.recorder->texts()));
+    EXPECT_EQ("bbbb, longer", readFile(profile.mirrorOf("d/b.txt")));
 }

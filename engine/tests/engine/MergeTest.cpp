@@ -1,6 +1,8 @@
 // The merge of a run: the designed entries, order and progress calls.
 #include "engine/BasicMergeAlgorithm.h"
 #include "engine/ListDao.h"
+#include "engine/MergeWalk.h"
+#include "tools/FileException.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@ using namespace qxtest;
 using qx::engine::BasicMergeAlgorithm;
 using qx::engine::DaoTriple;
 using qx::engine::ItemTriple;
+using qx::engine::MergeWalk;
 
 namespace {
 
@@ -91,6 +94,38 @@ Merged designed(const Ids& snapshot, const Ids& device, const Ids& host)
     return out;
 }
 
+// The same stores walked one entry at a time.
+struct Walked {
+    std::string entries;
+    std::uint32_t progress = 0, walkCalls = 0, threePassCalls = 0;
+};
+
+Walked walk(const Ids& snapshot, const Ids& device, const Ids& host, bool ahead)
+{
+    const auto s = std::make_shared<ListDao>(L"S", snapshot), d = std::make_shared<ListDao>(L"D", device),
+               h = std::make_shared<ListDao>(L"H", host);
+    MergeWalk walk(DaoTriple(h, s, d), ahead);
+    std::vector<ItemTriple> entries;
+    Walked out;
+    for (ItemTriple triple(nullptr); walk.next(triple, [&] { ++out.progress; });)
+        entries.push_back(triple);
+    out.entries = describe(entries);
+    out.walkCalls = walk.progressCalls();
+    out.threePassCalls = walk.threePassCalls();
+    return out;
+}
+
+Ids sorted(int count, const char* format)
+{
+    Ids ids;
+    for (int i = 0; i < count; ++i) {
+        char id[32];
+        std::snprintf(id, sizeof id, format, i);
+        ids.push_back(id);
+    }
+    return ids;
+}
+
 } // namespace
 
 TEST(Merge, JoinsTheThreeStoresInLocationOrder)
@@ -155,4 +190,60 @@ TEST(Merge, AProgressThatThrowsEndsTheMerge)
     }),
                  std::runtime_error);
     EXPECT_EQ(2, passes);
+}
+
+// Walked one entry at a time (with the mirror read ahead on its thread or
+// not), the stores give the entries of the merge, one progress call per
+// item, and count the merge's progress calls to the same figure.
+TEST(Merge, AWalkOneEntryAtATimeGivesTheMergesEntriesAndCount)
+{
+    std::mt19937 random(23);
+    for (int round = 0; round < 200; ++round) {
+        Ids sides[3];
+        const int universe = 1 + static_cast<int>(random() % (round % 10 == 0 ? 2000 : 40));
+        for (const std::string& id : sorted(universe, "/%05d/"))
+            for (Ids& side : sides)
+                if (random() % 3 == 0)
+                    side.push_back(id);
+        const Merged m = merge(sides[0], sides[1], sides[2]);
+        for (const bool ahead : {false, true}) {
+            const Walked w = walk(sides[0], sides[1], sides[2], ahead);
+            ASSERT_EQ(m.entries, w.entries) << ahead;
+            ASSERT_EQ(static_cast<std::uint32_t>(m.passes), w.threePassCalls) << m.entries;
+            ASSERT_EQ(sides[0].size() + sides[1].size() + sides[2].size(), w.progress);
+            ASSERT_EQ(w.progress, w.walkCalls);
+        }
+    }
+}
+
+// An error of the mirror's walk ends the walk where it met it, read ahead
+// or not: the entries before it come out, then the error.
+TEST(Merge, AMirrorWalksErrorComesOutWhereTheWalkMetIt)
+{
+    const Ids ids = sorted(1000, "/%05d/");
+    for (const bool ahead : {false, true}) {
+        const auto s = std::make_shared<ListDao>(L"S", ids), h = std::make_shared<ListDao>(L"H", ids);
+        s->onItem = [](std::size_t at) {
+            if (at == 700)
+                throw qx::tools::FileException("unreadable", L"", L"", 5);
+        };
+        MergeWalk walk(DaoTriple(h, s, nullptr), ahead);
+        std::size_t entries = 0;
+        ItemTriple triple(nullptr);
+        EXPECT_THROW(
+            while (walk.next(triple, [] {})) ++entries, qx::tools::FileException);
+        EXPECT_EQ(699u, entries) << ahead;
+    }
+}
+
+// A walk left early (a stop) ends its reading thread, also while that one
+// waits for room.
+TEST(Merge, AWalkLeftEarlyEndsItsMirrorReader)
+{
+    const Ids ids = sorted(3 * static_cast<int>(MergeWalk::kAhead), "/%06d/");
+    const auto s = std::make_shared<ListDao>(L"S", ids);
+    MergeWalk walk(DaoTriple(nullptr, s, nullptr), true);
+    ItemTriple triple(nullptr);
+    ASSERT_TRUE(walk.next(triple, [] {}));
+    EXPECT_EQ(ids[0], triple.snapshot->getId());
 }

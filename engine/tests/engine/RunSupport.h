@@ -226,9 +226,12 @@ struct TestProfile {
 
 // The queues, the worker and the recorder of a series of runs.
 struct Runner {
-    explicit Runner(const std::string& root = std::string())
+    // compact: the runs are compact as the application's scheduled ones
+    // (BasicSyncEngine::setCompactRun); not for a caller that goes on
+    // working on the items the runs cached, as live backup does.
+    explicit Runner(const std::string& root = std::string(), bool compact = true)
         : events(std::make_shared<qx::events::EventQueue>()), queue(std::make_shared<qx::actions::ActionQueue>()),
-          recorder(std::make_shared<Recorder>(root)), worker(events, queue)
+          recorder(std::make_shared<Recorder>(root)), worker(events, queue), compact(compact)
     {
         events->addObserver(recorder);
         worker.run();
@@ -247,6 +250,7 @@ struct Runner {
         engine = std::make_shared<qx::engine::TransactedSyncEngine>(
             events, queue, daos, std::make_shared<qx::backup::BackupActionFactory>(factory, verify, retries), factory,
             size);
+        engine->setCompactRun(compact);
         auto composite = std::make_shared<qx::engine::CompositeSyncEngine>();
         composite->add(engine);
         return composite;
@@ -264,6 +268,7 @@ struct Runner {
     std::shared_ptr<qx::actions::ActionQueue> queue;
     std::shared_ptr<Recorder> recorder;
     qx::actions::ActionThread worker;
+    bool compact;
     std::shared_ptr<qx::sync::SyncEventFactory> factory;
     std::shared_ptr<qx::engine::TransactedSyncEngine> engine;
 };

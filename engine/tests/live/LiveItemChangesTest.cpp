@@ -127,7 +127,8 @@ struct World {
 
     ProductLine line;
     TestProfile profile;
-    Runner runner{profile.root};
+    // Its runs leave the caches whole: the changes work on what they cached.
+    Runner runner{profile.root, false};
     std::shared_ptr<LiveBackupThread> worker;
 };
 

@@ -1,0 +1,108 @@
+#pragma once
+// The merge of a backup run taken one triple at a time: the three DAOs
+// (snapshot, device, computer) are walked together, and next() hands out
+// the items of the smallest location still to come, one triple, as soon as
+// the walks reach it. The triples, and their order, are those of
+// BasicMergeAlgorithm's list; but nothing of an entry is kept once it is
+// handed out, so a run that decides each entry at once holds only what it
+// decided to keep (a large tree is never held whole).
+//
+// Progress: the caller's progress is called once before each item is taken
+// from a walk, and may end the walk by throwing (the exception leaves
+// next()). threePassCalls() answers, once next() said false, how often
+// BasicMergeAlgorithm::merge would have called its progress over the same
+// items (it calls it once per pass of each of its walks, and its walks pass
+// over entries as well as items); never less than progressCalls(), so a
+// caller can top its count up to the same figure.
+//
+// Mirror read ahead (readMirrorAhead): the snapshot's walk runs on a thread
+// of its own, up to kAhead items ahead of the merge, while the caller's
+// thread walks the computer's; the items, their order and the progress
+// calls are the same, and an error of that walk comes out of next() where
+// the walk met it. Only for a snapshot DAO whose operations may come from
+// two threads (each takes its DAO's lock): the file DAOs of a local backup.
+// An item is handed over once the walk stepped past it (its children
+// queued), so the reading thread no longer touches it. The destructor stops
+// that thread and waits for it (at most the listing in progress).
+//
+// A DAO must walk in increasing location order, each location once. Used
+// by one thread (the run's worker).
+
+#include "dao/DaoIterator.h"
+#include "dao/IBusinessObject.h"
+#include "dao/IDao.h"
+#include "engine/SyncItem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace qx {
+namespace engine {
+
+class MergeWalk {
+  public:
+    typedef std::function<void()> Progress;
+
+    static const std::size_t kAhead = 4096;
+
+    MergeWalk(const DaoTriple& daos, bool readMirrorAhead = false);
+    ~MergeWalk();
+    MergeWalk(const MergeWalk&) = delete;
+    MergeWalk& operator=(const MergeWalk&) = delete;
+
+    // The next triple (empty slots where a side has no item there); false,
+    // and the triple emptied, once every walk is done.
+    bool next(ItemTriple& triple, const Progress& progress);
+
+    std::uint32_t progressCalls() const { return m_progressCalls; }
+    std::uint32_t threePassCalls() const;
+
+  private:
+    class Reader;
+
+    // One DAO's walk and the item it stands on (empty at its end); walked
+    // here, or by a Reader.
+    struct Side {
+        std::shared_ptr<qx::dao::IDao> dao;
+        std::shared_ptr<qx::dao::DaoIterator> it;
+        std::shared_ptr<qx::dao::DaoIterator> end;
+        std::unique_ptr<Reader> reader;
+        std::shared_ptr<qx::dao::IBusinessObject> current;
+    };
+
+    // What one walk of the three-pass merge costs: merged into a list E of
+    // entries, a walk of items I calls progress once per item, once per
+    // entry or new entry it passes over before its last item (those in E or
+    // in I but not both, and below the last item; a new entry only when it
+    // is below E's last too), and once more when items remain after E's last.
+    struct Pass {
+        std::uint32_t items = 0;
+        std::uint32_t entriesOnly = 0;
+        std::uint32_t itemsOnly = 0;
+        std::uint32_t entriesOnlyBeforeLastItem = 0;
+        std::uint32_t itemsOnlyBeforeLastItem = 0;
+        std::uint32_t itemsOnlyBeforeLastEntry = 0;
+        std::uint64_t lastItem = 0; // positions from 1; 0: none yet
+        std::uint64_t lastEntry = 0;
+
+        void step(bool inEntries, bool inItems, std::uint64_t position);
+        std::uint32_t calls() const;
+    };
+
+    void start();
+    // Takes the side's item: progress, then one step of its walk.
+    void take(Side& side, const Progress& progress);
+
+    Side m_snapshot, m_device, m_host;
+    bool m_readMirrorAhead;
+    bool m_started = false;
+    std::uint64_t m_position = 0;
+    std::uint32_t m_progressCalls = 0;
+    std::uint32_t m_snapshotItems = 0;
+    Pass m_devicePass, m_hostPass;
+};
+
+} // namespace engine
+} // namespace qx
