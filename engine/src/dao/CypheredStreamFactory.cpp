@@ -154,8 +154,10 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
     // Sink writes of whole pages, although the content starts 17 to 32
     // bytes into the stored file.
     options.blockSize = kSinkBlock / chunk * chunk;
-    // A large content is enciphered and written on the stream's thread while
-    // the writer fills the next block.
+    // Enciphered from the writer's bytes into the stream's buffer in one pass.
+    options.copying = cypher->getCopyingEncrypter();
+    // A large content is written on the stream's thread while the writer
+    // enciphers the next block.
     if (pipelined(size))
         options.buffers = kPipelineBuffers;
     auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -488,9 +489,9 @@ std::string expectedStored(const std::string& key, const std::string& plain)
 
 } // namespace
 
-// Pipelined or not, the sink receives the same bytes, in writes that end on
-// block multiples (the last one excepted), and the one-chunk function runs
-// on the writing thread only (the whole-buffer one may run on the stream's).
+// Pipelined or not, with every form of the chunk function, the sink
+// receives the same bytes, in writes that end on block multiples (the last
+// one excepted), and the chunk functions run on the writing thread only.
 TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
 {
     const size_t block = 64;
@@ -500,22 +501,34 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
         otherThread = otherThread || std::this_thread::get_id() != writer;
         mark(p, n);
     };
-    auto whole = [](unsigned char* p, unsigned long n) {
+    auto whole = [&](unsigned char* p, unsigned long n) {
+        otherThread = otherThread || std::this_thread::get_id() != writer;
+        ASSERT_EQ(0u, n % 16);
         for (unsigned long at = 0; at < n; at += 16)
             mark(p + at, 16);
     };
-    for (const bool withWhole : {true, false})
+    auto copying = [&](const unsigned char* from, unsigned char* to, unsigned long n) {
+        otherThread = otherThread || std::this_thread::get_id() != writer;
+        ASSERT_EQ(0u, n % 16);
+        std::memmove(to, from, n);
+        for (unsigned long at = 0; at < n; at += 16)
+            mark(to + at, 16);
+    };
+    enum Form { kOneChunk, kWhole, kCopying };
+    for (const Form form : {kOneChunk, kWhole, kCopying})
     for (const size_t buffers : {0, 2, 3}) {
         for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200, 1000}) {
             for (const size_t piece : {1, 7, 16, 64, 100, 1000}) {
                 SCOPED_TRACE(std::to_string(buffers) + " buffers, size " + std::to_string(size) + " in pieces of " +
-                             std::to_string(piece) + (withWhole ? "" : ", one chunk per call"));
+                             std::to_string(piece) + ", form " + std::to_string(form));
                 const std::string plain = content(size);
                 auto sink = std::make_shared<TestSink>();
                 FilteredOutputStream::Options options;
                 options.blockSize = block;
                 options.buffers = buffers;
-                FilteredOutputStream out(sink, 16, one, withWhole ? whole : FilteredOutputStream::ChunkFunction(),
+                if (form == kCopying)
+                    options.copying = copying;
+                FilteredOutputStream out(sink, 16, one, form == kWhole ? whole : FilteredOutputStream::ChunkFunction(),
                                          options);
                 for (size_t at = 0; at < size; at += piece)
                     ASSERT_EQ(static_cast<int>(std::min(piece, size - at)),
@@ -528,7 +541,10 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
         }
     }
     EXPECT_FALSE(otherThread);
-    EXPECT_THROW(FilteredOutputStream(std::make_shared<TestSink>(), 16, mark, mark, FilteredOutputStream::Options{40, 2}),
+    FilteredOutputStream::Options notWholeChunks;
+    notWholeChunks.blockSize = 40;
+    notWholeChunks.buffers = 2;
+    EXPECT_THROW(FilteredOutputStream(std::make_shared<TestSink>(), 16, mark, mark, notWholeChunks),
                  std::invalid_argument);
 }
 
