@@ -7,12 +7,14 @@
 //   - the enciphered copy against the plain one, verified and not, as a
 //     throughput ratio (plain time / enciphered time: 1 is free).
 // Each side's median CPU seconds (user and system, every thread and child
-// process) are printed too: a busy machine disturbs them less than the
-// wall-clock times.
+// process) are printed too, per MiB and with their user part: a busy
+// machine disturbs them less than the wall-clock times. The first line
+// names the folder's file system.
 // QX_BENCH_COPY_MIB sets the total size (1024 MiB in 8 files by default);
 // QX_BENCH_COPY_DIR the folder (/tmp by default); QX_BENCH_COPY_PIPELINING
 // (always, never; unset: the engine's own choice) whether a large enciphered
-// content gets the stream's second thread.
+// content gets the stream's second thread; QX_BENCH_COPY_ONLY the sides to
+// run (comma-separated names, as printed; unset: all).
 #include "BenchPeer.h"
 #include "app/ChunkCypher.h"
 #include "dao/Conveyor.h"
@@ -112,24 +114,32 @@ using qx::bench::seconds;
 
 // User and system seconds of this process (all its threads) and of its
 // waited-for children.
-double cpuSeconds()
+struct Cpu {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+};
+
+Cpu cpuSeconds()
 {
-    double total = 0;
+    Cpu cpu;
     for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         struct rusage u {};
         ::getrusage(who, &u);
-        total += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+        cpu.user += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
+        cpu.system += u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
     }
-    return total;
+    return cpu;
 }
 
 // Times one run of `f` (its CPU seconds go to `cpu`); the destination
 // folder is emptied after, untimed.
-double timed(const std::function<void()>& f, std::vector<double>& cpu)
+double timed(const std::function<void()>& f, std::vector<double>& cpu, std::vector<double>& user)
 {
-    const double before = cpuSeconds();
+    const Cpu before = cpuSeconds();
     const double t = seconds(f);
-    cpu.push_back(cpuSeconds() - before);
+    const Cpu after = cpuSeconds();
+    cpu.push_back(after.total() - before.total());
+    user.push_back(after.user - before.user);
     clearOut();
     return t;
 }
@@ -188,7 +198,7 @@ int main(int argc, char** argv)
     g_enciphered = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::filedao::EncyptionDecorator>(
         std::make_shared<qx::diskfiledao::DiskFileDriver>(), cypher, true));
 
-    if (const char* pipelining = std::getenv("QX_BENCH_COPY_PIPELINING")) {
+    if (const char* pipelining = std::getenv("QX_BENCH_COPY_PIPELINING"); pipelining && *pipelining) {
         using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
         qx::dao::CypheredStreamFactory::setPipelining(std::string(pipelining) == "always" ? Pipelining::kAlways
                                                                                          : Pipelining::kNever);
@@ -203,14 +213,14 @@ int main(int argc, char** argv)
     struct Side {
         const char* name;
         std::function<void()> copy;
-        std::vector<double> wall, cpu;
+        std::vector<double> wall, cpu, user;
     };
     Side sides[] = {
-        {"plain", [] { engineCopy(g_plain); }, {}, {}},
-        {"peer", peerCopy, {}, {}},
-        {"enciphered", [] { engineCopy(g_enciphered); }, {}, {}},
-        {"plain-unverified", [] { engineCopy(g_plain, false); }, {}, {}},
-        {"enciphered-unverified", [] { engineCopy(g_enciphered, false); }, {}, {}},
+        {"plain", [] { engineCopy(g_plain); }, {}, {}, {}},
+        {"peer", peerCopy, {}, {}, {}},
+        {"enciphered", [] { engineCopy(g_enciphered); }, {}, {}, {}},
+        {"plain-unverified", [] { engineCopy(g_plain, false); }, {}, {}, {}},
+        {"enciphered-unverified", [] { engineCopy(g_enciphered, false); }, {}, {}, {}},
     };
     // For profiling one kind of copy: QX_BENCH_COPY_ONLY names the sides
     // to run (e.g. "plain-unverified,enciphered-unverified").
@@ -221,7 +231,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < rounds; ++i)
         for (Side& side : sides)
             if (runs(side))
-                side.wall.push_back(timed(side.copy, side.cpu));
+                side.wall.push_back(timed(side.copy, side.cpu, side.user));
     double avg[3] = {0, 0, 0};
     ::getloadavg(avg, 3);
     std::printf("files: %zu in %s (%s); load %.1f\n", g_files.size(), g_root.c_str(), fileSystem(g_root), avg[0]);
@@ -239,12 +249,15 @@ int main(int argc, char** argv)
         std::printf("ratio enciphered throughput, not verified: plain time / enciphered time = %.2f min, %.2f median\n",
                     minimum(plainUnverified.wall) / minimum(encipheredUnverified.wall),
                     median(plainUnverified.wall) / median(encipheredUnverified.wall));
-    // CPU per MiB: user and system time, every thread and child process.
+    // CPU per MiB: user and system time, every thread and child process; the
+    // user part is the program's own work (the system's copies into and out
+    // of its cache are the same on both sides, and vary most with the load).
     const double mib = static_cast<double>(totalBytes()) / (1 << 20);
     for (const Side& side : sides)
         if (!side.wall.empty())
-            std::printf("median %s: %.3f s, CPU %.3f s (%.3f ms per MiB)\n", side.name, median(side.wall),
-                        median(side.cpu), 1000 * median(side.cpu) / mib);
+            std::printf("median %s: %.3f s, CPU %.3f s (%.3f ms per MiB, of which user %.3f)\n", side.name,
+                        median(side.wall), median(side.cpu), 1000 * median(side.cpu) / mib,
+                        1000 * median(side.user) / mib);
     run({"rm", "-rf", g_root});
     return 0;
 }
