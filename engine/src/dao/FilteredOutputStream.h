@@ -24,15 +24,14 @@
 //   writes each enciphered block to the sink while the writing thread
 //   enciphers the next one (the sink's write, which copies the block into
 //   the system's cache, is the larger share of the work). The chunk
-//   functions only ever run on the writing thread. At most `buffers` blocks are in
-//   memory; a writer that is ahead waits for a free one (when no thread
-//   can be started, the stream works unpipelined). An error of the
-//   sink or of the whole-buffer form is kept and thrown, as it was thrown,
-//   by the next write or close() (and by every later one); close() returns
-//   only once every byte reached the sink, so a stream that was closed
-//   without an error stored all it was given. The destructor discards what
-//   was not written yet and joins the thread (it waits for at most the block
-//   under way).
+//   functions only ever run on the writing thread. At most `buffers` blocks
+//   are in memory; a writer that is ahead waits for a free one (when no
+//   thread can be started, the stream works unpipelined). An error of the
+//   sink is kept and thrown, as it was thrown, by the next write or close()
+//   (and by every later one); close() returns only once every byte reached
+//   the sink, so a stream that was closed without an error stored all it
+//   was given. The destructor discards what was not written yet and joins
+//   the thread (it waits for at most the block under way).
 // - A sink that takes fewer bytes than given is called again with the rest;
 //   one that takes none is an error (std::runtime_error "FilteredOutputStream
 //   Sink refused the data"), never an endless loop.
@@ -91,12 +90,12 @@ public:
     virtual void close();
 
 private:
-    // Stored bytes: [0, ready) filtered, [ready, size) an unfinished chunk.
     // Buffers start on a page: the sink's copy of a block into the system's
     // cache runs much slower from a buffer that does not.
     struct PageFree {
         void operator()(char* data) const;
     };
+    // Stored bytes: [0, ready) filtered, [ready, size) an unfinished chunk.
     struct Buffer {
         std::unique_ptr<char[], PageFree> data;
         std::size_t capacity = 0;
