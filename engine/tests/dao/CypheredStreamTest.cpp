@@ -171,6 +171,8 @@ TEST(CypheredStream, WholeBuffersGoToTheCipherInOneCall)
     unsigned char odd[20] = {};
     EXPECT_THROW(aes->cryptChunks(odd, 20), std::exception);
     EXPECT_THROW(aes->decryptChunks(odd, 20), std::exception);
+    unsigned char to[20] = {};
+    EXPECT_THROW(aes->cryptChunks(odd, to, 20), std::exception);
 }
 
 TEST(CypheredStream, SizesOfFourGibibytesAndMoreReadBack)

@@ -173,7 +173,8 @@ TEST(EncyptionDecorator, CopiesStoreTheBytesTheyAlwaysStored)
     TempDir t;
     auto host = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
     auto disk = std::make_shared<DiskFileDriver>();
-    auto vault = std::make_shared<FileOperator>(std::make_shared<EncyptionDecorator>(disk, aesCypher(kKey), true));
+    auto decorator = std::make_shared<EncyptionDecorator>(disk, aesCypher(kKey), true);
+    auto vault = std::make_shared<FileOperator>(decorator);
     int copy = 0;
     for (const Case& c : cases) {
         std::string plain(c.size, '\0');
@@ -200,4 +201,8 @@ TEST(EncyptionDecorator, CopiesStoreTheBytesTheyAlwaysStored)
             }
         }
     }
+    // The new file a copy writes into is made only where nothing lies.
+    const std::string kept = readFile(t / "copy1");
+    EXPECT_FALSE(decorator->createNewFile(t / "copy1"));
+    EXPECT_EQ(kept, readFile(t / "copy1"));
 }
