@@ -15,6 +15,16 @@ QString trueOrFalse(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// A count the program does not know (a summary that gave only a date, an
+// account without a provider) is left out: the engine takes a missing number
+// as its default and refuses the whole document over an empty one, which
+// would lose every other change saved with it.
+void setKnownNumber(QDomElement& element, const QString& name, const QString& value)
+{
+    if (!value.isEmpty())
+        element.setAttribute(name, value);
+}
+
 QString platformText(ProfileModel::platform_t platform)
 {
     switch (platform) {
@@ -180,8 +190,8 @@ QString BackupProfileModel::toString() const
     info.appendChild(login);
 
     QDomElement stats = document.createElement(QStringLiteral("stats"));
-    stats.setAttribute(QStringLiteral("fileCount"), getNumberOfFile());
-    stats.setAttribute(QStringLiteral("dataSize"), size_);
+    setKnownNumber(stats, QStringLiteral("fileCount"), getNumberOfFile());
+    setKnownNumber(stats, QStringLiteral("dataSize"), size_);
     stats.setAttribute(QStringLiteral("lastBackupDate"), lastBackupDate_);
     stats.setAttribute(QStringLiteral("lastMailerBackupDate"), QString());
     stats.setAttribute(QStringLiteral("mailerType"), QString());
@@ -199,9 +209,9 @@ QString BackupProfileModel::toString() const
         online.setAttribute(QStringLiteral("login"), onlineLogin_);
         online.setAttribute(QStringLiteral("password"), onlinePassword_);
         online.setAttribute(QStringLiteral("onlineBackupAuto"), trueOrFalse(autoOnlineBackup_));
-        online.setAttribute(QStringLiteral("providerID"), providerId_);
-        online.setAttribute(QStringLiteral("usedOnlineSpace"), usedOnlineSpace_);
-        online.setAttribute(QStringLiteral("totalOnlineSpace"), totalOnlineSpace_);
+        setKnownNumber(online, QStringLiteral("providerID"), providerId_);
+        setKnownNumber(online, QStringLiteral("usedOnlineSpace"), usedOnlineSpace_);
+        setKnownNumber(online, QStringLiteral("totalOnlineSpace"), totalOnlineSpace_);
         online.setAttribute(QStringLiteral("vault"), trueOrFalse(backupVaultOnline_));
         online.setAttribute(QStringLiteral("dropFolder"), onlineDropFolder_);
         info.appendChild(online);

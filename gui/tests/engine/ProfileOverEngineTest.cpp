@@ -101,6 +101,7 @@ class ProfileOverEngineTest : public QObject {
     void cleanupTestCase();
 
     void aProfileWrittenByTheProgramReadsBack();
+    void numbersTheProgramDoesNotKnowDoNotLoseTheSave();
     void theDefaultNameIsTheComputersAndTheUsers();
 };
 
@@ -181,6 +182,34 @@ void ProfileOverEngineTest::aProfileWrittenByTheProgramReadsBack()
     engine.setAttribute("nbRevisionToKeep", "5");
     QCOMPARE(domTree(at(stored, "options/engine")), domTree(engine));
     QCOMPARE(read.getCreationDate(), profile.getCreationDate());
+}
+
+// A last-backup summary that gave only a date empties the counts, and an
+// account read without its provider has none: a choice saved after either
+// must still reach the engine.
+void ProfileOverEngineTest::numbersTheProgramDoesNotKnowDoNotLoseTheSave()
+{
+    QCOMPARE(fromEngine(qxBackup_CreateProfile(L"unknown-counts", L"secret", L"")), QString("SUCCESS"));
+    QCOMPARE(fromEngine(qxBackup_SetCurrentProfile(L"unknown-counts", L"secret")), QString());
+    QVERIFY2(waitForProfileEvent("profile_loaded"), "the profile did not load");
+    QSharedPointer<BackupProfileModel> profile(new BackupProfileModel);
+    ProfileParser::load(readProfile().documentElement(), *profile, true);
+    QDomDocument summary;
+    QVERIFY(summary.setContent(QString("<summary><date>20261218T100000</date></summary>")));
+    ProfileParser::parseSummary(summary.documentElement(), profile);
+    QVERIFY(profile->getNumberOfFile().isEmpty());
+    profile->setOnlineLogin("anna@example.com");
+    profile->setProviderID(QString());
+    profile->getOptionModel()->selectSyncRuleLocation(model::LOCAL);
+    profile->getOptionModel()->setNbRevisionsToKeep(7);
+
+    QCOMPARE(fromEngine(qxBackup_UpdateCurrentProfile(profile->toString().toStdWString().c_str())), QString());
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+    BackupProfileModel read;
+    ProfileParser::load(readProfile().documentElement(), read, true);
+    read.getOptionModel()->selectSyncRuleLocation(model::LOCAL);
+    QCOMPARE(read.getOptionModel()->getNbRevisionsToKeep(), 7u);
+    QCOMPARE(read.getOnlineLogin(), QString("anna@example.com"));
 }
 
 void ProfileOverEngineTest::theDefaultNameIsTheComputersAndTheUsers()

@@ -231,11 +231,12 @@ void ProfileModelTest::onlineOnlyWithALogin()
     profile.setOnlineLogin("ann");
     QVERIFY(profile.isOnlineLogged());
     QVERIFY(profile.isAutoOnlineBackup());
-    QCOMPARE(
-        domTree(child(profile.toString(), "profileinfo/online")),
-        QString(
-            "<online dropFolder=\"\" login=\"ann\" onlineBackupAuto=\"true\" password=\"x\" providerID=\"\" "
-            "totalOnlineSpace=\"2\" usedOnlineSpace=\"1\" vault=\"false\"/>"));
+    // No provider known: none written (the engine refuses an empty number).
+    QCOMPARE(domTree(child(profile.toString(), "profileinfo/online")),
+             QString("<online dropFolder=\"\" login=\"ann\" onlineBackupAuto=\"true\" password=\"x\" "
+                     "totalOnlineSpace=\"2\" usedOnlineSpace=\"1\" vault=\"false\"/>"));
+    profile.setProviderID("3");
+    QCOMPARE(child(profile.toString(), "profileinfo/online").attribute("providerID"), QString("3"));
 }
 
 void ProfileModelTest::onlineInfoOfAnAnswer()

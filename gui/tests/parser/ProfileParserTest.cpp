@@ -317,10 +317,9 @@ void ProfileParserTest::summaries()
     QCOMPARE(profile->getLastBackupDate(), QString("20270102T030405"));
     QCOMPARE(profile->getNumberOfFile(), QString());
     QCOMPARE(profile->getSize(), QString());
-    // The profile document writes the backup profile's own values.
-    QVERIFY(domTree(profile->toString())
-                .contains("<stats dataSize=\"\" fileCount=\"\" "
-                          "lastBackupDate=\"20270102T030405\""));
+    // The profile document writes the backup profile's own values, and
+    // leaves out the counts it no longer knows (the engine refuses empty ones).
+    QVERIFY(domTree(profile->toString()).contains("<stats lastBackupDate=\"20270102T030405\""));
     ProfileParser::parseSummary(QDomElement(), profile);
     ProfileParser::parseSummary(parse(document, "<event><date>x</date></event>"),
                                 QSharedPointer<ProfileModel>());
