@@ -550,13 +550,14 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
                  std::invalid_argument);
 }
 
-// Large contents are pipelined; the stored bytes stay those of the format,
-// the file is written in whole 128 KiB blocks, and the last write has
-// stored everything without a close.
+// Large contents (1 MiB and more) are pipelined; the stored bytes stay
+// those of the format, the file is written in whole blocks (256 KiB when
+// pipelined, else 128 KiB), and the last write has stored everything
+// without a close.
 TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
 {
     const std::string key = "0123456789abcdef";
-    const size_t mib = 1 << 20, block = 128 * 1024;
+    const size_t mib = 1 << 20, block = 256 * 1024;
     AlwaysPipelined pipelined;
     for (const size_t size : {mib - 1, mib, mib + 1, mib + block - 32, mib + block - 31, 3 * mib + 5}) {
         for (const size_t piece : {size_t(131072), size_t(100000)}) {
@@ -567,8 +568,9 @@ TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
             for (size_t at = 0; at < size; at += piece)
                 out->write(plain.data() + at, static_cast<int>(std::min(piece, size - at)));
             EXPECT_EQ(expectedStored(key, plain), sink->bytes);
+            const size_t written = size >= mib ? block : block / 2;
             for (size_t i = 0; i + 1 < sink->ends.size(); ++i)
-                EXPECT_EQ(0u, sink->ends[i] % block) << "write " << i;
+                EXPECT_EQ(0u, sink->ends[i] % written) << "write " << i;
             auto in =
                 CypheredStreamFactory::newCypheredInputStream(aesCypher(key), std::make_shared<RecordingSource>(sink->bytes));
             EXPECT_EQ(plain, readAll(*in, 131072));
@@ -658,7 +660,7 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
         writer.join();
         ASSERT_TRUE(entered);
         EXPECT_EQ("4|operation stopped", result);
-        EXPECT_EQ(128u * 1024, sink->stored()); // the write under way, nothing after it
+        EXPECT_EQ(256u * 1024, sink->stored()); // the block under way (pipelined), nothing after it
     }
     {
         auto sink = std::make_shared<TestSink>();
@@ -666,14 +668,14 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
         LetGo letGo{*sink};
         auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size);
         // One block held by the sink, two queued: the writer is not kept waiting.
-        for (size_t at = 0; at < 3 * 131072; at += 131072)
+        for (size_t at = 0; at < 3 * 262144; at += 131072)
             out->write(plain.data() + at, 131072);
         ASSERT_TRUE(sink->waitForAWrite());
         EXPECT_EQ(threads + 1, threadsSettledAt(threads + 1));
         sink->letGo();
         out.reset();
         EXPECT_EQ(threads, threadsSettledAt(threads));
-        EXPECT_LE(sink->stored(), 3u * 128 * 1024);
+        EXPECT_LE(sink->stored(), 3u * 256 * 1024);
     }
     EXPECT_EQ(threads, threadsSettledAt(threads));
 }
