@@ -3,6 +3,8 @@
 #pragma once
 
 #include <fcntl.h>
+#include <ftw.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +78,41 @@ inline double quantile(std::vector<double> v, double q)
 {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, static_cast<std::size_t>(q * v.size()))];
+}
+
+// Writes what is dirty out, then drops the cached pages of every file below
+// `tree` (posix_fadvise, which leaves the rest of the machine's cache alone):
+// the next reader reads the tree from the device.
+inline void dropPagesBelow(const std::string& tree)
+{
+    ::sync();
+    ::nftw(
+        tree.c_str(),
+        [](const char* file, const struct stat*, int type, struct FTW*) {
+            if (type != FTW_F)
+                return 0;
+            const int fd = ::open(file, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0) {
+                ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            }
+            return 0;
+        },
+        64, FTW_PHYS);
+}
+
+// CPU seconds (user and system) of this process and of its children that
+// were waited for, so far.
+inline double cpuSecondsSoFar()
+{
+    double total = 0;
+    for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+        struct rusage usage {};
+        ::getrusage(who, &usage);
+        total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    }
+    return total;
 }
 
 // A new private folder <base>/qxbench-<name>-XXXXXX.

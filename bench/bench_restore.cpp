@@ -3,7 +3,10 @@
 // outside the timed part:
 // - the restore of a backed-up tree (the restore engine, the copy action
 //   factory, a real worker, fresh DAOs as a new session) against `cp -a` of
-//   the same tree of the backup's mirror;
+//   the same tree of the backup's mirror, the backup's pages dropped before
+//   each timed run of either side (written out, then posix_fadvise), so both
+//   read it from the device; for a tree of many small files and for the
+//   source tree, with each side's best CPU seconds;
 // - the same restore from an enciphered backup (catalogue and AES-128
 //   contents) against the plain one;
 // - the size estimate of the tree (a computer DAO over a rule, every file
@@ -12,7 +15,12 @@
 //
 // QX_BENCH_RESTORE_SOURCE: the tree (/usr/share/doc), backed up once per
 // kind before the measures; QX_BENCH_RESTORE_DIR: where the backups and the
-// restored trees go (/dev/shm, a tmpfs).
+// restored trees go (/dev/shm, a tmpfs; /tmp for ext4 here);
+// QX_BENCH_RESTORE_SMALL: the small files (20000, 1 to 16 KiB, 100 to a
+// folder, made in QX_BENCH_RESTORE_DIR; 0: none); QX_BENCH_RESTORE_ONLY:
+// "small" for the small files' ratio alone, "once" for one restore of the
+// small files alone after their backup (for strace -c, perf), its time
+// printed.
 #include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
@@ -59,9 +67,12 @@ namespace {
 
 typedef boost::filesystem::path P;
 
+using qx::bench::cpuSecondsSoFar;
+using qx::bench::dropPagesBelow;
 using qx::bench::env;
-using qx::bench::seconds;
+using qx::bench::loadAverage;
 using qx::bench::makeTemp;
+using qx::bench::seconds;
 
 void run(const std::vector<std::string>& argv)
 {
@@ -146,7 +157,8 @@ struct Profile {
         return qx::app::BackupDaoFactory::catalogueSnapshot(mirror, cypher, P(folder));
     }
 
-    // Restores the source's tree into `target`; answers after "copy_end".
+    // Restores the source's tree into `target`; answers after "copy_end",
+    // the events left in the queue (drain reads them).
     void restore(const std::string& target)
     {
         const auto dao = snapshot();
@@ -164,7 +176,6 @@ struct Profile {
         queue->push(std::make_shared<qx::restore::basicfs::BasicFsCopyEngine>(
             std::make_shared<qx::restore::basicfs::FileSystemCopyActionFactory>(), events, queue, item, target, dao));
         waiter->wait(++ends);
-        drain();
     }
 
     void drain()
@@ -195,20 +206,76 @@ struct Profile {
 
 std::string g_source, g_base;
 
-double restoreSeconds(Profile& profile)
+// The best wall-clock and CPU seconds of a side's rounds.
+struct Best {
+    double wall = 1e9, cpu = 1e9;
+    double events = 1e9; // the restore's events read afterwards (engine only)
+    void take(double w, double c)
+    {
+        wall = std::min(wall, w);
+        cpu = std::min(cpu, c);
+    }
+};
+
+// One timed run of f on a cold backup: the pages of the profile's files
+// dropped first, outside the timing.
+void timedCold(const Profile& profile, Best& best, const std::function<void()>& f)
 {
-    const std::string target = makeTemp(g_base, "restored");
-    const double t = seconds([&] { profile.restore(target); });
-    run({"rm", "-rf", target});
-    return t;
+    dropPagesBelow(profile.folder);
+    const double cpu = cpuSecondsSoFar();
+    const double wall = seconds(f);
+    best.take(wall, cpuSecondsSoFar() - cpu);
 }
 
-double copySeconds(const Profile& plain)
+void restoreRound(Profile& profile, Best& best)
+{
+    const std::string target = makeTemp(g_base, "restored");
+    timedCold(profile, best, [&] { profile.restore(target); });
+    // The events, written as XML and their failures counted, as the program
+    // reads them: timed apart (the restore itself does not wait for them).
+    best.events = std::min(best.events, seconds([&] { profile.drain(); }));
+    run({"rm", "-rf", target});
+}
+
+void copyRound(const Profile& plain, Best& best)
 {
     const std::string target = makeTemp(g_base, "cp");
-    const double t = seconds([&] { run({"cp", "-a", plain.folder + "/FILES" + g_source, target + "/"}); });
+    timedCold(plain, best, [&] { run({"cp", "-a", plain.folder + "/FILES" + plain.source, target + "/"}); });
     run({"rm", "-rf", target});
-    return t;
+}
+
+// `count` files of 1 to 16 KiB, 100 to a folder, in a new folder of `base`.
+std::string makeSmallTree(const std::string& base, long count)
+{
+    const std::string tree = makeTemp(base, "small");
+    std::vector<char> bytes(16 << 10);
+    unsigned x = 12345;
+    for (char& c : bytes)
+        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    for (long i = 0; i < count; ++i) {
+        const std::string folder = tree + "/d" + std::to_string(i / 100);
+        if (i % 100 == 0)
+            ::mkdir(folder.c_str(), 0755);
+        const std::size_t size = 1024 + (static_cast<std::size_t>(i) * 2654435761u) % (15 << 10);
+        const int fd = ::open((folder + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            continue;
+        bytes[static_cast<std::size_t>(i) % bytes.size()] ^= 1; // no two files alike
+        if (::write(fd, bytes.data(), size) < 0)
+            std::fprintf(stderr, "write failed\n");
+        ::close(fd);
+    }
+    return tree;
+}
+
+void printRestore(const std::string& what, const Best& engine, const Best& cp)
+{
+    std::printf("ratio restore of %s: engine / cp -a of the mirror = %.2f   (below 1: the engine is faster; "
+                "%.3f s / %.3f s; CPU %.3f s / %.3f s, ratio %.2f; pages dropped before each; the events read "
+                "afterwards as XML %.3f s; load %s)\n",
+                what.c_str(), engine.wall / cp.wall, engine.wall, cp.wall, engine.cpu, cp.cpu, engine.cpu / cp.cpu,
+                engine.events, loadAverage().c_str());
+    std::fflush(stdout);
 }
 
 double estimateSeconds()
@@ -280,23 +347,48 @@ int main(int argc, char** argv)
 {
     g_source = env("QX_BENCH_RESTORE_SOURCE", "/usr/share/doc");
     g_base = env("QX_BENCH_RESTORE_DIR", "/dev/shm");
+    const long smallCount = std::atol(env("QX_BENCH_RESTORE_SMALL", "20000").c_str());
+    const std::string only = env("QX_BENCH_RESTORE_ONLY", "");
+    const bool once = only == "once";
 
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    if (only.empty())
+        benchmark::RunSpecifiedBenchmarks();
+
+    if (smallCount > 0) {
+        const std::string small = makeSmallTree(g_base, smallCount);
+        {
+            Profile plain(g_base, small, false);
+            Best engine, cp;
+            if (once) {
+                restoreRound(plain, engine);
+                std::printf("one restore of %ld small files: %.2f s, CPU %.2f s\n", smallCount, engine.wall,
+                            engine.cpu);
+            } else {
+                for (int i = 0; i < 3; ++i) {
+                    restoreRound(plain, engine);
+                    copyRound(plain, cp);
+                }
+                printRestore(std::to_string(smallCount) + " small files", engine, cp);
+            }
+        }
+        run({"rm", "-rf", small});
+        if (!only.empty())
+            return 0;
+    }
 
     {
         Profile plain(g_base, g_source, false);
         Profile enciphered(g_base, g_source, true);
-        copySeconds(plain); // warms the system's caches
-        double engine = 1e9, cp = 1e9, cyphered = 1e9;
+        Best engine, cp, cyphered;
         for (int i = 0; i < 3; ++i) {
-            engine = std::min(engine, restoreSeconds(plain));
-            cp = std::min(cp, copySeconds(plain));
-            cyphered = std::min(cyphered, restoreSeconds(enciphered));
+            restoreRound(plain, engine);
+            copyRound(plain, cp);
+            restoreRound(enciphered, cyphered);
         }
-        std::printf("ratio restore of %s: engine / cp -a of the mirror = %.2f   (below 1: the engine is faster)\n",
-                    g_source.c_str(), engine / cp);
-        std::printf("ratio enciphered restore: enciphered / plain = %.2f\n", cyphered / engine);
+        printRestore(g_source, engine, cp);
+        std::printf("ratio enciphered restore: enciphered / plain = %.2f   (load %s)\n", cyphered.wall / engine.wall,
+                    loadAverage().c_str());
         std::fflush(stdout);
     }
 

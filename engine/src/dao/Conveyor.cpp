@@ -197,15 +197,15 @@ std::shared_ptr<IOperator> Conveyor::getDestinationDriver() const
 
 void Conveyor::convey(const path& source, const path& destination) const
 {
-    conveyInto(source, destination, destination);
+    conveyInto(source, destination, destination, false);
 }
 
-void Conveyor::conveyToRename(const path& source, const path& written, const path& named) const
+bool Conveyor::conveyToRename(const path& source, const path& written, const path& named, bool takeStatus) const
 {
-    conveyInto(source, written, named);
+    return conveyInto(source, written, named, takeStatus);
 }
 
-void Conveyor::conveyInto(const path& source, const path& destination, const path& readBackAt) const
+bool Conveyor::conveyInto(const path& source, const path& destination, const path& readBackAt, bool takeStatus) const
 {
     qx::dbg::Log log("convey");
     const std::shared_ptr<IDriver> sourceDriver = m_source->getDriver();
@@ -216,6 +216,7 @@ void Conveyor::conveyInto(const path& source, const path& destination, const pat
     if (s->isStreamingSupported() && d->isStreamingSupported()) {
         std::string expected;
         bool began = false;
+        bool statusKept = false;
         std::uint64_t copied = 0;
         try {
             // A plain source is digested as it is read for the copy instead
@@ -227,6 +228,11 @@ void Conveyor::conveyInto(const path& source, const path& destination, const pat
             const unsigned long announced = in->getSize();
             const std::shared_ptr<IOutputStream> out =
                 destinationDriver->newOutputStream(destination, announced, m_verify);
+            // The status the source's stream read as it opened: the copy's
+            // times and mode without another status read of the source.
+            if (takeStatus)
+                if (const struct stat* status = in->openedStatus())
+                    statusKept = out->keepSourceStatus(*status);
             // A source that does not digest what its stream delivers (an
             // enciphered store digests its stored bytes) is checked against
             // the bytes that passed, so plain is compared with plain.
@@ -289,7 +295,7 @@ void Conveyor::conveyInto(const path& source, const path& destination, const pat
         }
         if (m_verify && m_readBacks) {
             m_readBacks(ReadBack{destinationDriver, readBackAt, expected, copied});
-            return;
+            return statusKept;
         }
         if (m_verify) {
             std::string actual = "-1";
@@ -301,7 +307,7 @@ void Conveyor::conveyInto(const path& source, const path& destination, const pat
                 throw ConveyorCheckException("stream failed: sha256 differs");
             }
         }
-        return;
+        return statusKept;
     }
     if (s->isDirectCopySupported() && d->isDirectCopySupported()) {
         destinationDriver->directCopy(source, destination);
@@ -317,15 +323,15 @@ void Conveyor::conveyInto(const path& source, const path& destination, const pat
                 throw ConveyorCheckException("directcopy failed: sha256 differs");
             }
         }
-        return;
+        return false;
     }
     if (s->isStreamingSupported() && d->isStreamUserSupported()) {
         destinationDriver->readFromInputStream(destination, sourceDriver->newInputStream(source));
-        return;
+        return false;
     }
     if (s->isStreamUserSupported() && d->isStreamingSupported()) {
         sourceDriver->writeToOutputStream(source, destinationDriver->newOutputStream(destination, 0, m_verify));
-        return;
+        return false;
     }
     throw std::logic_error("Unsupported combination of drivers");
 }

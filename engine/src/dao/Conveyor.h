@@ -6,7 +6,9 @@
 // convey), in this order:
 //   1. both streaming: copy through a pair of streams in 128 KiB blocks, then
 //      give the destination the source's modification time (errors ignored),
-//      unless the output stream keeps the source's times itself;
+//      unless the output stream keeps the source's times itself (in
+//      conveyToRename, when asked, the status the input stream read as it
+//      opened is handed to the output stream: IOutputStream::keepSourceStatus);
 //   2. both direct copy: the destination driver's directCopy;
 //   3. source streaming, destination stream user: readFromInputStream;
 //   4. source stream user, destination streaming: writeToOutputStream.
@@ -100,7 +102,11 @@ public:
     // The same for a copy written under a temporary name that the caller
     // renames to `named` as soon as this returns (a new file is made whole
     // before it takes its name): a read-back left to the sink reads `named`.
-    void conveyToRename(const path& source, const path& written, const path& named) const;
+    // With takeStatus, the status the source's stream read as it opened is
+    // offered to the destination's stream (for a source whose stream opens
+    // the item's own file); whether that stream took it (the copy's times
+    // and permission bits), so that the caller sets none.
+    bool conveyToRename(const path& source, const path& written, const path& named, bool takeStatus = false) const;
 
     // Verified copies by way 1 leave their read-back to the sink (an empty
     // function: read back at once, as by default). Set it before copies start.
@@ -120,7 +126,9 @@ public:
     static void setPause(Pause pause);
 
 private:
-    void conveyInto(const path& source, const path& destination, const path& readBackAt) const;
+    // Whether the output stream took the source's status (offered only with
+    // takeStatus).
+    bool conveyInto(const path& source, const path& destination, const path& readBackAt, bool takeStatus) const;
 
     std::shared_ptr<IOperator> m_source;
     std::shared_ptr<IOperator> m_destination;

@@ -8,9 +8,14 @@
 // on either. getSize() is the number of bytes the stream will deliver, 0 when
 // unknown.
 //
+// openedStatus() is the status of the file the stream opened (read from its
+// descriptor when it opened, after getSize or a first read), valid while the
+// stream lives; null from a stream that tells none (the default).
+//
 // A stream is used by one thread at a time and holds no lock.
 
 #include <boost/iostreams/categories.hpp>
+#include <sys/stat.h>
 
 namespace qx {
 namespace dao {
@@ -23,6 +28,7 @@ public:
     virtual ~IInputStream() = default;
     virtual int read(char* buffer, int count) = 0;
     virtual unsigned long getSize() const = 0;
+    virtual const struct stat* openedStatus() const { return nullptr; }
 };
 
 } // namespace dao

@@ -15,6 +15,7 @@
 // Apart from stop(), one thread at a time; no lock.
 
 #include <boost/iostreams/categories.hpp>
+#include <sys/stat.h>
 #include <string>
 
 namespace qx {
@@ -33,6 +34,10 @@ public:
     // Whether the stream itself gives the file it writes the times of its
     // source (then the copy sets none).
     virtual bool keepsSourceTimes() const { return false; }
+    // Gives the file it writes the times and permission bits of the source
+    // whose status this is, itself (on its descriptor, as it closes);
+    // whether it will (then the copy sets neither). None by default.
+    virtual bool keepSourceStatus(const struct stat&) { return false; }
 };
 
 } // namespace dao

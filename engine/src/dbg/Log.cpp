@@ -376,5 +376,6 @@ void append(std::ostream& stream, const Redacted&)
 
 void threadExit()
 {
+    qx::dbg::noteThreadExitHookRan();
     qx::dbg::Log banner(qx::dbg::THREAD_EXIT_BANNER);
 }

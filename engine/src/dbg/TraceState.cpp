@@ -7,6 +7,23 @@ void threadExit();
 namespace qx {
 namespace dbg {
 
+namespace {
+
+// Set once the thread's exit hook has run. A thread that boost did not start
+// (a std::thread) runs the hook from the C library's thread-specific clean-up,
+// after boost let go of the thread's storage: the banner's section makes the
+// thread's state anew, and must not hook the exit again, or each clean-up
+// round would write another banner and the last would be left behind (and
+// run after the thread sanitizer has let the thread go).
+thread_local bool t_exitHookRan = false;
+
+} // namespace
+
+void noteThreadExitHookRan()
+{
+    t_exitHookRan = true;
+}
+
 boost::posix_time::ptime TraceState::now() const
 {
     return clock ? clock() : boost::posix_time::microsec_clock::local_time();
@@ -25,7 +42,7 @@ ThreadTrace& TraceState::threadTrace()
         t->starts.clear();
         t->generation = current;
     }
-    if (!t->exitHooked) {
+    if (!t->exitHooked && !t_exitHookRan) {
         t->exitHooked = true;
         boost::this_thread::at_thread_exit(&::threadExit);
     }

@@ -89,5 +89,9 @@ struct TraceState {
 
 TraceState& traceState();
 
+// Called by the thread's exit hook before it writes the banner: the thread's
+// state made for the banner hooks no second exit.
+void noteThreadExitHookRan();
+
 } // namespace dbg
 } // namespace qx

@@ -43,6 +43,7 @@ void AbstractInputDiskFileStream::open() const
                                        qx::platform::ErrorCodes::kIo);
     }
     m_size = status.st_size;
+    m_status = status;
 }
 
 int AbstractInputDiskFileStream::read(char* buffer, int count)

@@ -35,6 +35,8 @@ public:
 
     int read(char* buffer, int count) override;
     unsigned long getSize() const override;
+    // The status read from the descriptor as the file opened.
+    const struct stat* openedStatus() const override { return m_file ? &m_status : nullptr; }
 
     const path& getPath() const { return m_path; }
 
@@ -51,6 +53,7 @@ private:
     path m_path;
     mutable std::shared_ptr<boost::iostreams::file_descriptor_source> m_file;
     mutable off_t m_size = 0;
+    mutable struct stat m_status {};
 };
 
 } // namespace diskfiledao

@@ -33,8 +33,24 @@ AbstractOutputDiskFileStream::AbstractOutputDiskFileStream(const qx::filedao::Fi
 
 AbstractOutputDiskFileStream::~AbstractOutputDiskFileStream()
 {
-    if (m_timed && m_file)
+    if (!m_file)
+        return;
+    if (m_moded)
+        ::fchmod(m_file->handle(), m_mode);
+    if (m_timed)
         ::futimens(m_file->handle(), m_times);
+}
+
+bool AbstractOutputDiskFileStream::keepSourceStatus(const struct stat& source)
+{
+    m_times[0].tv_sec = source.st_atim.tv_sec;
+    m_times[0].tv_nsec = 0;
+    m_times[1].tv_sec = source.st_mtim.tv_sec;
+    m_times[1].tv_nsec = 0;
+    m_timed = true;
+    m_mode = (source.st_mode & 07777 & ~static_cast<mode_t>(S_ISUID | S_ISGID)) | 0600;
+    m_moded = true;
+    return true;
 }
 
 void AbstractOutputDiskFileStream::setTimesOnClose(const struct timespec& accessed, const struct timespec& modified)

@@ -15,6 +15,11 @@
 // - setTimesOnClose(access, modification): the file opened by this stream
 //   gets these two times on its descriptor just before it is closed (when
 //   the stream is destroyed; a failure leaves the file's own times).
+// - keepSourceStatus(status): the same with the source's access and
+//   modification times (whole seconds), and before them the source's
+//   permission bits, set-id bits dropped and always the owner's read and
+//   write (the backup reads its copies back); a volume that keeps no modes
+//   refuses them and the file stays as made.
 // The file is closed when the stream is destroyed. Apart from stop(), one
 // thread at a time.
 
@@ -51,6 +56,7 @@ public:
     bool isVerified() const { return m_verify; }
     void setTimesOnClose(const struct timespec& accessed, const struct timespec& modified);
     bool keepsSourceTimes() const override { return m_timed; }
+    bool keepSourceStatus(const struct stat& source) override;
 
 protected:
     // Creates or truncates the file for writing; the answer owns the descriptor.
@@ -64,6 +70,8 @@ private:
     bool m_verify;
     bool m_timed = false;
     struct timespec m_times[2];
+    bool m_moded = false;
+    mode_t m_mode = 0;
 };
 
 } // namespace diskfiledao

@@ -28,7 +28,9 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 namespace qx {
@@ -98,7 +100,14 @@ void DiskFileDriver::dropCreated()
 
 std::shared_ptr<qx::drivers::DriverCapabilities> DiskFileDriver::getCapabilities() const
 {
-    return std::make_shared<qx::drivers::DriverCapabilities>(true, true, false, false);
+    // One record for every driver of the process: copies ask it several
+    // times per file, and nobody changes it (a decorator that would, copies).
+    static const std::shared_ptr<qx::drivers::DriverCapabilities> capabilities = [] {
+        auto made = std::make_shared<qx::drivers::DriverCapabilities>(true, true, false, false);
+        made->setStreamsDescribed(true);
+        return made;
+    }();
+    return capabilities;
 }
 
 void DiskFileDriver::directCopy(const path& source, const path& destination)
@@ -607,7 +616,10 @@ bool DiskFileDriver::createNewFile(const path& file)
     // refuses is the path asked, so the errors stay those of createEmptyFile.
     if (createExclusively(file))
         return true;
-    if (find(file))
+    // Anything there, a link too (even one that leads nowhere), is a file
+    // in the way: the path is never written through.
+    struct stat st;
+    if (::lstat(file.c_str(), &st) == 0)
         return false;
     createByPath(file);
     return true;
@@ -665,12 +677,42 @@ void keepTimes(const struct stat& before, const std::string& name)
     ::utimensat(AT_FDCWD, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
 }
 
+// File systems known to keep a file's times through a rename (the kernel's
+// own disk and memory file systems); on any other the times are checked.
+bool renameKeepsTimes(const std::string& folder)
+{
+    struct statfs fs;
+    if (::statfs(folder.empty() ? "." : folder.c_str(), &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // also ext2 and ext3
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case F2FS_SUPER_MAGIC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+bool DiskFileDriver::renameStampsIn(const path& folder)
+{
+    // Asked once per folder: the copies of one folder follow each other.
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (folder.string() != m_renameFolder) {
+        m_renameFolder = folder.string();
+        m_renameStamps = !renameKeepsTimes(m_renameFolder);
+    }
+    return m_renameStamps;
+}
 
 bool DiskFileDriver::moveNewFile(const path& from, const path& to)
 {
     struct stat before;
-    const bool timed = ::lstat(from.c_str(), &before) == 0;
+    const bool timed = renameStampsIn(to.parent_path()) && ::lstat(from.c_str(), &before) == 0;
     const bool moved = renameNew(from, to);
     if (moved && timed)
         keepTimes(before, to.string());

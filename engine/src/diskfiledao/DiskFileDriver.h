@@ -39,14 +39,19 @@
 // - moveNewFile renames without replacing (renameat2 RENAME_NOREPLACE; where
 //   the file system cannot, a hard link and an unlink; where it has no
 //   links, a rename once nothing was found there); the file keeps the times
-//   it had under its first name (set again where the rename stamped it).
+//   it had under its first name (set again where the rename stamped it:
+//   looked at except on the kernel's ext2/3/4, XFS, Btrfs, F2FS and tmpfs,
+//   which never do; the file system is asked once per folder).
 //
 // - createEmptyFile makes a new file (0600) with one exclusive open and
 //   keeps it open for the output stream of the copy that follows (same
 //   path), which writes there without opening the path again; times given
 //   by preCopyAttributes are set on that stream's descriptor before it
 //   closes; postCopyAttributes gives the copy its source's permission bits
-//   (set-id bits dropped; nothing on a volume that keeps none).
+//   (set-id bits dropped; nothing on a volume that keeps none). Its streams
+//   are described (DriverCapabilities): a copy between two disk drivers
+//   takes both from the status the source's stream read as it opened, on
+//   the new file's descriptor (AbstractOutputDiskFileStream::keepSourceStatus).
 //
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's
@@ -141,6 +146,9 @@ public:
 private:
     // moveNewFile's rename, the times aside.
     bool renameNew(const path& from, const path& to);
+    // Whether a rename into the folder may stamp the file with the present
+    // time (see moveNewFile).
+    bool renameStampsIn(const path& folder);
     // Whether the entry is listed; `kind` says what the rule judged it to be.
     bool isListable(const path& entry, boost::filesystem::file_type recorded, const struct stat* read,
                     qx::drivers::ListedEntry::Kind& kind) const;
@@ -169,6 +177,9 @@ private:
     std::string m_timesPath;
     struct timespec m_times[2];
     std::string m_timedPath;
+    // The folder renameStampsIn asked about last, and its answer.
+    std::string m_renameFolder;
+    bool m_renameStamps = true;
     bool m_computeMd5;
     bool m_listLinks;
     TargetableRule m_targetable;

@@ -50,8 +50,26 @@ bool splitBelow(const LinkFreeDriver::path& file, const LinkFreeDriver::path& ro
 
 void LinkFreeDriver::refuseLinks(const path& file) const
 {
-    if (isRecentLeaf(file.string()))
+    examine(file, true);
+}
+
+void LinkFreeDriver::refuseLinksAbove(const path& file) const
+{
+    examine(file, false);
+}
+
+void LinkFreeDriver::examine(const path& file, bool withLeaf) const
+{
+    if (withLeaf && isRecentLeaf(file.string()))
         return;
+    // The copies of one folder follow each other: a name in a folder found
+    // free of links (every element of it examined, none "..") needs no
+    // splitting of the whole path, only a look at that name.
+    if (!withLeaf) {
+        const std::string name = file.filename().string();
+        if (name != ".." && name != "." && !name.empty() && isRecentlyChecked(file.parent_path().string()))
+            return;
+    }
     for (const path& root : m_roots) {
         if (!DevicePaths::isUnder(file, root))
             continue;
@@ -70,7 +88,8 @@ void LinkFreeDriver::refuseLinks(const path& file) const
             first = elements.size() - 1;
             walked = parent;
         }
-        for (std::size_t i = first; i < elements.size(); ++i) {
+        const std::size_t end = withLeaf ? elements.size() : elements.size() - 1;
+        for (std::size_t i = first; i < end; ++i) {
             walked += "/" + elements[i];
             struct stat st;
             if (::lstat(walked.c_str(), &st) != 0)
@@ -208,7 +227,8 @@ void LinkFreeDriver::createEmptyFile(const path& file)
 
 bool LinkFreeDriver::createNewFile(const path& file)
 {
-    refuseLinks(file);
+    // The new file is made where nothing lies, a link included.
+    refuseLinksAbove(file);
     if (!getWrappedDriver()->createNewFile(file))
         return false;
     rememberLeaf(file.string());
@@ -246,8 +266,9 @@ bool LinkFreeDriver::moveFile(const path& from, const path& to)
 
 bool LinkFreeDriver::moveNewFile(const path& from, const path& to)
 {
+    // A rename that never replaces does not go through a link at `to`.
     refuseLinks(from);
-    refuseLinks(to);
+    refuseLinksAbove(to);
     forgetLeaf(from.string());
     forgetLeaf(to.string());
     return FileDriverDecorator::moveNewFile(from, to);

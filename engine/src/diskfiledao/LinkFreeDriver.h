@@ -15,7 +15,10 @@
 // Examined: the destinations of writes (directCopy, streams, attributes,
 // createEmptyFile, createNewFile, createFolder, removeFile, removeFolder, both ends of
 // moveFile, moveFolder and moveNewFile), the folder of listDirectory (and listEntries) and the file of
-// newInputStream. find, getFileAttributes, isDirectory, isEmpty, digests
+// newInputStream. Of createNewFile's file and moveNewFile's destination only
+// the elements above are examined: the wrapped driver makes that file, or
+// renames onto that name, only where nothing lies (a link included), so
+// nothing goes through a link there. find, getFileAttributes, isDirectory, isEmpty, digests
 // and the other questions pass unexamined: they change nothing and the DAO
 // makes items only from listings.
 //
@@ -51,6 +54,8 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
 
     // Throws as described above; nothing when the path is fine.
     void refuseLinks(const path& file) const;
+    // The same for the elements above the file only (the folders it lies in).
+    void refuseLinksAbove(const path& file) const;
 
     void directCopy(const path& source, const path& destination) override;
     std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
@@ -81,6 +86,8 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
   private:
     bool isRecentlyChecked(const std::string& folder) const;
     void rememberChecked(const std::string& folder) const;
+    // Examines the elements down to the file, or only down to its folder.
+    void examine(const path& file, bool withLeaf) const;
     bool isRecentLeaf(const std::string& file) const;
     void rememberLeaf(const std::string& file) const;
     void forgetLeaf(const std::string& file) const;

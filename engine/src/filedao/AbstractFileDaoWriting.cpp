@@ -160,7 +160,9 @@ std::shared_ptr<File> AbstractFileDao::createFile(const path& source, const path
     refuseBelowBadFolder(parent);
     const std::shared_ptr<IFileOperator> op = getFileOperator();
     // Never over a file that exists: it may be the only copy of its content.
-    if (op->find(target))
+    // An operator that names its copy only where nothing lies is not made to
+    // look first (a status read per copied file).
+    if (!op->createsOnlyNew() && op->find(target))
         throw FileException(otherCaseThere(op, target) ? kCaseClashReason : "Failed to create file: it already exists",
                             qx::tools::widen(target.string()), std::wstring(), ErrorCodes::kExists);
     const auto made = std::dynamic_pointer_cast<File>(makeBoFromFile(target, parent));
@@ -180,6 +182,9 @@ std::shared_ptr<File> AbstractFileDao::createFile(const path& source, const path
             removeBo(made);
         } catch (...) {
         }
+        if (existed && op->createsOnlyNew() && op->find(target) && otherCaseThere(op, target))
+            throw FileException(kCaseClashReason, qx::tools::widen(target.string()), std::wstring(),
+                                ErrorCodes::kExists);
         if (!existed) {
             try {
                 op->removeFile(target);

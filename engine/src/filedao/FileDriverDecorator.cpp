@@ -1,5 +1,7 @@
 #include "filedao/FileDriverDecorator.h"
 
+#include "drivers/DriverCapabilities.h"
+
 #include <stdexcept>
 
 namespace qx {
@@ -18,7 +20,14 @@ FileDriverDecorator::~FileDriverDecorator() = default;
 
 std::shared_ptr<qx::drivers::DriverCapabilities> FileDriverDecorator::getCapabilities() const
 {
-    return m_wrapped->getCapabilities();
+    std::shared_ptr<qx::drivers::DriverCapabilities> capabilities = m_wrapped->getCapabilities();
+    // The status a wrapped stream tells may not be that of the decorated
+    // file (a catalogue's content file is not its item).
+    if (capabilities->areStreamsDescribed() && !passesListedAttributes()) {
+        capabilities = std::make_shared<qx::drivers::DriverCapabilities>(*capabilities);
+        capabilities->setStreamsDescribed(false);
+    }
+    return capabilities;
 }
 
 void FileDriverDecorator::directCopy(const path& source, const path& destination)

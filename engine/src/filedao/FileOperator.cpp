@@ -2,6 +2,7 @@
 
 #include "dao/Conveyor.h"
 #include "dbg/Log.h"
+#include "drivers/DriverCapabilities.h"
 #include "drivers/IFileDriver.h"
 #include "drivers/TransactionManager.h"
 #include "filedao/PartialFileName.h"
@@ -10,6 +11,7 @@
 #include "tools/Strings.h"
 
 #include <stdexcept>
+#include <typeinfo>
 #include <sys/stat.h>
 
 namespace qx {
@@ -83,10 +85,25 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
                                            qx::tools::widen(destination.string()), std::wstring(),
                                            qx::platform::ErrorCodes::kExists);
     try {
-        const FileAttributes attributes = sourceOperator->getFileAttributes(source);
-        m_driver->preCopyAttributes(attributes, source, partial);
-        conveyor->conveyToRename(sourceOperator->getRealUri(source), partial, destination);
-        m_driver->postCopyAttributes(attributes, source, partial);
+        // Between two drivers of described streams, the copy's stream takes
+        // the source's times and mode from the status its source stream read
+        // as it opened: the source's status is not read before. Otherwise
+        // (and from a store whose files are not its paths' own) the source's
+        // attributes are read before the content, so that a source changed
+        // meanwhile is older in its copy than it is, never newer.
+        const bool described = typeid(*sourceOperator) == typeid(FileOperator) &&
+                               sourceOperator->getDriver()->getCapabilities()->areStreamsDescribed() &&
+                               m_driver->getCapabilities()->areStreamsDescribed();
+        FileAttributes attributes;
+        if (!described) {
+            attributes = sourceOperator->getFileAttributes(source);
+            m_driver->preCopyAttributes(attributes, source, partial);
+        }
+        if (!conveyor->conveyToRename(sourceOperator->getRealUri(source), partial, destination, described)) {
+            if (described)
+                attributes = sourceOperator->getFileAttributes(source);
+            m_driver->postCopyAttributes(attributes, source, partial);
+        }
         // Never over a file that exists: what lies there may be the only copy.
         if (!m_driver->moveNewFile(partial, destination))
             throw qx::tools::FileException("Failed to create file: it already exists",

@@ -3,7 +3,10 @@
 // operations are the driver's own; createFile and updateFile carry the order
 // of a file copy: destination, source attributes (through the conveyor's
 // source operator), the driver's preCopyAttributes, the content through the
-// conveyor, the driver's postCopyAttributes.
+// conveyor, the driver's postCopyAttributes. createFile between two drivers
+// of described streams (DriverCapabilities) from a plain file operator
+// reads no attributes: the output stream takes the source's times and mode
+// from the status the input stream read as it opened.
 //
 // Promises:
 // - While the operator lives its driver is registered with the transaction
@@ -57,6 +60,7 @@ public:
                                                   const qx::drivers::FileAttributes& attributes) override;
     void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
                     const path& destination) override;
+    bool createsOnlyNew() const override { return true; }
     void createFolder(const path& source, const path& destination) override;
     bool removeFile(const path& file) override;
     bool removeFolder(const path& folder) override;

@@ -46,6 +46,10 @@ public:
                                                           const qx::drivers::FileAttributes& attributes) = 0;
     virtual void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,
                             const path& destination) = 0;
+    // Whether createFile itself refuses a destination where something lies
+    // (FileException code 17, nothing changed), so that its caller need not
+    // look there first.
+    virtual bool createsOnlyNew() const { return false; }
     virtual void createFolder(const path& source, const path& destination) = 0;
     virtual bool removeFile(const path& file) = 0;
     virtual bool removeFolder(const path& folder) = 0;

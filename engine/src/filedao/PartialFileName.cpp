@@ -1,5 +1,6 @@
 #include "filedao/PartialFileName.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -19,8 +20,15 @@ const std::size_t kFrameBytes = 1 + 1 + PartialFileName::kRandomDigits + kSuffix
 
 std::string randomDigits()
 {
-    std::random_device device;
-    const std::uint64_t value = (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    // Seeded once per thread (a random device read per name cost more than
+    // a small file's copy); the clock's nanoseconds keep two processes forked
+    // from one apart. The exclusive creation makes a clash harmless anyway.
+    static thread_local std::mt19937_64 generator([] {
+        std::random_device device;
+        return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    }());
+    const std::uint64_t value =
+        generator() ^ static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     static const char hex[] = "0123456789abcdef";
     std::string digits(PartialFileName::kRandomDigits, '0');
     for (std::size_t i = 0; i < digits.size(); ++i)

@@ -74,9 +74,32 @@ unsigned int AbstractCopyAction::restoredMode(const path& stored, bool folder)
     return static_cast<unsigned int>(st.st_mode) & 07777 & ~static_cast<unsigned int>(S_ISUID | S_ISGID);
 }
 
+unsigned int AbstractCopyAction::restoredMode(const path& stored, const struct stat& status, bool folder)
+{
+    // The copies of one restore lie on one device: its file system is asked
+    // once (per file system of the process's, which tests replace).
+    static thread_local const qx::platform::FileSystem* askedOf = nullptr;
+    static thread_local dev_t askedDevice = 0;
+    static thread_local bool keeps = true;
+    const std::shared_ptr<qx::platform::FileSystem> fileSystem = qx::platform::Env::fileSystem();
+    if (askedOf != fileSystem.get() || askedDevice != status.st_dev) {
+        keeps = fileSystem->keepsModes(stored.string());
+        askedOf = fileSystem.get();
+        askedDevice = status.st_dev;
+    }
+    if (!keeps)
+        return folder ? 0700 : 0600;
+    return static_cast<unsigned int>(status.st_mode) & 07777 & ~static_cast<unsigned int>(S_ISUID | S_ISGID);
+}
+
 void AbstractCopyAction::pushEvent(const std::string& id, int status, const std::string& uri) const
 {
     eventQueue->push(std::make_shared<FsEvent>(id, status, uri), false);
+}
+
+void AbstractCopyAction::pushEvent(const std::string& id, int status, const std::string& uri, std::uint64_t size) const
+{
+    eventQueue->push(std::make_shared<FsEvent>(id, status, uri, size), false);
 }
 
 } // namespace restore

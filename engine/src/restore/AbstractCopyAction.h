@@ -19,6 +19,7 @@
 #include <boost/filesystem/path.hpp>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace qx {
 namespace restore {
@@ -45,6 +46,8 @@ class AbstractCopyAction : public qx::actions::IAction {
     path targetOf(const std::string& id, const std::wstring& rootPath, const std::string& uri,
                   const std::wstring& name, bool folder) const;
     void pushEvent(const std::string& id, int status, const std::string& uri) const;
+    // The same for a file of `size` bytes just written at `uri`.
+    void pushEvent(const std::string& id, int status, const std::string& uri, std::uint64_t size) const;
     // The destination folder the targets lie below ("/" for the original
     // place), walked without following links below it (TargetFileWriter).
     path destinationRoot() const;
@@ -54,6 +57,9 @@ class AbstractCopyAction : public qx::actions::IAction {
     // dropped; 0600 for a file and 0700 for a folder when the backup keeps
     // none (a FAT device).
     static unsigned int restoredMode(const path& stored, bool folder);
+    // The same from the stored item's status, already read (whether its
+    // device keeps modes is asked once per device).
+    static unsigned int restoredMode(const path& stored, const struct stat& status, bool folder);
 
     std::shared_ptr<qx::events::EventQueue> eventQueue;
     std::shared_ptr<qx::dao::IBusinessObject> item;

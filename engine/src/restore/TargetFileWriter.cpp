@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -66,6 +68,22 @@ int TargetFileWriter::openFolderBelow(const path& root, const path& folder, unsi
     }
     if (fd < 0)
         fail("Failed to open the destination", errno, start);
+    // Folders that are all there, none a link, in one call (the kernel
+    // refuses a link or a ".." on the way); otherwise one at a time below,
+    // making the missing ones and saying what stands in the way.
+    if (parts.size() > rootParts.size()) {
+        std::string below;
+        for (std::size_t i = rootParts.size(); i < parts.size(); ++i)
+            below += (below.empty() ? "" : "/") + qx::tools::narrowPath(parts[i]);
+        struct open_how how {};
+        how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+        how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        const long folderFd = ::syscall(SYS_openat2, fd, below.c_str(), &how, sizeof how);
+        if (folderFd >= 0) {
+            ::close(fd);
+            return static_cast<int>(folderFd);
+        }
+    }
     path reached = start;
     for (std::size_t i = rootParts.size(); i < parts.size(); ++i) {
         const std::string name = qx::tools::narrowPath(parts[i]);
@@ -93,16 +111,7 @@ int TargetFileWriter::openFolderBelow(const path& root, const path& folder, unsi
 TargetFileWriter::TargetFileWriter(const path& root, const path& target, unsigned int mode)
     : m_target(target), m_mode(restorableMode(mode))
 {
-    const std::string name = m_target.filename().string();
     m_folder = openFolderBelow(root, m_target.parent_path());
-    struct stat st;
-    if (::fstatat(m_folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            ::close(m_folder);
-            fail("Failed to restore file: a folder is in its place", EISDIR, m_target);
-        }
-        m_replacing = true;
-    }
     // The random part makes a clash unlikely; O_EXCL makes it harmless.
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = qx::filedao::PartialFileName::make(m_target);
@@ -141,18 +150,12 @@ void TargetFileWriter::write(const char* data, std::size_t size)
         }
         data += n;
         size -= static_cast<std::size_t>(n);
+        m_written += static_cast<std::uint64_t>(n);
     }
 }
 
-void TargetFileWriter::copyFrom(const path& source)
+void TargetFileWriter::copyFrom(int in, const path& source)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
-    if (in < 0)
-        fail("Failed to copy file", errno, source);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{in};
     // The kernel copies within the page cache (or shares blocks) where it
     // can; otherwise the bytes go through one buffer.
     bool kernelCopy = true;
@@ -160,8 +163,10 @@ void TargetFileWriter::copyFrom(const path& source)
     for (;;) {
         if (kernelCopy) {
             const ssize_t n = ::copy_file_range(in, nullptr, m_fd, nullptr, 1 << 30, 0);
-            if (n > 0)
+            if (n > 0) {
+                m_written += static_cast<std::uint64_t>(n);
                 continue;
+            }
             if (n == 0)
                 return;
             if (errno == EINTR)
@@ -201,15 +206,40 @@ void TargetFileWriter::setTimes(std::time_t modification, std::time_t access)
 
 void TargetFileWriter::commit()
 {
-    if (m_replacing && ::fdatasync(m_fd) != 0)
-        fail("Failed to write to destination", errno, m_target);
     // A file system that keeps no modes (vfat) refuses or ignores this.
     ::fchmod(m_fd, m_mode);
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         fail("Failed to write to destination", errno, m_target);
-    if (::renameat(m_folder, m_temporary.filename().c_str(), m_folder, m_target.filename().c_str()) != 0)
+    const std::string temporaryName = m_temporary.filename().string();
+    const std::string targetName = m_target.filename().string();
+    const char* const temporary = temporaryName.c_str();
+    const char* const target = targetName.c_str();
+    // Where nothing lies, the file takes its name at once.
+    if (::renameat2(m_folder, temporary, m_folder, target, RENAME_NOREPLACE) == 0) {
+        m_committed = true;
+        return;
+    }
+    if (errno != EEXIST && errno != EINVAL && errno != ENOSYS)
+        fail("Failed to restore file", errno, m_target);
+    struct stat st;
+    if (::fstatat(m_folder, target, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        // A folder there is left alone; a link is replaced by the file, never
+        // written through.
+        if (S_ISDIR(st.st_mode))
+            fail("Failed to restore file: a folder is in its place", EISDIR, m_target);
+        // The old file must not be lost to a crash: the new data is on the
+        // device before it is replaced.
+        const int written = ::openat(m_folder, temporary, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (written < 0)
+            fail("Failed to write to destination", errno, m_target);
+        const int synced = ::fdatasync(written) == 0 ? 0 : errno;
+        ::close(written);
+        if (synced != 0)
+            fail("Failed to write to destination", synced, m_target);
+    }
+    if (::renameat(m_folder, temporary, m_folder, target) != 0)
         fail("Failed to restore file", errno, m_target);
     m_committed = true;
 }

@@ -4,22 +4,24 @@
 // (a PartialFileName, so a crash's leftover is recognised and never backed
 // up), which is renamed over the target only once complete.
 //
-// - Construction walks from the destination (root) down to the target's
-//   folder one component at a time, each opened from its parent's
-//   descriptor without following a link (openFolderBelow), making the
-//   missing ones; a link, or anything but a folder, on the way fails the
-//   item and nothing is written through it. Then it creates the temporary
-//   in that folder (0600, never an existing file). A folder at the target
-//   is refused (FileException) and left alone; a symbolic link at the
-//   target is replaced by the file, never written through.
+// - Construction opens the target's folder below the destination (root)
+//   without following a link (openFolderBelow: in one call where every
+//   folder is there, else one component at a time from its parent's
+//   descriptor, making the missing ones); a link, or anything but a folder,
+//   on the way fails the item and nothing is written through it. Then it
+//   creates the temporary in that folder (0600, never an existing file).
+//   A folder at the target is refused at commit (FileException) and left
+//   alone; a symbolic link at the target is replaced by the file, never
+//   written through.
 // - commit gives the file its mode (the permission bits the backup kept,
 //   set-id bits dropped; 0600 when the backup kept none), so a restored
 //   file is never readable by more users than its source was.
 // - write / copyFrom / outputStream fill the temporary; setTimes gives it
 //   its modification and access times (a time of -1 is left as it is).
-// - commit: when something was at the target, the data is flushed to the
-//   device first (the old file must not be lost to a crash); then the
-//   temporary is renamed over the target.
+// - commit: the temporary takes the target's name where nothing lies there
+//   (a rename that never replaces); when something is there, the data is
+//   flushed to the device first (the old file must not be lost to a crash),
+//   then the temporary is renamed over it.
 // - Destruction without a commit (any failure) removes the temporary: the
 //   user's file stays exactly as it was.
 // Failures are qx::tools::FileException with the engine's code of the
@@ -29,6 +31,7 @@
 #include "dao/IOutputStream.h"
 
 #include <boost/filesystem/path.hpp>
+#include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -49,8 +52,11 @@ class TargetFileWriter {
     ~TargetFileWriter();
 
     void write(const char* data, std::size_t size);
-    // The whole content of a regular file (a link there is refused).
-    void copyFrom(const path& source);
+    // The rest of the content of the file open as `in` (`source` names it in
+    // a failure); the caller opens it (never through a link) and closes it.
+    void copyFrom(int in, const path& source);
+    // The bytes written so far.
+    std::uint64_t written() const { return m_written; }
     // A sink for drivers that pour a stored file into a stream; valid while
     // this writer lives.
     std::shared_ptr<qx::dao::IOutputStream> outputStream();
@@ -75,7 +81,7 @@ class TargetFileWriter {
     unsigned int m_mode;
     int m_folder = -1;
     int m_fd = -1;
-    bool m_replacing = false;
+    std::uint64_t m_written = 0;
     bool m_committed = false;
 };
 

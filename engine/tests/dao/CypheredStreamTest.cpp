@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -461,6 +464,21 @@ size_t threadsSettledAt(size_t expected)
     return n;
 }
 
+// The threads of the process once a thread of its own has ended and left
+// the list: the baseline for counting a stream's threads. A runtime may start
+// a helper thread with the process's first thread (the thread sanitizer
+// does), and that one stays for the process.
+size_t threadsOnceOneHasComeAndGone()
+{
+    pid_t tid = 0;
+    std::thread([&tid] { tid = static_cast<pid_t>(::syscall(SYS_gettid)); }).join();
+    const std::string entry = "/proc/self/task/" + std::to_string(tid);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (::access(entry.c_str(), F_OK) == 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return threadsOfThisProcess();
+}
+
 // Each byte of a chunk xor (0x5a + the chunk's length): a last short piece
 // shows its own length, and a whole buffer must be treated chunk by chunk.
 void mark(unsigned char* p, unsigned long n)
@@ -640,7 +658,7 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
     const std::string key = "0123456789abcdef";
     const size_t size = 4 << 20;
     const std::string plain = content(size);
-    const size_t threads = threadsOfThisProcess();
+    const size_t threads = threadsOnceOneHasComeAndGone();
     AlwaysPipelined pipelined;
     {
         auto sink = std::make_shared<TestSink>();

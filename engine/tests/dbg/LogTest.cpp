@@ -15,6 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fs = boost::filesystem;
@@ -158,6 +159,23 @@ TEST_F(LogTest, TwoThreadsGiveColumnsBannerAndTotals)
         "readEntry                               : 1      * 00:00:00.206872 = 00:00:00.206872\n"
         "\\________ THREAD EXIT _______/          : 2      * 00:00:00.000010 = 00:00:00.000021\n";
     EXPECT_EQ(readFile(logFile()), expected);
+}
+
+// A thread not started through boost (a std::thread, as the engine's streams
+// use) runs its exit hook from the C library's thread-specific clean-up: the
+// banner is written once, and writing it arms no second hook (which wrote it
+// again on every clean-up round, left the last round's state behind and, under
+// the thread sanitizer, ran after the thread's end).
+TEST_F(LogTest, AThreadOfTheCLibraryEndsWithOneBanner)
+{
+    createLogFile();
+    std::thread([] { Log work("work"); }).join();
+    std::thread([] { Log again("again"); }).join();
+    const std::string text = readFile(logFile());
+    std::size_t banners = 0;
+    for (std::string::size_type at = 0; (at = text.find(BANNER, at)) != std::string::npos; at += BANNER.size())
+        ++banners;
+    EXPECT_EQ(2u, banners) << text;
 }
 
 TEST_F(LogTest, TotalsCellsOverflowIntoTheirSeparators)

@@ -627,6 +627,19 @@ TEST(DiskFileDriver, ANewFileIsMadeOnlyWhereNothingLies)
         EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / "folder")); }));
         EXPECT_TRUE(boost::filesystem::is_directory(t / "folder"));
     }
+    // A link at the name, even one leading nowhere, is in the way: neither the
+    // new file nor a rename that never replaces goes through it (with the
+    // drivers a copy uses; the plain decorator makes a new file by find and
+    // createEmptyFile).
+    ASSERT_EQ(0, ::symlink((t / "elsewhere/through").c_str(), (t / "dangling").c_str()));
+    for (const Case& c : {drivers[0], drivers[2]}) {
+        SCOPED_TRACE(c.what);
+        const std::string made = t / (std::string("new-") + c.what + "/a");
+        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->createNewFile(t / "dangling")); }));
+        EXPECT_EQ("ok", outcome([&] { EXPECT_FALSE(c.driver->moveNewFile(made, t / "dangling")); }));
+        EXPECT_FALSE(exists(t / "elsewhere/through"));
+        EXPECT_TRUE(exists(made));
+    }
     // Under the link guard a link on the way refuses before anything is made.
     qx::diskfiledao::LinkFreeDriver guard(plain, {P(t.path())});
     EXPECT_EQ("5|A symbolic link lies on the way on the backup device",

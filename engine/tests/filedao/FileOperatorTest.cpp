@@ -77,6 +77,54 @@ TEST(FileOperator, CreateTakesTheRealContentAndUpdateThePathAsGiven)
     EXPECT_EQ("created,fresh,updated", listing(t / "out")); // no hidden part left
 }
 
+// A new copy takes its source's times and permission bits (set-id bits
+// dropped, the owner's read and write always), whether the copy's stream
+// takes them from what the source's stream opened (a plain source) or they
+// are read from the source first (a store whose contents lie elsewhere: the
+// item's, never those of the file holding its content).
+TEST(FileOperator, ANewCopyTakesItsSourcesTimesAndModeNeverThoseOfWhereTheContentLies)
+{
+    TempDir t;
+    const auto make = [&](const std::string& name, const char* text, mode_t mode, time_t accessed, time_t modified) {
+        writeFile(t / name, text);
+        ::chmod((t / name).c_str(), mode);
+        const struct timespec times[2] = {{accessed, 0}, {modified, 0}};
+        ::utimensat(AT_FDCWD, (t / name).c_str(), times, 0);
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<FileOperator> source;
+        const char* content;
+        mode_t mode;
+        time_t accessed, modified;
+    };
+    const Case cases[] = {
+        {"plain", std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>()), "plain content", 0750,
+         1100000000, 1200000000},
+        {"mapped", std::make_shared<MappingOperator>(std::make_shared<DiskFileDriver>(), t.path()), "real content",
+         0640, 1300000000, 1400000000},
+    };
+    auto destination = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    for (const bool verify : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (verify ? " verified" : ""));
+            // Made again each time: reading a file moves its access time.
+            make("plain", "plain content", 04750, 1100000000, 1200000000);
+            make("mapped", "content at the path", 0640, 1300000000, 1400000000);
+            make("real-mapped", "real content", 0604, 1500000000, 1600000000);
+            const std::string copy = t / ("out/" + std::string(c.name) + (verify ? "-v" : ""));
+            destination->createFile(std::make_shared<Conveyor>(c.source, destination, verify), t / c.name, copy);
+            struct stat st {};
+            ASSERT_EQ(0, ::stat(copy.c_str(), &st));
+            EXPECT_EQ(c.content, readFile(copy));
+            EXPECT_EQ(c.mode, st.st_mode & 07777);
+            if (!verify) { // the read-back of a verified copy reads it
+                EXPECT_EQ(c.accessed, st.st_atime);
+            }
+            EXPECT_EQ(c.modified, st.st_mtime);
+        }
+}
+
 TEST(FileOperator, AnUpdateThatFailsKeepsTheOldCopy)
 {
     TempDir t;

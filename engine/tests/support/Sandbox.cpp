@@ -196,8 +196,10 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
         result.skipReason = "needs root to drop to an unprivileged user";
         return result;
     }
+    // Close-on-exec: a program the child starts (a FUSE driver that stays
+    // behind) must not hold the pipe open after the child ended.
     int fds[2];
-    if (::pipe(fds) != 0) {
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
         result.skipReason = "no pipe";
         return result;
     }
@@ -237,12 +239,14 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
     }
     ::close(fds[1]);
     std::string text;
+    std::string silent; // why the child gave no result, when it gave none
     char buf[4096];
     for (;;) {
         pollfd p{fds[0], POLLIN, 0};
         const int r = ::poll(&p, 1, 60000);
         if (r <= 0) {
             ::kill(pid, SIGKILL);
+            silent = r == 0 ? "no answer within 60 s (killed)" : std::string("poll: ") + std::strerror(errno);
             break;
         }
         const ssize_t n = ::read(fds[0], buf, sizeof(buf));
@@ -253,6 +257,12 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
     ::close(fds[0]);
     int st = 0;
     ::waitpid(pid, &st, 0);
+    if (silent.empty() && WIFSIGNALED(st))
+        silent = "killed by signal " + std::to_string(WTERMSIG(st));
+    else if (silent.empty() && WIFEXITED(st) && WEXITSTATUS(st) != 0)
+        silent = "exit status " + std::to_string(WEXITSTATUS(st));
+    else if (silent.empty())
+        silent = "no result";
     if (text.compare(0, 5, "SKIP:") == 0) {
         result.skipReason = text.substr(5);
     } else if (text.compare(0, 4, "RAN:") == 0) {
@@ -260,7 +270,7 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
         result.text = text.substr(4);
     } else {
         result.ran = true;
-        result.text = "child failed: " + text;
+        result.text = "child failed: " + silent + (text.empty() ? "" : ", after: " + text);
     }
     return result;
 }

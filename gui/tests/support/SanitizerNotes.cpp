@@ -76,3 +76,64 @@ __attribute__((visibility("default"), used)) const char* __tsan_default_suppress
 }
 
 } // extern "C"
+
+// Thread sanitizer: the threads Qt starts for itself (QThread::start, from
+// Qt's own code: the web view's network thread, the network-bearer and D-Bus
+// threads its network manager brings, the file dialog's gatherer, the thread
+// pool, Qt Test's watchdog) run Qt's code only and take work from the other
+// threads under Qt's futex locks (queued calls, its type registry), so every
+// access they make races in the sanitizer's eyes. The project starts no
+// QThread and moves no object to one (its threads are the engine's
+// std::threads, started from the C++ library), so the accesses made on a
+// thread Qt starts are Qt's own: they are passed over, and the main thread
+// and every thread of the project stay checked. (A suppression cannot name
+// these threads: the sanitizer matches only the racing stacks, and in these
+// Qt's frames carry no names.)
+#if defined(__SANITIZE_THREAD__)
+#include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
+
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+namespace {
+
+struct QtThreadStart {
+    void* (*routine)(void*);
+    void* argument;
+};
+
+void* startUnchecked(void* start)
+{
+    const QtThreadStart s = *static_cast<QtThreadStart*>(start);
+    delete static_cast<QtThreadStart*>(start);
+    __tsan_ignore_thread_begin();
+    void* const result = s.routine(s.argument);
+    __tsan_ignore_thread_end(); // a thread may not end with accesses ignored
+    return result;
+}
+
+bool calledFromQtCore(void* caller)
+{
+    Dl_info info;
+    return ::dladdr(caller, &info) != 0 && info.dli_fname != nullptr &&
+           std::strstr(info.dli_fname, "/libQt5Core.so") != nullptr;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int pthread_create(pthread_t* thread, const pthread_attr_t* attributes,
+                                                                     void* (*routine)(void*), void* argument)
+{
+    typedef int (*Create)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static const Create next = reinterpret_cast<Create>(::dlsym(RTLD_NEXT, "pthread_create"));
+    if (!calledFromQtCore(__builtin_return_address(0)))
+        return next(thread, attributes, routine, argument);
+    QtThreadStart* start = new QtThreadStart{routine, argument};
+    const int error = next(thread, attributes, startUnchecked, start);
+    if (error != 0)
+        delete start;
+    return error;
+}
+#endif

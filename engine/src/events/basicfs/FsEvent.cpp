@@ -31,6 +31,11 @@ FsEvent::FsEvent(const std::string& id, int status, const std::string& uri)
     }
 }
 
+FsEvent::FsEvent(const std::string& id, int status, const std::string& uri, std::uint64_t size)
+    : BasicEvent("fs_event"), m_id(id), m_status(status), m_uri(uri), m_hasDataSize(true), m_dataSize(size)
+{
+}
+
 FsEvent::~FsEvent() = default;
 
 std::string FsEvent::getStatusString(int status)

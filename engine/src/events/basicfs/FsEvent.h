@@ -6,7 +6,8 @@
 // COPYING and the URI names an existing regular file: that file's size in
 // bytes, 64-bit. The size is looked up when the event is made (the state
 // the action reports), so writing the event later never touches the disk;
-// a failure of the lookup only leaves "dataSize" out.
+// a failure of the lookup only leaves "dataSize" out. An action that knows
+// the size (the bytes it has just written there) gives it instead.
 // Immutable after construction; any thread.
 
 #include "events/BasicEvent.h"
@@ -32,6 +33,7 @@ class FsEvent : public BasicEvent {
     };
 
     FsEvent(const std::string& id, int status, const std::string& uri);
+    FsEvent(const std::string& id, int status, const std::string& uri, std::uint64_t size);
     ~FsEvent() override;
 
     // The word of a status; "UNKNOWN" for a value outside the list.

@@ -221,19 +221,39 @@ bool ignoresCase(const MountEntry& entry)
 
 // The mount points of the process's table, longest first, each with whether
 // its file system ignores case; read again when the kernel marks the table
-// changed (poll on /proc/self/mountinfo reports POLLPRI).
+// changed (poll on /proc/self/mountinfo reports POLLPRI). Whether it changed
+// is asked once per folder, not once per name: a folder among the last few
+// asked is answered as before (the names of one folder, and the computer's
+// and the mirror's folder of one item, come in a row); another folder asks,
+// and a changed table drops the answers kept.
 class MountCase {
   public:
     std::size_t from(const std::string& path)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        refresh();
-        if (!m_any)
-            return std::string::npos;
         // The folder that holds the last name decides for it; the deepest
         // mount point that contains that folder is its file system.
         const std::string::size_type slash = path.rfind('/');
         const std::string folder = slash == std::string::npos || slash == 0 ? std::string("/") : path.substr(0, slash);
+        for (const auto& known : m_recent)
+            if (known.first == folder)
+                return known.second;
+        if (refresh())
+            m_recent.clear();
+        const std::size_t answer = answerFor(folder);
+        if (m_recent.size() >= kRecent)
+            m_recent.erase(m_recent.begin());
+        m_recent.emplace_back(folder, answer);
+        return answer;
+    }
+
+  private:
+    static const std::size_t kRecent = 4;
+
+    std::size_t answerFor(const std::string& folder) const
+    {
+        if (!m_any)
+            return std::string::npos;
         for (const auto& mount : m_mounts) {
             const std::string& point = mount.first;
             const bool contains = point == "/" || folder == point ||
@@ -248,13 +268,13 @@ class MountCase {
         return std::string::npos;
     }
 
-  private:
-    void refresh()
+    // Reads the table when it changed since last read; whether it did.
+    bool refresh()
     {
         if (m_fd >= 0) {
             pollfd p{m_fd, POLLPRI, 0};
             if (::poll(&p, 1, 0) <= 0 || !(p.revents & (POLLPRI | POLLERR)))
-                return;
+                return false;
             ::close(m_fd);
         }
         m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
@@ -293,9 +313,11 @@ class MountCase {
                              return a.first.size() > b.first.size();
                          });
         m_mounts.swap(unique);
+        return true;
     }
 
     std::mutex m_mutex;
+    std::vector<std::pair<std::string, std::size_t>> m_recent;
     int m_fd = -1;
     bool m_any = false;
     std::vector<std::pair<std::string, bool>> m_mounts;

@@ -14,8 +14,12 @@
 #include "tools/Strings.h"
 #include "tools/TimeTools.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qx {
@@ -73,9 +77,10 @@ CopyFileToUri::Method CopyFileToUri::methodFor(bool directCopy, bool streaming, 
     return FILE_COPY;
 }
 
-void CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao, const std::shared_ptr<qx::filedao::File>& file,
-                                   Method method, const path& root, const path& target,
-                                   const std::shared_ptr<qx::filedao::File>& times)
+std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
+                                            const std::shared_ptr<qx::filedao::File>& file, Method method,
+                                            const path& root, const path& target,
+                                            const std::shared_ptr<qx::filedao::File>& times)
 {
     const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
     std::shared_ptr<qx::dao::IInputStream> input;
@@ -86,6 +91,25 @@ void CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao, const std::sh
     const path stored = method == FILE_COPY ? file->getFullPath()
                         : method == READING_STREAM ? fileDao.getRealUri(file)
                                                    : path();
+    if (method == FILE_COPY) {
+        // Opened once: its status gives the mode, and the copy reads it.
+        const int in = ::open(stored.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
+        if (in < 0)
+            throw qx::tools::FileException("Failed to copy file", qx::tools::widen(stored.string()), std::wstring(),
+                                           ErrorCodes::fromErrno(errno));
+        struct Closer {
+            int fd;
+            ~Closer() { ::close(fd); }
+        } closer{in};
+        struct stat status;
+        if (::fstat(in, &status) != 0)
+            throw qx::tools::FileException("Failed to copy file", qx::tools::widen(stored.string()), std::wstring(),
+                                           ErrorCodes::fromErrno(errno));
+        TargetFileWriter writer(root, target, restoredMode(stored, status, false));
+        writer.copyFrom(in, stored);
+        finish(writer, times);
+        return writer.written();
+    }
     TargetFileWriter writer(root, target, restoredMode(stored, false));
     if (method == READING_STREAM) {
         std::vector<char> buffer(kBlock);
@@ -95,11 +119,15 @@ void CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao, const std::sh
                 break;
             writer.write(buffer.data(), static_cast<std::size_t>(n));
         }
-    } else if (method == WRITING_STREAM) {
-        driver->writeToOutputStream(path(file->getUri()), writer.outputStream());
     } else {
-        writer.copyFrom(file->getFullPath());
+        driver->writeToOutputStream(path(file->getUri()), writer.outputStream());
     }
+    finish(writer, times);
+    return writer.written();
+}
+
+void CopyFileToUri::finish(TargetFileWriter& writer, const std::shared_ptr<qx::filedao::File>& times)
+{
     if (times)
         writer.setTimes(timeOf([times] { return times->getLastModificationTime_UTC(); }),
                         timeOf([times] { return times->getLastAccessTime_UTC(); }));
@@ -121,8 +149,10 @@ void CopyFileToUri::execute()
         fileDao->getOperator()->getDriver()->getCapabilities();
     const Method method = methodFor(abilities->isDirectCopySupported(), abilities->isStreamingSupported(),
                                     abilities->isStreamUserSupported());
+    std::uint64_t written = 0;
     try {
-        restoreContent(*fileDao, file, method, destinationRoot(), target, method == WRITING_STREAM ? nullptr : file);
+        written = restoreContent(*fileDao, file, method, destinationRoot(), target,
+                                 method == WRITING_STREAM ? nullptr : file);
     } catch (const std::exception& e) {
         qx::dbg::Log log("execute");
         log << e.what();
@@ -135,7 +165,8 @@ void CopyFileToUri::execute()
         }
         throw;
     }
-    pushEvent(id, FsEvent::COPIED, text);
+    // The size written, not asked of the disk again.
+    pushEvent(id, FsEvent::COPIED, text, written);
 }
 
 } // namespace basicfs

@@ -32,6 +32,7 @@
 
 #include "restore/AbstractCopyAction.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qx {
@@ -41,6 +42,7 @@ class IFileDao;
 } // namespace filedao
 
 namespace restore {
+class TargetFileWriter;
 namespace basicfs {
 
 class CopyFileToUri : public AbstractCopyAction {
@@ -57,10 +59,14 @@ class CopyFileToUri : public AbstractCopyAction {
     static Method methodFor(bool directCopy, bool streaming, bool streamUser);
     // Writes the stored content of `file` (a file of `dao`) at `target` by
     // the method, through a temporary renamed over the target; the times
-    // come from `times` (skipped when empty).
-    static void restoreContent(qx::filedao::IFileDao& dao, const std::shared_ptr<qx::filedao::File>& file,
-                               Method method, const path& root, const path& target,
-                               const std::shared_ptr<qx::filedao::File>& times);
+    // come from `times` (skipped when empty). The bytes written.
+    static std::uint64_t restoreContent(qx::filedao::IFileDao& dao, const std::shared_ptr<qx::filedao::File>& file,
+                                        Method method, const path& root, const path& target,
+                                        const std::shared_ptr<qx::filedao::File>& times);
+
+  private:
+    // Sets the times and renames the temporary over the target.
+    static void finish(TargetFileWriter& writer, const std::shared_ptr<qx::filedao::File>& times);
 };
 
 } // namespace basicfs
