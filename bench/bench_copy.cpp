@@ -7,12 +7,14 @@
 //   - the enciphered copy against the plain one, verified and not, as a
 //     throughput ratio (plain time / enciphered time: 1 is free).
 // Each side's median CPU seconds (user and system, every thread and child
-// process) are printed too: a busy machine disturbs them less than the
-// wall-clock times.
+// process) are printed too, per MiB and with their user part: a busy
+// machine disturbs them less than the wall-clock times. The first line
+// names the folder's file system.
 // QX_BENCH_COPY_MIB sets the total size (1024 MiB in 8 files by default);
 // QX_BENCH_COPY_DIR the folder (/tmp by default); QX_BENCH_COPY_PIPELINING
 // (always, never; unset: the engine's own choice) whether a large enciphered
-// content gets the stream's second thread.
+// content gets the stream's second thread; QX_BENCH_COPY_ONLY the sides to
+// run (comma-separated names, as printed; unset: all).
 #include "BenchPeer.h"
 #include "app/ChunkCypher.h"
 #include "dao/Conveyor.h"
@@ -31,7 +33,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <string>
+#include <linux/magic.h>
 #include <sys/resource.h>
+#include <sys/statfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +77,17 @@ void makeFiles()
     ::mkdir((g_root + "/out").c_str(), 0755);
 }
 
+long long totalBytes()
+{
+    long long total = 0;
+    for (const std::string& file : g_files) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0)
+            total += st.st_size;
+    }
+    return total;
+}
+
 void clearOut()
 {
     run({"rm", "-rf", g_root + "/out"});
@@ -99,26 +114,50 @@ using qx::bench::seconds;
 
 // User and system seconds of this process (all its threads) and of its
 // waited-for children.
-double cpuSeconds()
+struct Cpu {
+    double user = 0, system = 0;
+    double total() const { return user + system; }
+};
+
+Cpu cpuSeconds()
 {
-    double total = 0;
+    Cpu cpu;
     for (const int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         struct rusage u {};
         ::getrusage(who, &u);
-        total += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6 + u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
+        cpu.user += u.ru_utime.tv_sec + u.ru_utime.tv_usec / 1e6;
+        cpu.system += u.ru_stime.tv_sec + u.ru_stime.tv_usec / 1e6;
     }
-    return total;
+    return cpu;
 }
 
 // Times one run of `f` (its CPU seconds go to `cpu`); the destination
 // folder is emptied after, untimed.
-double timed(const std::function<void()>& f, std::vector<double>& cpu)
+double timed(const std::function<void()>& f, std::vector<double>& cpu, std::vector<double>& user)
 {
-    const double before = cpuSeconds();
+    const Cpu before = cpuSeconds();
     const double t = seconds(f);
-    cpu.push_back(cpuSeconds() - before);
+    const Cpu after = cpuSeconds();
+    cpu.push_back(after.total() - before.total());
+    user.push_back(after.user - before.user);
     clearOut();
     return t;
+}
+
+// The kind of file system the copies go to (their speeds differ a lot).
+const char* fileSystem(const std::string& folder)
+{
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0)
+        return "unknown file system";
+    switch (fs.f_type) {
+    case EXT4_SUPER_MAGIC:
+        return "ext4";
+    case TMPFS_MAGIC:
+        return "tmpfs";
+    default:
+        return "another file system";
+    }
 }
 
 double median(std::vector<double> v)
@@ -159,7 +198,7 @@ int main(int argc, char** argv)
     g_enciphered = std::make_shared<qx::filedao::FileOperator>(std::make_shared<qx::filedao::EncyptionDecorator>(
         std::make_shared<qx::diskfiledao::DiskFileDriver>(), cypher, true));
 
-    if (const char* pipelining = std::getenv("QX_BENCH_COPY_PIPELINING")) {
+    if (const char* pipelining = std::getenv("QX_BENCH_COPY_PIPELINING"); pipelining && *pipelining) {
         using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
         qx::dao::CypheredStreamFactory::setPipelining(std::string(pipelining) == "always" ? Pipelining::kAlways
                                                                                          : Pipelining::kNever);
@@ -171,32 +210,54 @@ int main(int argc, char** argv)
     // Interleaved, so that a busy moment hurts every side alike.
     const char* roundsEnv = std::getenv("QX_BENCH_COPY_ROUNDS");
     const int rounds = std::max(3, roundsEnv ? std::atoi(roundsEnv) : 3);
-    std::vector<double> engine, peer, enciphered, plainUnverified, encipheredUnverified;
-    std::vector<double> cpu[5];
-    for (int i = 0; i < rounds; ++i) {
-        engine.push_back(timed([] { engineCopy(g_plain); }, cpu[0]));
-        peer.push_back(timed(peerCopy, cpu[1]));
-        enciphered.push_back(timed([] { engineCopy(g_enciphered); }, cpu[2]));
-        plainUnverified.push_back(timed([] { engineCopy(g_plain, false); }, cpu[3]));
-        encipheredUnverified.push_back(timed([] { engineCopy(g_enciphered, false); }, cpu[4]));
-    }
+    struct Side {
+        const char* name;
+        std::function<void()> copy;
+        std::vector<double> wall, cpu, user;
+    };
+    Side sides[] = {
+        {"plain", [] { engineCopy(g_plain); }, {}, {}, {}},
+        {"peer", peerCopy, {}, {}, {}},
+        {"enciphered", [] { engineCopy(g_enciphered); }, {}, {}, {}},
+        {"plain-unverified", [] { engineCopy(g_plain, false); }, {}, {}, {}},
+        {"enciphered-unverified", [] { engineCopy(g_enciphered, false); }, {}, {}, {}},
+    };
+    // For profiling one kind of copy: QX_BENCH_COPY_ONLY names the sides
+    // to run (e.g. "plain-unverified,enciphered-unverified").
+    const std::string only = "," + qx::bench::env("QX_BENCH_COPY_ONLY", "") + ",";
+    const auto runs = [&only](const Side& side) {
+        return only == ",," || only.find("," + std::string(side.name) + ",") != std::string::npos;
+    };
+    for (int i = 0; i < rounds; ++i)
+        for (Side& side : sides)
+            if (runs(side))
+                side.wall.push_back(timed(side.copy, side.cpu, side.user));
     double avg[3] = {0, 0, 0};
     ::getloadavg(avg, 3);
-    std::printf("files: %zu in %s; load %.1f\n", g_files.size(), g_root.c_str(), avg[0]);
-    std::printf("ratio verified copy: engine / (cp + openssl dgst -sha256 of both) = %.2f min, %.2f median   "
-                "(below 1: the engine is faster)\n",
-                minimum(engine) / minimum(peer), median(engine) / median(peer));
-    std::printf("ratio enciphered throughput, verified: plain time / enciphered time = %.2f min, %.2f median   "
-                "(1: the cipher costs nothing)\n",
-                minimum(engine) / minimum(enciphered), median(engine) / median(enciphered));
-    std::printf("ratio enciphered throughput, not verified: plain time / enciphered time = %.2f min, %.2f median\n",
-                minimum(plainUnverified) / minimum(encipheredUnverified),
-                median(plainUnverified) / median(encipheredUnverified));
-    std::printf("median seconds: plain %.3f, enciphered %.3f, plain not verified %.3f, enciphered not verified %.3f\n",
-                median(engine), median(enciphered), median(plainUnverified), median(encipheredUnverified));
-    std::printf("median CPU seconds (user+sys, threads and children included): plain %.3f, peer %.3f, "
-                "enciphered %.3f, plain not verified %.3f, enciphered not verified %.3f\n",
-                median(cpu[0]), median(cpu[1]), median(cpu[2]), median(cpu[3]), median(cpu[4]));
+    std::printf("files: %zu in %s (%s); load %.1f\n", g_files.size(), g_root.c_str(), fileSystem(g_root), avg[0]);
+    const Side &plain = sides[0], &peer = sides[1], &enciphered = sides[2], &plainUnverified = sides[3],
+               &encipheredUnverified = sides[4];
+    if (!plain.wall.empty() && !peer.wall.empty())
+        std::printf("ratio verified copy: engine / (cp + openssl dgst -sha256 of both) = %.2f min, %.2f median   "
+                    "(below 1: the engine is faster)\n",
+                    minimum(plain.wall) / minimum(peer.wall), median(plain.wall) / median(peer.wall));
+    if (!plain.wall.empty() && !enciphered.wall.empty())
+        std::printf("ratio enciphered throughput, verified: plain time / enciphered time = %.2f min, %.2f median   "
+                    "(1: the cipher costs nothing)\n",
+                    minimum(plain.wall) / minimum(enciphered.wall), median(plain.wall) / median(enciphered.wall));
+    if (!plainUnverified.wall.empty() && !encipheredUnverified.wall.empty())
+        std::printf("ratio enciphered throughput, not verified: plain time / enciphered time = %.2f min, %.2f median\n",
+                    minimum(plainUnverified.wall) / minimum(encipheredUnverified.wall),
+                    median(plainUnverified.wall) / median(encipheredUnverified.wall));
+    // CPU per MiB: user and system time, every thread and child process; the
+    // user part is the program's own work (the system's copies into and out
+    // of its cache are the same on both sides, and vary most with the load).
+    const double mib = static_cast<double>(totalBytes()) / (1 << 20);
+    for (const Side& side : sides)
+        if (!side.wall.empty())
+            std::printf("median %s: %.3f s, CPU %.3f s (%.3f ms per MiB, of which user %.3f)\n", side.name,
+                        median(side.wall), median(side.cpu), 1000 * median(side.cpu) / mib,
+                        1000 * median(side.user) / mib);
     run({"rm", "-rf", g_root});
     return 0;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The data layer's cipher handle over a chunk cipher: its one-chunk forms,
 // and over AES also the whole-buffer ones the enciphered streams use (one
-// call per buffer). The handle's functions keep the cipher alive.
+// call per buffer, the encrypter also from the writer's buffer into the
+// stream's). The handle's functions keep the cipher alive.
 
 #include "dao/ICypher.h"
 #include "encrypt/IChunkCryptoAlgorithm.h"

@@ -15,6 +15,14 @@ Cypher::Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, u
 {
 }
 
+Cypher::Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize,
+               const ChunkFunction& wholeEncrypter, const ChunkFunction& wholeDecrypter,
+               const CopyingChunkFunction& copyingEncrypter)
+    : m_encrypter(encrypter), m_decrypter(decrypter), m_chunkSize(chunkSize), m_wholeEncrypter(wholeEncrypter),
+      m_wholeDecrypter(wholeDecrypter), m_copyingEncrypter(copyingEncrypter)
+{
+}
+
 Cypher::~Cypher() = default;
 
 unsigned long Cypher::getChunkSize() const
@@ -40,6 +48,11 @@ ICypher::ChunkFunction Cypher::getWholeEncrypter() const
 ICypher::ChunkFunction Cypher::getWholeDecrypter() const
 {
     return m_wholeDecrypter;
+}
+
+ICypher::CopyingChunkFunction Cypher::getCopyingEncrypter() const
+{
+    return m_copyingEncrypter;
 }
 
 } // namespace dao

@@ -17,6 +17,10 @@ class Cypher : public ICypher {
     // With whole-buffer forms (each takes any whole number of chunks).
     Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize,
            const ChunkFunction& wholeEncrypter, const ChunkFunction& wholeDecrypter);
+    // And a copying whole-buffer encrypter.
+    Cypher(const ChunkFunction& encrypter, const ChunkFunction& decrypter, unsigned long chunkSize,
+           const ChunkFunction& wholeEncrypter, const ChunkFunction& wholeDecrypter,
+           const CopyingChunkFunction& copyingEncrypter);
     ~Cypher() override;
 
     unsigned long getChunkSize() const override;
@@ -24,6 +28,7 @@ class Cypher : public ICypher {
     ChunkFunction getDecrypter() const override;
     ChunkFunction getWholeEncrypter() const override;
     ChunkFunction getWholeDecrypter() const override;
+    CopyingChunkFunction getCopyingEncrypter() const override;
 
   private:
     ChunkFunction m_encrypter;
@@ -31,6 +36,7 @@ class Cypher : public ICypher {
     unsigned long m_chunkSize;
     ChunkFunction m_wholeEncrypter;
     ChunkFunction m_wholeDecrypter;
+    CopyingChunkFunction m_copyingEncrypter;
 };
 
 } // namespace dao

@@ -17,6 +17,10 @@ namespace {
 const std::size_t kSinkBlock = 128 * 1024;
 const std::uint64_t kPipelineFrom = 1024 * 1024;
 const std::size_t kPipelineBuffers = 4;
+// A pipeline hands blocks of twice the size to its thread: half the
+// wake-ups, which on ext4 (where the sink's write costs little more than
+// reading and enciphering) otherwise eat much of what the thread gains.
+const std::size_t kPipelineBlock = 2 * kSinkBlock;
 
 std::atomic<int> g_pipelining{
     static_cast<int>(qx::dao::CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree)};
@@ -154,10 +158,14 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
     // Sink writes of whole pages, although the content starts 17 to 32
     // bytes into the stored file.
     options.blockSize = kSinkBlock / chunk * chunk;
-    // A large content is enciphered and written on the stream's thread while
-    // the writer fills the next block.
-    if (pipelined(size))
+    // Enciphered from the writer's bytes into the stream's buffer in one pass.
+    options.copying = cypher->getCopyingEncrypter();
+    // A large content is written on the stream's thread while the writer
+    // enciphers the next block.
+    if (pipelined(size)) {
         options.buffers = kPipelineBuffers;
+        options.blockSize = kPipelineBlock / chunk * chunk;
+    }
     auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),
                                                               cypher->getWholeEncrypter(), options);
     stream->write(header.data(), static_cast<int>(header.size()));

@@ -16,14 +16,15 @@
 //   (std::length_error) before any of it reaches the sink. Fewer bytes
 //   than announced cannot be seen by the stream: its writer must count
 //   (the verified copy does). The sink is written in blocks of 128 KiB
-//   of stored bytes (whole pages of the stored file); the write that
-//   brings the last announced byte passes everything to the sink before
-//   it returns, or throws the sink's error, so a stream whose writes all
+//   of stored bytes, 256 KiB when pipelined (whole pages of the stored
+//   file); the write that brings the last announced byte passes
+//   everything to the sink before it returns, or throws the sink's
+//   error, so a stream whose writes all
 //   returned stored its content whole (the stream needs no closing). A
 //   content of 1 MiB or more, while a processor is free (see
-//   setPipelining), is enciphered and written block by block on the
-//   stream's own thread while the writer fills the next block (at most
-//   four blocks in memory; see FilteredOutputStream).
+//   setPipelining), is written block by block to the sink on the stream's
+//   own thread while the writer enciphers the next block (at most four
+//   blocks in memory; see FilteredOutputStream).
 // - newCypheredInputStream: a stream over a stored stream whose header and
 //   padding were already read; read() then gives the content, getSize() n.
 //   n is read as a 64-bit number (contents of 4 GiB and more). A stream that

@@ -27,6 +27,7 @@ FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, 
     , m_chunkSize(chunkSize)
     , m_function(std::move(function))
     , m_whole(std::move(whole))
+    , m_copying(options.copying)
     , m_blockSize(options.blockSize == 0 ? chunkSize : options.blockSize)
     , m_bufferCount(options.buffers < 2 ? 0 : options.buffers)
 {
@@ -52,11 +53,20 @@ FilteredOutputStream::~FilteredOutputStream()
     endWriter();
 }
 
+namespace {
+const std::align_val_t kPage{4096};
+}
+
+void FilteredOutputStream::PageFree::operator()(char* data) const
+{
+    ::operator delete[](data, kPage);
+}
+
 void FilteredOutputStream::grow(Buffer& buffer, std::size_t capacity)
 {
     if (capacity <= buffer.capacity)
         return;
-    std::unique_ptr<char[]> bigger(new char[capacity]);
+    std::unique_ptr<char[], PageFree> bigger(static_cast<char*>(::operator new[](capacity, kPage)));
     if (buffer.size > 0)
         std::memcpy(bigger.get(), buffer.data.get(), buffer.size);
     buffer.data = std::move(bigger);
@@ -87,6 +97,41 @@ void FilteredOutputStream::filter(Buffer& buffer)
         for (std::size_t done = 0; done < whole; done += m_chunkSize)
             m_function(at + done, m_chunkSize);
     buffer.ready += whole;
+}
+
+void FilteredOutputStream::take(const char* data, std::size_t size)
+{
+    Buffer& buffer = m_current;
+    if (!m_copying) {
+        std::memcpy(buffer.data.get() + buffer.size, data, size);
+        buffer.size += size;
+        filter(buffer);
+        return;
+    }
+    const auto bytes = [](const char* p) { return reinterpret_cast<const unsigned char*>(p); };
+    const auto at = [&buffer](std::size_t offset) {
+        return reinterpret_cast<unsigned char*>(buffer.data.get() + offset);
+    };
+    // A chunk begun by an earlier write is completed here and enciphered in place.
+    if (buffer.size > buffer.ready) {
+        const std::size_t fill = std::min(size, m_chunkSize - (buffer.size - buffer.ready));
+        std::memcpy(buffer.data.get() + buffer.size, data, fill);
+        buffer.size += fill;
+        data += fill;
+        size -= fill;
+        if (buffer.size - buffer.ready < m_chunkSize)
+            return;
+        m_copying(at(buffer.ready), at(buffer.ready), m_chunkSize);
+        buffer.ready = buffer.size;
+    }
+    const std::size_t whole = size / m_chunkSize * m_chunkSize;
+    if (whole > 0) {
+        m_copying(bytes(data), at(buffer.size), whole);
+        buffer.size += whole;
+        buffer.ready = buffer.size;
+    }
+    std::memcpy(buffer.data.get() + buffer.size, data + whole, size - whole);
+    buffer.size += size - whole;
 }
 
 void FilteredOutputStream::ship(std::size_t length)
@@ -141,9 +186,6 @@ int FilteredOutputStream::write(const char* data, int count)
     if (count <= 0 || data == nullptr)
         return count < 0 ? 0 : count;
     rethrowFailure();
-    // The whole-buffer form may run on the stream's thread; the one-chunk
-    // form runs on this one only.
-    const bool filterHere = m_bufferCount == 0 || !m_whole;
     std::size_t left = static_cast<std::size_t>(count);
     while (left > 0) {
         std::size_t n = left;
@@ -151,16 +193,11 @@ int FilteredOutputStream::write(const char* data, int count)
             n = std::min(left, m_current.capacity - m_current.size);
         else if (m_current.size + n > m_current.capacity)
             grow(m_current, std::max(m_current.size + n, 2 * m_current.capacity));
-        std::memcpy(m_current.data.get() + m_current.size, data, n);
-        m_current.size += n;
+        take(data, n);
         data += n;
         left -= n;
-        if (filterHere)
-            filter(m_current);
-        // Up to the last block boundary that the bytes to ship reach (in a
-        // pipeline, whole blocks are whole chunks: its blocks start on
-        // multiples of the block size until it is closed).
-        const unsigned long long end = m_shipped + (filterHere ? m_current.ready : m_current.size);
+        // Up to the last block boundary that the enciphered bytes reach.
+        const unsigned long long end = m_shipped + m_current.ready;
         const unsigned long long boundary = end / m_blockSize * m_blockSize;
         if (boundary > m_shipped)
             ship(static_cast<std::size_t>(boundary - m_shipped));
@@ -218,9 +255,6 @@ void FilteredOutputStream::writerLoop()
             lock.unlock();
             std::exception_ptr failure;
             try {
-                if (buffer.ready < buffer.ship)
-                    m_whole(reinterpret_cast<unsigned char*>(buffer.data.get() + buffer.ready),
-                            buffer.ship - buffer.ready);
                 pass(buffer.data.get(), buffer.ship);
             } catch (...) {
                 failure = std::current_exception();

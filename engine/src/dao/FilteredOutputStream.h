@@ -2,10 +2,14 @@
 // An output stream that applies a chunk function (an encipherer) to every
 // fixed-size chunk written through it and passes the chunks to its sink.
 //
-// - write(data, count) answers count. Not pipelined, the chunks a write
-//   completes go through the chunk function at once (all of them in one
-//   call of the whole-buffer form when there is one); the rest (fewer than
-//   one chunk) is held back.
+// - write(data, count) answers count. The chunks a write completes go
+//   through the chunk function at once, on the writing thread: from the
+//   writer's bytes into the stream's buffer with the copying form
+//   (Options::copying) when there is one (a chunk begun by an earlier write
+//   is completed in the buffer and enciphered there by the same form), else
+//   copied into the buffer and enciphered there (all of them in one call of
+//   the whole-buffer form when there is one); the rest (fewer than one
+//   chunk) is held back.
 // - Sink writes end on multiples of the block size (Options::blockSize, a
 //   multiple of the chunk size; the chunk size by default) counted from the
 //   first byte of the stream, so that a store whose first bytes are a short
@@ -17,18 +21,17 @@
 //   received exactly its announced size calls close() itself (see
 //   CypheredStreamFactory), because its writers never close it.
 // - Pipelined (Options::buffers of 2 or more): a thread of the stream's own
-//   enciphers each whole block with the whole-buffer form (when there is
-//   one; else the writing thread does, chunk by chunk) and writes it to the
-//   sink, while the writing thread fills the next block. The one-chunk form
-//   only ever runs on the writing thread. At most `buffers` blocks are in
-//   memory; a writer that is ahead waits for a free one (when no thread
-//   can be started, the stream works unpipelined). An error of the
-//   sink or of the whole-buffer form is kept and thrown, as it was thrown,
-//   by the next write or close() (and by every later one); close() returns
-//   only once every byte reached the sink, so a stream that was closed
-//   without an error stored all it was given. The destructor discards what
-//   was not written yet and joins the thread (it waits for at most the block
-//   under way).
+//   writes each enciphered block to the sink while the writing thread
+//   enciphers the next one (the sink's write, which copies the block into
+//   the system's cache, is the larger share of the work). The chunk
+//   functions only ever run on the writing thread. At most `buffers` blocks
+//   are in memory; a writer that is ahead waits for a free one (when no
+//   thread can be started, the stream works unpipelined). An error of the
+//   sink is kept and thrown, as it was thrown, by the next write or close()
+//   (and by every later one); close() returns only once every byte reached
+//   the sink, so a stream that was closed without an error stored all it
+//   was given. The destructor discards what was not written yet and joins
+//   the thread (it waits for at most the block under way).
 // - A sink that takes fewer bytes than given is called again with the rest;
 //   one that takes none is an error (std::runtime_error "FilteredOutputStream
 //   Sink refused the data"), never an endless loop.
@@ -65,6 +68,8 @@ public:
         // Blocks in memory when pipelined; 0 or 1: no thread, the sink is
         // written by the writing thread.
         std::size_t buffers = 0;
+        // The copying whole-buffer form (may be empty).
+        ICypher::CopyingChunkFunction copying;
     };
 
     FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function);
@@ -85,9 +90,14 @@ public:
     virtual void close();
 
 private:
+    // Buffers start on a page: the sink's copy of a block into the system's
+    // cache runs much slower from a buffer that does not.
+    struct PageFree {
+        void operator()(char* data) const;
+    };
     // Stored bytes: [0, ready) filtered, [ready, size) an unfinished chunk.
     struct Buffer {
-        std::unique_ptr<char[]> data;
+        std::unique_ptr<char[], PageFree> data;
         std::size_t capacity = 0;
         std::size_t size = 0;
         std::size_t ready = 0;
@@ -95,6 +105,9 @@ private:
     };
 
     void filter(Buffer& buffer);
+    // Appends `size` bytes to the current buffer (which has room for them),
+    // enciphering every chunk they complete.
+    void take(const char* data, std::size_t size);
     // Hands [0, length) of the current buffer to the sink and keeps the rest.
     void ship(std::size_t length);
     void pass(const char* data, std::size_t size);
@@ -111,6 +124,7 @@ private:
     unsigned long m_chunkSize;
     ChunkFunction m_function;
     ChunkFunction m_whole;
+    ICypher::CopyingChunkFunction m_copying;
     std::size_t m_blockSize;
     std::size_t m_bufferCount;
     // Stored bytes handed to the sink (or queued for it) so far.

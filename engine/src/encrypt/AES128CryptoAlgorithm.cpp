@@ -56,17 +56,28 @@ struct CipherContextFree {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
 };
 
+// The cipher fetched from its provider once for the process (it is never
+// released: contexts of every thread use it until the end); passing the
+// built-in EVP_aes_128_ecb() instead looks it up again at every set-up.
+const EVP_CIPHER* aes128Ecb()
+{
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr);
+    if (!cipher)
+        throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher could not be set up");
+    return cipher;
+}
+
 // Whole buffers go through OpenSSL's AES-128-ECB: the same cipher on each
 // 16-byte chunk on its own (so the same stored bytes), several chunks in
 // flight at once, several times the speed of the one-chunk-at-a-time path.
 // A context per call keeps one algorithm object usable from several threads;
-// setting it up costs far less than one buffer of the copy. The context
+// setting it up costs about 2% of the 128 KiB blocks of a copy. The context
 // wipes its key schedule when freed.
-void ecb(const std::string& key, bool encrypt, unsigned char* buffer, unsigned long length)
+void ecb(const std::string& key, bool encrypt, const unsigned char* from, unsigned char* to, unsigned long length)
 {
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
     if (!context ||
-        EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+        EVP_CipherInit_ex(context.get(), aes128Ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
                           nullptr, encrypt ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
         throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher could not be set up");
@@ -74,9 +85,10 @@ void ecb(const std::string& key, bool encrypt, unsigned char* buffer, unsigned l
         // EVP counts in int: pieces of at most INT_MAX rounded down to whole chunks.
         const int piece = static_cast<int>(std::min<unsigned long>(length, INT_MAX / CHUNK_SIZE * CHUNK_SIZE));
         int written = 0;
-        if (EVP_CipherUpdate(context.get(), buffer, &written, buffer, piece) != 1 || written != piece)
+        if (EVP_CipherUpdate(context.get(), to, &written, from, piece) != 1 || written != piece)
             throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher failed");
-        buffer += piece;
+        from += piece;
+        to += piece;
         length -= static_cast<unsigned long>(piece);
     }
 }
@@ -85,11 +97,16 @@ void ecb(const std::string& key, bool encrypt, unsigned char* buffer, unsigned l
 
 void AES128CryptoAlgorithm::cryptChunks(unsigned char* buffer, unsigned long length)
 {
+    cryptChunks(buffer, buffer, length);
+}
+
+void AES128CryptoAlgorithm::cryptChunks(const unsigned char* from, unsigned char* to, unsigned long length)
+{
     if (length % CHUNK_SIZE != 0)
         throw CryptoExceptionInvalidArgument(
             "qx::encrypt::AES128CryptoAlgorithm::cryptChunks -> Not a whole number of chunks.");
     if (length > 0)
-        ecb(m_key, true, buffer, length);
+        ecb(m_key, true, from, to, length);
 }
 
 void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long length)
@@ -98,7 +115,7 @@ void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long l
         throw CryptoExceptionInvalidArgument(
             "qx::encrypt::AES128CryptoAlgorithm::decryptChunks -> Not a whole number of chunks.");
     if (length > 0)
-        ecb(m_key, false, buffer, length);
+        ecb(m_key, false, buffer, buffer, length);
 }
 
 void AES128CryptoAlgorithm::doCrypt(const unsigned char* input, unsigned long length, std::string& output)

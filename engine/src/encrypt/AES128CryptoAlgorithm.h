@@ -42,6 +42,9 @@ class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
     // CryptoExceptionInvalidArgument.
     void cryptChunks(unsigned char* buffer, unsigned long length);
     void decryptChunks(unsigned char* buffer, unsigned long length);
+    // The same from one buffer into another (`to` is `from` or does not
+    // overlap it): one pass over the bytes instead of a copy and a cipher.
+    void cryptChunks(const unsigned char* from, unsigned char* to, unsigned long length);
 
   protected:
     void doCrypt(const unsigned char* input, unsigned long length, std::string& output) override;

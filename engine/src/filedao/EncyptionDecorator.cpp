@@ -93,5 +93,12 @@ void EncyptionDecorator::createEmptyFile(const path& file)
     newOutputStream(file, 0, false);
 }
 
+bool EncyptionDecorator::createNewFile(const path& file)
+{
+    // The copy that follows writes through the descriptor the wrapped
+    // driver keeps from its exclusive open.
+    return getWrappedDriver()->createNewFile(file);
+}
+
 } // namespace filedao
 } // namespace qx

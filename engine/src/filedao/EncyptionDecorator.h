@@ -17,6 +17,11 @@
 // - setFileAttributes: applies the given times with the plain length as
 //   size; the other fields of the given record are ignored.
 // - createEmptyFile: the stored form of an empty content (two chunks).
+// - createNewFile: the wrapped driver's (an empty file, made exclusively),
+//   not yet in the stored format: it is only ever the new name a copy
+//   writes into at once (FileOperator::createFile), and removes when the
+//   copy fails. Writing the empty stored form first cost an open, a write
+//   and a close more per copy.
 // - Forwarded operations act on the stored bytes: getSHA256, getFileMD5 and
 //   directCopy see the enciphered file.
 // - newStoredInputStream and getStoredSize read a file as it is stored
@@ -49,6 +54,7 @@ public:
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     void createEmptyFile(const path& file) override;
+    bool createNewFile(const path& file) override;
 
     // The stored bytes, not deciphered, and their number.
     std::shared_ptr<qx::dao::IInputStream> newStoredInputStream(const path& file) const;

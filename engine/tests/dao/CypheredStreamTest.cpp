@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -173,6 +174,8 @@ TEST(CypheredStream, WholeBuffersGoToTheCipherInOneCall)
     unsigned char odd[20] = {};
     EXPECT_THROW(aes->cryptChunks(odd, 20), std::exception);
     EXPECT_THROW(aes->decryptChunks(odd, 20), std::exception);
+    unsigned char to[20] = {};
+    EXPECT_THROW(aes->cryptChunks(odd, to, 20), std::exception);
 }
 
 TEST(CypheredStream, SizesOfFourGibibytesAndMoreReadBack)
@@ -506,9 +509,9 @@ std::string expectedStored(const std::string& key, const std::string& plain)
 
 } // namespace
 
-// Pipelined or not, the sink receives the same bytes, in writes that end on
-// block multiples (the last one excepted), and the one-chunk function runs
-// on the writing thread only (the whole-buffer one may run on the stream's).
+// Pipelined or not, with every form of the chunk function, the sink
+// receives the same bytes, in writes that end on block multiples (the last
+// one excepted), and the chunk functions run on the writing thread only.
 TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
 {
     const size_t block = 64;
@@ -518,22 +521,34 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
         otherThread = otherThread || std::this_thread::get_id() != writer;
         mark(p, n);
     };
-    auto whole = [](unsigned char* p, unsigned long n) {
+    auto whole = [&](unsigned char* p, unsigned long n) {
+        otherThread = otherThread || std::this_thread::get_id() != writer;
+        ASSERT_EQ(0u, n % 16);
         for (unsigned long at = 0; at < n; at += 16)
             mark(p + at, 16);
     };
-    for (const bool withWhole : {true, false})
+    auto copying = [&](const unsigned char* from, unsigned char* to, unsigned long n) {
+        otherThread = otherThread || std::this_thread::get_id() != writer;
+        ASSERT_EQ(0u, n % 16);
+        std::memmove(to, from, n);
+        for (unsigned long at = 0; at < n; at += 16)
+            mark(to + at, 16);
+    };
+    enum Form { kOneChunk, kWhole, kCopying };
+    for (const Form form : {kOneChunk, kWhole, kCopying})
     for (const size_t buffers : {0, 2, 3}) {
         for (const size_t size : {0, 1, 15, 16, 17, 63, 64, 65, 127, 128, 129, 200, 1000}) {
             for (const size_t piece : {1, 7, 16, 64, 100, 1000}) {
                 SCOPED_TRACE(std::to_string(buffers) + " buffers, size " + std::to_string(size) + " in pieces of " +
-                             std::to_string(piece) + (withWhole ? "" : ", one chunk per call"));
+                             std::to_string(piece) + ", form " + std::to_string(form));
                 const std::string plain = content(size);
                 auto sink = std::make_shared<TestSink>();
                 FilteredOutputStream::Options options;
                 options.blockSize = block;
                 options.buffers = buffers;
-                FilteredOutputStream out(sink, 16, one, withWhole ? whole : FilteredOutputStream::ChunkFunction(),
+                if (form == kCopying)
+                    options.copying = copying;
+                FilteredOutputStream out(sink, 16, one, form == kWhole ? whole : FilteredOutputStream::ChunkFunction(),
                                          options);
                 for (size_t at = 0; at < size; at += piece)
                     ASSERT_EQ(static_cast<int>(std::min(piece, size - at)),
@@ -546,17 +561,21 @@ TEST(FilteredOutputStream, PipelinedOrNotTheSinkGetsTheSameBytesInWholeBlocks)
         }
     }
     EXPECT_FALSE(otherThread);
-    EXPECT_THROW(FilteredOutputStream(std::make_shared<TestSink>(), 16, mark, mark, FilteredOutputStream::Options{40, 2}),
+    FilteredOutputStream::Options notWholeChunks;
+    notWholeChunks.blockSize = 40;
+    notWholeChunks.buffers = 2;
+    EXPECT_THROW(FilteredOutputStream(std::make_shared<TestSink>(), 16, mark, mark, notWholeChunks),
                  std::invalid_argument);
 }
 
-// Large contents are pipelined; the stored bytes stay those of the format,
-// the file is written in whole 128 KiB blocks, and the last write has
-// stored everything without a close.
+// Large contents (1 MiB and more) are pipelined; the stored bytes stay
+// those of the format, the file is written in whole blocks (256 KiB when
+// pipelined, else 128 KiB), and the last write has stored everything
+// without a close.
 TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
 {
     const std::string key = "0123456789abcdef";
-    const size_t mib = 1 << 20, block = 128 * 1024;
+    const size_t mib = 1 << 20, block = 256 * 1024;
     AlwaysPipelined pipelined;
     for (const size_t size : {mib - 1, mib, mib + 1, mib + block - 32, mib + block - 31, 3 * mib + 5}) {
         for (const size_t piece : {size_t(131072), size_t(100000)}) {
@@ -567,8 +586,9 @@ TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
             for (size_t at = 0; at < size; at += piece)
                 out->write(plain.data() + at, static_cast<int>(std::min(piece, size - at)));
             EXPECT_EQ(expectedStored(key, plain), sink->bytes);
+            const size_t written = size >= mib ? block : block / 2;
             for (size_t i = 0; i + 1 < sink->ends.size(); ++i)
-                EXPECT_EQ(0u, sink->ends[i] % block) << "write " << i;
+                EXPECT_EQ(0u, sink->ends[i] % written) << "write " << i;
             auto in =
                 CypheredStreamFactory::newCypheredInputStream(aesCypher(key), std::make_shared<RecordingSource>(sink->bytes));
             EXPECT_EQ(plain, readAll(*in, 131072));
@@ -658,7 +678,7 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
         writer.join();
         ASSERT_TRUE(entered);
         EXPECT_EQ("4|operation stopped", result);
-        EXPECT_EQ(128u * 1024, sink->stored()); // the write under way, nothing after it
+        EXPECT_EQ(256u * 1024, sink->stored()); // the block under way (pipelined), nothing after it
     }
     {
         auto sink = std::make_shared<TestSink>();
@@ -666,14 +686,14 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
         LetGo letGo{*sink};
         auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size);
         // One block held by the sink, two queued: the writer is not kept waiting.
-        for (size_t at = 0; at < 3 * 131072; at += 131072)
+        for (size_t at = 0; at < 3 * 262144; at += 131072)
             out->write(plain.data() + at, 131072);
         ASSERT_TRUE(sink->waitForAWrite());
         EXPECT_EQ(threads + 1, threadsSettledAt(threads + 1));
         sink->letGo();
         out.reset();
         EXPECT_EQ(threads, threadsSettledAt(threads));
-        EXPECT_LE(sink->stored(), 3u * 128 * 1024);
+        EXPECT_LE(sink->stored(), 3u * 256 * 1024);
     }
     EXPECT_EQ(threads, threadsSettledAt(threads));
 }

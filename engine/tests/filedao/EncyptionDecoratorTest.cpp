@@ -152,3 +152,57 @@ TEST(EncyptionDecorator, PipelinedCopiesVerifyAndAFullVolumeLeavesNothing)
     });
     EXPECT_EQ("28|Failed to write to destination;", r.text);
 }
+
+// The stored bytes of a known content never change, however the copy is made
+// (verified or not, the large content on the stream's thread or not): stored
+// vaults must stay readable. The digests are of files the product wrote
+// before its copies were made faster; the two smallest agree with
+// `openssl enc -aes-128-ecb -nopad` of the stored layout.
+TEST(EncyptionDecorator, CopiesStoreTheBytesTheyAlwaysStored)
+{
+    struct Case {
+        size_t size;
+        const char* storedSha256;
+    };
+    const Case cases[] = {
+        {0, "55b6bf81656dd0c3b8578add3861dddfa5d4b310d8b051a0d4003c63d207c1d3"},
+        {100, "aa7a4ae72392113f0448b81b2cca2bd385eba0987ec6cdd002ed2ecd3fb80585"},
+        {131072 + 3, "2db2c115e6fcb781dbfc1c55e6586628c902fa2d8d69652c93bd744230c758d2"},
+        {(3 << 20) + 5, "049cefd037ea480f3cb1a9af6756df76c6434fddf05066929a7f09db90783ac3"},
+    };
+    TempDir t;
+    auto host = std::make_shared<FileOperator>(std::make_shared<DiskFileDriver>());
+    auto disk = std::make_shared<DiskFileDriver>();
+    auto decorator = std::make_shared<EncyptionDecorator>(disk, aesCypher(kKey), true);
+    auto vault = std::make_shared<FileOperator>(decorator);
+    int copy = 0;
+    for (const Case& c : cases) {
+        std::string plain(c.size, '\0');
+        unsigned x = 11;
+        for (char& ch : plain)
+            ch = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+        writeFile(t / "source", plain);
+        for (const auto pipelining :
+             {CypheredStreamFactory::Pipelining::kNever, CypheredStreamFactory::Pipelining::kAlways}) {
+            for (const bool verify : {false, true}) {
+                SCOPED_TRACE(std::to_string(c.size) + (verify ? " verified" : "") +
+                             (pipelining == CypheredStreamFactory::Pipelining::kAlways ? " pipelined" : ""));
+                CypheredStreamFactory::setPipelining(pipelining);
+                const auto destination = t / ("copy" + std::to_string(++copy));
+                vault->createFile(std::make_shared<Conveyor>(host, vault, verify), t / "source", destination);
+                CypheredStreamFactory::setPipelining(CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree);
+                EXPECT_EQ(c.storedSha256, disk->getSHA256(destination, false));
+                std::string back;
+                auto in = vault->getDriver()->newInputStream(destination);
+                std::vector<char> buf(65536);
+                for (int n; (n = in->read(buf.data(), static_cast<int>(buf.size()))) > 0;)
+                    back.append(buf.data(), static_cast<size_t>(n));
+                EXPECT_TRUE(back == plain);
+            }
+        }
+    }
+    // The new file a copy writes into is made only where nothing lies.
+    const std::string kept = readFile(t / "copy1");
+    EXPECT_FALSE(decorator->createNewFile(t / "copy1"));
+    EXPECT_EQ(kept, readFile(t / "copy1"));
+}
