@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <ftw.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -120,6 +121,31 @@ inline std::string makeTemp(const std::string& base, const char* name)
 {
     std::string tmpl = base + "/qxbench-" + name + "-XXXXXX";
     return ::mkdtemp(&tmpl[0]);
+}
+
+// `count` files of 1 KiB to `maxKiB` KiB, `perFolder` to a folder "d<n>",
+// named "f<i><suffix>", under `tree`; every file differs from the others
+// (a backup that shares equal contents must not look faster than it is).
+inline void writeSmallFiles(const std::string& tree, long count, std::size_t maxKiB, long perFolder,
+                            const char* suffix)
+{
+    std::vector<char> bytes((maxKiB << 10) + 1024);
+    unsigned x = 12345;
+    for (char& c : bytes)
+        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
+    for (long i = 0; i < count; ++i) {
+        const std::string folder = tree + "/d" + std::to_string(i / perFolder);
+        if (i % perFolder == 0)
+            ::mkdir(folder.c_str(), 0755);
+        const std::size_t size = 1024 + (static_cast<std::size_t>(i) * 2654435761u) % ((maxKiB - 1) << 10);
+        const int fd = ::open((folder + "/f" + std::to_string(i) + suffix).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            continue;
+        bytes[static_cast<std::size_t>(i) % (maxKiB << 10)] ^= 1;
+        if (::write(fd, bytes.data() + (i % 1024), size) < 0)
+            std::fprintf(stderr, "write failed\n");
+        ::close(fd);
+    }
 }
 
 } // namespace qx::bench

@@ -84,6 +84,7 @@ typedef boost::filesystem::path P;
 using qx::bench::env;
 using qx::bench::seconds;
 using qx::bench::makeTemp;
+using qx::bench::writeSmallFiles;
 
 void run(const std::vector<std::string>& argv)
 {
@@ -328,23 +329,7 @@ std::string makeSmallTree(const std::string& base, long count)
     const std::string root = makeTemp(base, "tree");
     const std::string tree = root + "/small";
     ::mkdir(tree.c_str(), 0755);
-    std::vector<char> bytes(64 << 10);
-    unsigned x = 12345;
-    for (char& c : bytes)
-        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
-    for (long i = 0; i < count; ++i) {
-        const std::string folder = tree + "/d" + std::to_string(i / 1000);
-        if (i % 1000 == 0)
-            ::mkdir(folder.c_str(), 0755);
-        const std::size_t size = 1024 + (static_cast<std::size_t>(i) * 2654435761u) % (63 << 10);
-        const int fd = ::open((folder + "/f" + std::to_string(i) + ".bin").c_str(), O_WRONLY | O_CREAT, 0644);
-        if (fd < 0)
-            continue;
-        bytes[i % bytes.size()] ^= 1; // no two files alike
-        if (::write(fd, bytes.data() + (i % 1024), size) < 0)
-            std::fprintf(stderr, "write failed\n");
-        ::close(fd);
-    }
+    writeSmallFiles(tree, count, 64, 1000, ".bin");
     return tree;
 }
 

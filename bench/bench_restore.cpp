@@ -72,6 +72,7 @@ using qx::bench::dropPagesBelow;
 using qx::bench::env;
 using qx::bench::loadAverage;
 using qx::bench::makeTemp;
+using qx::bench::writeSmallFiles;
 using qx::bench::seconds;
 
 void run(const std::vector<std::string>& argv)
@@ -248,23 +249,7 @@ void copyRound(const Profile& plain, Best& best)
 std::string makeSmallTree(const std::string& base, long count)
 {
     const std::string tree = makeTemp(base, "small");
-    std::vector<char> bytes(16 << 10);
-    unsigned x = 12345;
-    for (char& c : bytes)
-        c = static_cast<char>((x = x * 1103515245 + 12345) >> 16);
-    for (long i = 0; i < count; ++i) {
-        const std::string folder = tree + "/d" + std::to_string(i / 100);
-        if (i % 100 == 0)
-            ::mkdir(folder.c_str(), 0755);
-        const std::size_t size = 1024 + (static_cast<std::size_t>(i) * 2654435761u) % (15 << 10);
-        const int fd = ::open((folder + "/f" + std::to_string(i)).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0)
-            continue;
-        bytes[static_cast<std::size_t>(i) % bytes.size()] ^= 1; // no two files alike
-        if (::write(fd, bytes.data(), size) < 0)
-            std::fprintf(stderr, "write failed\n");
-        ::close(fd);
-    }
+    writeSmallFiles(tree, count, 16, 100, "");
     return tree;
 }
 
