@@ -1,5 +1,6 @@
 #include "support/Sandbox.h"
 
+#include "app/Application.h"
 #include "tools/Strings.h"
 
 #include <algorithm>
@@ -220,6 +221,7 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
                    (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
             text = "SKIP:cannot drop root";
         } else {
+            const bool hadEngine = qx::app::Application::asInstance();
             try {
                 text = "RAN:" + step();
             } catch (const SkipInChild& e) {
@@ -227,6 +229,12 @@ ChildResult inChild(int flags, const std::function<std::string()>& step)
             } catch (const std::exception& e) {
                 text = std::string("RAN:exception ") + e.what();
             }
+            // An engine the step started ends with the child, as a host ends
+            // it: its threads are joined (one already finished would be a
+            // leak in the thread sanitizer's eyes). One copied from the
+            // parent by the fork has no threads here and is left alone.
+            if (!hadEngine)
+                qx::app::Application::dispose();
         }
         size_t off = 0;
         while (off < text.size()) {
