@@ -440,6 +440,20 @@ void AbstractAppController::slot_startEngineBackup()
     });
 }
 
+bool AbstractAppController::setUpEngineOnce()
+{
+    if (quitting() || m_engineSetUp || m_actions.isNull())
+        return false;
+    m_engineSetUp = true;
+    m_actions->setupEngine(m_services.isNull() ? QString() : m_services->getOnlineProvider());
+    return true;
+}
+
+bool AbstractAppController::resetRequested()
+{
+    return core::QxApplication::commandLine.getAction() == parser::CommandLineParser::ACTION_RESET;
+}
+
 void AbstractAppController::runMessage(const QString& titleKey, const QString& textKey)
 {
     QScopedPointer<view::MessageDialog> dialog(FlowDialogs::makeMessage(view::QxWindow::Information, textKey, true));

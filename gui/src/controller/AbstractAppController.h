@@ -174,6 +174,13 @@ class AbstractAppController : public QObject {
     // rejected (nothing stored: the caller quits) or this controller went
     // while it was asked.
     bool askAgreement();
+    // The engine set up with the announced online provider, once: a first
+    // update check without network announces the provider twice. False when
+    // it was set up before, there is no engine, or the program quits.
+    bool setUpEngineOnce();
+    // A "reset" command line: the program quits instead of starting the
+    // engine.
+    static bool resetRequested();
 
     parser::CommandLineParser::LoginPolicy* m_loginPolicy;
     int m_windowState;
@@ -184,6 +191,7 @@ class AbstractAppController : public QObject {
     QSharedPointer<view::widget::SplashScreen> m_splash;
     QScopedPointer<core::EulaVerification> m_eula;
     bool m_updateProposed;
+    bool m_engineSetUp = false;
     view::EulaDialog* m_agreement = nullptr;
 
   private slots:

@@ -126,18 +126,13 @@ void AppController::slot_engineAppStarted()
 void AppController::slot_startEngineBackup()
 {
     AbstractAppController::slot_startEngineBackup();
-    // A first update check without network announces the provider twice:
-    // the engine is set up and started once.
-    if (quitting() || m_engineSetUp || m_actions.isNull())
-        return;
-    m_engineSetUp = true;
-    m_actions->setupEngine(m_services.isNull() ? QString() : m_services->getOnlineProvider());
-    start();
+    if (setUpEngineOnce())
+        start();
 }
 
 void AppController::start()
 {
-    if (core::QxApplication::commandLine.getAction() == parser::CommandLineParser::ACTION_RESET) {
+    if (resetRequested()) {
         slot_quitApplication();
         return;
     }

@@ -147,7 +147,6 @@ class AppController : public AbstractAppController {
     bool m_engineStarted = false;
     bool m_fromSetup = false;
     bool m_installerSkipped = false;
-    bool m_engineSetUp = false;
 };
 
 } // namespace controller

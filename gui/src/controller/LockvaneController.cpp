@@ -115,16 +115,13 @@ void LockvaneController::slot_engineAppStarted()
 void LockvaneController::slot_startEngineBackup()
 {
     AbstractAppController::slot_startEngineBackup();
-    if (quitting() || m_engineSetUp || m_actions.isNull())
-        return;
-    m_engineSetUp = true;
-    m_actions->setupEngine(m_services.isNull() ? QString() : m_services->getOnlineProvider());
-    start();
+    if (setUpEngineOnce())
+        start();
 }
 
 void LockvaneController::start()
 {
-    if (core::QxApplication::commandLine.getAction() == parser::CommandLineParser::ACTION_RESET) {
+    if (resetRequested()) {
         slot_quitApplication();
         return;
     }

@@ -102,7 +102,6 @@ class LockvaneController : public AbstractAppController {
     QSharedPointer<QWidget> m_loginWindow;
     QSharedPointer<QWidget> m_mainWindow;
     view::EulaDialog* m_eulaDialog = nullptr;
-    bool m_engineSetUp = false;
     bool m_engineStartSeen = false;
     bool m_startFailed = false;
 };
