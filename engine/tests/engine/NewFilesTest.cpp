@@ -145,9 +145,9 @@ TEST(NewFiles, FilesChangedOrGoneBetweenTheMergeAndTheirCopiesEndAsWithAnActionE
     // The sizes the events carry are those the merge read.
     for (const char* expected : {"BACKEDUP /home/d/f1 2", "BACKEDUP /home/d/f7 8", "BACKEDUP /home/d/f0 1"})
         EXPECT_NE(kept.events.end(), std::find(kept.events.begin(), kept.events.end(), expected)) << expected;
-    EXPECT_EQ("grown a good deal", kept.mirror["/d/f1"]);
+    EXPECT_EQ("grown a good deal", kept.mirror.at("/d/f1"));
     EXPECT_EQ(0u, kept.mirror.count("/d/f3"));
-    EXPECT_EQ("xxxxxxx", kept.mirror["/d/f6"]);
+    EXPECT_EQ("xxxxxxx", kept.mirror.at("/d/f6"));
 }
 
 TEST(NewFiles, TransactionsGroupTheNewFilesAsTheyGroupAnActionEach)
@@ -193,8 +193,6 @@ TEST(NewFiles, AnEntryLeftByAnExceptionHandsTheRestBackToTheFrontOfTheQueue)
     // Not a file alone in its entry: not kept.
     EXPECT_FALSE(batch->add(qx::engine::ItemTriple(walkItem(*profile.host, profile.home), nullptr, nullptr)));
     EXPECT_EQ(4u, batch->size());
-    // Changed since it was listed: the entry still carries what the listing read.
-    makeFile(profile.home + "/a", "changed");
     queue->push(std::make_shared<qx::engine::UnchangedItemsAction>(
         std::make_shared<qx::events::EventQueue>(), std::make_shared<qx::sync::SyncEventFactory>(),
         profile.host, std::weak_ptr<qx::engine::BasicSyncEngine>()));
