@@ -31,7 +31,8 @@
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
 // word among "first", "second", "merge" to run only that part ("memory":
-// the second part's memory figures without its timed runs), or "once"
+// the second part's memory figures without its timed runs; over a kept
+// tree, the first run goes into a new profile, removed after), or "once"
 // for one no-change run alone (to be measured from outside; with
 // QX_BENCH_BACKUP_VERIFY=no one unverified first backup alone).
 // In the first part, QX_BENCH_BACKUP_TREES ("small" or "docs") keeps one
@@ -633,6 +634,14 @@ int main(int argc, char** argv)
             });
             if (only != "memory")
                 run({"rsync", "-a", g_small, g_smallRsync + "/"});
+        } else if (only == "memory") {
+            // A kept tree: its first run into a profile of its own, removed after.
+            const std::string profile = makeTemp(P(g_small).parent_path().string(), "firstP");
+            firstKiB = childPeakKiB([&] {
+                Backup backup;
+                backup(g_small, profile, true);
+            });
+            run({"rm", "-rf", profile});
         }
         const long secondKiB = childPeakKiB([&] {
             Backup backup;
