@@ -522,21 +522,19 @@ TEST(BackupRun, AFirstBackupMakesEachFolderOnceWithoutListingTheDevice)
         Runner runner(profile.root);
 
         ASSERT_TRUE(runner.run(profile.daos(), verify)) << verify;
+        const auto below = [](const std::map<std::string, int>& counts, const std::string& folder) {
+            std::map<std::string, int> out;
+            for (const auto& entry : counts)
+                if (entry.first.compare(0, folder.size(), folder) == 0)
+                    out.insert(entry);
+            return out;
+        };
         std::map<std::string, int> expected;
         for (const std::string& folder : folders)
             expected[profile.mirrorOf(folder)] = 1;
-        std::map<std::string, int> made;
-        for (const auto& entry : counting->made)
-            if (entry.first.compare(0, profile.mirrorOf("").size(), profile.mirrorOf("")) == 0)
-                made.insert(entry);
-        EXPECT_EQ(expected, made) << verify;
+        EXPECT_EQ(expected, below(counting->made, profile.mirrorOf(""))) << verify;
         // The walk of the mirror lists its root; nothing of the copies.
-        std::map<std::string, int> listed;
-        const std::string copies = profile.files + profile.home;
-        for (const auto& entry : counting->listed)
-            if (entry.first.compare(0, copies.size(), copies) == 0)
-                listed.insert(entry);
-        EXPECT_EQ((std::map<std::string, int>{}), listed) << verify;
+        EXPECT_EQ((std::map<std::string, int>{}), below(counting->listed, profile.files + profile.home)) << verify;
         EXPECT_EQ(0, diffTrees(profile.home, profile.files + profile.home)) << verify;
         EXPECT_EQ(folders.size() + 3, runner.recorder->only("BACKINGUP").size()) << verify;
         EXPECT_EQ(folders.size() + 3, runner.recorder->only("BACKEDUP").size()) << verify;
