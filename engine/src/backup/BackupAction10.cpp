@@ -135,6 +135,11 @@ void BackupAction10::execute()
                     });
                     return;
                 }
+                // Nothing left to read back (a folder, or a copy checked as
+                // it was made): it is made, and made once. Making it again
+                // cost a listing of its parent folder per folder.
+                fireEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
+                return;
             } catch (const qx::dao::ConveyorCheckException&) {
                 pushEvent(id, AbstractSyncItemEvent::ERROR_HASH, uri);
                 ++failed;
