@@ -22,9 +22,10 @@ OutputDiskFileStream::OutputDiskFileStream(const qx::filedao::File& file, bool v
 {
 }
 
-OutputDiskFileStream::OutputDiskFileStream(const path& file, bool verify, int created)
+OutputDiskFileStream::OutputDiskFileStream(const path& file, bool verify, int created, bool renamedAfter)
     : AbstractOutputDiskFileStream(file, verify)
     , m_created(std::make_shared<boost::iostreams::file_descriptor_sink>(created, boost::iostreams::close_handle))
+    , m_renamedAfter(renamedAfter)
 {
 }
 
@@ -36,9 +37,11 @@ std::shared_ptr<boost::iostreams::file_descriptor_sink> OutputDiskFileStream::ma
     if (m_created) {
         // The descriptor outlives a device taken away since (a lazy unmount
         // keeps it writable): the path must still lead to a file, as the
-        // open it replaces would have found.
+        // open it replaces would have found. A temporary's rename by path
+        // fails where this would have (what was written went to the device,
+        // never to the computer's disk).
         struct stat st;
-        if (::fstatat(AT_FDCWD, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!m_renamedAfter && ::fstatat(AT_FDCWD, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             throw qx::tools::FileException("Failed to open file", qx::tools::widen(file.string()), std::wstring(),
                                            qx::platform::ErrorCodes::fromErrno(errno));
         return std::move(m_created);

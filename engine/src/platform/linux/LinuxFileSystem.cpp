@@ -331,5 +331,42 @@ std::size_t LinuxFileSystem::namesIgnoreCaseFrom(const std::string& path)
     return table.from(path);
 }
 
+namespace {
+
+// A poll of the table's file answers whether the table changed since the
+// previous poll of that file (the kernel notes what it told each open file),
+// so one file, polled under a lock, serves every caller.
+class MountTableWatch {
+  public:
+    std::uint64_t changes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fd < 0) {
+            m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0)
+                return 0;
+            return ++m_changes; // unknown before: a change for whoever asked then
+        }
+        pollfd p{m_fd, POLLPRI, 0};
+        const int n = ::poll(&p, 1, 0);
+        if (n < 0 || (n > 0 && (p.revents & (POLLPRI | POLLERR | POLLNVAL))))
+            ++m_changes;
+        return m_changes;
+    }
+
+  private:
+    std::mutex m_mutex;
+    int m_fd = -1;
+    std::uint64_t m_changes = 0;
+};
+
+} // namespace
+
+std::uint64_t LinuxFileSystem::mountTableChanges()
+{
+    static MountTableWatch watch;
+    return watch.changes();
+}
+
 } // namespace platform
 } // namespace qx
