@@ -572,7 +572,7 @@ bool DiskFileDriver::createExclusively(const path& file, bool renamedAfter)
     // A new file in one exclusive open (never through a link), kept open for
     // the copy's output stream; the folder is made only when it is missing.
     const std::string& name = file.string();
-    if (!FileSystemTools::isOnMountedVolume(wide(file)))
+    if (!FileSystemTools::isOnMountedVolume(name))
         return false;
     // 0600 until the copy takes its source's mode (postCopyAttributes).
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
