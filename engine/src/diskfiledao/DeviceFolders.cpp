@@ -164,5 +164,12 @@ bool DeviceFolders::isGoneAtAGlance() const
     return gone;
 }
 
+bool DeviceFolders::isMountTableAsLooked() const
+{
+    const std::uint64_t changes = qx::platform::Env::fileSystem()->mountTableChanges();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return changes != 0 && changes == m_lookedAtChanges;
+}
+
 } // namespace diskfiledao
 } // namespace qx

@@ -35,6 +35,8 @@
 //   A removal between two looks is still found by the write it fails: the
 //   folders are never made again (make), and whoever sees that failure asks
 //   isGone.
+// - isMountTableAsLooked(): whether the mount table did not change since the
+//   last look found the device there (no look at the folders).
 //
 // The roots seen are those found by remember, made since, or found by make.
 // Any thread: the state is kept under a mutex of its own.
@@ -64,6 +66,9 @@ class DeviceFolders {
     void make(const path& folder);
     bool isGone() const;
     bool isGoneAtAGlance() const;
+    // Whether the mount table is as it was when isGone last found the device
+    // there (one call, no path); false when the system cannot tell.
+    bool isMountTableAsLooked() const;
 
     // The message and code of a device gone, for whoever finds it gone.
     [[noreturn]] static void throwGone(const path& at);

@@ -139,7 +139,15 @@ std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const pa
     const std::string& name = file.string();
     std::shared_ptr<OutputDiskFileStream> stream;
     if (m_created >= 0 && m_createdPath == name) {
-        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created, m_createdRenamed);
+        // A temporary renamed by its path once written needs no look at that
+        // path while the device's mounts stay as they were when it was last
+        // seen there: a device gone meanwhile fails the rename.
+        std::function<bool()> lookAgain;
+        if (m_createdRenamed && m_folders) {
+            const std::shared_ptr<DeviceFolders> folders = m_folders;
+            lookAgain = [folders] { return !folders->isMountTableAsLooked(); };
+        }
+        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created, std::move(lookAgain));
         m_created = -1;
         m_createdPath.clear();
     } else {

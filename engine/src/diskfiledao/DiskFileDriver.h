@@ -53,8 +53,9 @@
 //   takes both from the status the source's stream read as it opened, on
 //   the new file's descriptor (AbstractOutputDiskFileStream::keepSourceStatus).
 //   createNewFile does the same for a copy's temporary, which its writer
-//   renames by path with moveNewFile once written: the stream then does not
-//   look the path up again (a device gone meanwhile fails that rename).
+//   renames by path with moveNewFile once written: on the backup device the
+//   stream then looks the path up again only when the mount table changed
+//   since the device was last seen (DeviceFolders::isMountTableAsLooked).
 //
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's

@@ -9,6 +9,7 @@
 #include "filedao/FileOperator.h"
 #include "restore/RestoreSupport.h"
 #include "restore/RestoreTarget.h"
+#include "restore/TargetFileWriter.h"
 #include "restore/basicfs/CopyFileToUri.h"
 #include "support/ScopedMetaTag.h"
 #include "tools/FileException.h"
