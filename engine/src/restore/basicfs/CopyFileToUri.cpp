@@ -7,6 +7,7 @@
 #include "drivers/IDriver.h"
 #include "events/basicfs/FsEvent.h"
 #include "filedao/File.h"
+#include "filedao/FileDaoTools.h"
 #include "filedao/IFileDao.h"
 #include "platform/ErrorCodes.h"
 #include "restore/TargetFileWriter.h"
@@ -36,7 +37,12 @@ const int kBlock = 128 * 1024;
 std::time_t timeOf(const std::function<std::string()>& read)
 {
     try {
-        return qx::tools::to_time_t(read());
+        const std::string text = read();
+        // The plain form (every listed file's) is read without a stream.
+        long long seconds = 0;
+        if (qx::filedao::daotools::secondsOfIsoText(text, seconds))
+            return static_cast<std::time_t>(seconds);
+        return qx::tools::to_time_t(text);
     } catch (const std::exception&) {
         return static_cast<std::time_t>(-1);
     }
