@@ -5,7 +5,9 @@
 // paths (UTF-8). Calls answer an errno value (0 on success) so that the caller
 // decides which engine error it means.
 //
-// Implementations are stateless and may be called from any thread at once.
+// Implementations are stateless (but for the one watch of the mount table
+// behind mountTableChanges, kept per process) and may be called from any
+// thread at once.
 
 #include <cstdint>
 #include <string>
