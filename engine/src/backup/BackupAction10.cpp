@@ -108,15 +108,18 @@ void BackupAction10::execute()
     const std::string id = daos.host->getFullId(items.host->getId());
     const std::string uri = items.host->getUri();
     try {
-        TiXmlElement description("");
-        daos.host->save(items.host->getId(), description);
-        const qx::options::FilterProperties properties = qx::tools::TiXmlTools::getStringMapFromXML(&description);
-        if (const std::shared_ptr<const qx::options::SyncRule> rule = daos.host->getSyncRule())
+        // The file's description is made only for filters to read.
+        const std::shared_ptr<const qx::options::SyncRule> rule = daos.host->getSyncRule();
+        if (rule && !rule->getFilters().empty()) {
+            TiXmlElement description("");
+            daos.host->save(items.host->getId(), description);
+            const qx::options::FilterProperties properties = qx::tools::TiXmlTools::getStringMapFromXML(&description);
             for (const std::shared_ptr<qx::options::IFilter>& filter : rule->getFilters())
                 if (!filter->matches(properties)) {
                     fireEvent(id, AbstractSyncItemEvent::FILTERED, uri);
                     return;
                 }
+        }
         fireEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
         int failed = 0;
         if (fileVerification && verifyBehind) {

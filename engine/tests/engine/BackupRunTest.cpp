@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
 #include <list>
@@ -293,6 +294,34 @@ TEST(BackupRun, AFilterValueThatCannotBeReadIsAnErrorForEveryNewFile)
                      "sync_end COMPLETE"}),
               under(runner.recorder->texts()));
     EXPECT_FALSE(exists(profile.mirrorOf("a.txt")));
+}
+
+// A new file the rule's filters refuse is told "FILTERED" and not copied;
+// without filters every new file is copied.
+TEST(BackupRun, FiltersDecideWhichNewFilesAreCopied)
+{
+    const struct {
+        const wchar_t* maxSize; // none: no filter
+        const char* big;        // the event of the file of 100 bytes
+    } cases[] = {{nullptr, "BACKEDUP"}, {L"50", "FILTERED"}, {L"101", "BACKEDUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxSize ? "filtered" : "no filter");
+        TestProfile profile;
+        if (c.maxSize) {
+            const auto filter = std::make_shared<qx::options::SmallerThanSizeFilter>();
+            filter->setValue(c.maxSize);
+            profile.rule->addFilter(filter);
+        }
+        makeFile(profile.home + "/big.txt", std::string(100, 'b'));
+        makeFile(profile.home + "/small.txt", "s");
+        Runner runner(profile.root);
+        ASSERT_TRUE(runner.run(profile.daos()));
+        const Texts texts = under(runner.recorder->texts());
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::string(c.big) + " /home/big.txt"));
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::string("BACKEDUP /home/small.txt")));
+        EXPECT_EQ(std::string(c.big) == "BACKEDUP", exists(profile.mirrorOf("big.txt")));
+        EXPECT_TRUE(exists(profile.mirrorOf("small.txt")));
+    }
 }
 
 // The host polls while the worker holds the computer DAO's lock in the
