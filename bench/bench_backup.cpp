@@ -30,7 +30,9 @@
 // copy are kept for later runs (made once per count of files);
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
-// word among "first", "second", "merge" to run only that part, or "once"
+// word among "first", "second", "merge" to run only that part ("memory":
+// the second part's memory figures without its timed runs; over a kept
+// tree, the first run goes into a new profile, removed after), or "once"
 // for one no-change run alone (to be measured from outside; with
 // QX_BENCH_BACKUP_VERIFY=no one unverified first backup alone).
 // In the first part, QX_BENCH_BACKUP_TREES ("small" or "docs") keeps one
@@ -626,7 +628,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    if (only.empty() || only == "second") {
+    if (only.empty() || only == "second" || only == "memory") {
         // Memory first, each run in a child of this still small process:
         // the peak of a run over an empty folder is the fixed part; what a
         // first run and a no-change run take above it, per file, is the
@@ -644,7 +646,16 @@ int main(int argc, char** argv)
                 Backup backup;
                 backup(g_small, g_smallProfile, true);
             });
-            run({"rsync", "-a", g_small, g_smallRsync + "/"});
+            if (only != "memory")
+                run({"rsync", "-a", g_small, g_smallRsync + "/"});
+        } else if (only == "memory") {
+            // A kept tree: its first run into a profile of its own, removed after.
+            const std::string profile = makeTemp(P(g_small).parent_path().string(), "firstP");
+            firstKiB = childPeakKiB([&] {
+                Backup backup;
+                backup(g_small, profile, true);
+            });
+            run({"rm", "-rf", profile});
         }
         const long secondKiB = childPeakKiB([&] {
             Backup backup;
@@ -662,12 +673,16 @@ int main(int argc, char** argv)
         std::fflush(stdout);
 
         Backup backup;
-        comparePair("second run, nothing to do, " + std::to_string(smallFiles) + " files", "rsync -a", rounds,
-                    [&] { return measure([&] { backup(g_small, g_smallProfile, true); }); },
-                    [&] { return measure([] { run({"rsync", "-a", g_small, g_smallRsync + "/"}); }); });
+        const auto engineRun = [&] { return measure([&] { backup(g_small, g_smallProfile, true); }); };
+        const auto peerRun = [] {
+            return measure([] { run({"rsync", "-a", g_small, g_smallRsync + "/"}); });
+        };
+        if (only != "memory")
+            comparePair("second run, nothing to do, " + std::to_string(smallFiles) + " files", "rsync -a",
+                        rounds, engineRun, peerRun);
         if (env("QX_BENCH_BACKUP_KEEP", "").empty())
             run({"rm", "-rf", P(g_small).parent_path().string()});
-        else
+        else if (only != "memory") // rsync's copy was not made
             writeText((P(g_small).parent_path() / ("made-" + std::to_string(smallFiles))).c_str(), "made\n");
     }
 

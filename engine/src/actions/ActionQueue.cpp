@@ -24,6 +24,17 @@ void ActionQueue::push(ActionPtr action)
     m_notEmpty.notify_one();
 }
 
+void ActionQueue::pushFront(ActionPtr action)
+{
+    if (!action)
+        throw std::invalid_argument("action queue: an empty action cannot be pushed");
+    {
+        boost::unique_lock<boost::mutex> lock(m_mutex);
+        m_actions.push_front(std::move(action));
+    }
+    m_notEmpty.notify_one();
+}
+
 ActionQueue::ActionPtr ActionQueue::pop()
 {
     ActionPtr action;

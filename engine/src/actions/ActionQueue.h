@@ -31,6 +31,9 @@ class ActionQueue {
 
     // Appends at the back. Throws std::invalid_argument for an empty action.
     void push(ActionPtr action);
+    // Puts it before every queued action (the rest of an action that left
+    // by an exception goes on first, as if never taken out).
+    void pushFront(ActionPtr action);
     // Takes the front action, waiting while none is queued. The wait is an
     // interruption point: an interrupted caller leaves by
     // boost::thread_interrupted with nothing removed.

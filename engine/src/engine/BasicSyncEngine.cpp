@@ -4,6 +4,7 @@
 #include "dbg/Log.h"
 #include "diskfiledao/DeviceFileDao.h"
 #include "engine/MergeWalk.h"
+#include "engine/NewFilesAction.h"
 #include "engine/SafeSyncAction.h"
 #include "engine/UnchangedItemsAction.h"
 #include "events/DefaultEventsObserver.h"
@@ -232,6 +233,7 @@ void BasicSyncEngine::doPreSync()
     mergeCount = 0;
     std::uint32_t entries = 0;
     std::shared_ptr<UnchangedItemsAction> unchanged;
+    std::shared_ptr<NewFilesAction> fresh;
     try {
         ItemTriple triple;
         const auto progress = [this] { count(); };
@@ -243,11 +245,16 @@ void BasicSyncEngine::doPreSync()
                     actions.add(unchanged);
                 }
                 unchanged->add(*triple.host);
+                fresh.reset();
                 if (m_compactRun)
                     forgetFiles(triple);
+            } else if (m_compactRun && keepNewFile(triple, fresh)) {
+                unchanged.reset();
+                forgetFiles(triple);
             } else if (const std::shared_ptr<qx::actions::IAction> action = createAction(triple)) {
                 actions.add(std::make_shared<SafeSyncAction>(eventQueue, eventFactory, actionQueue, action, self));
                 unchanged.reset();
+                fresh.reset();
             }
         }
         // The merge's count goes as far as the walks of a merge that joins
@@ -265,6 +272,21 @@ void BasicSyncEngine::doPreSync()
         if (counter % kEntriesBetweenYields == 0)
             boost::this_thread::yield();
     }
+}
+
+bool BasicSyncEngine::keepNewFile(const ItemTriple& triple, std::shared_ptr<NewFilesAction>& batch)
+{
+    if (!NewFilesAction::mayKeep(triple, daos))
+        return false;
+    if (batch && !batch->isFull() && batch->add(triple))
+        return true;
+    auto next = std::make_shared<NewFilesAction>(eventQueue, eventFactory, actionQueue, actionFactory, daos,
+                                                 weak_from_this());
+    if (!next->add(triple))
+        return false;
+    batch = std::move(next);
+    actions.add(batch);
+    return true;
 }
 
 void BasicSyncEngine::forgetFiles(const ItemTriple& triple) const

@@ -9,7 +9,10 @@
 //    entry, each wrapped in a SafeSyncAction; then a "presync_info" count
 //    per entry; "presync_end". The entries the factory leaves unchanged get
 //    no action of their own: consecutive ones share an UnchangedItemsAction
-//    that keeps only what their reports need.
+//    that keeps only what their reports need. In a compact run, consecutive
+//    entries that hold only a new file of the computer share a
+//    NewFilesAction the same way, which makes each one's action when the
+//    sync step reaches it.
 // 2. sync: pushes a "sync_begin" emitter, the wrapped actions and a
 //    "sync_end" emitter on the action queue. The actions run afterwards, one
 //    after the other on the same worker; the end emitter runs last.
@@ -63,6 +66,8 @@
 namespace qx {
 namespace engine {
 
+class NewFilesAction;
+
 class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_from_this<BasicSyncEngine> {
   public:
     typedef ISyncEventFactory::ObserverPtr ObserverPtr;
@@ -113,7 +118,8 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // is decided (IDao::forgetFile), the actions are let go once queued
     // (each goes when it has run; getActions is empty after the sync step),
     // and the files of the entries acted on leave the caches at each commit
-    // (noteFinished).
+    // (noteFinished). The computer's new files leave its cache at the merge
+    // too, kept in a few bytes until their copies (NewFilesAction).
     // So a run over a large tree holds no item of what it leaves unchanged.
     // For a run whose DAOs are only browsed afterwards (their folders are
     // read again then), not for one that keeps working on the items it
@@ -137,6 +143,12 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
 
     // Whether the run was stopped or interrupted (interruptRun). Any thread.
     bool isRunCut() const { return m_interrupted || isStopRequested(); }
+    // Whether the run's queued sync actions were removed: by a stop, or by
+    // a wrapped action that cancelled the run (noteQueuedActionsGone: a
+    // full, read-only or vanished device). An action that stands for
+    // several entries (NewFilesAction) leaves the rest then. Any thread.
+    bool haveQueuedActionsGone() const { return m_queuedActionsGone || isStopRequested(); }
+    void noteQueuedActionsGone() { m_queuedActionsGone = true; }
 
     // Whether the run's end emitter has run (its "sync_end" told). Any thread.
     bool hasRunEnded() const;
@@ -172,6 +184,10 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     // The flush of setFlushBeforeEnd: 0, or the error (errno) that ends the run.
     int flushDevice();
     void forgetFiles(const ItemTriple& triple) const;
+    // In a compact run, keeps an entry of only a new file of the computer in
+    // the last NewFilesAction, or in a new one added; false when the entry
+    // does not fit one.
+    bool keepNewFile(const ItemTriple& triple, std::shared_ptr<NewFilesAction>& batch);
     std::vector<std::string> m_finished; // on the worker only
 
     mutable boost::mutex m_runMutex;
@@ -183,6 +199,7 @@ class BasicSyncEngine : public AbstractSyncEngine, public std::enable_shared_fro
     bool m_compactRun = false;
     bool m_readMirrorAhead = false;
     std::atomic<bool> m_interrupted{false};
+    std::atomic<bool> m_queuedActionsGone{false};
     boost::filesystem::path m_flushPath;
     int m_flushDescriptor = -1; // on the worker only
 };

@@ -24,8 +24,11 @@ void cancel(const std::shared_ptr<qx::actions::ActionQueue>& actionQueue,
 {
     qx::dbg::Log log("execute");
     log << "Filesystem error. Removing all sync action from queue.";
+    const std::shared_ptr<BasicSyncEngine> run = engine.lock();
+    if (run)
+        run->noteQueuedActionsGone();
     actionQueue->remove_if(qx::actions::ActionIs<ISyncAction>());
-    if (const std::shared_ptr<BasicSyncEngine> run = engine.lock())
+    if (run)
         run->interruptRun();
     else
         eventFactory->setInterrupted();

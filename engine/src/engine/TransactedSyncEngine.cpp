@@ -7,6 +7,7 @@
 #include "drivers/TransactionManager.h"
 #include "engine/AbstractSyncItemEvent.h"
 #include "engine/ISyncEventFactory.h"
+#include "engine/NewFilesAction.h"
 #include "engine/UnchangedItemsAction.h"
 #include "engine/VerifyBehind.h"
 
@@ -62,22 +63,39 @@ void TransactedSyncEngine::doPreSync()
     std::int64_t left = 0;
     bool begun = false;
     std::uint32_t grouping = 0;
-    for (const SyncItemCollection::ActionPtr& action : actions) {
+    const auto group = [&] {
+        if (left > 0)
+            return;
+        if (begun)
+            grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure, verified, release));
+        grouped.add(std::make_shared<qx::actions::TransactionBeginAction>(hold));
+        left = transactionSize;
+        begun = true;
+    };
+    for (SyncItemCollection::ActionPtr action : actions) {
         if (isStopRequested())
             break;
-        if (left <= 0) {
-            if (begun)
-                grouped.add(std::make_shared<qx::actions::TransactionEndAction>(onFailure, verified, release));
-            grouped.add(std::make_shared<qx::actions::TransactionBeginAction>(hold));
-            left = transactionSize;
-            begun = true;
+        group();
+        // New files kept together count one each, and are grouped as their
+        // actions of their own would be: a transaction may end amid them.
+        while (const auto fresh = std::dynamic_pointer_cast<NewFilesAction>(action)) {
+            const std::shared_ptr<NewFilesAction> rest = fresh->splitAfter(static_cast<std::size_t>(left));
+            if (!rest)
+                break;
+            grouped.add(fresh);
+            left = 0;
+            group();
+            action = rest;
         }
         grouped.add(action);
         // A group holds about transactionSize entries, whose events it may
         // hold until its commit: the unchanged ones reported together count
         // one each.
         const auto* unchanged = dynamic_cast<const UnchangedItemsAction*>(action.get());
-        left -= unchanged ? static_cast<std::int64_t>(unchanged->size()) : 1;
+        const auto* fresh = dynamic_cast<const NewFilesAction*>(action.get());
+        left -= unchanged ? static_cast<std::int64_t>(unchanged->size())
+                : fresh   ? static_cast<std::int64_t>(fresh->size())
+                          : 1;
         // Other threads get a turn now and then, not a system call per entry.
         if (++grouping % 256 == 0)
             boost::this_thread::yield();

@@ -220,6 +220,20 @@ std::shared_ptr<File> AbstractFileDao::makeBoFromFile(const path& fullPath, cons
     return made;
 }
 
+std::shared_ptr<File> AbstractFileDao::cacheListedFile(const path& fullPath, const std::string& id,
+                                                       const std::string& parentId,
+                                                       const File::Listed& listed) const
+{
+    Lock lock(m_mutex);
+    if (const auto cached = std::dynamic_pointer_cast<File>(m_repository.getNode(id)))
+        return cached;
+    auto made = std::make_shared<File>(qx::tools::widen(fullPath.filename().string()),
+                                       const_cast<AbstractFileDao&>(*this), id, fullPath);
+    made->setListed(listed);
+    m_repository.addNode(id, made, parentId);
+    return made;
+}
+
 AbstractFileDao::item AbstractFileDao::makeBoFromFile(const path& fullPath, item parent) const
 {
     return makeBoFromFile(fullPath, getIdFromFullPath(fullPath), parent);

@@ -89,6 +89,7 @@
 #include "dao/BORepository.h"
 #include "dao/MountPoint.h"
 #include "dao/Root.h"
+#include "filedao/File.h"
 #include "filedao/IFileDao.h"
 #include "drivers/IFileDriver.h"
 
@@ -199,6 +200,11 @@ class AbstractFileDao : public IFileDao {
     virtual std::shared_ptr<File> makeBoFromFile(const path& fullPath, const std::string& id,
                                                  item parent) const;
     virtual std::shared_ptr<Folder> makeBoFromBadFolder(const path& fullPath, lazy_item parent) const;
+    // A plain file this DAO listed and then forgot (forgetFile), cached
+    // again under its folder as the listing left it; the item cached under
+    // the id instead, when the folder was read again meanwhile.
+    std::shared_ptr<File> cacheListedFile(const path& fullPath, const std::string& id,
+                                          const std::string& parentId, const File::Listed& listed) const;
 
     // Whether a path of the store may be backed up (the live backup asks).
     virtual bool isPathTargetable(const path& fullPath) const = 0;

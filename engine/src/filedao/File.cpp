@@ -199,6 +199,30 @@ const std::string& File::getMd5() const
     return m_md5;
 }
 
+bool File::getListed(Listed& listed) const
+{
+    if (!isDirty() || m_texts || !m_md5.empty() || (m_attributesKnown && !m_timesAsNumbers))
+        return false;
+    listed.known = m_attributesKnown;
+    listed.size = m_attributesKnown ? m_size : 0;
+    listed.modified = m_attributesKnown ? m_modified : 0;
+    listed.accessed = m_attributesKnown ? m_accessed : 0;
+    listed.created = m_attributesKnown ? m_created : 0;
+    return true;
+}
+
+void File::setListed(const Listed& listed)
+{
+    if (!listed.known)
+        return;
+    m_size = listed.size;
+    m_modified = listed.modified;
+    m_accessed = listed.accessed;
+    m_created = listed.created;
+    m_timesAsNumbers = true;
+    m_attributesKnown = true;
+}
+
 void File::forceDirty()
 {
     m_attributesKnown = false;

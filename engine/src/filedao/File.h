@@ -68,6 +68,20 @@ public:
     void setAttributesKnown() { m_attributesKnown = true; }
     void forceDirty() override;
 
+    // What a listing left in a file nothing has loaded since, in a few
+    // bytes: a file kept this way can leave its DAO's cache and be made
+    // again exactly as it was (AbstractFileDao::cacheListedFile).
+    struct Listed {
+        std::uint64_t size = 0;
+        std::int64_t modified = 0;
+        std::int64_t accessed = 0;
+        std::int64_t created = 0;
+        bool known = false; // size and times given (setAttributesKnown)
+    };
+    // False when the file holds more than that (loaded, a digest, times as texts).
+    bool getListed(Listed& listed) const;
+    void setListed(const Listed& listed);
+
 protected:
     // Loads the item from its DAO when it is dirty.
     void load() const;
