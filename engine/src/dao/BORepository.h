@@ -60,14 +60,13 @@ public:
 
     virtual std::list<item_type> getChildren(const std::string& id) const
     {
-        const Node node = m_tree.getNode(id);
-        if (!node.item)
+        const Node* node = m_tree.findValue(id);
+        if (!node || !node->item)
             return std::list<item_type>();
-        if (!node.childrenLoaded)
+        if (!node->childrenLoaded)
             updateChildren(id);
         std::list<item_type> children;
-        for (const Node& child : m_tree.getChildren(id))
-            children.push_back(child.item);
+        m_tree.forEachChild(id, [&children](const Node& child) { children.push_back(child.item); });
         children.sort([](const item_type& a, const item_type& b) { return boSortFunctor(a, b); });
         return children;
     }
@@ -113,21 +112,23 @@ public:
 private:
     void reread(const std::string& id, std::list<std::string>* unanswered) const
     {
-        const Node node = m_tree.getNode(id);
-        if (!node.item)
+        const Node* node = m_tree.findValue(id);
+        if (!node || !node->item)
             return;
-        m_keepUnread.erase(id);
-        const std::list<std::string> ids = node.item->getDao().readChildren(id);
-        const bool partial = m_keepUnread.erase(id) != 0;
-        if (ids.size() != m_tree.getChildren(id).size())
+        // The item is held while its DAO reads: reading may replace it.
+        const item_type item = node->item;
+        if (!m_keepUnread.empty())
+            m_keepUnread.erase(id);
+        const std::list<std::string> ids = item->getDao().readChildren(id);
+        const bool partial = !m_keepUnread.empty() && m_keepUnread.erase(id) != 0;
+        if (ids.size() != m_tree.childCount(id))
             for (const std::string& childId : ids)
                 m_tree.linkChild(id, childId);
-        // Read the node again: reading may have replaced its item.
-        Node loaded = m_tree.getNode(id);
-        if (!loaded.item)
+        // Found again: reading may have replaced the node's item.
+        Node* loaded = m_tree.findValue(id);
+        if (!loaded || !loaded->item)
             return;
-        loaded.childrenLoaded = !partial;
-        m_tree.updateNode(id, loaded);
+        loaded->childrenLoaded = !partial;
         if (!unanswered || partial)
             return;
         const std::set<std::string> answered(ids.begin(), ids.end());

@@ -204,5 +204,10 @@ void VersionnedDeviceFileDao::save(std::shared_ptr<File> file, TiXmlElement& ele
         qx::tools::TiXmlTools::AddElementSimpleElementValue(versions, "id", revision->getFullId());
 }
 
+bool VersionnedDeviceFileDao::joinsIdsInFolders() const
+{
+    return currentPostfix().empty() && DeviceFileDao::joinsIdsInFolders();
+}
+
 } // namespace diskfiledao
 } // namespace qx
