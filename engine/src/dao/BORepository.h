@@ -58,6 +58,14 @@ public:
         m_tree.addNode(id, Node(item, false), parentId);
     }
 
+    // addNode for an item whose DAO reads no children (a file): its children
+    // count as read, so getChildren answers the linked ones (none, mostly)
+    // without asking the DAO.
+    void addLeaf(const std::string& id, item_type item, const std::string& parentId)
+    {
+        m_tree.addNode(id, Node(std::move(item), true), parentId);
+    }
+
     virtual std::list<item_type> getChildren(const std::string& id) const
     {
         const Node* node = m_tree.findValue(id);

@@ -113,7 +113,8 @@ std::shared_ptr<File> VersionnedDeviceFileDao::makeBoFromFile(const path& fullPa
     auto made = std::make_shared<VirtualFile>(qx::tools::widen(plainName(fullPath)),
                                               const_cast<VersionnedDeviceFileDao&>(*this), id, fullPath);
     made->setTracesRedacted(!tracesNames());
-    cache().addNode(id, made, parent->getId());
+    // Its revisions are no children: nothing to read beneath it.
+    cache().addLeaf(id, made, parent->getId());
     return made;
 }
 

@@ -216,7 +216,8 @@ std::shared_ptr<File> AbstractFileDao::makeBoFromFile(const path& fullPath, cons
         throw std::logic_error("AbstractFileDao::makeBoFromFile needs a cached parent");
     auto made = std::make_shared<File>(qx::tools::widen(fullPath.filename().string()),
                                        const_cast<AbstractFileDao&>(*this), id, fullPath);
-    m_repository.addNode(id, made, parent->getId());
+    // readChildren(File) reads nothing: a walk asks every file.
+    m_repository.addLeaf(id, made, parent->getId());
     return made;
 }
 

@@ -218,6 +218,8 @@ class AbstractFileDao : public IFileDao {
     virtual std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const;
     virtual std::list<std::string> readChildren(std::shared_ptr<MountPointItem> mountPoint) const;
     virtual std::list<std::string> readChildren(std::shared_ptr<Folder> folder) const;
+    // Empty; files are cached as leaves (BORepository::addLeaf), so the cache
+    // asks this only of a file replaced under a known id.
     virtual std::list<std::string> readChildren(std::shared_ptr<File> file) const;
 
     // --- Writing.
