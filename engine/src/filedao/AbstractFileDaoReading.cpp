@@ -49,6 +49,17 @@ bool isPlainName(const std::string& name)
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
+// The last element of a listed path (the folder, "/", the name): what
+// filename() gives, without building a path.
+std::string entryName(const boost::filesystem::path& p)
+{
+    const std::string& text = p.native();
+    const std::string::size_type slash = text.rfind('/');
+    if (text.empty() || text.back() == '/' || slash == std::string::npos)
+        return p.filename().string();
+    return text.substr(slash + 1);
+}
+
 bool hasLetterAZ(const std::string& name)
 {
     for (const char c : name)
@@ -248,7 +259,7 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
     for (qx::drivers::ListedEntry& listedEntry : listed) {
         const path& p = listedEntry.path;
         Entry e;
-        e.name = p.filename().string();
+        e.name = entryName(p);
         e.kind = Entry::kPlain;
         if (!isUtf8(e.name)) {
             e.kind = Entry::kBadName;
