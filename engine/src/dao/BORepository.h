@@ -66,16 +66,20 @@ public:
         m_tree.addNode(id, Node(std::move(item), true), parentId);
     }
 
-    virtual std::list<item_type> getChildren(const std::string& id) const
+    virtual std::list<item_type> getChildren(const std::string& id) const { return childrenAs<item_type>(id); }
+
+    // getChildren as pointers of another type (one the items convert to),
+    // without a second list.
+    template <class Pointer> std::list<Pointer> childrenAs(const std::string& id) const
     {
         const Node* node = m_tree.findValue(id);
         if (!node || !node->item)
-            return std::list<item_type>();
+            return std::list<Pointer>();
         if (!node->childrenLoaded)
             updateChildren(id);
-        std::list<item_type> children;
+        std::list<Pointer> children;
         m_tree.forEachChild(id, [&children](const Node& child) { children.push_back(child.item); });
-        children.sort([](const item_type& a, const item_type& b) { return boSortFunctor(a, b); });
+        children.sort([](const Pointer& a, const Pointer& b) { return boSortFunctor(a, b); });
         return children;
     }
 

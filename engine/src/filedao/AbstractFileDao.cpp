@@ -124,8 +124,7 @@ std::string AbstractFileDao::getParentId(const std::string& id) const
 std::list<AbstractFileDao::item> AbstractFileDao::getChildren(const std::string& id) const
 {
     Lock lock(m_mutex);
-    const std::list<lazy_item> children = m_repository.getChildren(id);
-    return std::list<item>(children.begin(), children.end());
+    return m_repository.childrenAs<item>(id);
 }
 
 void AbstractFileDao::forgetFile(const std::string& id)
