@@ -588,7 +588,21 @@ int main(int argc, char** argv)
         // backed up first when it is not there): for perf, strace and
         // /usr/bin/time, which measure the whole process. With
         // QX_BENCH_BACKUP_VERIFY=no, one unverified first backup of the tree
-        // into a new profile instead (removed after).
+        // into a new profile instead (removed after). With
+        // QX_BENCH_BACKUP_TREES=docs, one first backup of the source itself
+        // (no copy made: only the engine's work is in the process) into a new
+        // profile under QX_BENCH_BACKUP_DIR, verified unless
+        // QX_BENCH_BACKUP_VERIFY=no (removed after).
+        if (trees == "docs") {
+            const std::string profile = makeTemp(tmpfs, "firstP");
+            warm(source);
+            Backup backup;
+            const Measure m = measure([&] { backup(source, profile, verified != "no", true); });
+            std::printf("one %s first backup of %s into %s: %.2f s, CPU %.2f s\n",
+                        verified != "no" ? "verified" : "unverified", source.c_str(), tmpfs.c_str(), m.wall, m.cpu);
+            run({"rm", "-rf", profile});
+            return 0;
+        }
         if (verified == "no") {
             makeSmallFiles(smallFiles);
             const std::string profile = makeTemp(P(g_small).parent_path().string(), "firstP");

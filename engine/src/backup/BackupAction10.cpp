@@ -108,15 +108,18 @@ void BackupAction10::execute()
     const std::string id = daos.host->getFullId(items.host->getId());
     const std::string uri = items.host->getUri();
     try {
-        TiXmlElement description("");
-        daos.host->save(items.host->getId(), description);
-        const qx::options::FilterProperties properties = qx::tools::TiXmlTools::getStringMapFromXML(&description);
-        if (const std::shared_ptr<const qx::options::SyncRule> rule = daos.host->getSyncRule())
+        // The file's description is made only for filters to read.
+        const std::shared_ptr<const qx::options::SyncRule> rule = daos.host->getSyncRule();
+        if (rule && !rule->getFilters().empty()) {
+            TiXmlElement description("");
+            daos.host->save(items.host->getId(), description);
+            const qx::options::FilterProperties properties = qx::tools::TiXmlTools::getStringMapFromXML(&description);
             for (const std::shared_ptr<qx::options::IFilter>& filter : rule->getFilters())
                 if (!filter->matches(properties)) {
                     fireEvent(id, AbstractSyncItemEvent::FILTERED, uri);
                     return;
                 }
+        }
         fireEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
         int failed = 0;
         if (fileVerification && verifyBehind) {
@@ -135,6 +138,11 @@ void BackupAction10::execute()
                     });
                     return;
                 }
+                // Nothing left to read back (a folder, or a copy checked as
+                // it was made): it is made, and made once. Making it again
+                // cost a listing of its parent folder per folder.
+                fireEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
+                return;
             } catch (const qx::dao::ConveyorCheckException&) {
                 pushEvent(id, AbstractSyncItemEvent::ERROR_HASH, uri);
                 ++failed;

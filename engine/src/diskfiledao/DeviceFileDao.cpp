@@ -85,6 +85,11 @@ bool DeviceFileDao::isDeviceGone() const
     return m_folders->isGone();
 }
 
+bool DeviceFileDao::isDeviceGoneAtAGlance() const
+{
+    return m_folders->isGoneAtAGlance();
+}
+
 std::shared_ptr<DeviceFileDao> DeviceFileDao::under(const std::shared_ptr<qx::dao::IDao>& dao)
 {
     std::shared_ptr<qx::dao::IDao> inner = dao;

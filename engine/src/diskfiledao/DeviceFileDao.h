@@ -89,9 +89,11 @@ class DeviceFileDao : public DiskFileDao {
     static bool isTargetableOnDevice(const path& fullPath);
 
     // Notes the device that holds the backup now (a run, when it starts),
-    // and whether it holds it no more (DeviceFolders remember, isGone).
+    // and whether it holds it no more (DeviceFolders remember, isGone, and
+    // the cheap form asked before each write, isGoneAtAGlance).
     void rememberDevice();
     bool isDeviceGone() const;
+    bool isDeviceGoneAtAGlance() const;
     // The device DAO a DAO is, or decorates (the catalogue of an enciphered
     // backup is looked through); empty for any other store.
     static std::shared_ptr<DeviceFileDao> under(const std::shared_ptr<qx::dao::IDao>& dao);

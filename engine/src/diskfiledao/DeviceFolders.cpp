@@ -42,6 +42,10 @@ bool isFolder(const std::string& path)
                                    ErrorCodes::fromErrno(errno));
 }
 
+// How often a glance looks at the folders themselves when the mount table
+// did not change.
+const unsigned kGlancesPerLook = 64;
+
 } // namespace
 
 DeviceFolders::DeviceFolders(path profileFolder, std::list<path> roots)
@@ -64,6 +68,7 @@ void DeviceFolders::remember()
     m_identified = identified;
     m_volume = volume;
     m_seen.insert(there.begin(), there.end());
+    m_lookedAtChanges = 0;
 }
 
 void DeviceFolders::throwGone(const path& at)
@@ -141,6 +146,29 @@ bool DeviceFolders::isGone() const
             return true;
     }
     return false;
+}
+
+bool DeviceFolders::isGoneAtAGlance() const
+{
+    // Read before the look: a change while it looks is seen at the next glance.
+    const std::uint64_t changes = qx::platform::Env::fileSystem()->mountTableChanges();
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (changes != 0 && changes == m_lookedAtChanges && ++m_glances < kGlancesPerLook)
+            return false;
+        m_glances = 0;
+    }
+    const bool gone = isGone();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lookedAtChanges = gone ? 0 : changes;
+    return gone;
+}
+
+bool DeviceFolders::isMountTableAsLooked() const
+{
+    const std::uint64_t changes = qx::platform::Env::fileSystem()->mountTableChanges();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return changes != 0 && changes == m_lookedAtChanges;
 }
 
 } // namespace diskfiledao

@@ -25,6 +25,18 @@
 //   point; a device mounted there again is another mount), or a root seen
 //   before is missing. Any other failure to look (no access, a busy device)
 //   is not taken for a device gone.
+// - isGoneAtAGlance(): the same question, asked before every write of a
+//   run, at the price of one call without a path: isGone is asked only when
+//   the mount table changed since it was last asked here (a device
+//   unplugged, unmounted or mounted again always changes it), on the first
+//   glance after remember, and at every 64th glance (a profile folder or a
+//   root removed without any unmount); otherwise the device is taken as
+//   there. Where the system cannot tell changes of the table, it is isGone.
+//   A removal between two looks is still found by the write it fails: the
+//   folders are never made again (make), and whoever sees that failure asks
+//   isGone.
+// - isMountTableAsLooked(): whether the mount table did not change since the
+//   last look found the device there (no look at the folders).
 //
 // The roots seen are those found by remember, made since, or found by make.
 // Any thread: the state is kept under a mutex of its own.
@@ -33,6 +45,7 @@
 
 #include <boost/filesystem/path.hpp>
 
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <set>
@@ -52,6 +65,10 @@ class DeviceFolders {
     void remember();
     void make(const path& folder);
     bool isGone() const;
+    bool isGoneAtAGlance() const;
+    // Whether the mount table is as it was when isGone last found the device
+    // there (one call, no path); false when the system cannot tell.
+    bool isMountTableAsLooked() const;
 
     // The message and code of a device gone, for whoever finds it gone.
     [[noreturn]] static void throwGone(const path& at);
@@ -66,6 +83,10 @@ class DeviceFolders {
     qx::platform::VolumeIdentity m_volume;
     mutable std::mutex m_mutex;
     std::set<std::string> m_seen;
+    // The mount table's count of changes when isGone last found the device
+    // there (0: look), and the glances since.
+    mutable std::uint64_t m_lookedAtChanges = 0;
+    mutable unsigned m_glances = 0;
 };
 
 } // namespace diskfiledao

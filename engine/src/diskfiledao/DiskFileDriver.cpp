@@ -139,7 +139,15 @@ std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const pa
     const std::string& name = file.string();
     std::shared_ptr<OutputDiskFileStream> stream;
     if (m_created >= 0 && m_createdPath == name) {
-        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created);
+        // A temporary renamed by its path once written needs no look at that
+        // path while the device's mounts stay as they were when it was last
+        // seen there: a device gone meanwhile fails the rename.
+        std::function<bool()> lookAgain;
+        if (m_createdRenamed && m_folders) {
+            const std::shared_ptr<DeviceFolders> folders = m_folders;
+            lookAgain = [folders] { return !folders->isMountTableAsLooked(); };
+        }
+        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created, std::move(lookAgain));
         m_created = -1;
         m_createdPath.clear();
     } else {
@@ -567,12 +575,12 @@ bool DiskFileDriver::removeFolder(const path& folder)
     return FileSystemTools::remove(wide(folder));
 }
 
-bool DiskFileDriver::createExclusively(const path& file)
+bool DiskFileDriver::createExclusively(const path& file, bool renamedAfter)
 {
     // A new file in one exclusive open (never through a link), kept open for
     // the copy's output stream; the folder is made only when it is missing.
     const std::string& name = file.string();
-    if (!FileSystemTools::isOnMountedVolume(wide(file)))
+    if (!FileSystemTools::isOnMountedVolume(name))
         return false;
     // 0600 until the copy takes its source's mode (postCopyAttributes).
     const int flags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
@@ -590,6 +598,7 @@ bool DiskFileDriver::createExclusively(const path& file)
     dropCreated();
     m_created = fd;
     m_createdPath = name;
+    m_createdRenamed = renamedAfter;
     return true;
 }
 
@@ -606,7 +615,7 @@ void DiskFileDriver::createByPath(const path& file)
 
 void DiskFileDriver::createEmptyFile(const path& file)
 {
-    if (!createExclusively(file))
+    if (!createExclusively(file, false))
         createByPath(file);
 }
 
@@ -614,7 +623,7 @@ bool DiskFileDriver::createNewFile(const path& file)
 {
     // The exclusive open is the check that nothing lies there; only when it
     // refuses is the path asked, so the errors stay those of createEmptyFile.
-    if (createExclusively(file))
+    if (createExclusively(file, true))
         return true;
     // Anything there, a link too (even one that leads nowhere), is a file
     // in the way: the path is never written through.

@@ -52,6 +52,10 @@
 //   are described (DriverCapabilities): a copy between two disk drivers
 //   takes both from the status the source's stream read as it opened, on
 //   the new file's descriptor (AbstractOutputDiskFileStream::keepSourceStatus).
+//   createNewFile does the same for a copy's temporary, which its writer
+//   renames by path with moveNewFile once written: on the backup device the
+//   stream then looks the path up again only when the mount table changed
+//   since the device was last seen (DeviceFolders::isMountTableAsLooked).
 //
 // Threads: the DAO that owns the driver calls it under its own lock; stop()
 // and isInterrupted() may come from any thread (they take the driver's
@@ -154,8 +158,9 @@ private:
                     qx::drivers::ListedEntry::Kind& kind) const;
 
     // The exclusive open of createEmptyFile; false when it did not make the
-    // file (errno tells why).
-    bool createExclusively(const path& file);
+    // file (errno tells why). `renamedAfter`: the file is a temporary that
+    // takes its name by moveNewFile once written (createNewFile).
+    bool createExclusively(const path& file, bool renamedAfter);
     // The general way, through the tools, with their errors.
     void createByPath(const path& file);
     // Closes the descriptor kept by createEmptyFile (under m_mutex).
@@ -171,6 +176,7 @@ private:
     // that copies into it next (-1: none).
     std::string m_createdPath;
     int m_created = -1;
+    bool m_createdRenamed = false;
     // The times preCopyAttributes gave for the next output stream to that
     // path, and the path whose stream took them (postCopyAttributes then
     // has nothing left to set).

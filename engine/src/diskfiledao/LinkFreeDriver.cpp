@@ -5,6 +5,7 @@
 #include "tools/FileException.h"
 #include "tools/Strings.h"
 
+#include <cstring>
 #include <sys/stat.h>
 #include <vector>
 
@@ -66,9 +67,16 @@ void LinkFreeDriver::examine(const path& file, bool withLeaf) const
     // free of links (every element of it examined, none "..") needs no
     // splitting of the whole path, only a look at that name.
     if (!withLeaf) {
-        const std::string name = file.filename().string();
-        if (name != ".." && name != "." && !name.empty() && isRecentlyChecked(file.parent_path().string()))
-            return;
+        // "<folder>/<name>" cut at its last slash (a path the split would
+        // read otherwise, e.g. with "//", goes the long way).
+        const std::string& whole = file.string();
+        const std::string::size_type slash = whole.rfind('/');
+        if (slash != std::string::npos && slash > 0 && whole[slash - 1] != '/') {
+            const char* const name = whole.c_str() + slash + 1;
+            if (std::strcmp(name, "..") != 0 && std::strcmp(name, ".") != 0 && *name != '\0' &&
+                isRecentlyChecked(whole.substr(0, slash)))
+                return;
+        }
     }
     for (const path& root : m_roots) {
         if (!DevicePaths::isUnder(file, root))

@@ -3,9 +3,14 @@
 // (0666 & ~umask for a new file); a path below the mount root of a volume
 // that is not mounted is refused with code 6. Made with a descriptor of the
 // file just created empty (`created`, owned from then on), it writes there
-// and never opens the path again. See AbstractOutputDiskFileStream.
+// and never opens the path again; before the first write it checks that the
+// path still leads to a file, unless `lookAgain` says there is no need (a
+// temporary renamed by its path once written, on a device whose mounts did
+// not change: the rename is the check). See AbstractOutputDiskFileStream.
 
 #include "diskfiledao/AbstractOutputDiskFileStream.h"
+
+#include <functional>
 
 namespace qx {
 namespace diskfiledao {
@@ -14,7 +19,7 @@ class OutputDiskFileStream : public AbstractOutputDiskFileStream {
 public:
     OutputDiskFileStream(const path& file, bool verify);
     OutputDiskFileStream(const qx::filedao::File& file, bool verify);
-    OutputDiskFileStream(const path& file, bool verify, int created);
+    OutputDiskFileStream(const path& file, bool verify, int created, std::function<bool()> lookAgain = nullptr);
     ~OutputDiskFileStream() override;
 
 protected:
@@ -23,6 +28,7 @@ protected:
 
 private:
     mutable std::shared_ptr<boost::iostreams::file_descriptor_sink> m_created;
+    const std::function<bool()> m_lookAgain;
 };
 
 } // namespace diskfiledao

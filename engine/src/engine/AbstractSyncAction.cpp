@@ -68,5 +68,11 @@ bool AbstractSyncAction::isDeviceGone() const
     return device && device->isDeviceGone();
 }
 
+bool AbstractSyncAction::isDeviceGoneAtAGlance() const
+{
+    const auto device = qx::diskfiledao::DeviceFileDao::under(daos.snapshot);
+    return device && device->isDeviceGoneAtAGlance();
+}
+
 } // namespace engine
 } // namespace qx

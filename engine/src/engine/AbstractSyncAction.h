@@ -52,6 +52,9 @@ class AbstractSyncAction : public ISyncAction, public std::enable_shared_from_th
     // the place it was mounted at. False when it cannot be told (another
     // kind of store, an error).
     bool isDeviceGone() const;
+    // The same, cheap enough for every item (DeviceFileDao::
+    // isDeviceGoneAtAGlance): asked before an item's writes.
+    bool isDeviceGoneAtAGlance() const;
     // Whether execute will write nothing (the item is unchanged): then the
     // device is not probed before it. Asked on the worker, before execute.
     virtual bool changesNothing() const { return false; }

@@ -59,7 +59,7 @@ void SafeSyncAction::execute()
         // there would put the backup on the computer's own disk. An item
         // left as it is writes nothing (a mirror copy that vanished with its
         // device has no age to match).
-        if (syncAction && !syncAction->changesNothing() && syncAction->isDeviceGone())
+        if (syncAction && !syncAction->changesNothing() && syncAction->isDeviceGoneAtAGlance())
             throw qx::tools::FileException("The backup device is not there any more", L"", L"",
                                            ErrorCodes::kNoDevice);
         action->execute();

@@ -57,19 +57,32 @@ bool isDigit(char c)
 
 namespace {
 
-// The <name> part of a temporary made for `destination`.
-std::string stemName(const boost::filesystem::path& destination)
+// The <name> part of a temporary made for a destination named `filename`.
+std::string stemOfName(const std::string& filename)
 {
-    std::string name = cutAtCharacter(destination.filename().string(), kMaxNameBytes - kFrameBytes);
+    std::string name = cutAtCharacter(filename, kMaxNameBytes - kFrameBytes);
     if (name.empty())
         name = "_";
     return name;
+}
+
+std::string stemName(const boost::filesystem::path& destination)
+{
+    return stemOfName(destination.filename().string());
 }
 
 } // namespace
 
 boost::filesystem::path PartialFileName::make(const boost::filesystem::path& destination)
 {
+    // A plain "<folder>/<name>" (every copy's) is cut at its last slash; the
+    // path's own rules decide the rest.
+    const std::string& whole = destination.string();
+    const std::string::size_type slash = whole.rfind('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < whole.size() && whole[slash - 1] != '/' &&
+        whole.compare(slash + 1, std::string::npos, ".") != 0 && whole.compare(slash + 1, std::string::npos, "..") != 0)
+        return boost::filesystem::path(whole.substr(0, slash + 1) + "." + stemOfName(whole.substr(slash + 1)) + "." +
+                                       randomDigits() + kSuffix);
     return destination.parent_path() / ("." + stemName(destination) + "." + randomDigits() + kSuffix);
 }
 

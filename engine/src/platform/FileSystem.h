@@ -5,7 +5,9 @@
 // paths (UTF-8). Calls answer an errno value (0 on success) so that the caller
 // decides which engine error it means.
 //
-// Implementations are stateless and may be called from any thread at once.
+// Implementations are stateless (but for the one watch of the mount table
+// behind mountTableChanges, kept per process) and may be called from any
+// thread at once.
 
 #include <cstdint>
 #include <string>
@@ -75,6 +77,10 @@ public:
     // (the mount table, no look at the path itself); cheap enough to be
     // asked for every item of a walk.
     virtual std::size_t namesIgnoreCaseFrom(const std::string& path) { return std::string::npos; }
+    // A count that grows when the process's table of mounted file systems
+    // changes: two equal answers mean no mount or unmount between them. One
+    // call, no path. 0 where the system cannot tell: nothing may be concluded.
+    virtual std::uint64_t mountTableChanges() { return 0; }
 };
 
 } // namespace platform

@@ -108,18 +108,58 @@ int TargetFileWriter::openFolderBelow(const path& root, const path& folder, unsi
     return fd;
 }
 
-TargetFileWriter::TargetFileWriter(const path& root, const path& target, unsigned int mode)
+TargetFolders::~TargetFolders() = default;
+
+std::shared_ptr<const int> TargetFolders::open(const path& root, const path& folder)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_fd && m_root == root.string() && m_folder == folder.string())
+        return m_fd;
+    m_fd.reset();
+    const int fd = TargetFileWriter::openFolderBelow(root, folder);
+    m_fd = std::shared_ptr<const int>(new int(fd), [](const int* held) {
+        ::close(*held);
+        delete held;
+    });
+    m_root = root.string();
+    m_folder = folder.string();
+    return m_fd;
+}
+
+void TargetFolders::forget()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_fd.reset();
+}
+
+TargetFileWriter::TargetFileWriter(const path& root, const path& target, unsigned int mode, TargetFolders* folders)
     : m_target(target), m_mode(restorableMode(mode))
 {
-    m_folder = openFolderBelow(root, m_target.parent_path());
+    const auto reach = [&] {
+        if (folders) {
+            m_heldFolder = folders->open(root, m_target.parent_path());
+            m_folder = *m_heldFolder;
+        } else {
+            m_folder = openFolderBelow(root, m_target.parent_path());
+        }
+    };
+    reach();
     // The random part makes a clash unlikely; O_EXCL makes it harmless.
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = qx::filedao::PartialFileName::make(m_target);
         m_fd = ::openat(m_folder, m_temporary.filename().c_str(),
                         O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY, 0600);
+        if (m_fd < 0 && errno == ENOENT && m_heldFolder && attempt == 0) {
+            // The folder kept was removed since it was reached: reached again.
+            m_heldFolder.reset();
+            folders->forget();
+            reach();
+            continue;
+        }
         if (m_fd < 0 && (errno != EEXIST || attempt >= 8)) {
             const int error = errno;
-            ::close(m_folder);
+            if (!m_heldFolder)
+                ::close(m_folder);
             fail("Failed to create file", error, m_temporary);
         }
     }
@@ -131,7 +171,8 @@ TargetFileWriter::~TargetFileWriter()
         ::close(m_fd);
     if (!m_committed && !m_temporary.empty())
         ::unlinkat(m_folder, m_temporary.filename().c_str(), 0);
-    ::close(m_folder);
+    if (!m_heldFolder)
+        ::close(m_folder);
 }
 
 void TargetFileWriter::fail(const char* message, int error, const path& which)

@@ -24,6 +24,8 @@
 //   then the temporary is renamed over it.
 // - Destruction without a commit (any failure) removes the temporary: the
 //   user's file stays exactly as it was.
+// - Given a TargetFolders (the restore's), the folder is reached through it:
+//   the files of one folder, which follow each other, reach it once.
 // Failures are qx::tools::FileException with the engine's code of the
 // system error (28 disk full, 30 read-only, 13 access denied, 5 otherwise).
 // One thread; no lock.
@@ -34,10 +36,39 @@
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace qx {
 namespace restore {
+
+// The folder a restore wrote into last, kept open (the descriptor
+// openFolderBelow gives) while the files of that folder follow each other:
+// each of them is created and renamed relative to it, never through a path
+// again, so a folder replaced by a link meanwhile is not followed. Another
+// folder, or forget, closes it; so does the end of the last holder (the
+// restore's actions share one). Any thread.
+class TargetFolders {
+  public:
+    typedef boost::filesystem::path path;
+
+    TargetFolders() = default;
+    TargetFolders(const TargetFolders&) = delete;
+    TargetFolders& operator=(const TargetFolders&) = delete;
+    ~TargetFolders();
+
+    // The descriptor of `folder` below `root` (openFolderBelow), valid
+    // while the answer is held.
+    std::shared_ptr<const int> open(const path& root, const path& folder);
+    // Drops the folder kept (its descriptor found no longer usable).
+    void forget();
+
+  private:
+    std::mutex m_mutex;
+    std::string m_root;
+    std::string m_folder;
+    std::shared_ptr<const int> m_fd;
+};
 
 class TargetFileWriter {
   public:
@@ -46,7 +77,7 @@ class TargetFileWriter {
     // root: the restore's destination folder (the user's choice: a link
     // there is followed, and it is made when missing); target: a path below
     // it; mode: the permission bits to give the file.
-    TargetFileWriter(const path& root, const path& target, unsigned int mode);
+    TargetFileWriter(const path& root, const path& target, unsigned int mode, TargetFolders* folders = nullptr);
     TargetFileWriter(const TargetFileWriter&) = delete;
     TargetFileWriter& operator=(const TargetFileWriter&) = delete;
     ~TargetFileWriter();
@@ -80,6 +111,8 @@ class TargetFileWriter {
     path m_temporary;
     unsigned int m_mode;
     int m_folder = -1;
+    // The restore's descriptor of the folder, when m_folder is it.
+    std::shared_ptr<const int> m_heldFolder;
     int m_fd = -1;
     std::uint64_t m_written = 0;
     bool m_committed = false;

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
@@ -402,11 +403,12 @@ bool sameFile(const std::string& a, const std::string& b)
     return lstatOk(a, sa) && lstatOk(b, sb) && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
-std::vector<std::string> elements(const std::string& p)
+// The path's first `most` elements (all of them by default).
+std::vector<std::string> elements(const std::string& p, std::size_t most = std::string::npos)
 {
     std::vector<std::string> out;
     size_t i = 0;
-    while (i < p.size()) {
+    while (i < p.size() && out.size() < most) {
         while (i < p.size() && p[i] == '/')
             ++i;
         const size_t j = p.find('/', i);
@@ -428,7 +430,17 @@ void checkVolumeMounted(const std::wstring& wpath, const std::string& path, cons
 {
     if (path.empty() || path[0] != '/')
         return;
-    const std::vector<std::string> el = elements(path);
+    // Only these folders hold devices (a path elsewhere is answered without
+    // splitting it).
+    const auto under = [&](const char* folder) {
+        const std::size_t n = std::strlen(folder);
+        return path.compare(0, n, folder) == 0 && (path.size() == n || path[n] == '/');
+    };
+    if (path.find("//") == std::string::npos && !under("/Volumes") && !under("/media") && !under("/run") &&
+        !under("/mnt"))
+        return;
+    // The rules below read four elements at most.
+    const std::vector<std::string> el = elements(path, 4);
     std::string root;
     bool deviceFolder = true; // must be mounted
     bool mntFolder = false;   // must be mounted when the table names it
@@ -590,6 +602,16 @@ bool FileSystemTools::isOnMountedVolume(const std::wstring& path)
 {
     try {
         checkVolumeMounted(path, narrowPath(path), "isOnMountedVolume");
+        return true;
+    } catch (const FileException&) {
+        return false;
+    }
+}
+
+bool FileSystemTools::isOnMountedVolume(const std::string& path)
+{
+    try {
+        checkVolumeMounted(std::wstring(), path, "isOnMountedVolume");
         return true;
     } catch (const FileException&) {
         return false;

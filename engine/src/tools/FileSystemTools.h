@@ -154,6 +154,8 @@ public:
     // False when the path lies in a device folder whose volume is not
     // mounted (the rule writes are refused by, above); true otherwise.
     static bool isOnMountedVolume(const std::wstring& path);
+    // The same for a byte path (UTF-8), with no conversion.
+    static bool isOnMountedVolume(const std::string& path);
 
     static std::wstring get_current_directory();
     static bool set_current_directory(const std::wstring& path);

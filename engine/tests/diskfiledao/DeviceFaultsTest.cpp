@@ -10,6 +10,8 @@
 #include "diskfiledao/LinkFreeDriver.h"
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "support/BoundedThread.h"
 #include "support/TestDrivers.h"
 
@@ -53,7 +55,51 @@ std::shared_ptr<VersionnedDeviceFileDao> freshSnapshot(const Profile& f, unsigne
                                                      nullptr, keep);
 }
 
+// The system's file calls with a mount table that changes when the test
+// says (0: a system that cannot tell).
+class WatchedTable : public qx::platform::LinuxFileSystem {
+  public:
+    std::uint64_t changes = 1;
+    std::uint64_t mountTableChanges() override { return changes; }
+};
+
 } // namespace
+
+// Before each write a run glances at the device: after a change of the
+// mount table (an unplug, an unmount) the glance looks at the folders at
+// once; a profile folder removed with no change of the table is found within
+// 64 glances; where the table cannot be watched, every glance looks. The
+// thorough check finds it at once in every case.
+TEST(DeviceFaults, AGlanceFindsADeviceGoneAtOnceAfterAMountChangeAndWithinAFewGlancesWithout)
+{
+    const struct {
+        const char* what;
+        std::uint64_t changes; // the table's count from the start
+        bool changed;          // moved on when the device goes
+        int foundBy;           // glances after the removal
+    } cases[] = {
+        {"table changed", 1, true, 1},
+        {"table unchanged", 1, false, 64},
+        {"table untold", 0, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Profile f;
+        const auto table = std::make_shared<WatchedTable>();
+        table->changes = c.changes;
+        qx::platform::Env::Scoped<qx::platform::FileSystem> scoped(table);
+        f.snap->rememberDevice();
+        EXPECT_FALSE(f.snap->isDeviceGoneAtAGlance()); // the first after remember looks
+        boost::filesystem::remove_all(f.p);
+        if (c.changed)
+            ++table->changes;
+        EXPECT_TRUE(f.snap->isDeviceGone());
+        int glances = 1;
+        while (!f.snap->isDeviceGoneAtAGlance() && glances < 1000)
+            ++glances;
+        EXPECT_EQ(c.foundBy, glances);
+    }
+}
 
 TEST(DeviceFaults, AnUpdateOntoAFullDeviceLeavesTheCopyAndTheRevisions)
 {

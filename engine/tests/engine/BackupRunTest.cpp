@@ -17,8 +17,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fcntl.h>
+#include <list>
 #include <map>
 #include <set>
 #include <sqlite3.h>
@@ -294,6 +296,34 @@ TEST(BackupRun, AFilterValueThatCannotBeReadIsAnErrorForEveryNewFile)
     EXPECT_FALSE(exists(profile.mirrorOf("a.txt")));
 }
 
+// A new file the rule's filters refuse is told "FILTERED" and not copied;
+// without filters every new file is copied.
+TEST(BackupRun, FiltersDecideWhichNewFilesAreCopied)
+{
+    const struct {
+        const wchar_t* maxSize; // none: no filter
+        const char* big;        // the event of the file of 100 bytes
+    } cases[] = {{nullptr, "BACKEDUP"}, {L"50", "FILTERED"}, {L"101", "BACKEDUP"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxSize ? "filtered" : "no filter");
+        TestProfile profile;
+        if (c.maxSize) {
+            const auto filter = std::make_shared<qx::options::SmallerThanSizeFilter>();
+            filter->setValue(c.maxSize);
+            profile.rule->addFilter(filter);
+        }
+        makeFile(profile.home + "/big.txt", std::string(100, 'b'));
+        makeFile(profile.home + "/small.txt", "s");
+        Runner runner(profile.root);
+        ASSERT_TRUE(runner.run(profile.daos()));
+        const Texts texts = under(runner.recorder->texts());
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::string(c.big) + " /home/big.txt"));
+        EXPECT_NE(texts.end(), std::find(texts.begin(), texts.end(), std::string("BACKEDUP /home/small.txt")));
+        EXPECT_EQ(std::string(c.big) == "BACKEDUP", exists(profile.mirrorOf("big.txt")));
+        EXPECT_TRUE(exists(profile.mirrorOf("small.txt")));
+    }
+}
+
 // The host polls while the worker holds the computer DAO's lock in the
 // middle of a copy: the events it fetches must not wait for that lock.
 TEST(BackupRun, PollingDuringACopyDoesNotWaitForIt)
@@ -479,4 +509,63 @@ TEST(BackupRun, FilesFoundUnchangedLeaveTheCachesYetAreBrowsedFoundAndBackedUpAg
                      "sync_end COMPLETE"}),
               under(runner.recorder->texts()));
     EXPECT_EQ("bbbb, longer", readFile(profile.mirrorOf("d/b.txt")));
+}
+
+namespace {
+
+// A mirror driver that counts, per folder, the folders it is asked to make
+// and the listings it is asked for.
+class FolderCountingDriver : public qx::filedao::FileDriverDecorator {
+  public:
+    using FileDriverDecorator::FileDriverDecorator;
+    void createFolder(const path& folder) override
+    {
+        ++made[folder.string()];
+        FileDriverDecorator::createFolder(folder);
+    }
+    std::list<path> listDirectory(const path& folder) const override
+    {
+        ++listed[folder.string()];
+        return FileDriverDecorator::listDirectory(folder);
+    }
+    std::map<std::string, int> made;
+    mutable std::map<std::string, int> listed;
+};
+
+} // namespace
+
+// A first backup makes each new folder once, verified or not, and never
+// lists a folder of the device to do so: making one twice cost a listing
+// of its parent, so a folder of many subfolders cost their square.
+TEST(BackupRun, AFirstBackupMakesEachFolderOnceWithoutListingTheDevice)
+{
+    for (const bool verify : {true, false}) {
+        TestProfile profile;
+        const std::vector<std::string> folders = {"a", "a/b", "a/c", "a/c/d", "e", "f", "g"};
+        for (const std::string& folder : folders)
+            boost::filesystem::create_directories(profile.home + "/" + folder);
+        makeFile(profile.home + "/a/b/x.txt", "x");
+        makeFile(profile.home + "/a/c/d/y.txt", "yy");
+        makeFile(profile.home + "/e/z.txt", "zzz");
+        const auto counting = hookMirror<FolderCountingDriver>(profile);
+        Runner runner(profile.root);
+
+        ASSERT_TRUE(runner.run(profile.daos(), verify)) << verify;
+        const auto below = [](const std::map<std::string, int>& counts, const std::string& folder) {
+            std::map<std::string, int> out;
+            for (const auto& entry : counts)
+                if (entry.first.compare(0, folder.size(), folder) == 0)
+                    out.insert(entry);
+            return out;
+        };
+        std::map<std::string, int> expected;
+        for (const std::string& folder : folders)
+            expected[profile.mirrorOf(folder)] = 1;
+        EXPECT_EQ(expected, below(counting->made, profile.mirrorOf(""))) << verify;
+        // The walk of the mirror lists its root; nothing of the copies.
+        EXPECT_EQ((std::map<std::string, int>{}), below(counting->listed, profile.files + profile.home)) << verify;
+        EXPECT_EQ(0, diffTrees(profile.home, profile.files + profile.home)) << verify;
+        EXPECT_EQ(folders.size() + 3, runner.recorder->only("BACKINGUP").size()) << verify;
+        EXPECT_EQ(folders.size() + 3, runner.recorder->only("BACKEDUP").size()) << verify;
+    }
 }

@@ -9,6 +9,7 @@
 #include "filedao/FileOperator.h"
 #include "restore/RestoreSupport.h"
 #include "restore/RestoreTarget.h"
+#include "restore/TargetFileWriter.h"
 #include "restore/basicfs/CopyFileToUri.h"
 #include "support/ScopedMetaTag.h"
 #include "tools/FileException.h"
@@ -279,4 +280,52 @@ TEST(RestoreFaults, ALinkInPlaceOfARestoredFolderIsNotWrittenThrough)
     EXPECT_TRUE(boost::filesystem::is_symlink(boost::filesystem::symlink_status(f.t / "r/home/d")));
     EXPECT_TRUE(runner.log->only("COPIED /r/home/d").empty());
     EXPECT_EQ(runner.log->texts().back(), "copy_end COMPLETE");
+}
+
+// The restore keeps the folder it writes into open while its files follow
+// each other. What happens to that folder between two of its files decides
+// where the second goes: removed, it is reached (and made) again; moved away
+// and replaced by a link, the link is never followed (the file goes into the
+// folder held, which still lies below the destination).
+TEST(RestoreFaults, AFolderChangedBetweenTwoOfItsFilesNeverLeadsAWriteThroughALink)
+{
+    const struct {
+        const char* what;
+        bool replacedByALink;
+        const char* second; // where the second file lies, below the destination
+    } cases[] = {
+        {"removed", false, "d/b"},
+        {"moved away, a link in its place", true, "moved/b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        const std::string root = t / "r";
+        boost::filesystem::create_directories(t / "elsewhere");
+        qx::restore::TargetFolders folders;
+        const auto restore = [&](const std::string& name, const std::string& bytes) {
+            qx::restore::TargetFileWriter writer(root, root + "/d/" + name, 0644, &folders);
+            writer.write(bytes.data(), bytes.size());
+            writer.commit();
+        };
+        restore("a", "first");
+        if (c.replacedByALink) {
+            ASSERT_EQ(0, ::rename((root + "/d").c_str(), (root + "/moved").c_str()));
+            ASSERT_EQ(0, ::symlink((t / "elsewhere").c_str(), (root + "/d").c_str()));
+        } else {
+            boost::filesystem::remove_all(root + "/d");
+        }
+        restore("b", "second");
+        EXPECT_EQ("second", readFile(root + "/" + c.second));
+        EXPECT_EQ("", listing(t / "elsewhere"));
+        EXPECT_EQ(c.replacedByALink, boost::filesystem::is_symlink(boost::filesystem::symlink_status(root + "/d")));
+        // Another restore reaches the folder afresh, and refuses the link.
+        qx::restore::TargetFolders fresh;
+        const std::string made = outcome([&] {
+            qx::restore::TargetFileWriter writer(root, root + "/d/c", 0644, &fresh);
+            writer.commit();
+        });
+        EXPECT_EQ(c.replacedByALink, made != "ok") << made;
+        EXPECT_EQ("", listing(t / "elsewhere"));
+    }
 }

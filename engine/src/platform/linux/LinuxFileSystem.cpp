@@ -9,7 +9,9 @@
 #include <iterator>
 #include <sstream>
 #include <mutex>
+#include <new>
 #include <poll.h>
+#include <pthread.h>
 #include <utility>
 #include <vector>
 #include <sys/stat.h>
@@ -329,6 +331,63 @@ std::size_t LinuxFileSystem::namesIgnoreCaseFrom(const std::string& path)
 {
     static MountCase table;
     return table.from(path);
+}
+
+namespace {
+
+// A poll of the table's file answers whether the table changed since the
+// previous poll of that file (the kernel notes what it told each open file),
+// so one file, polled under a lock, serves every caller. The file shows the
+// table of the mount namespace it was opened in: a child process (which may
+// take a namespace of its own next) opens its own at its first call.
+class MountTableWatch {
+  public:
+    MountTableWatch() { ::pthread_atfork(nullptr, nullptr, &MountTableWatch::inChild); }
+
+    static MountTableWatch& instance()
+    {
+        static MountTableWatch* const watch = new MountTableWatch; // never destroyed: atfork keeps it
+        return *watch;
+    }
+
+    std::uint64_t changes()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_fd < 0) {
+            m_fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+            if (m_fd < 0)
+                return 0;
+            return ++m_changes; // unknown before: a change for whoever asked then
+        }
+        pollfd p{m_fd, POLLPRI, 0};
+        const int n = ::poll(&p, 1, 0);
+        if (n < 0 || (n > 0 && (p.revents & (POLLPRI | POLLERR | POLLNVAL))))
+            ++m_changes;
+        return m_changes;
+    }
+
+  private:
+    // The only thread of the new child: the lock may have been held by a
+    // thread that is not there; the count goes on, so earlier answers differ.
+    static void inChild()
+    {
+        MountTableWatch& watch = instance();
+        new (&watch.m_mutex) std::mutex;
+        if (watch.m_fd >= 0)
+            ::close(watch.m_fd);
+        watch.m_fd = -1;
+    }
+
+    std::mutex m_mutex;
+    int m_fd = -1;
+    std::uint64_t m_changes = 0;
+};
+
+} // namespace
+
+std::uint64_t LinuxFileSystem::mountTableChanges()
+{
+    return MountTableWatch::instance().changes();
 }
 
 } // namespace platform

@@ -30,6 +30,8 @@ public:
     bool keepsModes(const std::string& path) override;
     // From the mount table, read again whenever the kernel says it changed.
     std::size_t namesIgnoreCaseFrom(const std::string& path) override;
+    // The kernel flags /proc/self/mountinfo (POLLPRI) when the table changed.
+    std::uint64_t mountTableChanges() override;
 
 private:
     std::string m_fstab;

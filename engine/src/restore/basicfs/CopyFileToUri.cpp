@@ -7,6 +7,7 @@
 #include "drivers/IDriver.h"
 #include "events/basicfs/FsEvent.h"
 #include "filedao/File.h"
+#include "filedao/FileDaoTools.h"
 #include "filedao/IFileDao.h"
 #include "platform/ErrorCodes.h"
 #include "restore/TargetFileWriter.h"
@@ -36,7 +37,12 @@ const int kBlock = 128 * 1024;
 std::time_t timeOf(const std::function<std::string()>& read)
 {
     try {
-        return qx::tools::to_time_t(read());
+        const std::string text = read();
+        // The plain form (every listed file's) is read without a stream.
+        long long seconds = 0;
+        if (qx::filedao::daotools::secondsOfIsoText(text, seconds))
+            return static_cast<std::time_t>(seconds);
+        return qx::tools::to_time_t(text);
     } catch (const std::exception&) {
         return static_cast<std::time_t>(-1);
     }
@@ -80,7 +86,8 @@ CopyFileToUri::Method CopyFileToUri::methodFor(bool directCopy, bool streaming, 
 std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
                                             const std::shared_ptr<qx::filedao::File>& file, Method method,
                                             const path& root, const path& target,
-                                            const std::shared_ptr<qx::filedao::File>& times)
+                                            const std::shared_ptr<qx::filedao::File>& times,
+                                            TargetFolders* folders)
 {
     const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
     std::shared_ptr<qx::dao::IInputStream> input;
@@ -105,12 +112,12 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
         if (::fstat(in, &status) != 0)
             throw qx::tools::FileException("Failed to copy file", qx::tools::widen(stored.string()), std::wstring(),
                                            ErrorCodes::fromErrno(errno));
-        TargetFileWriter writer(root, target, restoredMode(stored, status, false));
+        TargetFileWriter writer(root, target, restoredMode(stored, status, false), folders);
         writer.copyFrom(in, stored);
         finish(writer, times);
         return writer.written();
     }
-    TargetFileWriter writer(root, target, restoredMode(stored, false));
+    TargetFileWriter writer(root, target, restoredMode(stored, false), folders);
     if (method == READING_STREAM) {
         std::vector<char> buffer(kBlock);
         for (;;) {
@@ -152,7 +159,7 @@ void CopyFileToUri::execute()
     std::uint64_t written = 0;
     try {
         written = restoreContent(*fileDao, file, method, destinationRoot(), target,
-                                 method == WRITING_STREAM ? nullptr : file);
+                                 method == WRITING_STREAM ? nullptr : file, m_folders.get());
     } catch (const std::exception& e) {
         qx::dbg::Log log("execute");
         log << e.what();

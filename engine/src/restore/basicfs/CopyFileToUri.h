@@ -43,6 +43,7 @@ class IFileDao;
 
 namespace restore {
 class TargetFileWriter;
+class TargetFolders;
 namespace basicfs {
 
 class CopyFileToUri : public AbstractCopyAction {
@@ -54,17 +55,24 @@ class CopyFileToUri : public AbstractCopyAction {
     ~CopyFileToUri() override;
 
     void execute() override;
+    // The restore's folders (see TargetFolders), shared by its actions;
+    // without them each file reaches its folder on its own.
+    void setTargetFolders(std::shared_ptr<TargetFolders> folders) { m_folders = std::move(folders); }
 
     // The method for a driver with these abilities.
     static Method methodFor(bool directCopy, bool streaming, bool streamUser);
     // Writes the stored content of `file` (a file of `dao`) at `target` by
     // the method, through a temporary renamed over the target; the times
-    // come from `times` (skipped when empty). The bytes written.
+    // come from `times` (skipped when empty); the folder is reached through
+    // `folders` when given. The bytes written.
     static std::uint64_t restoreContent(qx::filedao::IFileDao& dao, const std::shared_ptr<qx::filedao::File>& file,
                                         Method method, const path& root, const path& target,
-                                        const std::shared_ptr<qx::filedao::File>& times);
+                                        const std::shared_ptr<qx::filedao::File>& times,
+                                        TargetFolders* folders = nullptr);
 
   private:
+    std::shared_ptr<TargetFolders> m_folders;
+
     // Sets the times and renames the temporary over the target.
     static void finish(TargetFileWriter& writer, const std::shared_ptr<qx::filedao::File>& times);
 };

@@ -3,12 +3,18 @@
 // file) is restored by CopyFileAndRevisionsToUri on the "CUBEFORGE" product
 // line and by CopyFileToUri on every other; a Folder (any kind) by
 // CopyFolderToUri; anything else (a mount point, a root) by none.
-// Stateless; any thread.
+// The CopyFileToUri actions made while any of them lives share one
+// TargetFolders (the restore's folder kept open while its files follow each
+// other); it closes with the last of them. Any thread.
 
 #include "restore/basicfs/ICopyActionFactory.h"
 
+#include <memory>
+#include <mutex>
+
 namespace qx {
 namespace restore {
+class TargetFolders;
 namespace basicfs {
 
 class FileSystemCopyActionFactory : public ICopyActionFactory {
@@ -18,6 +24,10 @@ class FileSystemCopyActionFactory : public ICopyActionFactory {
                  std::shared_ptr<qx::events::EventQueue> eventQueue, std::shared_ptr<qx::dao::IBusinessObject> item,
                  std::shared_ptr<qx::dao::IDao> dao, const std::string& destination,
                  const boost::filesystem::path& sourceRoot) const override;
+
+  private:
+    mutable std::mutex m_mutex;
+    mutable std::weak_ptr<TargetFolders> m_folders;
 };
 
 } // namespace basicfs
