@@ -58,17 +58,28 @@ public:
         m_tree.addNode(id, Node(item, false), parentId);
     }
 
-    virtual std::list<item_type> getChildren(const std::string& id) const
+    // addNode for an item whose DAO reads no children (a file): its children
+    // count as read, so getChildren answers the linked ones (none, mostly)
+    // without asking the DAO.
+    void addLeaf(const std::string& id, item_type item, const std::string& parentId)
     {
-        const Node node = m_tree.getNode(id);
-        if (!node.item)
-            return std::list<item_type>();
-        if (!node.childrenLoaded)
+        m_tree.addNode(id, Node(std::move(item), true), parentId);
+    }
+
+    virtual std::list<item_type> getChildren(const std::string& id) const { return childrenAs<item_type>(id); }
+
+    // getChildren as pointers of another type (one the items convert to),
+    // without a second list.
+    template <class Pointer> std::list<Pointer> childrenAs(const std::string& id) const
+    {
+        const Node* node = m_tree.findValue(id);
+        if (!node || !node->item)
+            return std::list<Pointer>();
+        if (!node->childrenLoaded)
             updateChildren(id);
-        std::list<item_type> children;
-        for (const Node& child : m_tree.getChildren(id))
-            children.push_back(child.item);
-        children.sort([](const item_type& a, const item_type& b) { return boSortFunctor(a, b); });
+        std::list<Pointer> children;
+        m_tree.forEachChild(id, [&children](const Node& child) { children.push_back(child.item); });
+        children.sort([](const Pointer& a, const Pointer& b) { return boSortFunctor(a, b); });
         return children;
     }
 
@@ -113,21 +124,23 @@ public:
 private:
     void reread(const std::string& id, std::list<std::string>* unanswered) const
     {
-        const Node node = m_tree.getNode(id);
-        if (!node.item)
+        const Node* node = m_tree.findValue(id);
+        if (!node || !node->item)
             return;
-        m_keepUnread.erase(id);
-        const std::list<std::string> ids = node.item->getDao().readChildren(id);
-        const bool partial = m_keepUnread.erase(id) != 0;
-        if (ids.size() != m_tree.getChildren(id).size())
+        // The item is held while its DAO reads: reading may replace it.
+        const item_type item = node->item;
+        if (!m_keepUnread.empty())
+            m_keepUnread.erase(id);
+        const std::list<std::string> ids = item->getDao().readChildren(id);
+        const bool partial = !m_keepUnread.empty() && m_keepUnread.erase(id) != 0;
+        if (ids.size() != m_tree.childCount(id))
             for (const std::string& childId : ids)
                 m_tree.linkChild(id, childId);
-        // Read the node again: reading may have replaced its item.
-        Node loaded = m_tree.getNode(id);
-        if (!loaded.item)
+        // Found again: reading may have replaced the node's item.
+        Node* loaded = m_tree.findValue(id);
+        if (!loaded || !loaded->item)
             return;
-        loaded.childrenLoaded = !partial;
-        m_tree.updateNode(id, loaded);
+        loaded->childrenLoaded = !partial;
         if (!unanswered || partial)
             return;
         const std::set<std::string> answered(ids.begin(), ids.end());

@@ -14,6 +14,7 @@
 #include "tools/ListedStatus.h"
 #include "tools/Strings.h"
 #include "tools/UserFolders.h"
+#include "tools/VolumeToSerialManager.h"
 
 #include <boost/filesystem/operations.hpp>
 
@@ -225,6 +226,11 @@ std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<qx::filedao::
     std::list<std::string> children = DiskFileDao::readChildren(folder);
     removeLeftoversIn(folder->getFullPath());
     return children;
+}
+
+bool DeviceFileDao::joinsIdsInFolders() const
+{
+    return qx::tools::VolumeToSerialManager::getInstance()->isIdentity();
 }
 
 } // namespace diskfiledao

@@ -99,6 +99,10 @@ class DeviceFileDao : public DiskFileDao {
     static std::shared_ptr<DeviceFileDao> under(const std::shared_ptr<qx::dao::IDao>& dao);
 
   protected:
+    // The base's rule below the root: names of a folder map alike unless
+    // volumes are renamed.
+    bool joinsIdsInFolders() const override;
+
     // For subclasses that keep more folders beside the mirror: their roots
     // join the mirror's root in the LinkFreeDriver and in the folders.
     DeviceFileDao(const path& rootPath, const qx::dao::DaoId& id,

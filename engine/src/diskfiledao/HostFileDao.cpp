@@ -2,6 +2,7 @@
 
 #include "dao/DaoIterator.h"
 #include "filedao/AbstractFileDaoIterator.h"
+#include "tools/VolumeToSerialManager.h"
 
 namespace qx {
 namespace diskfiledao {
@@ -17,6 +18,11 @@ HostFileDao::~HostFileDao() = default;
 qx::dao::DaoIterator HostFileDao::newIterator(std::list<lazy_item> roots) const
 {
     return qx::dao::DaoIterator(std::make_shared<qx::filedao::AbstractFileDaoIterator>(*this, roots, true));
+}
+
+bool HostFileDao::joinsIdsInFolders() const
+{
+    return qx::tools::VolumeToSerialManager::getInstance()->isIdentity();
 }
 
 } // namespace diskfiledao

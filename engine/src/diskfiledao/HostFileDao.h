@@ -21,6 +21,10 @@ class HostFileDao : public DiskFileDao {
     ~HostFileDao() override;
 
     qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const override;
+
+  protected:
+    // The base's rule: names of a folder map alike unless volumes are renamed.
+    bool joinsIdsInFolders() const override;
 };
 
 } // namespace diskfiledao

@@ -113,7 +113,8 @@ std::shared_ptr<File> VersionnedDeviceFileDao::makeBoFromFile(const path& fullPa
     auto made = std::make_shared<VirtualFile>(qx::tools::widen(plainName(fullPath)),
                                               const_cast<VersionnedDeviceFileDao&>(*this), id, fullPath);
     made->setTracesRedacted(!tracesNames());
-    cache().addNode(id, made, parent->getId());
+    // Its revisions are no children: nothing to read beneath it.
+    cache().addLeaf(id, made, parent->getId());
     return made;
 }
 
@@ -202,6 +203,11 @@ void VersionnedDeviceFileDao::save(std::shared_ptr<File> file, TiXmlElement& ele
     TiXmlElement* versions = qx::tools::TiXmlTools::AddChildElement(&element, "versions");
     for (const std::shared_ptr<File>& revision : virtualFile->getRevisions())
         qx::tools::TiXmlTools::AddElementSimpleElementValue(versions, "id", revision->getFullId());
+}
+
+bool VersionnedDeviceFileDao::joinsIdsInFolders() const
+{
+    return currentPostfix().empty() && DeviceFileDao::joinsIdsInFolders();
 }
 
 } // namespace diskfiledao

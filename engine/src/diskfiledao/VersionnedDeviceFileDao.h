@@ -166,6 +166,9 @@ class VersionnedDeviceFileDao : public DeviceFileDao {
     // The revisions folder of a mirror copy.
     path revisionsFolderOf(const path& mirrorCopy) const;
 
+    // The device's rule, as long as no copy's postfix is cut off the names.
+    bool joinsIdsInFolders() const override;
+
   private:
     // The cache, writable from the const readings (as the base's is).
     Repository& cache() const { return const_cast<VersionnedDeviceFileDao*>(this)->getBORepository(); }

@@ -3,8 +3,8 @@
 // registration order.
 //
 // Thread: every operation may be called from any thread. The list is read
-// and changed under the observable's own mutex; notifyObservers walks a copy
-// taken under that mutex and calls the observers with no lock held, so an
+// and changed under the observable's own mutex; notifyObservers walks the list
+// as it stood under that mutex and calls the observers with no lock held, so an
 // observer may push, register or unregister observers, and registration on
 // one thread never disturbs a notification running on another. An observer
 // removed while a notification is under way may still receive that one.
@@ -35,7 +35,9 @@ template <class T> class Observable {
     virtual void addObserver(ObserverPtr observer)
     {
         boost::lock_guard<boost::mutex> lock(m_mutex);
-        m_observers.push_back(std::move(observer));
+        auto changed = std::make_shared<List>(m_observers ? *m_observers : List());
+        changed->push_back(std::move(observer));
+        m_observers = std::move(changed);
     }
 
     // Removes every entry holding this object; an unknown observer changes
@@ -43,26 +45,35 @@ template <class T> class Observable {
     virtual void removeObserver(ObserverPtr observer)
     {
         boost::lock_guard<boost::mutex> lock(m_mutex);
-        m_observers.erase(std::remove(m_observers.begin(), m_observers.end(), observer), m_observers.end());
+        if (!m_observers)
+            return;
+        auto changed = std::make_shared<List>(*m_observers);
+        changed->erase(std::remove(changed->begin(), changed->end(), observer), changed->end());
+        m_observers = std::move(changed);
     }
 
     // Every observer receives the same object. An exception from an observer
     // leaves this call; the observers after it are not notified.
     virtual void notifyObservers(std::shared_ptr<T> item)
     {
-        std::vector<ObserverPtr> observers;
+        std::shared_ptr<const List> observers;
         {
             boost::lock_guard<boost::mutex> lock(m_mutex);
             observers = m_observers;
         }
-        for (const ObserverPtr& observer : observers)
-            if (observer)
-                observer->notify(item);
+        if (observers)
+            for (const ObserverPtr& observer : *observers)
+                if (observer)
+                    observer->notify(item);
     }
 
   private:
+    typedef std::vector<ObserverPtr> List;
+
     boost::mutex m_mutex;
-    std::vector<ObserverPtr> m_observers;
+    // Never changed once made: a change makes a new list, so a notification
+    // takes the list without copying it (events are many, changes few).
+    std::shared_ptr<const List> m_observers;
 };
 
 } // namespace events

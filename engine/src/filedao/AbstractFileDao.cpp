@@ -124,8 +124,7 @@ std::string AbstractFileDao::getParentId(const std::string& id) const
 std::list<AbstractFileDao::item> AbstractFileDao::getChildren(const std::string& id) const
 {
     Lock lock(m_mutex);
-    const std::list<lazy_item> children = m_repository.getChildren(id);
-    return std::list<item>(children.begin(), children.end());
+    return m_repository.childrenAs<item>(id);
 }
 
 void AbstractFileDao::forgetFile(const std::string& id)
@@ -216,7 +215,8 @@ std::shared_ptr<File> AbstractFileDao::makeBoFromFile(const path& fullPath, cons
         throw std::logic_error("AbstractFileDao::makeBoFromFile needs a cached parent");
     auto made = std::make_shared<File>(qx::tools::widen(fullPath.filename().string()),
                                        const_cast<AbstractFileDao&>(*this), id, fullPath);
-    m_repository.addNode(id, made, parent->getId());
+    // readChildren(File) reads nothing: a walk asks every file.
+    m_repository.addLeaf(id, made, parent->getId());
     return made;
 }
 

@@ -224,6 +224,8 @@ class AbstractFileDao : public IFileDao {
     virtual std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const;
     virtual std::list<std::string> readChildren(std::shared_ptr<MountPointItem> mountPoint) const;
     virtual std::list<std::string> readChildren(std::shared_ptr<Folder> folder) const;
+    // Empty; files are cached as leaves (BORepository::addLeaf), so the cache
+    // asks this only of a file replaced under a known id.
     virtual std::list<std::string> readChildren(std::shared_ptr<File> file) const;
 
     // --- Writing.
@@ -296,6 +298,14 @@ class AbstractFileDao : public IFileDao {
     lazy_item getLazyItem(const std::string& id) const;
     // Whether stop() was called: listings read since are not complete.
     bool isStopped() const { return m_stopped; }
+    // Whether, within one folder, getIdFromFullPath maps every name (valid
+    // UTF-8, not "." nor "..") alike: either each entry's id is the folder's
+    // id, its name and "/", or the rule rewrites names there (folds their
+    // case) and an entry with a letter a-z shows it. A folder reading then
+    // asks the rule until one entry proves the first case and joins the
+    // rest. A DAO whose rule looks at the name itself (a suffix it cuts, a
+    // mapping of some names) answers false, the default.
+    virtual bool joinsIdsInFolders() const { return false; }
     // Throws the reason of the first BadFolder among the item and its cached
     // ancestors: nothing may be written in or beneath such a folder.
     void refuseBelowBadFolder(const item& parent) const;

@@ -2,6 +2,8 @@
 
 #include "dao/MountPoint.h"
 #include "dbg/Log.h"
+#include "filedao/FileDaoTools.h"
+#include "filedao/Folder.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
 #include "tools/Strings.h"
@@ -57,6 +59,12 @@ qx::dao::IDaoIterator& AbstractFileDaoIterator::operator++()
         popback();
         return *this;
     }
+    // The entries of a folder the walk stands on (so included) are included
+    // too when no target lies below them: asked once, not for each.
+    std::string folderUri;
+    if (m_useTargets && dynamic_cast<const Folder*>(m_current.get()))
+        if (entriesIncludedAsFolder(*m_current))
+            folderUri = m_current->getUri();
     dropFirstPending();
     for (const IFileDao::item& child : children) {
         if (m_dao.isInterrupted()) {
@@ -67,7 +75,7 @@ qx::dao::IDaoIterator& AbstractFileDaoIterator::operator++()
         if (!child || isPending(child->getId()))
             continue;
         // Not queueing an excluded child prunes its whole subtree.
-        if (m_useTargets && !isIncluded(*child))
+        if (m_useTargets && !(folderUri.size() > 0 && isEntryOf(folderUri, child->getUri())) && !isIncluded(*child))
             continue;
         queue(child->getId());
     }
@@ -93,6 +101,26 @@ bool AbstractFileDaoIterator::isIncluded(const qx::dao::IBusinessObject& item) c
         return false;
     const std::shared_ptr<const qx::options::TargetCollection> targets = rule->getTargetCollection();
     return targets && targets->isUriIncluded(qx::tools::widen(item.getUri()));
+}
+
+bool AbstractFileDaoIterator::entriesIncludedAsFolder(const qx::dao::IBusinessObject& folder) const
+{
+    const std::string uri = folder.getUri();
+    if (uri.empty() || !daotools::isUtf8(uri))
+        return false;
+    const std::shared_ptr<const qx::options::SyncRule> rule = m_dao.getSyncRule();
+    if (!rule)
+        return false;
+    const std::shared_ptr<const qx::options::TargetCollection> targets = rule->getTargetCollection();
+    const std::wstring wide = qx::tools::widen(uri);
+    return targets && targets->decidesEntriesAsFolder(wide) && targets->isUriIncluded(wide);
+}
+
+bool AbstractFileDaoIterator::isEntryOf(const std::string& folderUri, const std::string& uri)
+{
+    return uri.size() > folderUri.size() + 1 && uri[folderUri.size()] == '/' &&
+           uri.compare(0, folderUri.size(), folderUri) == 0 &&
+           uri.find('/', folderUri.size() + 1) == std::string::npos && daotools::isUtf8(uri);
 }
 
 bool AbstractFileDaoIterator::isPending(const std::string& id) const

@@ -64,6 +64,11 @@ protected:
 
     // Whether the DAO's sync rule includes the item's URI.
     bool isIncluded(const qx::dao::IBusinessObject& item) const;
+    // Whether the rule includes the folder and, alike, each of its entries
+    // (see TargetCollection::decidesEntriesAsFolder).
+    bool entriesIncludedAsFolder(const qx::dao::IBusinessObject& folder) const;
+    // Whether the URI is the folder's, "/" and a name, all valid UTF-8.
+    static bool isEntryOf(const std::string& folderUri, const std::string& uri);
     bool isPending(const std::string& id) const;
     void queue(const std::string& id);
     // Forgets the smallest pending id (the current item's).

@@ -43,6 +43,31 @@ const char* const kNameReason = "The name is not valid UTF-8 text";
 const char* const kClashMarker = "~clash~";
 const char* const kNameMarker = "~notutf8~";
 
+// A name that no rule of ids rewrites: not "." nor "..", no "/".
+bool isPlainName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The last element of a listed path (the folder, "/", the name): what
+// filename() gives, without building a path.
+std::string entryName(const boost::filesystem::path& p)
+{
+    const std::string& text = p.native();
+    const std::string::size_type slash = text.rfind('/');
+    if (text.empty() || text.back() == '/' || slash == std::string::npos)
+        return p.filename().string();
+    return text.substr(slash + 1);
+}
+
+bool hasLetterAZ(const std::string& name)
+{
+    for (const char c : name)
+        if (c >= 'a' && c <= 'z')
+            return true;
+    return false;
+}
+
 } // namespace
 
 // One listed entry of a folder on its way to becoming an item.
@@ -61,6 +86,9 @@ std::list<std::string> AbstractFileDao::readChildren(const std::string& id) cons
     const lazy_item node = m_repository.getNode(id);
     if (!node)
         return std::list<std::string>();
+    // Files first: a walk asks each of them (no file is any of the others).
+    if (const auto file = std::dynamic_pointer_cast<File>(node))
+        return readChildren(file);
     if (const auto root = std::dynamic_pointer_cast<RootItem>(node))
         return readChildren(root);
     if (const auto mountPoint = std::dynamic_pointer_cast<MountPointItem>(node))
@@ -69,8 +97,6 @@ std::list<std::string> AbstractFileDao::readChildren(const std::string& id) cons
         return std::list<std::string>();
     if (const auto folder = std::dynamic_pointer_cast<Folder>(node))
         return readChildren(folder);
-    if (const auto file = std::dynamic_pointer_cast<File>(node))
-        return readChildren(file);
     return std::list<std::string>();
 }
 
@@ -212,28 +238,53 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
         collection = rule->getTargetCollection();
     }
 
+    // The folder's entries are included alike when no target lies below
+    // them: asked once for the folder, not once per entry.
+    const std::string& folderText = folder->getFullPath().string();
+    int folderIncluded = -1; // unknown: ask per entry
+    if (collection && isUtf8(folderText)) {
+        const std::wstring folderUri = qx::tools::widen(folderText);
+        if (collection->decidesEntriesAsFolder(folderUri))
+            folderIncluded = collection->isUriIncluded(folderUri) ? 1 : 0;
+    }
+    if (folderIncluded == 0)
+        return std::list<std::string>();
+    // Ids joined from the folder's id and the name, once the DAO's own rule
+    // gave one entry with a letter a-z that id (so it folds no name here).
+    const std::string& folderId = folder->getId();
+    const bool mayJoin = joinsIdsInFolders();
+    bool joined = false;
     std::vector<Entry> entries;
     entries.reserve(listed.size());
     for (qx::drivers::ListedEntry& listedEntry : listed) {
         const path& p = listedEntry.path;
         Entry e;
-        e.name = p.filename().string();
+        e.name = entryName(p);
         e.kind = Entry::kPlain;
-        if (isUtf8(e.name)) {
+        if (!isUtf8(e.name)) {
+            e.kind = Entry::kBadName;
+        } else if (joined && isPlainName(e.name)) {
+            e.id.reserve(folderId.size() + e.name.size() + 1);
+            e.id.append(folderId).append(e.name).push_back('/');
+        } else {
             try {
                 e.id = getIdFromFullPath(p);
+                if (mayJoin && !joined && isPlainName(e.name) && hasLetterAZ(e.name) &&
+                    e.id.size() == folderId.size() + e.name.size() + 1 &&
+                    e.id.compare(0, folderId.size(), folderId) == 0 &&
+                    e.id.compare(folderId.size(), e.name.size(), e.name) == 0 && e.id.back() == '/' &&
+                    p.string().size() == folderText.size() + 1 + e.name.size())
+                    joined = true;
             } catch (const FileException&) {
                 e.kind = Entry::kBadName;
             }
-        } else {
-            e.kind = Entry::kBadName;
         }
         if (e.kind == Entry::kBadName) {
             const std::string shownName = escapeName(e.name);
             e.shown = folder->getFullPath() / shownName;
-            e.id = folder->getId() + upperAZ(shownName) + kNameMarker + shownName + "/";
+            e.id = folderId + upperAZ(shownName) + kNameMarker + shownName + "/";
         }
-        if (collection) {
+        if (collection && folderIncluded < 0) {
             const std::string uri = e.kind == Entry::kBadName ? e.shown.string() : p.string();
             if (!collection->isUriIncluded(qx::tools::widen(uri)))
                 continue;

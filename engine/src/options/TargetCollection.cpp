@@ -241,6 +241,23 @@ bool TargetCollection::isUriIncluded(const std::wstring& uri) const
     return false;
 }
 
+bool TargetCollection::decidesEntriesAsFolder(const std::wstring& folderUri) const
+{
+    if (folderUri.empty() || folderUri.back() == L'/')
+        return false;
+    // A target contains an entry when its URI with a final "/" begins the
+    // entry's: short of the entry's own (a target that begins with the
+    // folder's URI and "/"), that is a target that contains the folder.
+    // So both meet the same targets in the same order.
+    for (const auto& target : m_targets) {
+        const std::wstring& uri = target->getUri();
+        if (uri.size() > folderUri.size() && uri[folderUri.size()] == L'/' &&
+            uri.compare(0, folderUri.size(), folderUri) == 0)
+            return false;
+    }
+    return true;
+}
+
 bool TargetCollection::hasChildren(const std::wstring& uri, bool include) const
 {
     const Target below(uri, true);

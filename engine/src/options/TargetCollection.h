@@ -51,6 +51,11 @@ public:
     // own text excepted.
     virtual bool hasChildrenUriIncluded(const std::wstring& uri) const;
     virtual bool hasChildrenUriExcluded(const std::wstring& uri) const;
+    // Whether every entry of the folder of this URI (the URI, "/", a name)
+    // is included exactly when the folder is: no target lies at or below
+    // such an entry. False for an empty URI or one that ends with "/". A
+    // walk then asks once per folder instead of once per entry.
+    bool decidesEntriesAsFolder(const std::wstring& folderUri) const;
     virtual const Targets& getTargets() const;
     virtual Targets getIncludedTargets() const;
     virtual Targets getExcludedTargets() const;

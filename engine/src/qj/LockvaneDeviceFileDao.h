@@ -46,6 +46,10 @@ class LockvaneDeviceFileDao : public qx::diskfiledao::VersionnedDeviceFileDao {
     std::string computeParentId(const std::string& id) const override;
     path makeRevisionPath(const path& fullPath) const override;
 
+  protected:
+    // Its own rule of ids (upper-cased, marked): asked for every entry.
+    bool joinsIdsInFolders() const override { return false; }
+
   private:
     void computeMd5(qx::filedao::File& file) const;
 };

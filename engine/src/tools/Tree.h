@@ -92,6 +92,30 @@ public:
             m_nodes.erase(m_nodes.find(*node->key)); // not by the key: it lives in the element
     }
 
+    // The value of the node, to read or change in place; none for an
+    // unknown key. Valid until that node is removed (other nodes may come
+    // and go meanwhile).
+    Value* findValue(const Key& key)
+    {
+        Node* node = find(key);
+        return node ? &node->value : nullptr;
+    }
+
+    // Calls visit(value) for each child of the node, in order, without
+    // copying the list; visit must not change the tree.
+    template <class Visit> void forEachChild(const Key& key, Visit visit) const
+    {
+        if (const Node* node = find(key))
+            for (const Node* child : node->children)
+                visit(child->value);
+    }
+
+    std::size_t childCount(const Key& key) const
+    {
+        const Node* node = find(key);
+        return node ? node->children.size() : 0;
+    }
+
     virtual std::list<Value> getChildren(const Key& key) const
     {
         std::list<Value> out;
@@ -164,13 +188,37 @@ private:
     // A children list that holds a node, and the node's place in it.
     typedef std::pair<Node*, typename std::list<Node*>::iterator> Link;
 
+    // The lists that hold a node: nearly always one, kept in the node (no
+    // allocation of its own); all of them in `more` once there are two.
+    class Containers {
+      public:
+        const Link* begin() const { return m_more.empty() ? &m_one : m_more.data(); }
+        const Link* end() const { return m_more.empty() ? &m_one + m_count : m_more.data() + m_more.size(); }
+        void push_back(const Link& link)
+        {
+            if (m_more.empty() && m_count == 0) {
+                m_one = link;
+                m_count = 1;
+                return;
+            }
+            if (m_more.empty())
+                m_more.push_back(m_one);
+            m_more.push_back(link);
+        }
+
+      private:
+        Link m_one;
+        std::size_t m_count = 0; // of m_one, while `more` is empty
+        std::vector<Link> m_more;
+    };
+
     struct Node {
         explicit Node(const Value& v) : key(nullptr), value(v), parent(nullptr) {}
         const Key* key; // the map's own
         Value value;
         Node* parent;
         std::list<Node*> children;
-        std::vector<Link> containers;
+        Containers containers;
     };
 
     Node* find(const Key& key) const

@@ -9,6 +9,10 @@
 #include "diskfiledao/NullOutputDiskFileStream.h"
 #include "filedao/FileDaoTools.h"
 #include "filedao/Folder.h"
+#include "filedao/RefusedItem.h"
+#include "diskfiledao/VersionnedDeviceFileDao.h"
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "support/ScratchFolder.h"
 #include "support/TestDrivers.h"
 #include "tools/FileSystemTools.h"
@@ -121,6 +125,70 @@ TEST(DiskFileDaos, TheComputerWalksWhatTheRuleIncludesTheMirrorEverything)
     DeviceFileDao enciphered(P(root), L"DPFS", rule, true, aesCypher("0123456789abcdef"));
     EXPECT_TRUE(enciphered.isCyphered());
     EXPECT_TRUE(enciphered.getCypher());
+}
+
+namespace {
+
+// Names fold (for ids) below one folder, as on a FAT key mounted there.
+class FoldsBelow : public qx::platform::LinuxFileSystem {
+  public:
+    explicit FoldsBelow(const std::string& folder) : m_folder(folder + "/") {}
+    std::size_t namesIgnoreCaseFrom(const std::string& path) override
+    {
+        return path.compare(0, m_folder.size(), m_folder) == 0 ? m_folder.size() : std::string::npos;
+    }
+
+  private:
+    std::string m_folder;
+};
+
+struct ScopedFileSystem {
+    explicit ScopedFileSystem(std::shared_ptr<qx::platform::FileSystem> fs) : m_old(qx::platform::Env::fileSystem())
+    {
+        qx::platform::Env::set(std::move(fs));
+    }
+    ~ScopedFileSystem() { qx::platform::Env::set(m_old); }
+    std::shared_ptr<qx::platform::FileSystem> m_old;
+};
+
+} // namespace
+
+// Folder readings join most ids from the folder's id and the name: each
+// entry still has the id its path gives, where names fold and where not, on
+// the computer and in the mirror (names of capitals and digits first, so the
+// rule is asked until a name proves the joining right).
+TEST(DiskFileDaos, EveryEntryReadHasTheIdOfItsPath)
+{
+    TempDir t;
+    const std::string mirror = t / "V";
+    const std::vector<std::string> names = {"123", "ZZ", "zz", "report.txt", "Report2.TXT", "\xc3\xa9t\xc3\xa9", "b",
+                                            "B.doc", "x\xff"};
+    for (const std::string& folder :
+         {t / "h/plain", t / "h/fat", mirror + t.path() + "/h/plain", mirror + t.path() + "/h/fat"}) {
+        makeFolders(folder);
+        for (const std::string& name : names)
+            writeFile(folder + "/" + name, "x");
+    }
+    makeFolders(t / "R");
+    ScopedFileSystem folds(std::make_shared<FoldsBelow>(t / "h/fat"));
+    const auto rule = ruleIncluding({t / "h"});
+    const HostFileDao host(L"HPFS", rule, false, false);
+    const DeviceFileDao device(P(mirror), L"DPFS", rule, false, nullptr);
+    const qx::diskfiledao::VersionnedDeviceFileDao versions(P(mirror), P(t / "R"), L"SPFS", rule, false, nullptr, 3);
+    for (const qx::filedao::AbstractFileDao* dao :
+         std::vector<const qx::filedao::AbstractFileDao*>{&host, &device, &versions}) {
+        int files = 0;
+        for (qx::dao::DaoIterator it = dao->begin(); it != dao->end(); ++it) {
+            const Item item = *it;
+            if (std::dynamic_pointer_cast<qx::filedao::RefusedItem>(item) || item->getUri().empty())
+                continue;
+            EXPECT_EQ(dao->getIdFromFullPath(P(item->getUri())), item->getId()) << item->getUri();
+            files += std::dynamic_pointer_cast<qx::filedao::File>(item) ? 1 : 0;
+        }
+        // All but one of "ZZ" and "zz" where names fold, and the name that is not UTF-8.
+        EXPECT_EQ(2 * 8 - 1, files) << qx::tools::narrow(dao->getRootId().getId());
+    }
+    EXPECT_EQ(idOfComputerPath(t / "h/fat") + "REPORT.TXT/", host.getIdFromFullPath(P(t / "h/fat/report.txt")));
 }
 
 TEST(LocalHostFileDao, ShowsTheUserFoldersAsMountPointsThenTheDrives)

@@ -322,3 +322,41 @@ TEST(TargetCollection, IncludingManyAtOnceGivesWhatOneByOneGives)
         ASSERT_EQ(listed(atOnce), listed(oneByOne)) << "round " << round;
     }
 }
+
+// A folder with no target at or below its entries decides them as itself:
+// over any collection, each entry of such a folder is included exactly when
+// the folder is (the walks then ask once per folder). The answer itself is
+// checked on a fixed collection, so that "never" cannot pass.
+TEST(TargetCollection, AFolderWithNoTargetBelowDecidesItsEntriesAsItself)
+{
+    TargetCollection fixed;
+    apply(fixed, {L"+/a", L"-/a/b", L"+/a/b/c"});
+    const struct {
+        const wchar_t* folder;
+        bool alike;
+    } cases[] = {
+        {L"/a", false},   {L"/a/b", false}, {L"/a/b/c", true}, {L"/a/c", true}, {L"/ab", true},
+        {L"/a/b/", false}, {L"", false},    {L"/", false},     {L"/x/y", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fixed.decidesEntriesAsFolder(c.folder), c.alike) << qx::tools::narrow(c.folder);
+
+    const std::vector<std::wstring> names = {L"a", L"b", L"c", L"b.c", L"d", L"x", L"\u00e9"};
+    std::mt19937 random(1977);
+    int decided = 0;
+    for (int round = 0; round < 2000; ++round) {
+        TargetCollection collection;
+        const int count = static_cast<int>(random() % 6);
+        for (int i = 0; i < count; ++i)
+            collection.add(Target(kAwkwardUris[random() % kAwkwardUris.size()], random() % 2 != 0));
+        for (const std::wstring& folder : kAwkwardUris) {
+            if (!collection.decidesEntriesAsFolder(folder))
+                continue;
+            ++decided;
+            for (const std::wstring& name : names)
+                ASSERT_EQ(collection.isUriIncluded(folder + L"/" + name), collection.isUriIncluded(folder))
+                    << "round " << round << ": " << qx::tools::narrow(folder + L"/" + name);
+        }
+    }
+    EXPECT_GT(decided, 1000);
+}
