@@ -67,8 +67,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -199,12 +202,62 @@ double cpuNow()
     return total;
 }
 
+// CPU seconds of each live thread of this process, by thread id.
+std::map<int, double> threadCpu()
+{
+    std::map<int, double> result;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return result;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    while (const struct dirent* entry = ::readdir(tasks)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0)
+            continue;
+        std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
+        if (!f)
+            continue;
+        char line[1024];
+        const bool got = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        // The fields after the name (which may hold spaces) start at its ")".
+        const char* rest = got ? std::strrchr(line, ')') : nullptr;
+        unsigned long user = 0, system = 0;
+        if (rest && std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) == 2)
+            result[tid] = (user + system) / tick;
+    }
+    ::closedir(tasks);
+    return result;
+}
+
+// With QX_BENCH_BACKUP_THREADS=yes, what each thread took of a timed run
+// (threads gone before its end are in "ended").
+void printThreadCpu(const std::map<int, double>& before, double cpu)
+{
+    if (env("QX_BENCH_BACKUP_THREADS", "") != "yes")
+        return;
+    double counted = 0;
+    std::string text;
+    for (const auto& thread : threadCpu()) {
+        const auto was = before.find(thread.first);
+        const double used = thread.second - (was == before.end() ? 0 : was->second);
+        counted += used;
+        char part[64];
+        std::snprintf(part, sizeof part, " %s%d %.2f s;", thread.first == ::getpid() ? "main " : "", thread.first,
+                      used);
+        text += part;
+    }
+    std::printf("  CPU by thread:%s ended or children %.2f s\n", text.c_str(), cpu - counted);
+}
+
 Measure measure(const std::function<void()>& f)
 {
+    const std::map<int, double> threads = threadCpu();
     Measure m;
     const double cpu = cpuNow();
     m.wall = seconds(f);
     m.cpu = cpuNow() - cpu;
+    printThreadCpu(threads, m.cpu);
     return m;
 }
 
