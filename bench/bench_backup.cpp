@@ -29,6 +29,7 @@
 // QX_BENCH_BACKUP_KEEP: a folder where that tree, its mirror and rsync's
 // copy are kept for later runs (made once per count of files);
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
+// QX_BENCH_BACKUP_THREADS=yes: the CPU each thread took of every timed run;
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
 // word among "first", "second", "merge" to run only that part ("memory":
 // the second part's memory figures without its timed runs; over a kept
@@ -131,8 +132,12 @@ struct Backup {
     {
         events->addObserver(waiter);
         worker.run();
-        // The host takes the events as they come (the program polls 250 at
-        // a time every few milliseconds): a run's events do not pile up.
+        // The host takes the events as they come, 250 at a time, every
+        // millisecond until none is left: a run's events do not pile up, so
+        // the memory figures are the run's own. (The program fetches 250
+        // every 20 ms, slower than a no-change run makes them: there they
+        // wait in the queue and are freed after the run.) Freeing them here
+        // meets the worker in the allocator, as the program's fetches do.
         poller = std::thread([this] {
             while (!polling.stopped()) {
                 while (!events->pop(250).empty()) {
