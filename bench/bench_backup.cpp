@@ -29,6 +29,7 @@
 // QX_BENCH_BACKUP_KEEP: a folder where that tree, its mirror and rsync's
 // copy are kept for later runs (made once per count of files);
 // QX_BENCH_MERGE_ITEMS: the merge's smaller side (1000000);
+// QX_BENCH_BACKUP_THREADS=yes: the CPU each thread took of every timed run;
 // QX_BENCH_BACKUP_ROUNDS: rounds of each pair (3); QX_BENCH_BACKUP_ONLY: a
 // word among "first", "second", "merge" to run only that part ("memory":
 // the second part's memory figures without its timed runs; over a kept
@@ -67,8 +68,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -128,8 +132,12 @@ struct Backup {
     {
         events->addObserver(waiter);
         worker.run();
-        // The host takes the events as they come (the program polls 250 at
-        // a time every few milliseconds): a run's events do not pile up.
+        // The host takes the events as they come, 250 at a time, every
+        // millisecond until none is left: a run's events do not pile up, so
+        // the memory figures are the run's own. (The program fetches 250
+        // every 20 ms, slower than a no-change run makes them: there they
+        // wait in the queue and are freed after the run.) Freeing them here
+        // meets the worker in the allocator, as the program's fetches do.
         poller = std::thread([this] {
             while (!polling.stopped()) {
                 while (!events->pop(250).empty()) {
@@ -199,12 +207,62 @@ double cpuNow()
     return total;
 }
 
+// CPU seconds of each live thread of this process, by thread id.
+std::map<int, double> threadCpu()
+{
+    std::map<int, double> result;
+    DIR* tasks = ::opendir("/proc/self/task");
+    if (!tasks)
+        return result;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    while (const struct dirent* entry = ::readdir(tasks)) {
+        const int tid = std::atoi(entry->d_name);
+        if (tid <= 0)
+            continue;
+        std::FILE* f = std::fopen(("/proc/self/task/" + std::to_string(tid) + "/stat").c_str(), "r");
+        if (!f)
+            continue;
+        char line[1024];
+        const bool got = std::fgets(line, sizeof line, f) != nullptr;
+        std::fclose(f);
+        // The fields after the name (which may hold spaces) start at its ")".
+        const char* rest = got ? std::strrchr(line, ')') : nullptr;
+        unsigned long user = 0, system = 0;
+        if (rest && std::sscanf(rest + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system) == 2)
+            result[tid] = (user + system) / tick;
+    }
+    ::closedir(tasks);
+    return result;
+}
+
+// With QX_BENCH_BACKUP_THREADS=yes, what each thread took of a timed run
+// (threads gone before its end are in "ended").
+void printThreadCpu(const std::map<int, double>& before, double cpu)
+{
+    if (env("QX_BENCH_BACKUP_THREADS", "") != "yes")
+        return;
+    double counted = 0;
+    std::string text;
+    for (const auto& thread : threadCpu()) {
+        const auto was = before.find(thread.first);
+        const double used = thread.second - (was == before.end() ? 0 : was->second);
+        counted += used;
+        char part[64];
+        std::snprintf(part, sizeof part, " %s%d %.2f s;", thread.first == ::getpid() ? "main " : "", thread.first,
+                      used);
+        text += part;
+    }
+    std::printf("  CPU by thread:%s ended or children %.2f s\n", text.c_str(), cpu - counted);
+}
+
 Measure measure(const std::function<void()>& f)
 {
+    const std::map<int, double> threads = threadCpu();
     Measure m;
     const double cpu = cpuNow();
     m.wall = seconds(f);
     m.cpu = cpuNow() - cpu;
+    printThreadCpu(threads, m.cpu);
     return m;
 }
 

@@ -504,9 +504,18 @@ bool DiskFileDriver::isPathEquivalent(const path& first, const path& second) con
 bool DiskFileDriver::isPathTargetable(const path& file) const
 {
     // A folder that cannot be listed fails here with the file system's error
-    // rather than later, half-way through a walk.
-    if (fs::is_directory(file))
-        fs::directory_iterator probe(file);
+    // rather than later, half-way through a walk. Opening it for reading is
+    // what a listing is refused at; its records are read once, by the
+    // listing itself (a probe that read them cost a second read of every
+    // folder of a walk).
+    if (fs::is_directory(file)) {
+        const int fd = ::open(file.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            const boost::system::error_code refused(errno, boost::system::system_category());
+            throw fs::filesystem_error("boost::filesystem::directory_iterator::construct", file, refused);
+        }
+        ::close(fd);
+    }
     return m_targetable(file);
 }
 
