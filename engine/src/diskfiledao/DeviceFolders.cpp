@@ -117,7 +117,22 @@ void DeviceFolders::make(const path& folder)
     } else if (isRoot) {
         markSeen(base);
     }
-    std::string walked = base == "/" ? std::string() : base;
+    const std::string top = base == "/" ? std::string() : base;
+    if (elements.empty())
+        return;
+    // Mostly the parent is there (a run makes the folders of a tree from
+    // the top): the folder alone, one call instead of two per element.
+    // Otherwise, and on any failure, from the base down, which names the
+    // element that failed.
+    std::string whole = top;
+    for (const std::string& element : elements)
+        whole += "/" + element;
+    try {
+        if (FileSystemTools::create_directory(qx::tools::widenPath(whole)))
+            return;
+    } catch (const qx::tools::FileException&) {
+    }
+    std::string walked = top;
     for (const std::string& element : elements) {
         walked += "/" + element;
         if (!FileSystemTools::create_directory(qx::tools::widenPath(walked)))

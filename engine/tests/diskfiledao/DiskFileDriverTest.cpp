@@ -1,12 +1,14 @@
 // unity-build: off
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
+#include "diskfiledao/DeviceFolders.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "diskfiledao/LinkFreeDriver.h"
 #include "diskfiledao/OutputDiskFileStream.h"
 #include "drivers/DirectoryListingException.h"
 #include "drivers/DriverCapabilities.h"
 #include "filedao/FileDriverDecorator.h"
+#include "platform/ErrorCodes.h"
 #include "support/Sandbox.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -645,4 +647,58 @@ TEST(DiskFileDriver, ANewFileIsMadeOnlyWhereNothingLies)
     EXPECT_EQ("5|A symbolic link lies on the way on the backup device",
               outcome([&] { guard.createNewFile(t / "linked/b"); }));
     EXPECT_FALSE(exists(t / "elsewhere/b"));
+}
+
+// A folder of the mirror is made at once when its parent is there, else
+// element by element from the mirror's root down; a failure names the
+// element that failed, and a mirror root gone since it was seen is the
+// device gone (nothing made on the disk where it was).
+TEST(DeviceFolders, MakesAFolderAtOnceOrFromItsRootDownAndNamesTheElementThatFailed)
+{
+    using qx::diskfiledao::DeviceFolders;
+    const struct {
+        const char* what;
+        const char* before; // below the mirror: "d/" a folder, else a file
+        const char* make;   // below the mirror
+        const char* failsAt; // "" when made; "gone" for the device gone
+    } cases[] = {
+        {"parent there", "a/", "a/b", ""},
+        {"already there", "a/b/", "a/b", ""},
+        {"parents missing", "", "a/b/c", ""},
+        {"a file on the way", "a", "a/b/c", "a"},
+        {"a file in the folder's place", "a/b", "a/b", "a/b"},
+        {"a file deeper on the way", "a/b", "a/b/c/d", "a/b"},
+        {"mirror gone", "gone", "a", "gone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        const P mirror = t / "P/FILES";
+        boost::filesystem::create_directories(mirror);
+        DeviceFolders folders(t / "P", {mirror, t / "P/.FILES"});
+        const std::string before = c.before;
+        if (before == "gone")
+            boost::filesystem::remove_all(mirror);
+        else if (!before.empty() && before.back() == '/')
+            boost::filesystem::create_directories(mirror / before);
+        else if (!before.empty()) {
+            boost::filesystem::create_directories((mirror / before).parent_path());
+            writeFile((mirror / before).string(), "x");
+        }
+        const std::string failsAt = c.failsAt;
+        try {
+            folders.make(mirror / c.make);
+            EXPECT_EQ("", failsAt);
+            EXPECT_TRUE(boost::filesystem::is_directory(mirror / c.make));
+        } catch (const qx::tools::FileException& e) {
+            if (failsAt == "gone") {
+                EXPECT_EQ(qx::platform::ErrorCodes::kNoDevice, e.getErrorCode());
+                EXPECT_FALSE(boost::filesystem::exists(mirror));
+            } else {
+                EXPECT_EQ(qx::tools::widenPath((mirror / failsAt).string()), e.getPath1()) << e.what();
+                EXPECT_FALSE(boost::filesystem::is_directory(mirror / c.make)) << "made over a file";
+            }
+            EXPECT_NE("", failsAt) << e.what();
+        }
+    }
 }
