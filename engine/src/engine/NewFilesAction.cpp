@@ -2,6 +2,7 @@
 #include "engine/NewFilesAction.h"
 
 #include "engine/BasicSyncEngine.h"
+#include "engine/CompactId.h"
 #include "engine/SafeSyncAction.h"
 #include "filedao/AbstractFileDao.h"
 
@@ -48,11 +49,8 @@ bool NewFilesAction::add(const ItemTriple& triple)
     // Made again from its parts, the path must be the very one listed.
     if (name.empty() || (folderPath / name).native() != fullPath.native())
         return false;
-    // "/a/b/f/": the folder's part ends at the id's last "/" but one.
-    const std::string::size_type slash = id.size() >= 2 ? id.rfind('/', id.size() - 2) : std::string::npos;
-    const std::string::size_type cut = slash == std::string::npos ? 0 : slash + 1;
-    const std::string::size_type idLength = id.size() - cut;
-    const std::string::size_type nameLength = idLength - (idLength > 0 && id.back() == '/' ? 1 : 0);
+    const CompactId parts(id);
+    const std::string::size_type cut = parts.cut, idLength = parts.ownLength, nameLength = parts.nameLength;
     entry.nameFromId = name.size() == nameLength && id.compare(cut, nameLength, name) == 0;
     const std::string parentId = m_daos.host->getParentId(id);
     if (m_folders.empty() || m_folders.back().parentId != parentId ||
@@ -101,7 +99,7 @@ void NewFilesAction::execute()
             id.assign(folder.idHead).append(entry.tail, 0, entry.idLength);
             const std::string name =
                 entry.nameFromId
-                    ? entry.tail.substr(0, entry.idLength - (entry.idLength > 0 && id.back() == '/' ? 1 : 0))
+                    ? entry.tail.substr(0, CompactId::nameLengthOf(entry.tail, entry.idLength))
                     : entry.tail.substr(entry.idLength);
             const ItemTriple triple(
                 dao->cacheListedFile(folder.path / name, id, folder.parentId, entry.listed), nullptr,

@@ -5,6 +5,7 @@
 #include "dao/ILazyBusinessObject.h"
 #include "engine/AbstractSyncItemEvent.h"
 #include "engine/BasicSyncEngine.h"
+#include "engine/CompactId.h"
 #include "engine/VerifyBehind.h"
 #include "filedao/File.h"
 #include "filedao/IFileDao.h"
@@ -39,12 +40,9 @@ void UnchangedItemsAction::add(const qx::dao::IBusinessObject& item)
             // A file that cannot be loaded: no size, as a look-up gives.
         }
     }
-    // "D:/a/b/f/" and "/a/b/f": the folder's part ends at the id's last "/"
-    // but one; the uri shares it when it ends with the name.
-    const std::string::size_type slash = id.size() >= 2 ? id.rfind('/', id.size() - 2) : std::string::npos;
-    const std::string::size_type cut = slash == std::string::npos ? 0 : slash + 1;
-    const std::string::size_type idLength = id.size() - cut;
-    const std::string::size_type nameLength = idLength - (idLength > 0 && id.back() == '/' ? 1 : 0);
+    // The uri shares the id's own part when it ends with the name.
+    const CompactId parts(id);
+    const std::string::size_type cut = parts.cut, idLength = parts.ownLength, nameLength = parts.nameLength;
     entry.uriFromId =
         uri.size() >= nameLength && uri.compare(uri.size() - nameLength, nameLength, id, cut, nameLength) == 0;
     const std::string::size_type uriCut = entry.uriFromId ? uri.size() - nameLength : 0;
@@ -77,8 +75,7 @@ void UnchangedItemsAction::execute()
         if (!entry.uriFromId)
             uri.append(entry.tail, entry.idLength, std::string::npos);
         else
-            uri.append(entry.tail, 0,
-                       entry.idLength - (entry.idLength > 0 && entry.tail[entry.idLength - 1] == '/' ? 1 : 0));
+            uri.append(entry.tail, 0, CompactId::nameLengthOf(entry.tail, entry.idLength));
         const AbstractSyncItemEvent::KnownSize size{sized && entry.sized, sized && entry.sized ? entry.size : 0};
         const auto event = m_eventFactory->syncItemEventOfSize(id, AbstractSyncItemEvent::NOP, uri, size);
         if (verifyBehind)
