@@ -35,7 +35,10 @@
 // reported as kind 0 (code "0", the engine's criticity and message) and
 // cleared unless its criticity is "FATAL", which stays pending and is
 // reported again at every tick. An empty or unparsable answer handles and
-// reports nothing.
+// reports nothing. The item log's lines of a tick are inserted at the
+// tick's end, in one insertion (model::SyncLogModel::Batch; a tick inside a
+// receiver's modal loop ends its own batch, showing the lines collected
+// until then).
 //
 // The dispatch (eventCallback) names an event by its "type" attribute (else
 // "funcCaller"), maps it to its kind and acts on the controller it took from
