@@ -232,6 +232,10 @@ class BackupActionController : public IActionController {
     void includeTargetFolder(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options, QString uri);
     void getUriInclusionState(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options,
                               QString uris, bool childrenMode, int firstRow);
+    // One request for rows of any parents: the answer's i-th uri sets
+    // items[i] (the uris document names them in that order).
+    void getUriInclusionState(const QList<model::TreeItem*>& items,
+                              QSharedPointer<model::BackupOptionsModel> options, const QString& uris);
     bool moveItems(const QString& destinationId, const QStringList& ids);
     QString renameItem(const QString& id, const QString& newName);
     bool deleteItem(QString id);
