@@ -347,7 +347,8 @@ void OptionFolderTreeModelBackup::refreshFolder(TreeItem* item)
     if (actionController.isNull())
         return;
     // The loaded rows level by level: the item itself first when given
-    // (the whole tree otherwise), then its rows, their rows, and so on.
+    // (the whole tree otherwise), then its rows, their rows, and so on. A
+    // placeholder goes with its folder's level: it has no rows of its own.
     QList<QList<TreeItem*> > levels;
     QList<TreeItem*> level;
     if (item != nullptr)
@@ -355,10 +356,11 @@ void OptionFolderTreeModelBackup::refreshFolder(TreeItem* item)
     else
         level = loadedRowsOf(rootItem);
     while (!level.isEmpty()) {
-        QList<TreeItem*> below;
+        QList<TreeItem*> asked = level, below;
         for (TreeItem* row : level)
-            below << loadedRowsOf(row);
-        levels << level;
+            for (TreeItem* child : loadedRowsOf(row))
+                (child->isPlaceholder() ? asked : below) << child;
+        levels << asked;
         level = below;
     }
     // The deepest level first, as children were refreshed before their

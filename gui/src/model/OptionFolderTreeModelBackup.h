@@ -40,9 +40,9 @@
 //
 // refreshFolder asks the engine again for the inclusion state of every
 // loaded row (a given item and its loaded rows, or the whole tree): one
-// request per level of rows, naming every row of the level (placeholders
-// too) in one uris document as a read's rows are asked, the deepest level
-// first, then one dataChanged per parent's rows. The engine's answer for a
+// request per level of folders, naming every row of the level (and the
+// placeholders below them) in one uris document as a read's rows are asked,
+// the deepest level first, then one dataChanged per parent's rows. The engine's answer for a
 // row depends only on the rule's targets and the row, so the states are
 // those of one request per row.
 //

@@ -171,13 +171,15 @@ void GetChildrenParser::parseUriInclusionStateFS(TreeItem* item, QString xml, bo
     const QDomElement uris = firstElement(xml, QStringLiteral("uris"));
     if (uris.isNull())
         return;
-    const QDomNodeList nodes = uris.childNodes();
-    for (int i = 0; i < nodes.count(); ++i) {
+    // Sibling by sibling: a node list answers its length and its i-th node
+    // by walking the children again, which a long answer pays per row.
+    int i = 0;
+    for (QDomNode node = uris.firstChild(); !node.isNull(); node = node.nextSibling(), ++i) {
         TreeItem* target = item;
         if (childrenMode)
             target = dynamic_cast<TreeItem*>(item->child(firstRow + i, 0));
         if (target != nullptr)
-            applyInclusion(nodes.at(i).toElement(), target);
+            applyInclusion(node.toElement(), target);
     }
 }
 
@@ -186,10 +188,10 @@ void GetChildrenParser::parseUriInclusionStateFS(const QList<TreeItem*>& items, 
     const QDomElement uris = firstElement(xml, QStringLiteral("uris"));
     if (uris.isNull())
         return;
-    const QDomNodeList nodes = uris.childNodes();
-    for (int i = 0; i < nodes.count() && i < items.size(); ++i)
+    int i = 0;
+    for (QDomNode node = uris.firstChild(); !node.isNull() && i < items.size(); node = node.nextSibling(), ++i)
         if (items.at(i) != nullptr)
-            applyInclusion(nodes.at(i).toElement(), items.at(i));
+            applyInclusion(node.toElement(), items.at(i));
 }
 
 void GetChildrenParser::parseIncludeExcludeTargetUriFS(QSharedPointer<model::BackupOptionsModel> options, QString xml)

@@ -244,9 +244,9 @@ void OptionFolderTreeModelBackupTest::checkBoxClicks()
     QSignalSpy checked(tree.data(), &OptionFolderTreeModelBackup::signal_folderChecked);
     qx::fake::clearCalls();
     qx::test::clickCheckBox(*m_view, srv);
-    // Then one request per level of loaded rows, the deepest first; the
-    // placeholders (under /home/u and /srv) are rows too.
-    QCOMPARE(treeCalls(), QStringList({request, "inclusion()", "inclusion(/home/u,)", "inclusion(/home,/srv)"}));
+    // Then one request per level of loaded folders, the deepest first; the
+    // placeholders (under /home/u and /srv) go with their folders' level.
+    QCOMPARE(treeCalls(), QStringList({request, "inclusion(/home/u,)", "inclusion(/home,/srv,)"}));
     QCOMPARE(checked.count(), 1);
     QCOMPARE(qx::test::pendingBackupError(), QString());
 }

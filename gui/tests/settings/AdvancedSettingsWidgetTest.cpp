@@ -949,14 +949,15 @@ void AdvancedSettingsWidgetTest::aFolderClickRefreshesTheTreeOnce()
     QVERIFY(tree->setData(tree->index(0, 0), Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(int(qx::fake::calls("qxBackup_IncludeTargetUri").size()), 1);
     QCOMPARE(int(qx::fake::calls("qxBackup_ExcludeTargetUri").size()), 0);
-    // The placeholders below /home/u and /home/v, their folders, the top.
-    QCOMPARE(inclusionRequests(), 3);
+    // Two levels of folders: the top, and /home/u and /home/v (with the
+    // placeholders below them).
+    QCOMPARE(inclusionRequests(), 2);
     QCOMPARE(paneltest::estimatesStarted(), 1);
     QCOMPARE(m_options->getTargets().at(0).toElement().text(), QString("/home"));
 
     qx::fake::clearCalls();
     named<QAbstractButton>("autoSaveCheckBox")->click();
-    QCOMPARE(inclusionRequests(), 3);
+    QCOMPARE(inclusionRequests(), 2);
 }
 
 // --- The mail tab.
