@@ -15,7 +15,8 @@
 // line is inserted on top. The lines sit in two queues of their own (item
 // lines and the others), numbered in the order they came, so a row is found
 // and the oldest item line removed in logarithmic time however long the log
-// gets; the template's own list stays empty.
+// gets; the template's own list stays empty, and its batches do not apply
+// here (every line is inserted as it comes).
 //
 // Five columns: 0 the level text, 1 the message, 2 the data, 3 the date and
 // time written for the interface language (LanguageUtils::
