@@ -1,9 +1,11 @@
 // The program's memory during a backup over the real libqxBackup (linked
 // into this program, not the fake): QX_BENCH_ENGINE_FILES (100000) files of
-// 16 bytes, 1,000 a folder, below QX_BENCH_ENGINE_DIR (/tmp; a tmpfs, or an
-// ext4 image made with enough inodes for the run not to end "disk full":
-// mkfs.ext4 -N 1100000 for 1,000,000 files), backed up onto a device folder
-// beside them through the real controllers: the engine set up and started
+// 16 bytes, 1,000 a folder, below QX_BENCH_ENGINE_SOURCE_DIR (by default
+// QX_BENCH_ENGINE_DIR), backed up onto a device folder below
+// QX_BENCH_ENGINE_DIR (/tmp; a tmpfs, or an ext4 image made with enough
+// inodes for the run not to end "disk full": mkfs.ext4 -N 1100000 holds the
+// copies of 1,000,000 files, the source lying elsewhere), through the real
+// controllers: the engine set up and started
 // by the backup controller, a profile whose rule backs up the source, the
 // run's events fetched by the program's own poller (20 ms, 250 events).
 //
@@ -155,7 +157,8 @@ int main(int argc, char** argv)
     const std::string base = qx::bench::env("QX_BENCH_ENGINE_DIR", "/tmp");
     const bool fromProgram = qx::bench::env("QX_BENCH_ENGINE_RUN", "program") != "engine";
     const bool keep = qx::bench::env("QX_BENCH_ENGINE_KEEP", "0") == "1";
-    const std::string source = base + "/qxbench-engine-source-" + std::to_string(files);
+    const std::string sourceBase = qx::bench::env("QX_BENCH_ENGINE_SOURCE_DIR", base.c_str());
+    const std::string source = sourceBase + "/qxbench-engine-source-" + std::to_string(files);
     const std::string root = qx::bench::makeTemp(base, "engine");
     if (root.empty())
         return fail("no folder for the device");
