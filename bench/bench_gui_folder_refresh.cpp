@@ -276,6 +276,7 @@ void click(int folders, int rounds)
     const auto controller = qx::core::BackupActionController::getInstance();
     std::vector<double> clicks, rowByRow;
     std::size_t targets = 0, inclusions = 0, others = 0, perRow = 0;
+    QStringList otherNames;
     // The box of a folder of the second level, checked then unchecked.
     const QModelIndex box = tree->index(std::min(1, second - 1), 0, first);
     for (int round = 0; round < rounds; ++round) {
@@ -287,13 +288,17 @@ void click(int folders, int rounds)
         }));
         const std::vector<qx::fake::Call> made = qx::fake::calls();
         targets = inclusions = others = 0;
+        otherNames.clear();
         for (const qx::fake::Call& call : made) {
-            if (call.name == "qxBackup_IncludeTargetUri" || call.name == "qxBackup_ExcludeTargetUri")
+            if (call.name == "qxBackup_IncludeTargetUri" || call.name == "qxBackup_ExcludeTargetUri") {
                 ++targets;
-            else if (call.name == "qxBackup_GetUriInclusionState")
+            } else if (call.name == "qxBackup_GetUriInclusionState") {
                 ++inclusions;
-            else
+            } else {
                 ++others;
+                if (!otherNames.contains(QString::fromStdString(call.name)))
+                    otherNames << QString::fromStdString(call.name);
+            }
         }
         qx::fake::clearCalls();
         rowByRow.push_back(qx::bench::seconds([&] {
@@ -303,11 +308,11 @@ void click(int folders, int rounds)
         perRow = qx::fake::calls("qxBackup_GetUriInclusionState").size();
     }
     const double c = qx::bench::quantile(clicks, 0.5), r = qx::bench::quantile(rowByRow, 0.5);
-    std::printf("click (%d folders, 3 levels): %zu include/exclude, %zu inclusion, %zu other calls, %.2f ms; "
+    std::printf("click (%d folders, 3 levels): %zu include/exclude, %zu inclusion, %zu other calls (%s), %.2f ms; "
                 "per-row refresh %zu inclusion calls, %.2f ms; ratio click / per-row refresh = %.2f   (medians of "
                 "%d; load %s)\n",
-                loaded, targets, inclusions, others, c * 1e3, perRow, r * 1e3, c / r, rounds,
-                qx::bench::loadAverage().c_str());
+                loaded, targets, inclusions, others, qPrintable(otherNames.join(QLatin1Char(','))), c * 1e3, perRow,
+                r * 1e3, c / r, rounds, qx::bench::loadAverage().c_str());
     panel.reset();
     QCoreApplication::processEvents();
 }
