@@ -438,11 +438,15 @@ void MainControllerLockvane::openEncryptedFile()
         return;
     // No program of the desktop takes this kind of file: the user opens the
     // copy another way.
-    const QString text = core::AppActionController::translate(QStringLiteral("QT_QJ_POP_NO_PROGRAM_TO_OPEN"))
-                             .arg(QDir::toNativeSeparators(unopened));
-    QScopedPointer<view::MessageDialog> message(
-        FlowDialogs::makeMessage(view::QxWindow::Warning, text, false));
+    QScopedPointer<view::MessageDialog> message(makeNoProgramMessage(unopened));
     message->exec();
+}
+
+view::MessageDialog* MainControllerLockvane::makeNoProgramMessage(const QString& path)
+{
+    const QString text = core::AppActionController::translate(QStringLiteral("QT_QJ_POP_NO_PROGRAM_TO_OPEN"))
+                             .arg(QDir::toNativeSeparators(path));
+    return FlowDialogs::makeMessage(view::QxWindow::Warning, text, false);
 }
 
 QMimeData* MainControllerLockvane::prepareMimeData(const QList<Entry>& entries) const

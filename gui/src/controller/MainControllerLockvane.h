@@ -91,6 +91,10 @@ class MainControllerLockvane : public AbstractMainController {
 
     QSharedPointer<model::FileListModelLockvane> getFileListModel() const { return fileListModel_; }
 
+    // The warning that no program opens the read-only copy at `path`, as
+    // Open shows it, not yet run.
+    static view::MessageDialog* makeNoProgramMessage(const QString& path);
+
     // Tests: what asks for the folder of a restore (null: the toolkit's
     // folder chooser).
     typedef QString (*FolderChooser)(QWidget* parent, const QString& caption);
