@@ -224,11 +224,16 @@ struct Vault {
     std::shared_ptr<LockvaneHostFileDao> host;
 };
 
-// A digest form keyed as an enciphered profile's is (the key's bytes are
-// the test's own).
+// The digest form of a profile whose master key is 32 times `fill`, keyed as
+// the factories key it (PasswordManager::deriveContentDigestKey).
 std::shared_ptr<const qx::dao::ContentDigest> keyedForm(char fill = 'k')
 {
-    return std::make_shared<const qx::dao::ContentDigest>(qx::encrypt::SecretBytes(std::string(32, fill)));
+    qx::test::ScopedMetaTag quick(L"PASSWORD_KEY_ITERATIONS", L"1000");
+    const qx::app::PasswordManager profile(L"a secret 1", qx::encrypt::SecretBytes(std::string(32, fill)),
+                                           [](const std::string& key) {
+                                               return std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
+                                           });
+    return std::make_shared<const qx::dao::ContentDigest>(profile.deriveContentDigestKey());
 }
 
 // A vault whose catalogue keeps keyed digests.
