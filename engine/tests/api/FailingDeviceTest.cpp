@@ -300,24 +300,28 @@ TEST_F(FailingDevice, UnpluggedDuringACopyTheExceptionNamesTheFileInTheBackup)
             ::umount2(mountPoint.c_str(), MNT_DETACH);
             return true;
         });
-        std::vector<std::wstring> events = backUp();
+        const std::vector<std::wstring> events = backUp();
         if (events.empty())
             return std::string("no sync_end");
-        const std::vector<std::wstring> more = waitForEvent(L"unplugged_device");
-        events.insert(events.end(), more.begin(), more.end());
+        // The unplug watcher looks once a second: its event may come before
+        // the run's end or after it.
+        bool unplugged = false;
         std::string out;
         for (const std::wstring& event : events) {
             const std::wstring type = typeOf(event);
             if (type == L"exception")
                 out += "exception " + exceptionCode(event) + " [" + exceptionText(event) + "]|";
-            else if (type == L"sync_end" || type == L"unplugged_device")
-                out += qx::tools::narrow(type) + "|";
+            else if (type == L"sync_end")
+                out += "sync_end|";
+            unplugged = unplugged || type == L"unplugged_device";
         }
-        return out;
+        if (!unplugged)
+            unplugged = !waitForEvent(L"unplugged_device").empty();
+        return out + (unplugged ? "unplugged_device" : "no unplugged_device");
     });
     const std::string mirror = dataPath() + "/My Backup/P/FILES" + source();
     EXPECT_EQ("exception 2 [Failed to write to destination\nPath1: " + mirror +
-                  "/f005.txt]|sync_end|unplugged_device|",
+                  "/f005.txt]|sync_end|unplugged_device",
               r.text);
 }
 
