@@ -129,7 +129,7 @@ void VersionnedDeviceFileDao::updateItem(item from, item to,
                 waiting = partial;
         } catch (...) {
             removeQuietly(op, partial);
-            throw;
+            PartialFileName::rethrowNamed(partial, revision);
         }
     }
 

@@ -2,6 +2,7 @@
 
 #include "branding/BrandingSingleton.h"
 #include "controller/FlowDialogs.h"
+#include "controller/OnlineBackupController.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -29,6 +30,13 @@ namespace {
 const char kGeneralError[] = "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED";
 
 MainControllerLockvane::FolderChooser s_folderChooser = nullptr;
+MainControllerLockvane::Opener s_opener = nullptr;
+MainControllerLockvane::SlotProbe s_slotProbe = nullptr;
+
+bool openOnDesktop(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
 QString chooseFolder(QWidget* parent, const QString& caption)
 {
@@ -55,6 +63,8 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
 
     if (!bridge_.isNull()) {
         core::BackupActionController* bridge = bridge_.data();
+        connect(bridge, &core::BackupActionController::signal_devicePlugged, this,
+                &MainControllerLockvane::slot_devicePlugged, Qt::QueuedConnection);
         connect(bridge, &core::BackupActionController::signal_networkDropped, this,
                 &MainControllerLockvane::slot_endSyncing, Qt::QueuedConnection);
         connect(bridge, &core::BackupActionController::signal_deleteActionDone, this,
@@ -74,6 +84,10 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
             &AbstractMainController::slot_saveLastListSelectedItems);
     connect(list, &model::FileListModel::signal_openFileOnDevice, this,
             &MainControllerLockvane::slot_actionOpenFileOnDevice);
+    const QSharedPointer<OnlineBackupController> online = OnlineBackupController::getInstance();
+    if (!online.isNull())
+        connect(online.data(), &OnlineBackupController::signal_onlineBackupEnded, this,
+                &MainControllerLockvane::slot_checkOnlineBackupEnd);
 }
 
 MainControllerLockvane::~MainControllerLockvane() = default;
@@ -81,6 +95,29 @@ MainControllerLockvane::~MainControllerLockvane() = default;
 void MainControllerLockvane::setFolderChooserForTesting(FolderChooser chooser)
 {
     s_folderChooser = chooser;
+}
+
+void MainControllerLockvane::setOpenerForTesting(Opener opener)
+{
+    s_opener = opener;
+}
+
+void MainControllerLockvane::setSlotProbeForTesting(SlotProbe probe)
+{
+    s_slotProbe = probe;
+}
+
+// The application controller and the main window act on these.
+void MainControllerLockvane::slot_devicePlugged(bool)
+{
+    if (s_slotProbe)
+        s_slotProbe("slot_devicePlugged");
+}
+
+void MainControllerLockvane::slot_checkOnlineBackupEnd()
+{
+    if (s_slotProbe)
+        s_slotProbe("slot_checkOnlineBackupEnd");
 }
 
 void MainControllerLockvane::showError(const QString& key)
@@ -389,12 +426,27 @@ void MainControllerLockvane::doAction()
 
 void MainControllerLockvane::openEncryptedFile()
 {
+    QString unopened;
     if (!restored_.isEmpty()) {
         const QString path = childPath(restoreDestination_, restored_.first().name);
         QFile::setPermissions(path, QFile::ReadOwner);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (!(s_opener ? s_opener : &openOnDesktop)(QUrl::fromLocalFile(path)))
+            unopened = path;
     }
     displayFilesError(OpenOnDevice);
+    if (unopened.isEmpty())
+        return;
+    // No program of the desktop takes this kind of file: the user opens the
+    // copy another way.
+    QScopedPointer<view::MessageDialog> message(makeNoProgramMessage(unopened));
+    message->exec();
+}
+
+view::MessageDialog* MainControllerLockvane::makeNoProgramMessage(const QString& path)
+{
+    const QString text = core::AppActionController::translate(QStringLiteral("QT_QJ_POP_NO_PROGRAM_TO_OPEN"))
+                             .arg(QDir::toNativeSeparators(path));
+    return FlowDialogs::makeMessage(view::QxWindow::Warning, text, false);
 }
 
 QMimeData* MainControllerLockvane::prepareMimeData(const QList<Entry>& entries) const

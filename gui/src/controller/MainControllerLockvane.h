@@ -40,11 +40,18 @@
 //   current item into the temporary restore folder, made owner-read-only
 //   (0400) and handed to the desktop as a file URL; not opened when its
 //   restore failed. Restored files in the temporary folder are made 0400.
+//   When the desktop has no program for it (the opener answers false), a
+//   warning "QT_QJ_POP_NO_PROGRAM_TO_OPEN" gives the read-only copy's path.
 // - Failures: "QT_BACKUP_BCKP_G_TARGET_NOT_FOUND" for an open, else
 //   "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR". Without a
 //   temporary restore folder (no private folder) a copy or an open fails
 //   whole with that message; never a relative path.
 // Dragging out does nothing on this platform.
+//
+// A device plugged or unplugged (the bridge's signal_devicePlugged, queued)
+// and the end of an online backup (OnlineBackupController's
+// signal_onlineBackupEnded) reach slots that do nothing here: the
+// application controller and the main window act on them.
 //
 // The current and selected items are the base's: forgotten when the list
 // is cleared (the model is watched).
@@ -84,10 +91,21 @@ class MainControllerLockvane : public AbstractMainController {
 
     QSharedPointer<model::FileListModelLockvane> getFileListModel() const { return fileListModel_; }
 
+    // The warning that no program opens the read-only copy at `path`, as
+    // Open shows it, not yet run.
+    static view::MessageDialog* makeNoProgramMessage(const QString& path);
+
     // Tests: what asks for the folder of a restore (null: the toolkit's
     // folder chooser).
     typedef QString (*FolderChooser)(QWidget* parent, const QString& caption);
     static void setFolderChooserForTesting(FolderChooser chooser);
+    // Tests: what hands a file to the desktop (null: QDesktopServices).
+    typedef bool (*Opener)(const QUrl& url);
+    static void setOpenerForTesting(Opener opener);
+    // Tests: told the name of each slot that hears a device or an online
+    // backup end (null: nobody).
+    typedef void (*SlotProbe)(const char* slot);
+    static void setSlotProbeForTesting(SlotProbe probe);
 
     // What the pending clipboard content or the running restore run is for.
     enum PendingAction : int {
@@ -127,9 +145,11 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_manageResult(qx::core::lastRequestType_t kind, qx::core::RequestResult result) override;
 
   private slots:
+    void slot_devicePlugged(bool isUnplugged);
     void slot_endSyncing(QString pStatus, int code, QString detail);
     void slot_initNbFile4PleaseWait();
     void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
+    void slot_checkOnlineBackupEnd();
 
   private:
     // What a run needs of an item, copied at its start.

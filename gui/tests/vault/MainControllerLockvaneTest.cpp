@@ -2,12 +2,14 @@
 // the ends of an add run by code, refused adds and deletes, the delete
 // counter, restore runs (a refused middle item, names that are not one path
 // component, folders and files in each other's place), copy's clipboard,
-// open's read-only copy, and the paste road after a cut.
+// open's read-only copy and a copy no program opens, the paste road after a
+// cut, and the device and online ends it hears without acting.
 #include "support/QxTest.h"
 
 #include "VaultListFixtures.h"
 #include "branding/TestEdition.h"
 #include "controller/MainControllerLockvane.h"
+#include "controller/OnlineBackupController.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxMimeData.h"
@@ -40,6 +42,22 @@ QString s_chosenFolder;
 QString chosenFolder(QWidget*, const QString&)
 {
     return s_chosenFolder;
+}
+
+QStringList s_heardSlots;
+
+void heardSlot(const char* slot)
+{
+    s_heardSlots << QString::fromLatin1(slot);
+}
+
+QList<QUrl> s_offeredUrls;
+
+// A desktop that has no program for any file.
+bool openNothing(const QUrl& url)
+{
+    s_offeredUrls << url;
+    return false;
 }
 
 QStringList callNames(const char* function)
@@ -76,7 +94,9 @@ class MainControllerLockvaneTest : public QObject {
     void restoreToAFolderOverItemsOfTheOtherKind();
     void openMakesAReadOnlyCopyAndHandsItOver();
     void withoutAPrivateFolderCopyFailsWhole();
+    void openWithNoProgramSaysWhereTheCopyIs();
     void pasteAfterCut();
+    void deviceAndOnlineEndsReachSlotsThatDoNothing();
 
   private:
     void select(const QStringList& names);
@@ -106,6 +126,8 @@ void MainControllerLockvaneTest::init()
 void MainControllerLockvaneTest::cleanup()
 {
     MainControllerLockvane::setFolderChooserForTesting(nullptr);
+    MainControllerLockvane::setOpenerForTesting(nullptr);
+    MainControllerLockvane::setSlotProbeForTesting(nullptr);
     controller_.reset();
     model_.reset();
     qx::core::ActionControllerLazyFactory::reset();
@@ -429,6 +451,40 @@ void MainControllerLockvaneTest::withoutAPrivateFolderCopyFailsWhole()
         QSKIP("a private temporary folder is found all the same");
 }
 
+void MainControllerLockvaneTest::openWithNoProgramSaysWhereTheCopyIs()
+{
+    const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
+    qx::fake::setAnswer("qxBackup_StartRestore", [temporary](const qx::fake::Call&) {
+        QDir().mkpath(temporary);
+        QFile copy(temporary + "/a.txt");
+        copy.open(QIODevice::WriteOnly);
+        copy.write("plain");
+        return qx::fake::Answer(L"");
+    });
+    // The catalogue's text has the copy's place in it.
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring key = call.args.at(0);
+        return qx::fake::Answer(key == L"QT_QJ_POP_NO_PROGRAM_TO_OPEN" ? L"No program: %1"
+                                                                       : L"T(" + key + L")");
+    });
+    MainControllerLockvane::setOpenerForTesting(&openNothing);
+    s_offeredUrls.clear();
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    qx::test::ModalAnswer notice = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    model_->slot_doubleClicked(model_->index(2, 0)); // a.txt
+    QVERIFY(notice.answered());
+    qx::test::ModalAnswer warning = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    copyEnd(true);
+    QCOMPARE(s_offeredUrls, QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt")}));
+    QVERIFY(warning.answered());
+    QCOMPARE(warning.text(), "No program: " + QDir::toNativeSeparators(temporary + "/a.txt"));
+    // The pop-up went before the warning; the copy stays, read-only.
+    QCOMPARE(hidden.count(), 1);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(temporary + "/a.txt").constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0400));
+}
+
 void MainControllerLockvaneTest::pasteAfterCut()
 {
     QSignalSpy paste(controller_.data(), &MainControllerLockvane::signal_paste);
@@ -444,6 +500,24 @@ void MainControllerLockvaneTest::pasteAfterCut()
     controller_->slot_actionPaste();
     QCOMPARE(internal.count(), 2);
     QCOMPARE(paste.count(), 1);
+}
+
+void MainControllerLockvaneTest::deviceAndOnlineEndsReachSlotsThatDoNothing()
+{
+    MainControllerLockvane::setSlotProbeForTesting(&heardSlot);
+    s_heardSlots.clear();
+    QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    // The device's change comes through the event loop.
+    emit qx::core::BackupActionController::getInstance()->signal_devicePlugged(true);
+    QVERIFY(s_heardSlots.isEmpty());
+    QTRY_COMPARE(s_heardSlots, QStringList({"slot_devicePlugged"}));
+    emit qx::controller::OnlineBackupController::getInstance()->signal_onlineBackupEnded();
+    QCOMPARE(s_heardSlots, QStringList({"slot_devicePlugged", "slot_checkOnlineBackupEnd"}));
+    QCOMPARE(shown.count() + hidden.count() + completed.count(), 0);
+    QVERIFY(qx::fake::calls().empty());
+    QCOMPARE(model_->rowCount(), 5);
 }
 
 QX_TEST_CLASS(MainControllerLockvaneTest)
