@@ -6,7 +6,7 @@
 // the list, on the drop box, a paste) and its end is read where the user
 // sees it: the drop box's tick (signal_dropCompleted), the message, the
 // please-wait pop-up, the list.
-// - Three adds in a row end once each, in order, well.
+// - Adds in a row, one by each road, end once each, in order, well.
 // - Stop pressed at the first item stored: the add ends stopped, without a
 //   tick or a message, and the list shows what the engine holds; the pop-up
 //   stands at every event from the add's begin to its end.
@@ -32,6 +32,8 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
+#include "model/VaultAddModel.h"
+#include "support/ChildWidget.h"
 #include "support/ViewSupport.h"
 #include "vault/VaultRows.h"
 #include "view/vault/LockvaneFileListWidget.h"
@@ -45,6 +47,9 @@
 #include <QDomDocument>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QDialogButtonBox>
+#include <QListView>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
@@ -53,6 +58,7 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -183,11 +189,13 @@ struct ShippedWindow {
             return;
         model = window->mainController()->getFileListModel();
         completed.reset(new QSignalSpy(window->mainController(), &MainControllerLockvane::signal_dropCompleted));
+        codes.reset(new QSignalSpy(window->mainController()->addModel(), &qx::model::VaultAddModel::signal_addEnded));
         entered = waitFor([&] { return model->getCurrentDirectory().size() == 1; });
     }
     ~ShippedWindow()
     {
         completed.reset();
+        codes.reset();
         flow.reset();
         qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
         qx::core::ProfileSettings::resetForTesting();
@@ -201,6 +209,13 @@ struct ShippedWindow {
     }
     qx::view::LockvaneFileListWidget* list() const { return window->fileList(); }
     QString vaultFolder() const { return model->getCurrentDirectory().value(0); }
+    QList<int> endCodes() const
+    {
+        QList<int> out;
+        for (const QList<QVariant>& args : *codes)
+            out << args.at(1).toInt();
+        return out;
+    }
     // The drop box's ticks and crosses, in order ("tick", "no tick").
     QStringList ends() const
     {
@@ -215,6 +230,8 @@ struct ShippedWindow {
     QPointer<LockvaneMainWindow> window;
     QSharedPointer<FileListModelLockvane> model;
     std::unique_ptr<QSignalSpy> completed;
+    // The adds' ends as the controller got them: their codes, in order.
+    std::unique_ptr<QSignalSpy> codes;
     bool entered = false;
 };
 
@@ -291,7 +308,7 @@ int tooSmallChild(int, char**)
             recording);
         std::printf("%s; \"%s\"; listed %s; events %s\n", qPrintable(seen.ends), qPrintable(seen.message),
                     qPrintable(seen.listed.join(",")), qPrintable(recording.events.join(",")));
-        if (seen.ends == "no tick" &&
+        if (seen.ends == "no tick" && shipped.endCodes() == QList<int>({769}) &&
             seen.message == AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") &&
             seen.listed == QStringList({"a note.txt"}))
             status = 0;
@@ -333,7 +350,7 @@ int readOnlyChild(int, char**)
         const Seen seen = addAndSee(shipped, {QUrl::fromLocalFile(source + "/letter.txt")}, recording);
         std::printf("%s; \"%s\"; listed %s; events %s\n", qPrintable(seen.ends), qPrintable(seen.message),
                     qPrintable(seen.listed.join(",")), qPrintable(recording.events.join(",")));
-        if (seen.ends == "no tick" &&
+        if (seen.ends == "no tick" && shipped.endCodes() == QList<int>({770}) &&
             seen.message.contains(AppActionController::translate("QT_QJ_ADD_FAILED_READ_ONLY")) &&
             seen.listed.isEmpty())
             status = 0;
@@ -427,7 +444,7 @@ class VaultAddOverEngineTest : public QObject {
     Q_OBJECT
 
   private slots:
-    void threeAddsInARowEndOnceEach();
+    void addsInARowEndOnceEach();
     void stopAtTheFirstStoredItem();
     void anAddDuringAnotherWaitsForIt();
     void aDriveTooSmallSaysNotEnoughSpace();
@@ -435,20 +452,23 @@ class VaultAddOverEngineTest : public QObject {
     void aFailedSettingsWriteKeepsTheFile();
 };
 
-void VaultAddOverEngineTest::threeAddsInARowEndOnceEach()
+void VaultAddOverEngineTest::addsInARowEndOnceEach()
 {
     using namespace vaultaddengine;
     const QString home = QDir::homePath();
     QVERIFY(writeFile(home + "/three/letter.txt", "dear Anna"));
     QVERIFY(writeFile(home + "/three/photo.jpg", "jpeg"));
     QVERIFY(writeFile(home + "/three/notes/todo.txt", "milk"));
+    QVERIFY(writeFile(home + "/three/card.txt", "happy birthday"));
     ShippedWindow shipped(home + "/key three", "Three");
     QVERIFY2(shipped.ready(), "the vault did not open");
     QVERIFY(shipped.edition());
     Recording recording;
-    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
+    std::unique_ptr<qx::test::ModalAnswer> answer(
+        new qx::test::ModalAnswer(qx::test::autoAnswerNextModal(QDialog::Accepted, 60000)));
 
-    // On the list, on the drop box, pasted into the list.
+    // On the list, on the drop box, pasted into the list, chosen in the
+    // add-files dialog: each after the end of the one before.
     drop(shipped.list()->viewport(), {QUrl::fromLocalFile(home + "/three/letter.txt")});
     QVERIFY(waitFor([&] { return recording.ends() == 1 && shipped.completed->count() >= 1; }));
     QVERIFY(waitFor([&] { return rowNames(*shipped.model) == QStringList({"letter.txt"}); }));
@@ -460,11 +480,46 @@ void VaultAddOverEngineTest::threeAddsInARowEndOnceEach()
     QVERIFY(waitFor([&] {
         return rowNames(*shipped.model) == QStringList({"notes", "letter.txt", "photo.jpg"});
     }));
+    // No message so far; the next modal dialog is the user's choice.
+    QVERIFY2(!answer->answered(), qPrintable(answer->text()));
+    answer.reset();
+    bool chosen = false;
+    QTimer choosing;
+    QObject::connect(&choosing, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        if (dialog->directory().absolutePath() != home + "/three")
+            dialog->setDirectory(home + "/three");
+        // As the user does, once the dialog has read the folder (on a thread
+        // of its own): a click on the file, then on the accept button.
+        auto* list = dialog->findChild<QListView*>("listView");
+        QModelIndex card;
+        for (int row = 0; list != nullptr && row < list->model()->rowCount(list->rootIndex()); ++row)
+            if (list->model()->index(row, 0, list->rootIndex()).data().toString() == "card.txt")
+                card = list->model()->index(row, 0, list->rootIndex());
+        if (!card.isValid() || !list->visualRect(card).isValid())
+            return;
+        choosing.stop();
+        chosen = true;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualRect(card).center());
+        dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Open)->click();
+    });
+    choosing.start(20);
+    qx::test::child<QPushButton>(*shipped.window, "addBtn")->click();
+    QVERIFY(chosen);
+    answer.reset(new qx::test::ModalAnswer(qx::test::autoAnswerNextModal(QDialog::Accepted, 60000)));
+    QVERIFY(waitFor([&] { return recording.ends() == 4 && shipped.completed->count() >= 4; }));
+    QVERIFY2(waitFor([&] {
+                 return rowNames(*shipped.model) == QStringList({"notes", "card.txt", "letter.txt", "photo.jpg"});
+             }),
+             qPrintable(rowNames(*shipped.model).join(",")));
     QCoreApplication::processEvents();
 
-    QCOMPARE(shipped.ends(), QStringList({"tick", "tick", "tick"}));
-    QCOMPARE(recording.count("sync_end COMPLETE"), 3);
-    QVERIFY2(!answer.answered(), qPrintable(answer.text()));
+    QCOMPARE(shipped.ends(), QStringList({"tick", "tick", "tick", "tick"}));
+    QCOMPARE(shipped.endCodes(), QList<int>({0, 0, 0, 0}));
+    QCOMPARE(recording.count("sync_end COMPLETE"), 4);
+    QVERIFY2(!answer->answered(), qPrintable(answer->text()));
 }
 
 void VaultAddOverEngineTest::stopAtTheFirstStoredItem()
@@ -505,6 +560,7 @@ void VaultAddOverEngineTest::stopAtTheFirstStoredItem()
     QVERIFY(stopped);
     QCOMPARE(recording.count("sync_end INTERRUPTED"), 1);
     QCOMPARE(shipped.ends(), QStringList({"no tick"}));
+    QCOMPARE(shipped.endCodes(), QList<int>({qx::model::VaultAddModel::kStopped}));
     QVERIFY2(!answer.answered(), qPrintable(answer.text()));
     QVERIFY2(hiddenAt.isEmpty(), qPrintable("hidden at " + hiddenAt.join(",")));
     QVERIFY(!wait->isVisible());
@@ -548,6 +604,7 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
 
     QVERIFY(second);
     QCOMPARE(shipped.ends(), QStringList({"tick", "tick"}));
+    QCOMPARE(shipped.endCodes(), QList<int>({0, 0}));
     QCOMPARE(recording.count("sync_end COMPLETE"), 2);
     // The second began after the first had ended.
     const int firstEnd = recording.events.indexOf("sync_end COMPLETE");
