@@ -1,7 +1,9 @@
 #include "app/LockvaneDaoFactory.h"
 
 #include "app/Application.h"
+#include "app/BackupDaoFactory.h"
 #include "app/ChunkCypher.h"
+#include "dao/ContentDigest.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
 #include "dbg/Log.h"
@@ -56,7 +58,8 @@ LockvaneDaoFactory::createDao(const qx::options::Options& options, const path& b
     if (cypher) {
         const path catalogue =
             profileFolder / qx::coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH");
-        auto catalogueDriver = std::make_shared<qx::diskfiledao::SQLFileDriver>(catalogue, profileFolder, cypher);
+        auto catalogueDriver = std::make_shared<qx::diskfiledao::SQLFileDriver>(
+            catalogue, profileFolder, cypher, BackupDaoFactory::contentDigestOf(*passwordManager));
         const auto physical = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(snapshot->getOperator()->getDriver());
         if (!physical)
             throw std::logic_error("The vault's store has no file driver");

@@ -1,5 +1,6 @@
 #include "diskfiledao/SQLFileDriver.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/CypheredStreamFactory.h"
 #include "dao/ICypher.h"
 #include "dao/IInputStream.h"
@@ -28,6 +29,9 @@
 #include <boost/filesystem/operations.hpp>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -187,14 +191,25 @@ class Savepoint {
 
 } // namespace
 
-SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher)
-    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_own(false), m_staleIds(false)
+SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher,
+                             std::shared_ptr<const qx::dao::ContentDigest> digest)
+    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_digest(std::move(digest)),
+      m_own(false), m_staleIds(false)
 {
     QX_LOG_FUNCTION(log);
     boost::system::error_code ec;
     const bool existed = boost::filesystem::exists(m_databasePath, ec);
     if (!existed && m_databasePath.has_parent_path())
         qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_databasePath.parent_path().string()));
+    if (!existed) {
+        // Made 0600 before SQLite opens it: the names are enciphered, the
+        // sizes and times are not, and SQLite gives its journals the
+        // catalogue's own mode. Where the file system keeps no modes the
+        // mount decides; a file that cannot be made here fails to connect.
+        const int fd = ::open(m_databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     m_db = std::make_shared<sqlite::database>();
     if (m_db->connect(m_databasePath.string().c_str()) != SQLITE_OK)
         throw std::runtime_error("Can't connect to SQL Database");
@@ -567,9 +582,15 @@ FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttr
 
 void SQLFileDriver::clearMd5(long long id)
 {
+    setMd5(id, std::string());
+}
+
+void SQLFileDriver::setMd5(long long id, const std::string& md5)
+{
     Lock lock(m_mutex);
     guarded("md5", [&] {
-        command cmd(*m_db, "UPDATE file SET md5='' WHERE id=:fileId;");
+        command cmd(*m_db, "UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        bindText(cmd, ":md5", md5);
         bindInt(cmd, ":fileId", id);
         run(cmd, "md5");
     });
@@ -637,7 +658,7 @@ void SQLFileDriver::createEmptyFile(const path& file)
     // The path first: it was just enciphered for the lookup.
     const std::string uri = crypt(utf8Of(makeLocalPath(file)));
     const std::string name = crypt(nameOf(file));
-    const std::string md5 = qx::tools::Md5::compute(std::string());
+    const std::string md5 = m_digest ? m_digest->ofEmptyContent() : qx::tools::Md5::compute(std::string());
     guarded("file", [&] {
         query& cmd = prepared("INSERT INTO file (name, uri, dateModifUtc, dateModifLocale, fileSize, parentFolderId, "
                               "dateCreationUtc, dateAccessUtc, md5 ) VALUES (:name, :uri, :dateModifUtc, "
