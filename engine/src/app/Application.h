@@ -496,7 +496,8 @@ class Application : public application::AbstractApplication {
     // queue (the copy running or queued before is stopped first).
     // std::logic_error "Bad Dao type" when the current profile is no vault.
     virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped);
-    // Stops the running copy into the vault and drops the queued ones.
+    // Stops the running copy into the vault and drops the queued ones, each
+    // of which tells "sync_begin" and "sync_end" INTERRUPTED (withdrawn).
     virtual void stopDroppedItemsAction();
     // Queues the request on the network queue; it is answered as
     // "http_request_*" events. A malformed address: std::invalid_argument.

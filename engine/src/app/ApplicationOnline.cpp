@@ -551,7 +551,16 @@ void Application::stopDroppedItemsAction()
         return;
     if (!action->isFinished())
         action->stop();
-    getActionQueue()->remove_if(qx::actions::ActionIs<SecureDroppedItemsAction>());
+    // A drop taken off the queue tells its end, so that nobody waits for it.
+    std::vector<std::shared_ptr<SecureDroppedItemsAction>> withdrawn;
+    getActionQueue()->remove_if([&withdrawn](const qx::actions::ActionQueue::ActionPtr& queued) {
+        auto drop = std::dynamic_pointer_cast<SecureDroppedItemsAction>(queued);
+        if (drop)
+            withdrawn.push_back(drop);
+        return drop != nullptr;
+    });
+    for (const std::shared_ptr<SecureDroppedItemsAction>& drop : withdrawn)
+        drop->withdraw();
 }
 
 void Application::sendHttpRequest(const std::wstring& address)

@@ -63,12 +63,17 @@ class GuardSyncEvent {
     const engine::ISyncEventFactory& factory() const { return *factory_; }
     void push(const std::shared_ptr<events::IEvent>& event) const { queue_->push(event); }
 
-    void finish()
+    // "sync_end", then the reports of what cut the run short, pushed
+    // together: nothing comes between them, not even what the application
+    // pushes on hearing "sync_end".
+    void finish(const std::vector<std::shared_ptr<events::IEvent>>& reports = {})
     {
         if (finished_)
             return;
         finished_ = true;
-        queue_->push(factory_->syncEndEvent());
+        std::vector<std::shared_ptr<events::IEvent>> together{factory_->syncEndEvent()};
+        together.insert(together.end(), reports.begin(), reports.end());
+        queue_->pushTogether(together);
     }
 
   private:
@@ -173,15 +178,20 @@ class GuardExecuteInProgress {
 
 namespace {
 
-void pushException(const std::shared_ptr<events::EventQueue>& queue, const std::exception_ptr& failure)
+// The "exception" event of a failure, as the worker would report it; empty
+// for a thread interruption, which is passed on untold.
+std::shared_ptr<events::IEvent> exceptionReport(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const tools::SerializableException& e) {
-        queue->push(std::make_shared<events::ExceptionEvent>(e));
+        return std::make_shared<events::ExceptionEvent>(e);
     } catch (const std::exception& e) {
-        queue->push(std::make_shared<events::ExceptionEvent>(e));
+        return std::make_shared<events::ExceptionEvent>(e);
+    } catch (const boost::thread_interrupted&) {
+        return nullptr;
     } catch (...) {
+        return std::make_shared<events::ExceptionEvent>(std::runtime_error("Unknown fatal exception"));
     }
 }
 
@@ -285,6 +295,8 @@ void SecureDroppedItemsAction::execute()
 {
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
+        if (state_ != State::Queued)
+            return; // withdrawn: its end is told already
         state_ = State::Running;
     }
     GuardSyncEvent events(eventQueue_, std::make_shared<sync::SyncEventFactory>());
@@ -304,13 +316,33 @@ void SecureDroppedItemsAction::execute()
     if (cutShort || failure || commitFailure)
         events.interrupted();
     endRun();
-    events.finish();
-    if (failure && commitFailure)
-        pushException(eventQueue_, commitFailure);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (commitFailure)
-        std::rethrow_exception(commitFailure);
+    // The run's own failure, then the commit's, told right after its end.
+    std::vector<std::shared_ptr<events::IEvent>> reports;
+    std::exception_ptr untold;
+    for (const std::exception_ptr& cause : {failure, commitFailure}) {
+        if (!cause)
+            continue;
+        if (const std::shared_ptr<events::IEvent> report = exceptionReport(cause))
+            reports.push_back(report);
+        else
+            untold = cause;
+    }
+    events.finish(reports);
+    if (untold)
+        std::rethrow_exception(untold);
+}
+
+void SecureDroppedItemsAction::withdraw()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (state_ != State::Queued)
+            return;
+        state_ = State::Ended;
+    }
+    const auto factory = std::make_shared<sync::SyncEventFactory>();
+    factory->setInterrupted();
+    eventQueue_->pushTogether({factory->syncBeginEvent(), factory->syncEndEvent()});
 }
 
 void SecureDroppedItemsAction::endRun()

@@ -29,11 +29,19 @@
 //
 // Failures: an item's error is its event and the run goes on, except a full
 // disk (28) or a read-only file system (30), which end it: the commit, then
-// "sync_end" INTERRUPTED, then the error goes to the worker ("exception").
-// A host DAO that cannot be built ends the run the same way. When the
-// commit failed as well, its own "exception" event comes right after
-// "sync_end", before the run's error. A thread interruption ends the run
-// the same way and goes on untouched.
+// "sync_end" INTERRUPTED with the error's "exception" event right after it,
+// pushed together with it (EventQueue::pushTogether), so that nothing comes
+// between the end and its cause, not even what the application pushes on
+// hearing "sync_end"; the action then ends normally (the worker has nothing
+// to tell). A host DAO that cannot be built ends the run the same way. When
+// the commit failed as well, its own "exception" event follows the run's
+// error's, in the same push. A thread interruption ends the run the same
+// way, untold, and goes on untouched.
+//
+// Withdrawn (withdraw, called by whoever takes the action off its queue
+// before it ran): "sync_begin" and "sync_end" INTERRUPTED, pushed together,
+// so a host that waits for the drop's end is not left waiting; the action
+// then does nothing if it is run all the same.
 //
 // Threads: execute runs on the main worker. stop (any thread) sets the
 // atomic stop flag, read before each item, and, while the run is in
@@ -88,6 +96,9 @@ class SecureDroppedItemsAction : public qx::actions::IAction {
 
     void execute() override;
     virtual void stop();
+    // The drop was taken off its queue before it ran (any thread): its begin
+    // and its interrupted end are told. Nothing once it has begun.
+    void withdraw();
     virtual bool isFinished() const;
 
     // The computer-side DAO "HPFS" over the folder, listing the paths given

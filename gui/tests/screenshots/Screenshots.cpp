@@ -522,6 +522,10 @@ const Screen kWindows[] = {
     {"vault_tutorial", screenshots::vaultTutorial},
     {"vault_please_wait_stop", screenshots::vaultPleaseWaitStop},
     {"vault_context_menu", screenshots::vaultContextMenu},
+    {"vault_add_in_progress", screenshots::vaultAddInProgress},
+    {"vault_add_no_space", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::NoSpace); }},
+    {"vault_add_read_only", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::ReadOnly); }},
+    {"vault_add_partly_failed", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::PartlyFailed); }},
     // The vault login window on its three first pages; the manager's tray
     // menu.
     {"vault_login_window_install",
