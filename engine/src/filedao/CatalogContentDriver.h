@@ -4,11 +4,14 @@
 // with every content read checked against its catalogue row.
 //
 // newInputStream(p), for a numbered content path p of the catalogue (see
-// CatalogFileOperator): the deciphered length must be the row's fileSize
-// (else FileException code 5 at once); when the row has an MD5, the bytes
-// read are digested and, at the read that delivers the last byte (before
-// handing it out), compared with it. A mismatch is FileException code 5
-// "The stored content does not match its MD5" on a catalogue this build
+// CatalogFileOperator): the stored form must decipher into a content of
+// the row's fileSize, its header a length and its stored length the one
+// the header announces (else tools::DamageException store "content",
+// damage "cipher", code 92, at once or at the read that finds it out);
+// when the row has an MD5, the bytes read are digested and, at the read
+// that delivers the last byte (before handing it out), compared with it. A
+// mismatch is DamageException damage "digest", code 94, "The stored
+// content does not match its MD5" on a catalogue this build
 // created (its rows' MD5s are right); on an older catalogue, whose writers
 // stored wrong MD5s in several paths, it is traced and the row's MD5
 // cleared, so that it is computed again. A path that is no numbered

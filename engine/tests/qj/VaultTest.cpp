@@ -386,10 +386,10 @@ TEST(Vault, ASwappedOrCutContentIsAnError)
     writeFile(one, readFile(two));
     writeFile(two, first);
     v.open();
-    EXPECT_EQ("5|The stored content does not match its MD5",
+    EXPECT_EQ("94|The stored content does not match its MD5",
               outcomeOf([&] { v.read(v.folder("/MYVAULT/A.TXT/")); }));
     writeFile(three, first);
-    EXPECT_EQ("5|The stored content does not have its catalogued length",
+    EXPECT_EQ("92|The stored content does not have its catalogued length",
               outcomeOf([&] { v.read(v.folder("/MYVAULT/C.TXT/")); }));
 
     // In a catalogue of an older build a mismatch only clears the MD5,
