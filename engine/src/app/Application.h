@@ -500,10 +500,14 @@ class Application : public application::AbstractApplication {
     // The dropped items by the folder they were dropped from (UTF-8 full
     // paths), as the vault's drop action takes them.
     typedef std::map<std::wstring, std::list<std::shared_ptr<std::string>>> DroppedItems;
+    // A dropped item's UTF-8 full path -> the name it is stored under in
+    // the vault folder (see SecureDroppedItemsAction); absent: its own.
+    typedef std::map<std::string, std::string> StoredNames;
     // Copies the dropped items into the vault folder targetId on the main
     // queue (the copy running or queued before is stopped first).
     // std::logic_error "Bad Dao type" when the current profile is no vault.
-    virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped);
+    virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped,
+                                    const StoredNames& storedNames = StoredNames());
     // Stops the running copy into the vault and drops the queued ones.
     virtual void stopDroppedItemsAction();
     // Queues the request on the network queue; it is answered as
