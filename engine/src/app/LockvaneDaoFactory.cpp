@@ -1,7 +1,9 @@
 #include "app/LockvaneDaoFactory.h"
 
 #include "app/Application.h"
+#include "app/BackupDaoFactory.h"
 #include "app/ChunkCypher.h"
+#include "dao/ContentDigest.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
 #include "dbg/Log.h"
@@ -63,8 +65,8 @@ LockvaneDaoFactory::createDao(const qx::options::Options& options, const path& b
         const auto absent = qx::filedao::CatalogFileOperator::holdsNumberedContent(snapshotFolder)
                                 ? qx::diskfiledao::SQLFileDriver::Absent::Refuse
                                 : qx::diskfiledao::SQLFileDriver::Absent::Create;
-        auto catalogueDriver =
-            std::make_shared<qx::diskfiledao::SQLFileDriver>(catalogue, profileFolder, cypher, absent);
+        auto catalogueDriver = std::make_shared<qx::diskfiledao::SQLFileDriver>(
+            catalogue, profileFolder, cypher, BackupDaoFactory::contentDigestOf(*passwordManager), absent);
         const auto physical = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(snapshot->getOperator()->getDriver());
         if (!physical)
             throw std::logic_error("The vault's store has no file driver");

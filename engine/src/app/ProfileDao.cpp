@@ -92,6 +92,14 @@ void closeToOthers(const std::wstring& path)
     }
 }
 
+// The vault edition keeps every folder it makes below its data folder
+// closed to other users: a copy of the vault's folder made with the usual
+// tools then carries no open mode along.
+bool closesItsFolders()
+{
+    return coreres::CoreRes::translate(L"IS_VAULT") == L"true";
+}
+
 // The "profile" root of a profile file's text; throws what is wrong.
 const TiXmlElement& profileRoot(TiXmlDocument& document, const std::string& bytes)
 {
@@ -120,6 +128,8 @@ ProfileDao::ProfileDao(const std::wstring& rootPath,
         throw std::invalid_argument("ProfileDao: the root folder is empty");
     if (!lexists(m_rootPath))
         FileSystemTools::create_directories(m_rootPath);
+    if (closesItsFolders())
+        closeToOthers(m_rootPath);
 }
 
 ProfileDao::~ProfileDao() = default;
@@ -209,6 +219,8 @@ void ProfileDao::setPath(const std::wstring& path)
     m_dirty = true;
     if (!lexists(m_rootPath))
         FileSystemTools::create_directories(m_rootPath);
+    if (closesItsFolders())
+        closeToOthers(m_rootPath);
 }
 
 bool ProfileDao::isAvailable(const std::wstring&) const
@@ -331,6 +343,9 @@ bool ProfileDao::create(const std::wstring& givenName,
         try {
             FileSystemTools::create_directories(backupPath);
             FileSystemTools::create_hidden_directories(revisionsPath);
+            if (closesItsFolders())
+                for (const std::wstring& made : {profilePath, backupPath, revisionsPath})
+                    closeToOthers(made);
         } catch (const tools::FileException& e) {
             if (e.getErrorCode() == 28) {
                 undo();

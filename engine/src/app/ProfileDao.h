@@ -30,6 +30,9 @@
 // closed to other users (0700) and the file made 0600 after it, so a
 // profile made or written now is private, and an older one becomes so at
 // its next save (modes a file system cannot keep are left as they are).
+// In the vault edition (IS_VAULT "true") the root and the folders create
+// makes (profile folder, backup and revisions folders) are closed to other
+// users (0700) as well, the root also when it was there before.
 // update refuses (false) to write over a file that holds another
 // profile's uid (a folder renamed by the user frees its login name for a
 // new profile). update copies the keys into the record before saving: from the

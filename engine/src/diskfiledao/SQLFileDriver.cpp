@@ -1,5 +1,6 @@
 #include "diskfiledao/SQLFileDriver.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/CypheredStreamFactory.h"
 #include "dao/ICypher.h"
 #include "dao/IInputStream.h"
@@ -36,6 +37,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -265,9 +267,9 @@ bool malformed(int rc)
 } // namespace
 
 SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher,
-                             Absent absent)
-    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_own(false), m_rootId(-1),
-      m_unreachableCount(0), m_batch(std::make_shared<Batch>()), m_staleIds(false)
+                             std::shared_ptr<const qx::dao::ContentDigest> digest, Absent absent)
+    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_digest(std::move(digest)),
+      m_own(false), m_rootId(-1), m_unreachableCount(0), m_batch(std::make_shared<Batch>()), m_staleIds(false)
 {
     QX_LOG_FUNCTION(log);
     open(absent);
@@ -293,9 +295,21 @@ void SQLFileDriver::open(Absent absent)
         damaged("empty", m_databasePath);
     if (!existed && m_databasePath.has_parent_path())
         qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_databasePath.parent_path().string()));
+    if (!existed) {
+        // Made 0600 before SQLite opens it: the names are enciphered, the
+        // sizes and times are not, and SQLite gives its journals the
+        // catalogue's own mode. Where the file system keeps no modes the
+        // mount decides; a file that cannot be made here fails to connect.
+        const int fd = ::open(m_databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0)
+            ::close(fd);
+    }
     m_db = std::make_shared<sqlite::database>();
-    if (m_db->connect(m_databasePath.string().c_str()) != SQLITE_OK)
+    if (m_db->connect(m_databasePath.string().c_str()) != SQLITE_OK) {
+        if (!existed)
+            throw std::runtime_error("Can't connect to SQL Database");
         damaged("unreadable", m_databasePath);
+    }
     m_db->set_busy_timeout(kBusyTimeoutMs);
 
     bool fresh = !existed || empty;
@@ -739,9 +753,15 @@ FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttr
 
 void SQLFileDriver::clearMd5(long long id)
 {
+    setMd5(id, std::string());
+}
+
+void SQLFileDriver::setMd5(long long id, const std::string& md5)
+{
     Lock lock(m_mutex);
     guarded("md5", [&] {
-        command cmd(*m_db, "UPDATE file SET md5='' WHERE id=:fileId;");
+        command cmd(*m_db, "UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        bindText(cmd, ":md5", md5);
         bindInt(cmd, ":fileId", id);
         run(cmd, "md5");
     });
@@ -814,7 +834,7 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
     // The path first: it was just enciphered for the lookup.
     const std::string uri = crypt(utf8Of(makeLocalPath(file)));
     const std::string name = crypt(nameOf(file));
-    const std::string md5 = qx::tools::Md5::compute(std::string());
+    const std::string md5 = m_digest ? m_digest->ofEmptyContent() : qx::tools::Md5::compute(std::string());
     guarded("file", [&] {
         // The id is chosen here, not by SQLite, which would give the ids of
         // rows a rollback took away again (their contents may lie there).

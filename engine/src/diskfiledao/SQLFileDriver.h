@@ -16,7 +16,9 @@
 // format (CypheredStreamFactory) into a BLOB; deterministic, so rows are
 // found by enciphering the path looked for. Without a cypher the text
 // itself. Times are YYYYMMDDTHHMMSS texts (UTC; dateModifLocale local), md5
-// 32 lower-case hexadecimal digits or empty. The file row id names the
+// 32 lower-case hexadecimal digits or empty: the content's digest in the
+// catalogue's form (dao::ContentDigest: keyed in an enciphered profile; the
+// plain MD5 without a form, and in rows of earlier builds). The file row id names the
 // stored content. The catalogue root (a full path, the profile's folder)
 // is cut off paths by whole components: <root>/FILES/a is "/FILES/a", the
 // root itself "/"; another path is kept as it is. The root row ("/", parent
@@ -24,8 +26,8 @@
 //
 // Opening (nothing is written before the catalogue was found sound):
 // - a catalogue that is missing, empty (0 bytes) or holds neither table is
-//   absent: with Absent::Create it is made (its folders first) with the
-//   tables, the root row and the index, in one transaction, and marked as
+//   absent: with Absent::Create it is made 0600 (its folders first, as the
+//   file system makes them) with the tables, the root row and the index, in one transaction, and marked as
 //   written by this build (PRAGMA user_version = kOwnMark, which other
 //   readers ignore); with Absent::Refuse (its store holds contents that a
 //   lost catalogue named: see CatalogFileOperator::holdsNumberedContent)
@@ -109,6 +111,7 @@
 
 namespace qx {
 namespace dao {
+class ContentDigest;
 class ICypher;
 }
 
@@ -127,8 +130,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // table (see above).
     enum class Absent { Create, Refuse };
 
+    // `digest`: the form of the md5 column's new values (a new row's digest
+    // of the empty content, and what its users write); none: the plain MD5.
     SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher,
-                  Absent absent = Absent::Create);
+                  std::shared_ptr<const qx::dao::ContentDigest> digest = nullptr, Absent absent = Absent::Create);
     ~SQLFileDriver() override;
 
     // IDriver
@@ -173,6 +178,9 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // "Path doesn't exist" when there is none); its md5 cleared when asked.
     qx::drivers::FileAttributes getFileAttributesById(long long id) const;
     void clearMd5(long long id);
+    void setMd5(long long id, const std::string& md5);
+    // The form of the md5 column (null: the plain MD5).
+    const std::shared_ptr<const qx::dao::ContentDigest>& getContentDigest() const { return m_digest; }
     // Whether this build created the catalogue (so its MD5s are its own).
     bool isOwnCatalogue() const { return m_own; }
 
@@ -230,6 +238,7 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     const path m_databasePath;
     const path m_root;
     const std::shared_ptr<qx::dao::ICypher> m_cypher;
+    const std::shared_ptr<const qx::dao::ContentDigest> m_digest;
     std::shared_ptr<sqlite::database> m_db;
     bool m_own;
     long long m_rootId;

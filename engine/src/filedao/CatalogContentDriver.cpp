@@ -1,5 +1,6 @@
 #include "filedao/CatalogContentDriver.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/EvpDigest.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
@@ -88,7 +89,7 @@ class CheckedInputStream : public qx::dao::IInputStream {
             return; // the enciphered stream reports a short content itself
         unsigned char out[EVP_MAX_MD_SIZE];
         const unsigned int length = m_digest.finish(out);
-        if (qx::tools::DigestContext::toHex(out, length) == m_md5)
+        if (accepts(qx::tools::DigestContext::toHex(out, length)))
             return;
         if (m_catalogue->isOwnCatalogue())
             throw damagedContent("digest", "The stored content does not match its MD5");
@@ -99,6 +100,27 @@ class CheckedInputStream : public qx::dao::IInputStream {
         } catch (const std::exception& e) {
             log << "not cleared: " << e.what();
         }
+    }
+
+    // The row's digest speaks for the content read (MD5 `md5`): its keyed
+    // form, or in a keyed catalogue the plain MD5 of an earlier build, which
+    // is then keyed in place (a read-only vault keeps it and still reads).
+    bool accepts(const std::string& md5) const
+    {
+        const std::shared_ptr<const qx::dao::ContentDigest>& form = m_catalogue->getContentDigest();
+        if (!form)
+            return md5 == m_md5;
+        const qx::dao::ContentDigest::Match match = form->match(m_md5, md5);
+        if (match == qx::dao::ContentDigest::Match::kEarlier) {
+            try {
+                m_catalogue->setMd5(m_id, form->keyed(md5));
+            } catch (const std::exception& e) {
+                qx::dbg::Log log("CheckedInputStream::accepts");
+                const auto* file = dynamic_cast<const qx::tools::FileException*>(&e);
+                log << "digest of catalogue id " << m_id << " not keyed: code " << (file ? file->getErrorCode() : -1);
+            }
+        }
+        return match != qx::dao::ContentDigest::Match::kNone;
     }
 
     std::shared_ptr<qx::dao::IInputStream> m_source;

@@ -1,5 +1,6 @@
 #include "filedao/CatalogFileOperator.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
 #include "dbg/Log.h"
 #include "diskfiledao/SQLFileDriver.h"
@@ -15,9 +16,13 @@
 #include <boost/thread/exceptions.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace filedao {
@@ -58,6 +63,20 @@ int fileCodeOf(const std::exception& e)
 {
     const auto* file = dynamic_cast<const FileException*>(&e);
     return file ? file->getErrorCode() : -1;
+}
+
+// A folder of numbered contents is the store's own: closed to other users
+// (0700) where the file system keeps modes, as the mirror folder it lies in.
+void closeToOthers(const boost::filesystem::path& folder)
+{
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) == 0)
+        return;
+    if (::chmod(folder.c_str(), st.st_mode & 0700) != 0) {
+        qx::dbg::Log log("CatalogFileOperator::closeToOthers");
+        log << "mode not changed: " << errno;
+    }
 }
 
 // A private temporary file that is removed when the guard goes.
@@ -230,8 +249,10 @@ CatalogFileOperator::path CatalogFileOperator::newRowAndContent(const path& file
             id = catalogIdOf(file);
             m_floor = std::max(m_floor, static_cast<long long>(id));
             stored = getPhysicalPathFromCatalogID(id);
-            if (!m_physical->find(stored.parent_path()))
+            if (!m_physical->find(stored.parent_path())) {
                 m_physical->createFolder(stored.parent_path());
+                closeToOthers(stored.parent_path());
+            }
             // Never over what lies there: it may be the only copy of a file
             // whose row was lost.
             made = m_physical->createNewFile(stored);
@@ -299,7 +320,13 @@ void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const
 std::string CatalogFileOperator::storedMd5(const path& written, const std::string& known) const
 {
     const std::string md5 = m_content->writtenMd5(written);
-    return md5.empty() ? known : md5;
+    return qx::dao::ContentDigest::keptForm(contentDigest().get(), md5.empty() ? known : md5);
+}
+
+std::shared_ptr<const qx::dao::ContentDigest> CatalogFileOperator::contentDigest() const
+{
+    const auto catalogue = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue);
+    return catalogue ? catalogue->getContentDigest() : nullptr;
 }
 
 void CatalogFileOperator::writeRowFromSource(const path& destination, const FileAttributes& source,

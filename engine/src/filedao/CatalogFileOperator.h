@@ -18,13 +18,17 @@
 //   there exclusively (O_EXCL): should something lie there after all, the
 //   row goes and the next number above it is taken. Then the content is
 //   conveyed into it, and the row takes the source's size,
-//   times, and the MD5 of the plain content as it was written (digested on
-//   its way to the stored file; the source's own MD5 only when the content
-//   took another way), so that every read of it is checked. An ordinary
+//   times, and the digest of the plain content as it was written (digested
+//   on its way to the stored file; the source's own MD5 only when the
+//   content took another way), in the catalogue's form (contentDigest():
+//   keyed in an enciphered profile), so that every read of it is checked. An ordinary
 //   failure of the copy is tried a second time through a temporary copy of
 //   the source in the private temporary folder (FileSystemTools::getTempPath,
 //   a unique name, removed on every path; never on the device). A stop (code 4) or a thread
-//   interruption is not tried again. On any failure, the interruption of
+//   interruption is not tried again. A folder of numbered contents that it
+//   makes is closed to other users (0700) where the file system keeps modes;
+//   the stored contents keep their sources' permission bits (so a restore
+//   gives them back). On any failure, the interruption of
 //   the verification pause included, the row and the content are removed
 //   and the error goes on. A content made inside the catalogue's open
 //   transaction is noted there, so a rollback of the batch removes it with
@@ -103,6 +107,8 @@ class CatalogFileOperator : public IFileOperator {
     bool isPathTargetable(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
+    // The catalogue's.
+    std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const override;
 
     virtual path getPhysicalPathFromCatalogID(unsigned int id) const;
     virtual path getPhysicalPathFromLogicalPath(const path& file) const;
@@ -138,7 +144,8 @@ class CatalogFileOperator : public IFileOperator {
                             const path& stored, const std::string& md5);
     // The stored file takes the source's permission bits.
     void keepSourceMode(const qx::drivers::FileAttributes& attributes, const path& source, const path& stored);
-    // The MD5 of the plain content just written to `written`, else `known`.
+    // The digest, in the catalogue's form, of the plain content just written
+    // to `written`, else of the content whose MD5 is `known`.
     std::string storedMd5(const path& written, const std::string& known) const;
     void removeQuietly(const path& stored);
     bool removeTree(const path& folder);

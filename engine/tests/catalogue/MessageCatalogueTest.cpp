@@ -80,7 +80,7 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
     const std::map<std::wstring, int> expected = {
         {L"APP_", 7},
         {L"BCKP_", 75},
-        {L"QT_BACKUP_BCKP_", 240},
+        {L"QT_BACKUP_BCKP_", 242}, // with the name rule's two: too long, control character
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
         {L"QT_QJ_", 41},

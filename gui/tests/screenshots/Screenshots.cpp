@@ -476,6 +476,8 @@ const Screen kWindows[] = {
     {"install_page_low", [] { return screenshots::installPage(screenshots::InstallState::Low); }},
     {"install_page_no_drive", [] { return screenshots::installPage(screenshots::InstallState::NoDrive); }},
     {"vault_setup_error", screenshots::vaultSetupError},
+    {"vault_setup_name_too_long", [] { return screenshots::vaultSetupRefusedName(true); }},
+    {"vault_setup_name_tab", [] { return screenshots::vaultSetupRefusedName(false); }},
     {"vault_login_hint", screenshots::vaultLoginHint},
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
