@@ -355,8 +355,9 @@ TEST_F(DamagedVault, DamagedStoredContentsEndTheirItemsNotCopiedWithTheItemNamed
         }
     }
     for (const auto& end : ends) {
-        if (end.first.find(".txt") != std::string::npos)
+        if (end.first.find(".txt") != std::string::npos) {
             EXPECT_EQ(end.second, "NOT_COPIED") << end.first;
+        }
     }
     ASSERT_EQ(exceptions.size(), 2u);
     std::vector<std::string> items;
@@ -413,9 +414,10 @@ TEST_F(DamagedVault, ADropKeepsAnItemApartUnderItsStoredName)
     const std::vector<std::wstring> clash = drop("<uri storedName=\"notes (2).txt\">" + three + "/notes.txt</uri>");
     EXPECT_EQ(ended(clash), "ERROR exception 17 COMPLETE");
     for (const std::wstring& event : clash) {
-        if (typeOf(event) == L"exception")
+        if (typeOf(event) == L"exception") {
             EXPECT_EQ(exceptionOf(event).at("text"),
                       "The vault folder holds an item of that name already: notes (2).txt");
+        }
     }
     EXPECT_EQ(ended(drop("<uri storedName=\"notes (3).txt\">" + three + "/notes.txt</uri>")), "BACKEDUP COMPLETE");
 
