@@ -10,6 +10,7 @@
 #include "diskfiledao/SQLFileDriver.h"
 #include "drivers/IFileDriver.h"
 #include "filedao/CatalogDecorator.h"
+#include "filedao/CatalogFileOperator.h"
 #include "filedao/IFileOperator.h"
 #include "diskfiledao/VersionnedDeviceFileDao.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
@@ -75,9 +76,14 @@ BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::Versionne
                                     const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder,
                                     std::shared_ptr<const dao::ContentDigest> digest)
 {
+    // A catalogue is made only for a backup that holds no content yet: one
+    // gone beside the contents it named is damage, never made anew.
+    const auto absent = filedao::CatalogFileOperator::holdsNumberedContent(snapshot->getRootPath())
+                            ? diskfiledao::SQLFileDriver::Absent::Refuse
+                            : diskfiledao::SQLFileDriver::Absent::Create;
     auto catalogue = std::make_shared<diskfiledao::SQLFileDriver>(
         profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH"), profileFolder, cypher,
-        std::move(digest));
+        std::move(digest), absent);
     const auto physical = std::dynamic_pointer_cast<drivers::IFileDriver>(snapshot->getOperator()->getDriver());
     if (!physical)
         throw std::logic_error("The snapshot has no file driver");

@@ -13,6 +13,17 @@
 // of what it stored). createHostDao is virtual so that a test can hook the
 // computer side's driver.
 //
+// Stored names: a dropped item (its UTF-8 full path) may be given the name
+// it gets in the vault folder; it and everything below it are then stored
+// under that name (the file on the computer is read where it is, never
+// copied or renamed there). Such an item is only ever created: when the
+// vault folder holds an item of that name already (letter case of a-z
+// aside, as the vault's ids), it is refused: "sync_item" ERROR for it,
+// then an "exception" event, code 17, "The vault folder holds an item of
+// that name already: <name>", and nothing below it is walked. An item
+// without a stored name updates the item of its name, as before (the
+// user's "Replace" or "Merge").
+//
 // Events, all at the back of the queue: "sync_begin"; per item "sync_item"
 // BACKINGUP, then BACKEDUP, or INTERRUPTED (its copy was stopped on
 // request, code 4), ERROR_DISK_FULL (28) or ERROR; "sync_end", COMPLETE, or
@@ -89,9 +100,13 @@ class SecureDroppedItemsAction : public qx::actions::IAction {
 
     // targetId: the vault folder's item id (as "/MYVAULT/"); vault: the
     // vault's DAO; excludedPaths: paths never to copy.
+    // Dropped item (UTF-8 full path) -> its stored name.
+    typedef std::map<std::string, std::string> StoredNames;
+
     SecureDroppedItemsAction(const std::string& targetId, std::shared_ptr<filedao::IFileDao> vault,
                              const DroppedItems& droppedItems, std::shared_ptr<events::EventQueue> eventQueue,
-                             const std::list<std::wstring>& excludedPaths);
+                             const std::list<std::wstring>& excludedPaths,
+                             const StoredNames& storedNames = StoredNames());
     ~SecureDroppedItemsAction() override;
 
     void execute() override;
@@ -119,6 +134,7 @@ class SecureDroppedItemsAction : public qx::actions::IAction {
     const std::shared_ptr<events::EventQueue> eventQueue_;
     std::atomic<bool> stopRequested_{false};
     const std::list<std::wstring> excludedPaths_;
+    const StoredNames storedNames_;
     std::mutex stateMutex_; // state_ and vaultStopped_
     State state_ = State::Queued;
     bool vaultStopped_ = false;

@@ -10,8 +10,10 @@
 #include "filedao/CatalogFileOperator.h"
 #include "platform/ErrorCodes.h"
 #include "tools/DigestContext.h"
+#include "tools/DamageException.h"
 #include "tools/FileException.h"
 
+#include <boost/lexical_cast.hpp>
 #include <openssl/evp.h>
 
 #include <stdexcept>
@@ -22,6 +24,38 @@ namespace filedao {
 using qx::platform::ErrorCodes;
 
 namespace {
+
+// A stored content found damaged: "digest" (it deciphers, but not into the
+// bytes its row's digest names) or "cipher" (it does not decipher into a
+// content of its row's length: cut, grown, its header changed). No path:
+// the numbered path says nothing to the user; the restore names the item.
+qx::tools::DamageException damagedContent(const char* damage, const char* message)
+{
+    return qx::tools::DamageException(message, "content", damage,
+                                      std::string(damage) == "digest" ? ErrorCodes::kBadDigest
+                                                                      : ErrorCodes::kUndecipherable);
+}
+
+// The enciphered stream's own refusals (a length other than its header's,
+// a header that holds no number) are the content's damage; an error of the
+// device (a FileException) is not.
+template <class F> auto deciphered(F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const qx::tools::SerializableException&) {
+        throw;
+    } catch (const boost::bad_lexical_cast&) {
+        throw damagedContent("cipher", "The stored content cannot be deciphered");
+    } catch (const std::runtime_error&) {
+        throw damagedContent("cipher", "The stored content cannot be deciphered");
+    }
+}
+
+int readDeciphered(const std::shared_ptr<qx::dao::IInputStream>& source, char* buffer, int count)
+{
+    return deciphered([&] { return source->read(buffer, count); });
+}
 
 class CheckedInputStream : public qx::dao::IInputStream {
   public:
@@ -34,7 +68,7 @@ class CheckedInputStream : public qx::dao::IInputStream {
 
     int read(char* buffer, int count) override
     {
-        const int n = m_source->read(buffer, count);
+        const int n = readDeciphered(m_source, buffer, count);
         if (n > 0) {
             m_read += static_cast<std::uint64_t>(n);
             if (!m_checked)
@@ -58,8 +92,7 @@ class CheckedInputStream : public qx::dao::IInputStream {
         if (accepts(qx::tools::DigestContext::toHex(out, length)))
             return;
         if (m_catalogue->isOwnCatalogue())
-            throw qx::tools::FileException("The stored content does not match its MD5", std::wstring(),
-                                           std::wstring(), ErrorCodes::kIo);
+            throw damagedContent("digest", "The stored content does not match its MD5");
         qx::dbg::Log log("CheckedInputStream::check");
         log << "MD5 of catalogue id " << m_id << " differs; cleared";
         try {
@@ -163,26 +196,26 @@ CatalogContentDriver::~CatalogContentDriver() = default;
 
 std::shared_ptr<qx::dao::IInputStream> CatalogContentDriver::newInputStream(const path& file)
 {
-    std::shared_ptr<qx::dao::IInputStream> stream = getWrappedDriver()->newInputStream(file);
     if (!m_catalogue || !qx::diskfiledao::DevicePaths::isUnder(file, m_root))
-        return stream;
+        return getWrappedDriver()->newInputStream(file);
     long long id = 0;
     try {
         id = CatalogFileOperator::getCatalogIDFromPhysicalPath(file);
     } catch (const std::exception&) {
-        return stream; // not a numbered content
+        return getWrappedDriver()->newInputStream(file); // not a numbered content
     }
     if (CatalogFileOperator::getPhysicalPathFromCatalogID(m_root, static_cast<unsigned int>(id)) != file)
-        return stream;
+        return getWrappedDriver()->newInputStream(file);
     qx::drivers::FileAttributes row;
     try {
         row = m_catalogue->getFileAttributesById(id);
     } catch (const std::invalid_argument&) {
-        return stream; // an orphan content: no row speaks for it
+        return getWrappedDriver()->newInputStream(file); // an orphan content: no row speaks for it
     }
+    const std::shared_ptr<qx::dao::IInputStream> stream =
+        deciphered([&] { return getWrappedDriver()->newInputStream(file); });
     if (stream->getSize() != row.size)
-        throw qx::tools::FileException("The stored content does not have its catalogued length", std::wstring(),
-                                       std::wstring(), ErrorCodes::kIo);
+        throw damagedContent("cipher", "The stored content does not have its catalogued length");
     return std::make_shared<CheckedInputStream>(stream, row.size, row.md5, id, m_catalogue);
 }
 

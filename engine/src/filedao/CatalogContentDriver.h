@@ -4,16 +4,19 @@
 // with every content read checked against its catalogue row.
 //
 // newInputStream(p), for a numbered content path p of the catalogue (see
-// CatalogFileOperator): the deciphered length must be the row's fileSize
-// (else FileException code 5 at once); when the row has a digest, the bytes
+// CatalogFileOperator): the stored form must decipher into a content of
+// the row's fileSize, its header a length and its stored length the one
+// the header announces (else tools::DamageException store "content",
+// damage "cipher", code 92, at once or at the read that finds it out);
+// when the row has a digest, the bytes
 // read are digested and, at the read that delivers the last byte (before
 // handing it out), compared with it in the catalogue's form
 // (SQLFileDriver::getContentDigest): in a keyed catalogue the keyed digest,
 // or the plain MD5 a row of an earlier build holds, which is then rewritten
 // keyed at once (when the catalogue cannot be written, the read goes on and
-// the row stays as it was). A mismatch is FileException code 5 "The stored
-// content does not match its MD5" on a catalogue this build created (its
-// rows' digests are right); on an older catalogue, whose writers stored
+// the row stays as it was). A mismatch is DamageException damage "digest",
+// code 94, "The stored content does not match its MD5" on a catalogue this
+// build created (its rows' digests are right); on an older catalogue, whose writers stored
 // wrong MD5s in several paths, it is traced and the row's digest cleared,
 // so that it is computed again. A path that is no numbered
 // content of a row, and every other operation, go to the physical driver

@@ -41,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,6 +102,15 @@ std::vector<std::string> filesBelow(const std::string& folder)
         if (fs::is_regular_file(it->symlink_status()))
             all.push_back(it->path().string().substr(folder.size() + 1));
     std::sort(all.begin(), all.end());
+    return all;
+}
+
+// Every file below the folder, relative, with its bytes.
+std::map<std::string, std::string> contentsBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> all;
+    for (const std::string& file : filesBelow(folder))
+        all[file] = readFile(folder + "/" + file);
     return all;
 }
 
@@ -417,10 +427,10 @@ TEST(Vault, ASwappedOrCutContentIsAnError)
     writeFile(one, readFile(two));
     writeFile(two, first);
     v.open();
-    EXPECT_EQ("5|The stored content does not match its MD5",
+    EXPECT_EQ("94|The stored content does not match its MD5",
               outcomeOf([&] { v.read(v.folder("/MYVAULT/A.TXT/")); }));
     writeFile(three, first);
-    EXPECT_EQ("5|The stored content does not have its catalogued length",
+    EXPECT_EQ("92|The stored content does not have its catalogued length",
               outcomeOf([&] { v.read(v.folder("/MYVAULT/C.TXT/")); }));
 
     // In a catalogue of an older build a mismatch only clears the MD5,
@@ -653,11 +663,55 @@ TEST(VaultFaults, AWriterKilledMidBatchLeavesAWholeCatalogue)
         EXPECT_EQ(0u, name.find("kept"));
         EXPECT_EQ("kept content " + name.substr(4), v.read(v.vault->getItem("/MYVAULT/KEPT" + name.substr(4) + "/")));
     }
-    // The killed batch's contents lie where new rows get their ids again:
-    // a new file replaces such an orphan.
+    // The killed batch's contents lie where a new row would get its id
+    // again: they stay as they are, and a new file is stored above them.
+    const std::map<std::string, std::string> orphans = contentsBelow(v.files);
     ASSERT_TRUE(v.add("after.txt", "after the crash"));
     v.open();
     EXPECT_EQ("after the crash", v.read(v.folder("/MYVAULT/AFTER.TXT/")));
+    const std::map<std::string, std::string> after = contentsBelow(v.files);
+    for (const auto& orphan : orphans)
+        EXPECT_EQ(after.at(orphan.first), orphan.second) << orphan.first;
+    EXPECT_EQ(after.size(), orphans.size() + 1);
+}
+
+// A batch that rolls back takes the contents it wrote along with its rows,
+// and only those; no add ever writes over or removes a content it did not
+// make: one a lost catalogue named, or one that appears at the next number.
+TEST(Vault, ARolledBackBatchTakesOnlyItsOwnContentsAndNoAddTouchesAnother)
+{
+    Vault v;
+    fs::create_directories(v.files + "/00000000");
+    writeFile(v.files + "/00000000/3", "a content of a catalogue that was lost");
+    const Item kept = v.add("kept.txt", "kept");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ("4", v.catalogue->getFileAttributes(path(v.files) / "MyVault/kept.txt").catalogID)
+        << "above what lies there";
+    const std::map<std::string, std::string> before = contentsBelow(v.files);
+
+    auto* manager = qx::drivers::TransactionManager::getInstance();
+    manager->begin();
+    ASSERT_TRUE(v.add("lost1.txt", "rolled back 1"));
+    ASSERT_TRUE(v.add("lost2.txt", "rolled back 2"));
+    EXPECT_EQ(before.size() + 2, contentsBelow(v.files).size());
+    manager->rollback();
+    EXPECT_EQ(before, contentsBelow(v.files)) << "the batch's contents went with its rows, and only they";
+    EXPECT_EQ(1, count(v.p + "/database.db", "SELECT count(*) FROM file;"));
+
+    v.open();
+    ASSERT_TRUE(v.add("next.txt", "after the rollback"));
+    EXPECT_EQ("5", v.catalogue->getFileAttributes(path(v.files) / "MyVault/next.txt").catalogID);
+    writeFile(v.files + "/00000000/6", "appeared at the next number");
+    const std::map<std::string, std::string> planted = contentsBelow(v.files);
+    ASSERT_TRUE(v.add("last.txt", "above it"));
+    v.open();
+    EXPECT_EQ("after the rollback", v.read(v.folder("/MYVAULT/NEXT.TXT/")));
+    EXPECT_EQ("above it", v.read(v.folder("/MYVAULT/LAST.TXT/")));
+    EXPECT_EQ("kept", v.read(v.folder("/MYVAULT/KEPT.TXT/")));
+    const std::map<std::string, std::string> after = contentsBelow(v.files);
+    for (const auto& content : planted)
+        EXPECT_EQ(after.at(content.first), content.second) << content.first;
+    EXPECT_EQ("7", v.catalogue->getFileAttributes(path(v.files) / "MyVault/last.txt").catalogID);
 }
 
 // In an enciphered profile every digest the catalogue gets is keyed: the
