@@ -170,7 +170,21 @@ QX_EXPORT const wchar_t* qxBackup_SetEventCallBack(EventCallBackFn callback, voi
  * configuration, never its keys (uid, doCrypt, control, controlTest, key
  * derivation); UpdateUnloadedProfile refuses a document of another name.
  * SetDefaultProfile ("" or null: nothing) leaves exactly one default among
- * the profiles of that computer, the open profile included. */
+ * the profiles of that computer, the open profile included.
+ * ListProfilesExt lists a profile it cannot read too, on every computer's
+ * list, with the attribute damaged="settings" (its profile file does not
+ * read) or damaged="permission" (its folder or file cannot be read), in
+ * name order with the others; choosing one (SetCurrentProfile) is refused with code "79"
+ * or "13" and the message "The profile's settings file is damaged" or "The
+ * profile's folder cannot be read", then "\nPath1: " and the path.
+ * A profile that cannot be made current after its loading ends in
+ * "Options_File_Missing" right after an "exception" event telling why; for
+ * a damaged catalogue its element "exception" has code="79",
+ * store="catalogue", damage="missing" | "empty" | "tables" | "root" | "cut"
+ * | "unreadable" | "key", and path="<the catalogue's path>". Once loaded, a
+ * catalogue whose folder rows do not all reach its root is told right after
+ * "profile_loaded" by an "exception" with code="79" store="catalogue"
+ * damage="folders" count="<folders>" path="<the catalogue's path>". */
 QX_EXPORT const wchar_t* qxBackup_ListProfiles(void);
 QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool allProfiles);
 QX_EXPORT const wchar_t* qxBackup_ReadProfile(const wchar_t* profileName);
@@ -234,7 +248,23 @@ QX_EXPORT const wchar_t* qxBackup_GetParentPath(const wchar_t* path);
  * no item are skipped (an "fs_event" says so); a list where none does is
  * refused. Job words: "sync", "live", "online", and "onlineVault" for
  * starting only. Dropped items: <dropped_uris><uri>path or file URL</uri>
- * ...</dropped_uris>. */
+ * ...</dropped_uris>. In SecureDroppedItems's document a <uri> may carry
+ * storedName="...": the name the dropped item (and everything below it)
+ * gets in the vault folder; absent, its own name. The user's file is never
+ * copied or renamed on the computer for it. A stored name is one name (not
+ * empty, "." or "..", no "/", no NUL; never for the root "/"), and no two
+ * items of a request may then get the same name (letter case of a-z
+ * aside): otherwise the request is refused with "qxBackup_SecureDroppedItems
+ * error: a stored name is not a file name" or "... error: two dropped items
+ * would have the same name in the vault folder". An item with a stored name
+ * is only created: where the vault folder holds that name already it gets
+ * "sync_item" ERROR and an "exception" event (code 17, "The vault folder
+ * holds an item of that name already: <name>") and nothing of it is
+ * stored; an item without one updates the vault's item of its name.
+ * A restored item whose stored content is damaged ends "fs_event"
+ * NOT_COPIED, then an "exception" with code="94" (digest) or "92"
+ * (decipherment), store="content", damage="digest" | "cipher" and
+ * item="<its path below the vault's root>". */
 QX_EXPORT const wchar_t* qxBackup_StartSync(const wchar_t* job);
 QX_EXPORT const wchar_t* qxBackup_StopSync(const wchar_t* job);
 QX_EXPORT const wchar_t* qxBackup_StartRestore(const wchar_t* snapshotFullId, const wchar_t* destination);

@@ -225,7 +225,8 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
             throw api::BadArgument("bad dao");
         }
         common::DroppedByFolder dropped;
-        if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped))
+        common::StoredNames storedNames;
+        if (!common::parseDroppedItemsXml(api::text(droppedXml), dropped, storedNames))
             throw api::BadArgument("bad xml");
         // The vault's root holds its folders only: what is dropped goes into one.
         if (folder.second.empty() || folder.second == "/") {
@@ -240,7 +241,7 @@ QX_EXPORT const wchar_t* qxBackup_SecureDroppedItems(const wchar_t* vaultFolderF
             for (const std::string& path : entry.second)
                 paths.push_back(std::make_shared<std::string>(path));
         }
-        Application::getInstance().secureDroppedItems(folder.second, items);
+        Application::getInstance().secureDroppedItems(folder.second, items, storedNames);
         return nullptr;
     });
 }

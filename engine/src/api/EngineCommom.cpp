@@ -13,12 +13,14 @@
 #include "dao/DaoId.h"
 #include "dao/IBusinessObject.h"
 #include "dao/IDao.h"
+#include "filedao/FileDaoTools.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 #include "tools/TiXmlTools.h"
 
 #include <boost/algorithm/string/trim.hpp>
+#include <boost/optional.hpp>
 #include <tinyxml.h>
 
 #include <list>
@@ -262,8 +264,10 @@ void qxReadItemsAsync(const std::list<std::string>& fullIds, unsigned long batch
 
 namespace {
 
-// The trimmed texts of the request, or false (error stored) without its root.
-bool droppedTexts(const std::wstring& xml, std::list<std::string>& texts)
+// The trimmed texts of the request, or false (error stored) without its root;
+// with `names`, the attribute storedName of each (absent: none).
+bool droppedTexts(const std::wstring& xml, std::list<std::string>& texts,
+                  std::list<boost::optional<std::string>>* names = nullptr)
 {
     TiXmlDocument document;
     try {
@@ -277,20 +281,57 @@ bool droppedTexts(const std::wstring& xml, std::list<std::string>& texts)
         api::setLastError(L"1", L"FATAL", L"qxBackup_SecureDroppedItems bad xml");
         return false;
     }
-    for (const TiXmlElement* uri = root->FirstChildElement("uri"); uri; uri = uri->NextSiblingElement())
+    for (const TiXmlElement* uri = root->FirstChildElement("uri"); uri; uri = uri->NextSiblingElement()) {
         texts.push_back(boost::algorithm::trim_copy(std::string(uri->GetText() ? uri->GetText() : "")));
+        if (names) {
+            const char* stored = uri->Attribute("storedName");
+            names->push_back(stored ? boost::optional<std::string>(stored) : boost::none);
+        }
+    }
     return true;
+}
+
+// A stored name is one name, as a rename takes it: not empty, not "." nor
+// "..", no "/" and no NUL, valid text.
+bool isStorableName(const std::string& name)
+{
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find('\0') != std::string::npos)
+        return false;
+    const std::wstring wide = tools::widen(name);
+    return api::isScalarText(wide) && tools::narrow(wide) == name;
 }
 
 } // namespace
 
 bool parseDroppedItemsXml(const std::wstring& xml, DroppedByFolder& byFolder)
 {
+    StoredNames ignored;
+    return parseDroppedItemsXml(xml, byFolder, ignored);
+}
+
+bool parseDroppedItemsXml(const std::wstring& xml, DroppedByFolder& byFolder, StoredNames& storedNames)
+{
     QX_LOG_FUNCTION(log);
     std::list<std::string> texts;
-    if (!droppedTexts(xml, texts))
+    std::list<boost::optional<std::string>> names;
+    if (!droppedTexts(xml, texts, &names))
         return false;
+    DroppedByFolder found;
+    StoredNames stored;
+    // The name each item gets in the vault folder, as its ids compare them.
+    struct Taken {
+        int items = 0;
+        bool stored = false;
+    };
+    std::map<std::string, Taken> taken;
+    auto nextName = names.begin();
     for (std::string path : texts) {
+        const boost::optional<std::string> storedName = *nextName++;
+        if (storedName && !isStorableName(*storedName)) {
+            api::setLastError(L"1", L"FATAL", L"qxBackup_SecureDroppedItems error: a stored name is not a file name");
+            return false;
+        }
         if (path.compare(0, 7, "file://") == 0) {
             // What a file URL names; one that names nothing is left out.
             path = tools::narrow(tools::FileSystemTools::getFilePathFromFileReference(tools::widen(path)));
@@ -308,14 +349,37 @@ bool parseDroppedItemsXml(const std::wstring& xml, DroppedByFolder& byFolder)
         while (path.size() > 1 && path.back() == '/')
             path.pop_back();
         if (path == "/") {
-            byFolder["/"].push_back("/");
+            if (storedName) {
+                api::setLastError(L"1", L"FATAL",
+                                  L"qxBackup_SecureDroppedItems error: a stored name is not a file name");
+                return false;
+            }
+            found["/"].push_back("/");
             continue;
         }
         const std::string::size_type slash = path.rfind('/');
         const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
-        const std::string name = path.substr(slash + 1);
-        byFolder[folder].push_back(folder == "/" ? "/" + name : folder + "/" + name);
+        const std::string own = path.substr(slash + 1);
+        const std::string full = folder == "/" ? "/" + own : folder + "/" + own;
+        found[folder].push_back(full);
+        if (storedName)
+            stored[full] = *storedName;
+        Taken& inFolder = taken[filedao::daotools::upperAZ(storedName ? *storedName : own)];
+        ++inFolder.items;
+        inFolder.stored = inFolder.stored || storedName.is_initialized();
     }
+    // Two items of one name in the vault folder, where one was given its
+    // name to be kept apart: the second would be stored over the first.
+    for (const auto& entry : taken)
+        if (entry.second.items > 1 && entry.second.stored) {
+            api::setLastError(L"1", L"FATAL",
+                              L"qxBackup_SecureDroppedItems error: two dropped items would have the same name in "
+                              L"the vault folder");
+            return false;
+        }
+    for (auto& entry : found)
+        byFolder[entry.first].splice(byFolder[entry.first].end(), entry.second);
+    storedNames.insert(stored.begin(), stored.end());
     return true;
 }
 

@@ -81,6 +81,16 @@ void qxReadItemsAsync(const std::list<std::string>& fullIds, unsigned long batch
 // root "/" is filed under "/" itself. Trailing "/" of a folder are ignored.
 typedef std::map<std::string, std::list<std::string>> DroppedByFolder;
 bool parseDroppedItemsXml(const std::wstring& xml, DroppedByFolder& byFolder);
+// The same, with the attribute storedName of a "uri": dropped path (as
+// filed in byFolder) -> the name it gets in the vault folder. Refused
+// (false, "qxBackup_SecureDroppedItems error: a stored name is not a file
+// name") for a stored name that is empty, "." or "..", holds "/" or NUL, or
+// is given to the root "/"; refused ("... error: two dropped items would
+// have the same name in the vault folder") when a stored name, letter case
+// of a-z aside, is the name another dropped item gets. Nothing is filed
+// when refused.
+typedef std::map<std::string, std::string> StoredNames;
+bool parseDroppedItemsXml(const std::wstring& xml, DroppedByFolder& byFolder, StoredNames& storedNames);
 // The non-empty texts as they are, in document order (UTF-8).
 bool parseDroppedItemsXml(const std::wstring& xml, std::list<std::string>& paths);
 

@@ -140,12 +140,24 @@ QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool al
                 names.push_back(boost::algorithm::trim_copy(
                     TiXmlTools::GetElementSimpleValue(name, std::wstring(L"profileName"), false)));
         }
-        std::vector<std::pair<std::wstring, api::ProfileSummary>> kept;
+        // A profile that cannot be read is listed all the same, marked with
+        // why ("damaged"), whichever computer it belongs to (that cannot be
+        // read either): a damaged vault is never shown as no vault.
+        struct Kept {
+            std::wstring name;
+            api::ProfileSummary summary;
+            std::string damaged;
+        };
+        std::vector<Kept> kept;
+        const std::shared_ptr<qx::app::IProfileDao> profiles = store();
         for (const std::wstring& name : names) {
             const std::wstring xml = qxBackup_ReadProfile(name.c_str());
             if (api::isErrorSet()) {
                 log << "something bad in parsing the profile, read the next on";
                 qxBackup_ClearLastError();
+                const qx::app::IProfileDao::Damage damage = profiles->damageOf(name);
+                if (!damage.kind.empty())
+                    kept.push_back(Kept{name, api::ProfileSummary(), damage.kind});
                 continue;
             }
             TiXmlDocument document;
@@ -154,20 +166,22 @@ QX_EXPORT const wchar_t* qxBackup_ListProfilesExt(const wchar_t* hostId, bool al
                 continue;
             const api::ProfileSummary summary = api::summarize(*root);
             if (allProfiles || summary.hostProperty.find(host) != std::wstring::npos)
-                kept.emplace_back(name, summary);
+                kept.push_back(Kept{name, summary, std::string()});
         }
-        std::sort(kept.begin(), kept.end(),
-                  [](const std::pair<std::wstring, api::ProfileSummary>& a,
-                     const std::pair<std::wstring, api::ProfileSummary>& b) { return a.first < b.first; });
+        for (const std::wstring& name : profiles->listUnreadable())
+            kept.push_back(Kept{name, api::ProfileSummary(), "permission"});
+        std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.name < b.name; });
         TiXmlDocument document;
         api::declare(document);
         TiXmlElement* root = document.InsertEndChild(TiXmlElement("profiles"))->ToElement();
-        for (const auto& profile : kept) {
+        for (const Kept& profile : kept) {
             TiXmlElement* element = TiXmlTools::AddChildElement(root, "profile");
-            TiXmlTools::SetElementAttribute(element, "name", profile.first);
-            TiXmlTools::SetElementAttribute(element, "isDefault", profile.second.isDefault);
-            TiXmlTools::SetElementAttribute(element, "doCrypt", profile.second.doCrypt);
-            TiXmlTools::SetElementAttribute(element, "recovery", profile.second.recovery);
+            TiXmlTools::SetElementAttribute(element, "name", profile.name);
+            TiXmlTools::SetElementAttribute(element, "isDefault", profile.summary.isDefault);
+            TiXmlTools::SetElementAttribute(element, "doCrypt", profile.summary.doCrypt);
+            TiXmlTools::SetElementAttribute(element, "recovery", profile.summary.recovery);
+            if (!profile.damaged.empty())
+                TiXmlTools::SetElementAttribute(element, "damaged", profile.damaged);
         }
         return api::keep(answer, api::print(document));
     });
@@ -270,7 +284,22 @@ QX_EXPORT const wchar_t* qxBackup_SetCurrentProfile(const wchar_t* profileName, 
             const fs::path folder = qx::tools::narrowPath(store()->getProfilePath(name));
             application.setDataPath(qx::tools::widenPath(folder.parent_path().parent_path().string()));
             application.getNewLogicalDrive();
-            application.setCurrentProfile(name, secret);
+            try {
+                application.setCurrentProfile(name, secret);
+            } catch (const std::exception& e) {
+                // A profile that cannot be opened says why, with the path
+                // a user may look at, instead of "Bad profile name".
+                const qx::app::IProfileDao::Damage damage = store()->damageOf(name);
+                if (damage.kind.empty())
+                    throw;
+                log << "qxBackup_SetCurrentProfile Exception " << e.what();
+                const bool settings = damage.kind == "settings";
+                api::setLastError(settings ? L"79" : L"13", L"ERROR",
+                                  std::wstring(settings ? L"The profile's settings file is damaged"
+                                                        : L"The profile's folder cannot be read") +
+                                      L"\nPath1: " + damage.path);
+                throw api::Failed();
+            }
             return nullptr;
         } catch (const std::exception& e) {
             log << "qxBackup_SetCurrentProfile Exception " << e.what();

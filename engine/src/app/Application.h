@@ -28,7 +28,12 @@
 // only when every step succeeded (the profile written by the store
 // included): a failure leaves the previous profile, name, data path, DAOs and
 // engine in place and reaches the caller (a load reports
-// "Options_File_Missing"). A load needs no space: when only the write fails
+// "Options_File_Missing", after an "exception" event that tells why: a
+// damaged catalogue is a tools::DamageException naming it, see
+// SQLFileDriver). Once loaded, a catalogue whose folder rows do not all
+// reach its root is told by an "exception" event (store "catalogue", damage
+// "folders", its count) right after "profile_loaded": the vault opens. A
+// load needs no space: when only the write fails
 // for a full or read-only device, the profile opens as it was read and the
 // failure comes as an "exception" event with its code. logOffCurrentProfile empties the DAO pointers
 // (the identifiers stay), drops the engines and rebuilds the local DAOs.
@@ -254,6 +259,9 @@ class Application : public application::AbstractApplication {
     virtual void setProfile(const Profile& profile);
     virtual void sendProfileLoadingErrorEvent(const LoadProfileEvent::Status& status);
     virtual void sendProfileLoadedEvent();
+    // The damage the open catalogue found in its folder rows, as an
+    // "exception" event; nothing when it found none.
+    void sendCatalogueDamageEvent();
     // Takes an older installation's options file into the default profile,
     // which it creates when missing, so that the backed-up folders moved
     // into it are listed whatever the file holds. A missing file leaves the
@@ -492,11 +500,16 @@ class Application : public application::AbstractApplication {
     // The dropped items by the folder they were dropped from (UTF-8 full
     // paths), as the vault's drop action takes them.
     typedef std::map<std::wstring, std::list<std::shared_ptr<std::string>>> DroppedItems;
+    // A dropped item's UTF-8 full path -> the name it is stored under in
+    // the vault folder (see SecureDroppedItemsAction); absent: its own.
+    typedef std::map<std::string, std::string> StoredNames;
     // Copies the dropped items into the vault folder targetId on the main
     // queue (the copy running or queued before is stopped first).
     // std::logic_error "Bad Dao type" when the current profile is no vault.
-    virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped);
-    // Stops the running copy into the vault and drops the queued ones.
+    virtual void secureDroppedItems(const std::string& targetId, const DroppedItems& dropped,
+                                    const StoredNames& storedNames = StoredNames());
+    // Stops the running copy into the vault and drops the queued ones, each
+    // of which tells "sync_begin" and "sync_end" INTERRUPTED (withdrawn).
     virtual void stopDroppedItemsAction();
     // Queues the request on the network queue; it is answered as
     // "http_request_*" events. A malformed address: std::invalid_argument.

@@ -513,7 +513,8 @@ void Application::stopUploadDroppedItems()
     onlineActionQueue_->remove_if(qx::actions::ActionIs<actions::UploadDropItemAction>());
 }
 
-void Application::secureDroppedItems(const std::string& targetId, const DroppedItems& dropped)
+void Application::secureDroppedItems(const std::string& targetId, const DroppedItems& dropped,
+                                     const StoredNames& storedNames)
 {
     QX_LOG_FUNCTION(log);
     const auto held = std::dynamic_pointer_cast<filedao::IFileDao>(getDao(getSnapshotFileSystemDaoRoot()));
@@ -532,7 +533,7 @@ void Application::secureDroppedItems(const std::string& targetId, const DroppedI
     // Through the snapshot DAO as held: an enciphered vault's names and
     // contents go through its catalogue.
     auto action = std::make_shared<SecureDroppedItemsAction>(targetId, held, dropped, getEventQueue(),
-                                                             getExcludedPaths());
+                                                             getExcludedPaths(), storedNames);
     {
         boost::mutex::scoped_lock lock(mutex_);
         secureDroppedItemsAction_ = action;
@@ -551,7 +552,16 @@ void Application::stopDroppedItemsAction()
         return;
     if (!action->isFinished())
         action->stop();
-    getActionQueue()->remove_if(qx::actions::ActionIs<SecureDroppedItemsAction>());
+    // A drop taken off the queue tells its end, so that nobody waits for it.
+    std::vector<std::shared_ptr<SecureDroppedItemsAction>> withdrawn;
+    getActionQueue()->remove_if([&withdrawn](const qx::actions::ActionQueue::ActionPtr& queued) {
+        auto drop = std::dynamic_pointer_cast<SecureDroppedItemsAction>(queued);
+        if (drop)
+            withdrawn.push_back(drop);
+        return drop != nullptr;
+    });
+    for (const std::shared_ptr<SecureDroppedItemsAction>& drop : withdrawn)
+        drop->withdraw();
 }
 
 void Application::sendHttpRequest(const std::wstring& address)

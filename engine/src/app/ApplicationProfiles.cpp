@@ -20,9 +20,11 @@
 #include "coreres/CoreRes.h"
 #include "dao/IDao.h"
 #include "dbg/Log.h"
+#include "diskfiledao/SQLFileDriver.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "events/EventQueue.h"
 #include "events/ExceptionEvent.h"
+#include "filedao/CatalogDecorator.h"
 #include "live/LiveSyncStarter.h"
 #include "online/OnlineAccount.h"
 #include "options/FilterFactory.h"
@@ -31,6 +33,8 @@
 #include "options/IncludeExtensionFilter.h"
 #include "options/Options.h"
 #include "options/SyncRule.h"
+#include "platform/ErrorCodes.h"
+#include "tools/DamageException.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
@@ -211,7 +215,24 @@ void Application::setCurrentProfile(const std::wstring& name, const std::wstring
         const Profile profile = getProfile(name);
         auto action = std::make_shared<LoadProfileAction>(profile, getXmlOptionsPath(getProfilePath(name)), manager);
         action->addObserver(std::make_shared<LoadProfileObserver>(
-            [this](const Profile& loaded) { makeCurrent(loaded, true); }, [this] { sendProfileLoadedEvent(); },
+            [this](const Profile& loaded) {
+                try {
+                    makeCurrent(loaded, true);
+                } catch (const tools::SerializableException& e) {
+                    // "Options_File_Missing" follows and says nothing of
+                    // the cause: this says it (a damaged catalogue with
+                    // its path, a full device, ...).
+                    getEventQueue()->push(std::make_shared<events::ExceptionEvent>(e));
+                    throw;
+                } catch (const std::exception& e) {
+                    getEventQueue()->push(std::make_shared<events::ExceptionEvent>(e));
+                    throw;
+                }
+            },
+            [this] {
+                sendProfileLoadedEvent();
+                sendCatalogueDamageEvent();
+            },
             [this](int status) { sendProfileLoadingErrorEvent(static_cast<LoadProfileEvent::Status>(status)); }));
         getActionQueue()->push(action);
     } catch (const ProfileVersionMismatchException& e) {
@@ -230,6 +251,23 @@ void Application::sendProfileLoadingErrorEvent(const LoadProfileEvent::Status& s
 void Application::sendProfileLoadedEvent()
 {
     getEventQueue()->push(std::make_shared<ProfileLoadedEvent>(*currentProfilePtr()));
+}
+
+void Application::sendCatalogueDamageEvent()
+{
+    const auto decorator = std::dynamic_pointer_cast<filedao::CatalogDecorator>(getDao(L"SPFS"));
+    const auto catalogue = decorator ? std::dynamic_pointer_cast<diskfiledao::SQLFileDriver>(
+                                           decorator->getCatalogDriver())
+                                     : nullptr;
+    if (!catalogue || catalogue->unreachableFolderCount() <= 0)
+        return;
+    const long long count = catalogue->unreachableFolderCount();
+    getEventQueue()->push(std::make_shared<events::ExceptionEvent>(
+        tools::DamageException("The catalogue is damaged: " + std::to_string(count) +
+                                   (count == 1 ? " folder does" : " folders do") + " not reach its root",
+                               "catalogue", "folders", platform::ErrorCodes::kBadFormat,
+                               tools::widen(catalogue->getDatabasePath().string()))
+            .withCount(count)));
 }
 
 void Application::updateCurrentProfile(const Profile& profile)

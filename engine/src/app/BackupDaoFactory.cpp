@@ -3,12 +3,14 @@
 #include "app/ChunkCypher.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
+#include "dao/ContentDigest.h"
 #include "dao/IDao.h"
 #include "diskfiledao/HostFileDao.h"
 #include "diskfiledao/NullFileDao.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "drivers/IFileDriver.h"
 #include "filedao/CatalogDecorator.h"
+#include "filedao/CatalogFileOperator.h"
 #include "filedao/IFileOperator.h"
 #include "diskfiledao/VersionnedDeviceFileDao.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
@@ -62,7 +64,7 @@ BackupDaoFactory::createDao(const options::Options& options, const path& backupF
         fileVerification, cypher, options.getEngine()->getNbRevisionToKeep());
     std::shared_ptr<dao::IDao> snapshot = mirror;
     if (cypher)
-        snapshot = catalogueSnapshot(mirror, cypher, profileFolder);
+        snapshot = catalogueSnapshot(mirror, cypher, profileFolder, contentDigestOf(*passwordManager));
     if (auto fileDao = std::dynamic_pointer_cast<filedao::IFileDao>(snapshot))
         fileDao->setNonTargetablePaths(excluded);
 
@@ -71,16 +73,28 @@ BackupDaoFactory::createDao(const options::Options& options, const path& backupF
 
 std::shared_ptr<dao::IDao>
 BackupDaoFactory::catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>& snapshot,
-                                    const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder)
+                                    const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder,
+                                    std::shared_ptr<const dao::ContentDigest> digest)
 {
+    // A catalogue is made only for a backup that holds no content yet: one
+    // gone beside the contents it named is damage, never made anew.
+    const auto absent = filedao::CatalogFileOperator::holdsNumberedContent(snapshot->getRootPath())
+                            ? diskfiledao::SQLFileDriver::Absent::Refuse
+                            : diskfiledao::SQLFileDriver::Absent::Create;
     auto catalogue = std::make_shared<diskfiledao::SQLFileDriver>(
-        profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH"), profileFolder, cypher);
+        profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH"), profileFolder, cypher,
+        std::move(digest), absent);
     const auto physical = std::dynamic_pointer_cast<drivers::IFileDriver>(snapshot->getOperator()->getDriver());
     if (!physical)
         throw std::logic_error("The snapshot has no file driver");
     return std::make_shared<filedao::CatalogDecorator>(
         snapshot, physical, catalogue, profileFolder / coreres::CoreRes::getLocalizedPath(L"APP_SNAPSHOT_PATH"),
         profileFolder / ".tmp");
+}
+
+std::shared_ptr<const dao::ContentDigest> BackupDaoFactory::contentDigestOf(const PasswordManager& manager)
+{
+    return std::make_shared<const dao::ContentDigest>(manager.deriveContentDigestKey());
 }
 
 } // namespace app

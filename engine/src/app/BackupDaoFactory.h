@@ -11,7 +11,8 @@
 //   characters, PasswordManager::createMasterKeyCipher) and its names live
 //   in the catalogue "database.db" (value of "APP_SQL_CATALOG_PATH") of the
 //   profile folder, with the working folder ".tmp" there: the catalogue
-//   decorator is the "SPFS" entry then.
+//   decorator is the "SPFS" entry then. Its content digests are keyed under
+//   the key derived from the master key (deriveContentDigestKey).
 // Each gets the excluded paths as paths it never targets. The name is not
 // used. A rule of type FILE at location LOCAL missing from the options
 // throws std::invalid_argument; a manager that holds no keys (a profile not
@@ -24,6 +25,7 @@
 
 namespace qx {
 namespace dao {
+class ContentDigest;
 class ICypher;
 }
 namespace diskfiledao {
@@ -43,10 +45,13 @@ class BackupDaoFactory : public IDaoFactory {
               const std::wstring& profileName) const override;
 
     // The enciphered snapshot's entry: the mirror behind its catalogue in the
-    // profile folder.
+    // profile folder, whose digests take the given form (none: plain MD5).
     static std::shared_ptr<dao::IDao>
     catalogueSnapshot(const std::shared_ptr<diskfiledao::VersionnedDeviceFileDao>& snapshot,
-                      const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder);
+                      const std::shared_ptr<dao::ICypher>& cypher, const path& profileFolder,
+                      std::shared_ptr<const dao::ContentDigest> digest = nullptr);
+    // The form of an enciphered profile's content digests.
+    static std::shared_ptr<const dao::ContentDigest> contentDigestOf(const PasswordManager& manager);
 };
 
 } // namespace app

@@ -43,6 +43,20 @@ class IProfileDao {
     virtual bool isAvailable(const std::wstring& name) const = 0;
     // The next use looks at the disk again.
     virtual void setDirty() = 0;
+
+    // Why a profile the store sees cannot be opened: its folder (or file)
+    // cannot be read, "permission", or its profile file does not read as
+    // one, "settings"; with the path a user may look at. An empty kind for a
+    // profile that reads (or a newer version of one) and for a name no
+    // profile has.
+    struct Damage {
+        std::string kind;
+        std::wstring path;
+    };
+    virtual Damage damageOf(const std::wstring& name) const = 0;
+    // The folders of the store that cannot be looked into, so that list()
+    // cannot tell whether they hold a profile; in the order found.
+    virtual std::vector<std::wstring> listUnreadable() const = 0;
 };
 
 } // namespace app

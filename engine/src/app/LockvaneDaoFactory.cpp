@@ -1,7 +1,9 @@
 #include "app/LockvaneDaoFactory.h"
 
 #include "app/Application.h"
+#include "app/BackupDaoFactory.h"
 #include "app/ChunkCypher.h"
+#include "dao/ContentDigest.h"
 #include "app/PasswordManager.h"
 #include "coreres/CoreRes.h"
 #include "dbg/Log.h"
@@ -10,6 +12,7 @@
 #include "drivers/IFileDriver.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "filedao/CatalogDecorator.h"
+#include "filedao/CatalogFileOperator.h"
 #include "filedao/IFileOperator.h"
 #include "options/Options.h"
 #include "options/SyncRule.h"
@@ -56,7 +59,14 @@ LockvaneDaoFactory::createDao(const qx::options::Options& options, const path& b
     if (cypher) {
         const path catalogue =
             profileFolder / qx::coreres::CoreRes::getLocalizedPath(L"APP_SQL_CATALOG_PATH");
-        auto catalogueDriver = std::make_shared<qx::diskfiledao::SQLFileDriver>(catalogue, profileFolder, cypher);
+        // A vault is new only when it has no catalogue and no numbered
+        // content: a catalogue gone, emptied or without its tables beside
+        // contents is damage, refused before anything is written.
+        const auto absent = qx::filedao::CatalogFileOperator::holdsNumberedContent(snapshotFolder)
+                                ? qx::diskfiledao::SQLFileDriver::Absent::Refuse
+                                : qx::diskfiledao::SQLFileDriver::Absent::Create;
+        auto catalogueDriver = std::make_shared<qx::diskfiledao::SQLFileDriver>(
+            catalogue, profileFolder, cypher, BackupDaoFactory::contentDigestOf(*passwordManager), absent);
         const auto physical = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(snapshot->getOperator()->getDriver());
         if (!physical)
             throw std::logic_error("The vault's store has no file driver");

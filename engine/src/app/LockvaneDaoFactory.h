@@ -7,7 +7,9 @@
 //           <profile>/FILES; with a password manager it is enciphered under
 //           the first 16 bytes of the master key (AES-128) and decorated by
 //           a CatalogDecorator: names in <profile>/database.db (catalogue
-//           root <profile>), contents numbered under <profile>/FILES.
+//           root <profile>), contents numbered under <profile>/FILES,
+//           content digests keyed under the key derived from the master key
+//           (BackupDaoFactory::contentDigestOf).
 // The vault folder <snapshot>/<profile name> (in the catalogue
 // /FILES/<profile name>) is made at once; a failure to make it is traced
 // and ignored (it exists when the profile is opened again). Every DAO gets

@@ -5,8 +5,11 @@
 #include "platform/SecureRandom.h"
 #include "tools/Strings.h"
 
+#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <openssl/kdf.h>
+#include <openssl/params.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -141,6 +144,35 @@ PasswordManager::CipherPtr PasswordManager::createMasterKeyCipher(const CryptoFa
     if (!cipher)
         throw std::invalid_argument("PasswordManager: the crypto factory made no cipher");
     return cipher;
+}
+
+SecretBytes PasswordManager::deriveContentDigestKey() const
+{
+    static const std::size_t kDigestKeySize = 32;
+    // Fixed for ever: it names what the derived key is for (stored digests
+    // depend on it).
+    static const char kLabel[] = "qxBackup catalogue content digest v1";
+    const SecretBytes masterKey = getDecryptedMasterKey();
+    if (masterKey.empty())
+        throw std::logic_error("PasswordManager: no master key is held (the profile was not opened)");
+    EVP_KDF* kdf = EVP_KDF_fetch(nullptr, "HKDF", nullptr);
+    EVP_KDF_CTX* context = kdf ? EVP_KDF_CTX_new(kdf) : nullptr;
+    EVP_KDF_free(kdf);
+    if (!context)
+        throw std::runtime_error("PasswordManager: no HKDF in the cryptographic library");
+    char digest[] = "SHA256";
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_KDF_PARAM_DIGEST, digest, 0),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_KEY, const_cast<char*>(masterKey.data()), masterKey.size()),
+        OSSL_PARAM_construct_octet_string(OSSL_KDF_PARAM_INFO, const_cast<char*>(kLabel), sizeof kLabel - 1),
+        OSSL_PARAM_construct_end(),
+    };
+    SecretBytes key(kDigestKeySize);
+    const int done = EVP_KDF_derive(context, reinterpret_cast<unsigned char*>(key.data()), key.size(), params);
+    EVP_KDF_CTX_free(context);
+    if (done != 1)
+        throw std::runtime_error("PasswordManager: HKDF failed");
+    return key;
 }
 
 std::string PasswordManager::getDecryptedSentenceKey() const

@@ -37,7 +37,8 @@
 // getEncryptedSentenceKey and getKeyDerivation into the record's "control",
 // "controlTest" and salt/iterations; the loading action passes the record's
 // three back to loadEncryptedMasterKey; the data-access factories key their
-// cipher with createMasterKeyCipher.
+// cipher with createMasterKeyCipher and their content digests with
+// deriveContentDigestKey.
 //
 // Threads: shared by the profile, the loading action and the application;
 // every operation may be called from any thread: one internal mutex
@@ -108,6 +109,11 @@ class PasswordManager {
     // Throws std::logic_error while no keys are held (there is no master
     // key), std::invalid_argument for an empty factory or no cipher.
     CipherPtr createMasterKeyCipher(const CryptoFactory& factory) const;
+    // The key under which the enciphered backups keep their content digests
+    // (dao::ContentDigest): 32 bytes of HKDF-SHA-256 of the whole master key
+    // with a fixed label, so it stays with the master key through password
+    // changes. std::logic_error while no keys are held.
+    encrypt::SecretBytes deriveContentDigestKey() const;
     std::string getDecryptedSentenceKey() const;
     // Same length and bytes as the verification text, in constant time.
     static bool verifySentenceKey(const std::string& text);

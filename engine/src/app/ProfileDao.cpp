@@ -19,7 +19,9 @@
 
 #include <boost/algorithm/string/case_conv.hpp>
 
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,6 +92,14 @@ void closeToOthers(const std::wstring& path)
     }
 }
 
+// The vault edition keeps every folder it makes below its data folder
+// closed to other users: a copy of the vault's folder made with the usual
+// tools then carries no open mode along.
+bool closesItsFolders()
+{
+    return coreres::CoreRes::translate(L"IS_VAULT") == L"true";
+}
+
 // The "profile" root of a profile file's text; throws what is wrong.
 const TiXmlElement& profileRoot(TiXmlDocument& document, const std::string& bytes)
 {
@@ -118,6 +128,8 @@ ProfileDao::ProfileDao(const std::wstring& rootPath,
         throw std::invalid_argument("ProfileDao: the root folder is empty");
     if (!lexists(m_rootPath))
         FileSystemTools::create_directories(m_rootPath);
+    if (closesItsFolders())
+        closeToOthers(m_rootPath);
 }
 
 ProfileDao::~ProfileDao() = default;
@@ -207,6 +219,8 @@ void ProfileDao::setPath(const std::wstring& path)
     m_dirty = true;
     if (!lexists(m_rootPath))
         FileSystemTools::create_directories(m_rootPath);
+    if (closesItsFolders())
+        closeToOthers(m_rootPath);
 }
 
 bool ProfileDao::isAvailable(const std::wstring&) const
@@ -226,11 +240,13 @@ void ProfileDao::listLocked() const
         return;
     QX_LOG_FUNCTION(log);
     std::vector<std::wstring> names;
+    std::vector<std::wstring> unreadable;
     DIR* folder = ::opendir(tools::narrowPath(m_rootPath).c_str());
     if (folder == nullptr) {
         // An unplugged device lists no profile; the next call looks again.
         log << "cannot list the root folder";
         m_profileNames.clear();
+        m_unreadableNames.clear();
         return;
     }
     std::unique_ptr<DIR, int (*)(DIR*)> closer(folder, ::closedir);
@@ -249,10 +265,19 @@ void ProfileDao::listLocked() const
         struct stat st;
         if (::lstat(tools::narrowPath(profilePathLocked(name)).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
             continue;
-        if (hasProfileFile(name))
+        if (hasProfileFile(name)) {
             names.push_back(name);
+        } else {
+            // A folder that cannot be looked into may well be a profile:
+            // it is no profile to list, but no empty place either.
+            struct stat file;
+            if (::lstat(tools::narrowPath(optionPathLocked(name)).c_str(), &file) != 0 &&
+                (errno == EACCES || errno == EPERM))
+                unreadable.push_back(name);
+        }
     }
     m_profileNames.swap(names);
+    m_unreadableNames.swap(unreadable);
     m_dirty = false;
 }
 
@@ -318,6 +343,9 @@ bool ProfileDao::create(const std::wstring& givenName,
         try {
             FileSystemTools::create_directories(backupPath);
             FileSystemTools::create_hidden_directories(revisionsPath);
+            if (closesItsFolders())
+                for (const std::wstring& made : {profilePath, backupPath, revisionsPath})
+                    closeToOthers(made);
         } catch (const tools::FileException& e) {
             if (e.getErrorCode() == 28) {
                 undo();
@@ -351,9 +379,49 @@ std::shared_ptr<options::SyncRule> ProfileDao::createDefaultSyncRule(options::Op
 
 Profile ProfileDao::read(const std::wstring& name) const
 {
+    const std::wstring checked = checkProfileName(name);
+    boost::mutex::scoped_lock lock(m_mutex);
+    return readLocked(checked);
+}
+
+std::vector<std::wstring> ProfileDao::listUnreadable() const
+{
+    boost::mutex::scoped_lock lock(m_mutex);
+    listLocked();
+    return m_unreadableNames;
+}
+
+IProfileDao::Damage ProfileDao::damageOf(const std::wstring& name) const
+{
     QX_LOG_FUNCTION(log);
     const std::wstring checked = checkProfileName(name);
     boost::mutex::scoped_lock lock(m_mutex);
+    const std::wstring folder = profilePathLocked(checked);
+    const std::wstring file = optionPathLocked(checked);
+    const std::string filePath = tools::narrowPath(file);
+    struct stat st;
+    if (::lstat(filePath.c_str(), &st) != 0)
+        return errno == EACCES || errno == EPERM ? Damage{"permission", folder} : Damage();
+    if (!S_ISREG(st.st_mode))
+        return Damage{"settings", file};
+    const int fd = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return errno == EACCES || errno == EPERM ? Damage{"permission", file} : Damage{"settings", file};
+    ::close(fd);
+    try {
+        readLocked(checked);
+        return Damage();
+    } catch (const ProfileVersionMismatchException&) {
+        return Damage(); // a newer build's profile: not damaged
+    } catch (const std::exception& e) {
+        log << "the profile file does not read: " << e.what();
+        return Damage{"settings", file};
+    }
+}
+
+Profile ProfileDao::readLocked(const std::wstring& checked) const
+{
+    QX_LOG_FUNCTION(log);
     if (!hasProfileFile(checked))
         throw std::invalid_argument("Profile doesn't exist");
     try {

@@ -30,6 +30,9 @@
 // closed to other users (0700) and the file made 0600 after it, so a
 // profile made or written now is private, and an older one becomes so at
 // its next save (modes a file system cannot keep are left as they are).
+// In the vault edition (IS_VAULT "true") the root and the folders create
+// makes (profile folder, backup and revisions folders) are closed to other
+// users (0700) as well, the root also when it was there before.
 // update refuses (false) to write over a file that holds another
 // profile's uid (a folder renamed by the user frees its login name for a
 // new profile). update copies the keys into the record before saving: from the
@@ -113,6 +116,14 @@ class ProfileDao : public IProfileDao {
     void setPath(const std::wstring& path) override;
     bool isAvailable(const std::wstring& name) const override; // always true
     void setDirty() override;
+    // "permission": the profile folder cannot be searched, or the profile
+    // file cannot be opened for reading (its path is the one given); a
+    // folder whose profile file cannot be looked at is listed by
+    // listUnreadable (as the cache was last built), not by list.
+    // "settings": the profile file is there but read refuses it as "Bad
+    // profile xml file" (not a version mismatch).
+    Damage damageOf(const std::wstring& name) const override;
+    std::vector<std::wstring> listUnreadable() const override;
 
     // Writes the profile file of the profile's folder; false on any failure
     // ("exception in ProfileDao::save" in the trace).
@@ -133,6 +144,7 @@ class ProfileDao : public IProfileDao {
     std::wstring profilePathLocked(const std::wstring& checkedName) const;
     std::wstring optionPathLocked(const std::wstring& checkedName) const;
     bool hasProfileFile(const std::wstring& checkedName) const;
+    Profile readLocked(const std::wstring& checkedName) const;
     void listLocked() const;
     // The cached name equivalent to the given one; false when none is.
     bool findLocked(const std::wstring& checkedName, std::wstring& found) const;
@@ -150,6 +162,7 @@ class ProfileDao : public IProfileDao {
     std::shared_ptr<options::IHostPropertiesFactory> m_hostPropertiesFactory;
     std::string m_edition;
     mutable std::vector<std::wstring> m_profileNames;
+    mutable std::vector<std::wstring> m_unreadableNames; // rebuilt with m_profileNames
     mutable bool m_dirty = true;
 };
 

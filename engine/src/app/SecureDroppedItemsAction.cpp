@@ -17,6 +17,7 @@
 #include "platform/ErrorCodes.h"
 #include "qj/LockvaneHostFileDao.h"
 #include "sync/SyncEventFactory.h"
+#include "tools/FileException.h"
 #include "tools/SerializableException.h"
 #include "tools/Strings.h"
 
@@ -63,12 +64,17 @@ class GuardSyncEvent {
     const engine::ISyncEventFactory& factory() const { return *factory_; }
     void push(const std::shared_ptr<events::IEvent>& event) const { queue_->push(event); }
 
-    void finish()
+    // "sync_end", then the reports of what cut the run short, pushed
+    // together: nothing comes between them, not even what the application
+    // pushes on hearing "sync_end".
+    void finish(const std::vector<std::shared_ptr<events::IEvent>>& reports = {})
     {
         if (finished_)
             return;
         finished_ = true;
-        queue_->push(factory_->syncEndEvent());
+        std::vector<std::shared_ptr<events::IEvent>> together{factory_->syncEndEvent()};
+        together.insert(together.end(), reports.begin(), reports.end());
+        queue_->pushTogether(together);
     }
 
   private:
@@ -173,15 +179,20 @@ class GuardExecuteInProgress {
 
 namespace {
 
-void pushException(const std::shared_ptr<events::EventQueue>& queue, const std::exception_ptr& failure)
+// The "exception" event of a failure, as the worker would report it; empty
+// for a thread interruption, which is passed on untold.
+std::shared_ptr<events::IEvent> exceptionReport(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const tools::SerializableException& e) {
-        queue->push(std::make_shared<events::ExceptionEvent>(e));
+        return std::make_shared<events::ExceptionEvent>(e);
     } catch (const std::exception& e) {
-        queue->push(std::make_shared<events::ExceptionEvent>(e));
+        return std::make_shared<events::ExceptionEvent>(e);
+    } catch (const boost::thread_interrupted&) {
+        return nullptr;
     } catch (...) {
+        return std::make_shared<events::ExceptionEvent>(std::runtime_error("Unknown fatal exception"));
     }
 }
 
@@ -191,9 +202,10 @@ SecureDroppedItemsAction::SecureDroppedItemsAction(const std::string& targetId,
                                                    std::shared_ptr<filedao::IFileDao> vault,
                                                    const DroppedItems& droppedItems,
                                                    std::shared_ptr<events::EventQueue> eventQueue,
-                                                   const std::list<std::wstring>& excludedPaths)
+                                                   const std::list<std::wstring>& excludedPaths,
+                                                   const StoredNames& storedNames)
     : targetId_(targetId), vault_(std::move(vault)), droppedItems_(droppedItems), eventQueue_(std::move(eventQueue)),
-      excludedPaths_(excludedPaths)
+      excludedPaths_(excludedPaths), storedNames_(storedNames)
 {
 }
 
@@ -231,6 +243,24 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
             return true;
         const std::shared_ptr<qj::LockvaneHostFileDao> host = createHostDao(entry.first, entry.second);
         host->setNonTargetablePaths(excluded);
+        // The items of this folder stored under another name: their ids
+        // once renamed, each to be made new or refused.
+        std::map<std::string, std::string> renamed;
+        for (const std::shared_ptr<std::string>& dropped : entry.second) {
+            const auto stored = dropped ? storedNames_.find(*dropped) : storedNames_.end();
+            if (stored != storedNames_.end())
+                renamed[boost::filesystem::path(*dropped).filename().string()] = stored->second;
+        }
+        std::map<std::string, std::string> newIds; // id -> stored name
+        if (!renamed.empty()) {
+            host->setStoredNames(renamed);
+            for (const std::shared_ptr<std::string>& dropped : entry.second) {
+                const auto stored = dropped ? storedNames_.find(*dropped) : storedNames_.end();
+                if (stored != storedNames_.end())
+                    newIds[host->getIdFromFullPath(boost::filesystem::path(*dropped))] = stored->second;
+            }
+        }
+        std::vector<std::string> refused; // ids of refused items (folders end with "/")
         const auto conveyor = std::make_shared<dao::Conveyor>(host->getOperator(), vault_->getOperator(), false);
         for (dao::DaoIterator it = host->begin(); it != host->end(); ++it) {
             if (stopRequested_)
@@ -244,12 +274,31 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
 
             const std::shared_ptr<dao::IBusinessObject> item = *it;
             const std::string id = item->getId();
+            // Below an item refused for its name: nothing of it is stored.
+            bool below = false;
+            for (const std::string& top : refused)
+                below = below || id.compare(0, top.size(), top) == 0;
+            if (below) {
+                --count;
+                continue;
+            }
             const bool hasUri = std::dynamic_pointer_cast<filedao::Folder>(item) ||
                                 std::dynamic_pointer_cast<filedao::File>(item);
             const std::string uri = hasUri ? item->getUri() : std::string();
             itemEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
             try {
                 const std::shared_ptr<dao::IBusinessObject> existing = vault_->findItem(id);
+                if (existing && newIds.count(id) != 0) {
+                    // Stored under a name of its own to keep what is there:
+                    // never over it.
+                    refused.push_back(id);
+                    log << "a stored name is taken in the vault folder";
+                    itemEvent(id, AbstractSyncItemEvent::ERROR, uri);
+                    events.push(std::make_shared<qx::events::ExceptionEvent>(tools::FileException(
+                        "The vault folder holds an item of that name already: " + newIds[id], std::wstring(),
+                        std::wstring(), ErrorCodes::kExists)));
+                    continue;
+                }
                 if (existing)
                     vault_->updateItem(item, existing, conveyor);
                 else
@@ -285,6 +334,8 @@ void SecureDroppedItemsAction::execute()
 {
     {
         std::lock_guard<std::mutex> lock(stateMutex_);
+        if (state_ != State::Queued)
+            return; // withdrawn: its end is told already
         state_ = State::Running;
     }
     GuardSyncEvent events(eventQueue_, std::make_shared<sync::SyncEventFactory>());
@@ -304,13 +355,33 @@ void SecureDroppedItemsAction::execute()
     if (cutShort || failure || commitFailure)
         events.interrupted();
     endRun();
-    events.finish();
-    if (failure && commitFailure)
-        pushException(eventQueue_, commitFailure);
-    if (failure)
-        std::rethrow_exception(failure);
-    if (commitFailure)
-        std::rethrow_exception(commitFailure);
+    // The run's own failure, then the commit's, told right after its end.
+    std::vector<std::shared_ptr<events::IEvent>> reports;
+    std::exception_ptr untold;
+    for (const std::exception_ptr& cause : {failure, commitFailure}) {
+        if (!cause)
+            continue;
+        if (const std::shared_ptr<events::IEvent> report = exceptionReport(cause))
+            reports.push_back(report);
+        else
+            untold = cause;
+    }
+    events.finish(reports);
+    if (untold)
+        std::rethrow_exception(untold);
+}
+
+void SecureDroppedItemsAction::withdraw()
+{
+    {
+        std::lock_guard<std::mutex> lock(stateMutex_);
+        if (state_ != State::Queued)
+            return;
+        state_ = State::Ended;
+    }
+    const auto factory = std::make_shared<sync::SyncEventFactory>();
+    factory->setInterrupted();
+    eventQueue_->pushTogether({factory->syncBeginEvent(), factory->syncEndEvent()});
 }
 
 void SecureDroppedItemsAction::endRun()

@@ -13,6 +13,17 @@
 // of what it stored). createHostDao is virtual so that a test can hook the
 // computer side's driver.
 //
+// Stored names: a dropped item (its UTF-8 full path) may be given the name
+// it gets in the vault folder; it and everything below it are then stored
+// under that name (the file on the computer is read where it is, never
+// copied or renamed there). Such an item is only ever created: when the
+// vault folder holds an item of that name already (letter case of a-z
+// aside, as the vault's ids), it is refused: "sync_item" ERROR for it,
+// then an "exception" event, code 17, "The vault folder holds an item of
+// that name already: <name>", and nothing below it is walked. An item
+// without a stored name updates the item of its name, as before (the
+// user's "Replace" or "Merge").
+//
 // Events, all at the back of the queue: "sync_begin"; per item "sync_item"
 // BACKINGUP, then BACKEDUP, or INTERRUPTED (its copy was stopped on
 // request, code 4), ERROR_DISK_FULL (28) or ERROR; "sync_end", COMPLETE, or
@@ -29,11 +40,19 @@
 //
 // Failures: an item's error is its event and the run goes on, except a full
 // disk (28) or a read-only file system (30), which end it: the commit, then
-// "sync_end" INTERRUPTED, then the error goes to the worker ("exception").
-// A host DAO that cannot be built ends the run the same way. When the
-// commit failed as well, its own "exception" event comes right after
-// "sync_end", before the run's error. A thread interruption ends the run
-// the same way and goes on untouched.
+// "sync_end" INTERRUPTED with the error's "exception" event right after it,
+// pushed together with it (EventQueue::pushTogether), so that nothing comes
+// between the end and its cause, not even what the application pushes on
+// hearing "sync_end"; the action then ends normally (the worker has nothing
+// to tell). A host DAO that cannot be built ends the run the same way. When
+// the commit failed as well, its own "exception" event follows the run's
+// error's, in the same push. A thread interruption ends the run the same
+// way, untold, and goes on untouched.
+//
+// Withdrawn (withdraw, called by whoever takes the action off its queue
+// before it ran): "sync_begin" and "sync_end" INTERRUPTED, pushed together,
+// so a host that waits for the drop's end is not left waiting; the action
+// then does nothing if it is run all the same.
 //
 // Threads: execute runs on the main worker. stop (any thread) sets the
 // atomic stop flag, read before each item, and, while the run is in
@@ -81,13 +100,20 @@ class SecureDroppedItemsAction : public qx::actions::IAction {
 
     // targetId: the vault folder's item id (as "/MYVAULT/"); vault: the
     // vault's DAO; excludedPaths: paths never to copy.
+    // Dropped item (UTF-8 full path) -> its stored name.
+    typedef std::map<std::string, std::string> StoredNames;
+
     SecureDroppedItemsAction(const std::string& targetId, std::shared_ptr<filedao::IFileDao> vault,
                              const DroppedItems& droppedItems, std::shared_ptr<events::EventQueue> eventQueue,
-                             const std::list<std::wstring>& excludedPaths);
+                             const std::list<std::wstring>& excludedPaths,
+                             const StoredNames& storedNames = StoredNames());
     ~SecureDroppedItemsAction() override;
 
     void execute() override;
     virtual void stop();
+    // The drop was taken off its queue before it ran (any thread): its begin
+    // and its interrupted end are told. Nothing once it has begun.
+    void withdraw();
     virtual bool isFinished() const;
 
     // The computer-side DAO "HPFS" over the folder, listing the paths given
@@ -108,6 +134,7 @@ class SecureDroppedItemsAction : public qx::actions::IAction {
     const std::shared_ptr<events::EventQueue> eventQueue_;
     std::atomic<bool> stopRequested_{false};
     const std::list<std::wstring> excludedPaths_;
+    const StoredNames storedNames_;
     std::mutex stateMutex_; // state_ and vaultStopped_
     State state_ = State::Queued;
     bool vaultStopped_ = false;

@@ -1,5 +1,6 @@
 #include "diskfiledao/SQLFileDriver.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/CypheredStreamFactory.h"
 #include "dao/ICypher.h"
 #include "dao/IInputStream.h"
@@ -16,6 +17,7 @@
 #include "drivers/DriverCapabilities.h"
 #include "drivers/DamagedStoreException.h"
 #include "platform/ErrorCodes.h"
+#include "tools/DamageException.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
 #include "tools/Md5.h"
@@ -29,9 +31,15 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <stdexcept>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace diskfiledao {
@@ -187,44 +195,170 @@ class Savepoint {
 
 } // namespace
 
-SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher)
-    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_own(false), m_staleIds(false)
+void SQLFileDriver::Batch::begin()
 {
-    QX_LOG_FUNCTION(log);
-    boost::system::error_code ec;
-    const bool existed = boost::filesystem::exists(m_databasePath, ec);
-    if (!existed && m_databasePath.has_parent_path())
-        qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_databasePath.parent_path().string()));
-    m_db = std::make_shared<sqlite::database>();
-    if (m_db->connect(m_databasePath.string().c_str()) != SQLITE_OK)
-        throw std::runtime_error("Can't connect to SQL Database");
-    m_db->set_busy_timeout(kBusyTimeoutMs);
+    std::lock_guard<std::mutex> lock(mutex);
+    open = true;
+    created.clear();
+}
 
-    bool fresh = !existed;
-    if (existed) {
-        // A file that holds no table yet (made, then cut off before its
-        // tables) is made like a new one.
-        query tables(*m_db);
-        if (tables.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name='folder';") !=
-            SQLITE_OK)
-            throw std::runtime_error("Can't connect to SQL Database");
+void SQLFileDriver::Batch::committed()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    open = false;
+    created.clear();
+}
+
+void SQLFileDriver::Batch::rolledBack()
+{
+    std::vector<path> gone;
+    std::function<void(const path&)> remover;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = false;
+        gone.swap(created);
+        remover = remove;
+    }
+    if (!remover || gone.empty())
+        return;
+    qx::dbg::Log log("SQLFileDriver::Batch::rolledBack");
+    for (const path& stored : gone) {
         try {
-            query::iterator it = tables.begin();
-            fresh = it != tables.end() && (*it).get<long long>(0) == 0;
-        } catch (const sqlite::database_error&) {
-            throw std::runtime_error("Can't connect to SQL Database");
+            remover(stored);
+        } catch (const std::exception& e) {
+            log << "a content of the rolled-back batch stays: code "
+                << (dynamic_cast<const qx::tools::FileException*>(&e)
+                        ? dynamic_cast<const qx::tools::FileException&>(e).getErrorCode()
+                        : -1);
         }
     }
-    if (fresh) {
-        createSchema();
-    } else {
-        checkKey();
-        upgrade();
+    log << "contents removed with their rows: " << gone.size();
+}
+
+namespace {
+
+// The kinds of damage a catalogue file shows before SQLite reads a row.
+[[noreturn]] void damaged(const std::string& damage, const SQLFileDriver::path& file)
+{
+    std::string text;
+    if (damage == "missing")
+        text = "The catalogue is missing beside the stored contents it names";
+    else if (damage == "empty")
+        text = "The catalogue is empty beside the stored contents it names";
+    else if (damage == "tables")
+        text = "The catalogue lacks its tables";
+    else if (damage == "cut")
+        text = "The catalogue is damaged: SQLite finds it malformed (cut short or overwritten)";
+    else if (damage == "key")
+        text = "The catalogue was written with another key";
+    else
+        text = "The catalogue cannot be read";
+    throw qx::tools::DamageException(text, "catalogue", damage, ErrorCodes::kBadFormat,
+                                     qx::tools::widen(file.string()));
+}
+
+// A code of SQLite's that says the file is not a sound database.
+bool malformed(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+} // namespace
+
+SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher,
+                             std::shared_ptr<const qx::dao::ContentDigest> digest, Absent absent)
+    : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_digest(std::move(digest)),
+      m_own(false), m_rootId(-1), m_unreachableCount(0), m_batch(std::make_shared<Batch>()), m_staleIds(false)
+{
+    QX_LOG_FUNCTION(log);
+    open(absent);
+    log << "catalogue open, own: " << (m_own ? 1 : 0) << ", unreachable folders: " << m_unreachableCount;
+}
+
+void SQLFileDriver::open(Absent absent)
+{
+    // What lies there, looked at before SQLite is let near it: a connection
+    // to a missing file makes it.
+    struct stat status;
+    bool existed = ::stat(m_databasePath.c_str(), &status) == 0;
+    if (!existed && errno != ENOENT)
+        damaged("unreadable", m_databasePath);
+    if (existed && !S_ISREG(status.st_mode))
+        damaged("unreadable", m_databasePath);
+    if (existed && ::access(m_databasePath.c_str(), R_OK) != 0)
+        damaged("unreadable", m_databasePath);
+    const bool empty = existed && status.st_size == 0;
+    if (!existed && absent == Absent::Refuse)
+        damaged("missing", m_databasePath);
+    if (empty && absent == Absent::Refuse)
+        damaged("empty", m_databasePath);
+    if (!existed && m_databasePath.has_parent_path())
+        qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_databasePath.parent_path().string()));
+    if (!existed) {
+        // Made 0600 before SQLite opens it: the names are enciphered, the
+        // sizes and times are not, and SQLite gives its journals the
+        // catalogue's own mode. Where the file system keeps no modes the
+        // mount decides; a file that cannot be made here fails to connect.
+        const int fd = ::open(m_databasePath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0)
+            ::close(fd);
     }
-    m_db->set_rollback_handler([this] { m_staleIds = true; });
-    if (m_db->execute("CREATE INDEX IF NOT EXISTS uriIndex ON file(uri)") != SQLITE_OK)
-        throw std::runtime_error("Can't add index uriIndex on file:uri column");
-    log << "catalogue open, own: " << (m_own ? 1 : 0);
+    m_db = std::make_shared<sqlite::database>();
+    if (m_db->connect(m_databasePath.string().c_str()) != SQLITE_OK) {
+        if (!existed)
+            throw std::runtime_error("Can't connect to SQL Database");
+        damaged("unreadable", m_databasePath);
+    }
+    m_db->set_busy_timeout(kBusyTimeoutMs);
+
+    bool fresh = !existed || empty;
+    if (!fresh) {
+        long long tables = 0;
+        int rc = SQLITE_OK;
+        try {
+            query count(*m_db);
+            rc = count.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN ('folder', 'file');");
+            if (rc == SQLITE_OK) {
+                query::iterator it = count.begin();
+                tables = it == count.end() ? 0 : (*it).get<long long>(0);
+            }
+        } catch (const sqlite::database_error& e) {
+            rc = e.code();
+        }
+        if (rc != SQLITE_OK)
+            damaged(malformed(rc) ? "cut" : "unreadable", m_databasePath);
+        if (tables == 1)
+            damaged("tables", m_databasePath);
+        if (tables == 0 && absent == Absent::Refuse)
+            damaged("tables", m_databasePath);
+        fresh = tables == 0;
+    }
+    try {
+        if (fresh) {
+            createSchema();
+        } else {
+            checkKey();
+            upgrade();
+        }
+        m_db->set_rollback_handler([this] { m_staleIds = true; });
+        const int rc = m_db->execute("CREATE INDEX IF NOT EXISTS uriIndex ON file(uri)");
+        if (malformed(rc))
+            damaged("cut", m_databasePath);
+        if (rc != SQLITE_OK)
+            throw std::runtime_error("Can't add index uriIndex on file:uri column");
+        findUnreachableFolders();
+    } catch (const qx::tools::DamageException&) {
+        throw;
+    } catch (const sqlite::database_error& e) {
+        damaged(malformed(e.code()) ? "cut" : "unreadable", m_databasePath);
+    } catch (const std::exception&) {
+        // A statement that failed on a malformed file says so only in the
+        // connection's last code.
+        if (malformed(m_db->error_code()))
+            damaged("cut", m_databasePath);
+        throw;
+    }
 }
 
 SQLFileDriver::~SQLFileDriver()
@@ -272,18 +406,25 @@ void SQLFileDriver::checkKey()
 {
     // Before anything is written: a catalogue enciphered under another key
     // would otherwise receive rows that nobody can read together.
+    bool found = false;
     bool good = false;
     try {
-        query first(*m_db, "SELECT uri FROM folder ORDER BY id LIMIT 1;");
+        query first(*m_db, "SELECT id, uri FROM folder ORDER BY id LIMIT 1;");
         for (query::iterator it = first.begin(); it != first.end(); ++it) {
-            good = decrypt(blobOf(*it, 0)) == "/";
+            found = true;
+            m_rootId = (*it).get<long long>(0);
+            good = decrypt(blobOf(*it, 1)) == "/";
             break;
         }
+    } catch (const sqlite::database_error& e) {
+        damaged(malformed(e.code()) ? "cut" : "unreadable", m_databasePath);
     } catch (const std::exception&) {
-        good = false;
+        good = false; // a stored form that does not decipher
     }
+    if (!found)
+        damaged("root", m_databasePath);
     if (!good)
-        throw std::runtime_error("The catalogue was written with another key");
+        damaged("key", m_databasePath);
     try {
         query version(*m_db, "PRAGMA user_version;");
         for (query::iterator it = version.begin(); it != version.end(); ++it) {
@@ -292,6 +433,51 @@ void SQLFileDriver::checkKey()
         }
     } catch (const std::exception&) {
         m_own = false;
+    }
+}
+
+void SQLFileDriver::findUnreachableFolders()
+{
+    // One walk down from the root row over the folder rows only; SQLite
+    // indexes parentId for it on the fly. A row reached is reached once
+    // (one parent each), and the root is never entered again, so the walk
+    // ends whatever the rows say.
+    if (m_rootId < 0) {
+        query first(*m_db, "SELECT id FROM folder ORDER BY id LIMIT 1;");
+        for (query::iterator it = first.begin(); it != first.end(); ++it) {
+            m_rootId = (*it).get<long long>(0);
+            break;
+        }
+    }
+    const char* const reached = "WITH RECURSIVE reached(id) AS (SELECT :root UNION ALL SELECT folder.id FROM folder "
+                                "JOIN reached ON folder.parentId = reached.id WHERE folder.id <> :root) ";
+    {
+        query count(*m_db, (std::string(reached) + "SELECT (SELECT count(*) FROM folder) - (SELECT count(*) FROM "
+                                                   "reached);")
+                               .c_str());
+        bindInt(count, ":root", m_rootId);
+        query::iterator it = count.begin();
+        m_unreachableCount = it == count.end() ? 0 : (*it).get<long long>(0);
+    }
+    if (m_unreachableCount <= 0) {
+        m_unreachableCount = 0;
+        return;
+    }
+    qx::dbg::Log log("SQLFileDriver::findUnreachableFolders");
+    log << "folder rows that do not reach the root: " << m_unreachableCount;
+    query rows(*m_db, (std::string(reached) + "SELECT id, uri FROM folder WHERE id NOT IN reached;").c_str());
+    bindInt(rows, ":root", m_rootId);
+    for (query::iterator it = rows.begin(); it != rows.end(); ++it) {
+        const long long id = (*it).get<long long>(0);
+        m_unreachableIds.insert(id);
+        try {
+            const path local(decrypt(blobOf(*it, 1)));
+            if (local.string() == "/" || local.empty())
+                continue;
+            m_unreachableBelow[withoutTrailingSlash(parentOf(local).string())].push_back(makeGlobalPath(local));
+        } catch (const std::exception&) {
+            log << "a damaged row's path does not read: id " << id;
+        }
     }
 }
 
@@ -503,7 +689,7 @@ void SQLFileDriver::postCopyAttributes(const FileAttributes&, const path& source
 
 std::shared_ptr<qx::drivers::ITransaction> SQLFileDriver::makeTransaction() const
 {
-    return std::make_shared<SQLTransaction>(m_db);
+    return std::make_shared<SQLTransaction>(m_db, m_batch);
 }
 
 FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
@@ -567,9 +753,15 @@ FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttr
 
 void SQLFileDriver::clearMd5(long long id)
 {
+    setMd5(id, std::string());
+}
+
+void SQLFileDriver::setMd5(long long id, const std::string& md5)
+{
     Lock lock(m_mutex);
     guarded("md5", [&] {
-        command cmd(*m_db, "UPDATE file SET md5='' WHERE id=:fileId;");
+        command cmd(*m_db, "UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        bindText(cmd, ":md5", md5);
         bindInt(cmd, ":fileId", id);
         run(cmd, "md5");
     });
@@ -616,6 +808,11 @@ void SQLFileDriver::createFolder(const path& folder)
 
 void SQLFileDriver::createEmptyFile(const path& file)
 {
+    createEmptyFileAbove(file, 0);
+}
+
+void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
+{
     Lock lock(m_mutex);
     // One row per path: what has a row is never reset behind its content.
     if (find(file))
@@ -637,12 +834,16 @@ void SQLFileDriver::createEmptyFile(const path& file)
     // The path first: it was just enciphered for the lookup.
     const std::string uri = crypt(utf8Of(makeLocalPath(file)));
     const std::string name = crypt(nameOf(file));
-    const std::string md5 = qx::tools::Md5::compute(std::string());
+    const std::string md5 = m_digest ? m_digest->ofEmptyContent() : qx::tools::Md5::compute(std::string());
     guarded("file", [&] {
-        query& cmd = prepared("INSERT INTO file (name, uri, dateModifUtc, dateModifLocale, fileSize, parentFolderId, "
-                              "dateCreationUtc, dateAccessUtc, md5 ) VALUES (:name, :uri, :dateModifUtc, "
+        // The id is chosen here, not by SQLite, which would give the ids of
+        // rows a rollback took away again (their contents may lie there).
+        query& cmd = prepared("INSERT INTO file (id, name, uri, dateModifUtc, dateModifLocale, fileSize, "
+                              "parentFolderId, dateCreationUtc, dateAccessUtc, md5 ) VALUES ((SELECT "
+                              "max(ifnull(max(id), 0), :floor) + 1 FROM file), :name, :uri, :dateModifUtc, "
                               ":dateModifLocale, '0', :parentFolderId, :dateCreation, :dateAccess, :md5 );");
         ResetAfterUse reset{cmd};
+        bindInt(cmd, ":floor", floor < 0 ? 0 : floor);
         bindBlob(cmd, ":name", name);
         bindBlob(cmd, ":uri", uri);
         bindText(cmd, ":dateModifUtc", utc);
@@ -656,6 +857,27 @@ void SQLFileDriver::createEmptyFile(const path& file)
             raise("file", rc);
         m_fileIds[file.string()] = m_db->last_insert_rowid();
     });
+}
+
+void SQLFileDriver::setContentRemover(std::function<void(const path&)> remover)
+{
+    std::lock_guard<std::mutex> lock(m_batch->mutex);
+    m_batch->remove = std::move(remover);
+}
+
+void SQLFileDriver::noteCreatedContent(const path& stored)
+{
+    std::lock_guard<std::mutex> lock(m_batch->mutex);
+    // Outside a transaction the row was kept as it was made.
+    if (m_batch->open)
+        m_batch->created.push_back(stored);
+}
+
+void SQLFileDriver::forgetCreatedContent(const path& stored)
+{
+    std::lock_guard<std::mutex> lock(m_batch->mutex);
+    auto& created = m_batch->created;
+    created.erase(std::remove(created.begin(), created.end(), stored), created.end());
 }
 
 bool SQLFileDriver::removeFile(const path& file)
@@ -823,6 +1045,10 @@ void SQLFileDriver::checkPresent() const
 std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) const
 {
     const long long id = getFolderId(folder);
+    // What lies below a folder whose row does not reach the root cannot be
+    // trusted to be all there is: a walk that comes here ends.
+    if (m_unreachableIds.count(id) != 0)
+        throw qx::drivers::DamagedStoreException("Catalogue: damaged folder rows, a folder does not reach the root");
     const std::string local = withoutTrailingSlash(makeLocalPath(folder).string());
     std::list<path> entries;
     guarded("list", [&] {
@@ -844,6 +1070,14 @@ std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) con
             }
         }
     });
+    // A folder whose row lost its way to the root is shown where its own
+    // path puts it: a walk meets it (and ends there) instead of leaving it
+    // out without a word.
+    const auto detached = m_unreachableBelow.find(local);
+    if (detached != m_unreachableBelow.end())
+        for (const path& entry : detached->second)
+            if (std::find(entries.begin(), entries.end(), entry) == entries.end())
+                entries.push_back(entry);
     return entries;
 }
 

@@ -16,25 +16,52 @@
 // format (CypheredStreamFactory) into a BLOB; deterministic, so rows are
 // found by enciphering the path looked for. Without a cypher the text
 // itself. Times are YYYYMMDDTHHMMSS texts (UTC; dateModifLocale local), md5
-// 32 lower-case hexadecimal digits or empty. The file row id names the
+// 32 lower-case hexadecimal digits or empty: the content's digest in the
+// catalogue's form (dao::ContentDigest: keyed in an enciphered profile; the
+// plain MD5 without a form, and in rows of earlier builds). The file row id names the
 // stored content. The catalogue root (a full path, the profile's folder)
 // is cut off paths by whole components: <root>/FILES/a is "/FILES/a", the
 // root itself "/"; another path is kept as it is. The root row ("/", parent
 // -1) is the first row of a new catalogue.
 //
-// Opening:
-// - a missing file is made (its folders first) with the tables, the root
-//   row and the index, in one transaction, and marked as written by this
-//   build (PRAGMA user_version = kOwnMark, which other readers ignore);
-// - an existing file is first checked: its first folder row must decipher
-//   to "/", else std::runtime_error "The catalogue was written with another
-//   key" and nothing was written; then the columns dateCreationUtc,
-//   dateAccessUtc and md5 are added when missing; then the index. Errors:
-//   std::runtime_error "Can't connect to SQL Database", "Can't create DB
-//   tables", "Can't add column <c> to file table", "Can't add index
-//   uriIndex on file:uri column".
+// Opening (nothing is written before the catalogue was found sound):
+// - a catalogue that is missing, empty (0 bytes) or holds neither table is
+//   absent: with Absent::Create it is made 0600 (its folders first, as the
+//   file system makes them) with the tables, the root row and the index, in one transaction, and marked as
+//   written by this build (PRAGMA user_version = kOwnMark, which other
+//   readers ignore); with Absent::Refuse (its store holds contents that a
+//   lost catalogue named: see CatalogFileOperator::holdsNumberedContent)
+//   nothing is made and tools::DamageException is thrown, store
+//   "catalogue", damage "missing", "empty" or "tables", code 79, the
+//   catalogue's path;
+// - one table without the other (which no build leaves), a file SQLite
+//   finds malformed (cut short, overwritten) and one that cannot be read
+//   are damaged whatever the store holds: DamageException, damage
+//   "tables", "cut" or "unreadable";
+// - an existing catalogue is first checked: its first folder row must
+//   decipher to "/", else DamageException damage "key" "The catalogue was
+//   written with another key" (nothing written); then the columns
+//   dateCreationUtc, dateAccessUtc and md5 are added when missing; then the
+//   index. Errors: std::runtime_error "Can't create DB tables", "Can't add
+//   column <c> to file table", "Can't add index uriIndex on file:uri
+//   column".
+// - then one recursive query over the folder rows finds those that do not
+//   reach the root row (a row made its own parent, a parent row gone, rows
+//   forming a loop): unreachableFolderCount() answers how many. Such a
+//   folder is listed where its own path puts it (so no walk silently leaves
+//   it out), and listing it is drivers::DamagedStoreException "Catalogue:
+//   damaged folder rows, a folder does not reach the root".
 // - busy time-out 3000 ms; a rollback of the connection empties the id maps
 //   (before their next use).
+//
+// Rows and contents of a batch: a file row made by createEmptyFileAbove
+// takes an id above both the largest file row id and the floor given (the
+// largest stored number the operator found), so it never names a content
+// that lies on the device already. noteCreatedContent tells the driver that
+// the content of such a row was written inside the open transaction
+// (SQLTransaction): when that transaction rolls back (or SQLite rolls it
+// back itself when its commit fails), the contents noted are removed with
+// the rows, through the remover given by setContentRemover, and only those.
 //
 // Failures (a failure is never an answer):
 // - every failing statement throws qx::tools::FileException with the code
@@ -72,14 +99,19 @@
 #include "filedao/AbstractFileDriver.h"
 
 #include <atomic>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace qx {
 namespace dao {
+class ContentDigest;
 class ICypher;
 }
 
@@ -94,7 +126,14 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // The mark of catalogues this build created (PRAGMA user_version).
     static constexpr int kOwnMark = 0x71784231;
 
-    SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher);
+    // What opening does with a catalogue that is missing, empty or holds no
+    // table (see above).
+    enum class Absent { Create, Refuse };
+
+    // `digest`: the form of the md5 column's new values (a new row's digest
+    // of the empty content, and what its users write); none: the plain MD5.
+    SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher,
+                  std::shared_ptr<const qx::dao::ContentDigest> digest = nullptr, Absent absent = Absent::Create);
     ~SQLFileDriver() override;
 
     // IDriver
@@ -139,8 +178,35 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // "Path doesn't exist" when there is none); its md5 cleared when asked.
     qx::drivers::FileAttributes getFileAttributesById(long long id) const;
     void clearMd5(long long id);
+    void setMd5(long long id, const std::string& md5);
+    // The form of the md5 column (null: the plain MD5).
+    const std::shared_ptr<const qx::dao::ContentDigest>& getContentDigest() const { return m_digest; }
     // Whether this build created the catalogue (so its MD5s are its own).
     bool isOwnCatalogue() const { return m_own; }
+
+    // A new file row whose id is above the largest row id and `floor`.
+    void createEmptyFileAbove(const path& file, long long floor);
+    // The content of a row made in the open transaction was written there.
+    void noteCreatedContent(const path& stored);
+    // It was removed again by its writer.
+    void forgetCreatedContent(const path& stored);
+    void setContentRemover(std::function<void(const path&)> remover);
+    // Folder rows that do not reach the root row, as counted at opening.
+    long long unreachableFolderCount() const { return m_unreachableCount; }
+
+    // The contents written for rows of the open transaction, shared with
+    // the transactions: removed when it rolls back, forgotten when it
+    // commits. Its own mutex; the remover runs outside it.
+    struct Batch {
+        std::mutex mutex;
+        bool open = false;
+        std::vector<path> created;
+        std::function<void(const path&)> remove;
+
+        void begin();
+        void committed();
+        void rolledBack();
+    };
 
     const path& getDatabasePath() const { return m_databasePath; }
     const path& getRoot() const { return m_root; }
@@ -149,8 +215,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
   private:
     typedef std::lock_guard<std::recursive_mutex> Lock;
 
+    void open(Absent absent);
     void createSchema();
     void checkKey();
+    void findUnreachableFolders();
     void upgrade();
     void forgetIds() const;
     // Empties the maps when a rollback marked them stale. Requires m_mutex.
@@ -170,8 +238,16 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     const path m_databasePath;
     const path m_root;
     const std::shared_ptr<qx::dao::ICypher> m_cypher;
+    const std::shared_ptr<const qx::dao::ContentDigest> m_digest;
     std::shared_ptr<sqlite::database> m_db;
     bool m_own;
+    long long m_rootId;
+    // Folder rows that do not reach the root: their ids, and the full paths
+    // of those whose stored path reads, by the text of their parent's path.
+    long long m_unreachableCount;
+    std::set<long long> m_unreachableIds;
+    std::map<std::string, std::list<path>> m_unreachableBelow;
+    std::shared_ptr<Batch> m_batch;
     mutable std::recursive_mutex m_mutex;
     // Set by SQLite's rollback hook, which must not wait for m_mutex (the
     // hook runs inside SQLite, perhaps on the transaction manager's thread,

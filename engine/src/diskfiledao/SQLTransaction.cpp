@@ -27,7 +27,11 @@ namespace {
 
 } // namespace
 
-SQLTransaction::SQLTransaction(std::shared_ptr<sqlite::database> connection) : m_db(std::move(connection)) {}
+SQLTransaction::SQLTransaction(std::shared_ptr<sqlite::database> connection,
+                               std::shared_ptr<SQLFileDriver::Batch> batch)
+    : m_db(std::move(connection)), m_batch(std::move(batch))
+{
+}
 
 SQLTransaction::~SQLTransaction()
 {
@@ -38,7 +42,10 @@ SQLTransaction::~SQLTransaction()
         qx::dbg::Log log("SQLTransaction::~SQLTransaction");
         log << "rollback failed: code " << rc;
     }
+    const bool ended = !m_transaction->is_open();
     m_transaction.reset();
+    if (ended && m_batch)
+        m_batch->rolledBack();
 }
 
 void SQLTransaction::begin()
@@ -50,6 +57,8 @@ void SQLTransaction::begin()
     } catch (const sqlite::database_error& e) {
         raise("The catalogue's transaction could not begin", e.code());
     }
+    if (m_batch && m_transaction->is_open())
+        m_batch->begin();
 }
 
 void SQLTransaction::commit()
@@ -57,8 +66,17 @@ void SQLTransaction::commit()
     if (!m_transaction)
         return;
     const int rc = m_transaction->commit();
-    if (!m_transaction->is_open())
+    if (!m_transaction->is_open()) {
         m_transaction.reset();
+        // Kept, or rolled back by SQLite itself (the commit failed and the
+        // connection is out of the transaction): the contents follow.
+        if (m_batch) {
+            if (rc == SQLITE_OK)
+                m_batch->committed();
+            else
+                m_batch->rolledBack();
+        }
+    }
     if (rc != SQLITE_OK)
         raise("The catalogue's transaction could not be committed", rc);
 }
@@ -68,8 +86,11 @@ void SQLTransaction::rollback()
     if (!m_transaction)
         return;
     const int rc = m_transaction->rollback();
-    if (!m_transaction->is_open())
+    if (!m_transaction->is_open()) {
         m_transaction.reset();
+        if (m_batch)
+            m_batch->rolledBack();
+    }
     if (rc != SQLITE_OK)
         raise("The catalogue's transaction could not be rolled back", rc);
 }

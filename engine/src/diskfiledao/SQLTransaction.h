@@ -13,6 +13,10 @@
 //   5): a batch whose items were reported never vanishes silently. A commit
 //   that failed with the transaction still open keeps it open, so the
 //   manager's next rollback ends it.
+// - The contents the catalogue's operator wrote for rows of the batch
+//   (SQLFileDriver::noteCreatedContent) go with the rows: removed after a
+//   rollback, and after a commit that SQLite answered by rolling back;
+//   forgotten after a commit.
 // - The destructor rolls back what is open and never throws (a failure is
 //   traced).
 // - A transaction whose catalogue was closed meanwhile (the driver was
@@ -20,6 +24,7 @@
 // Used by one thread at a time (the transaction manager serialises); the
 // connection is shared with the driver.
 
+#include "diskfiledao/SQLFileDriver.h"
 #include "drivers/ITransaction.h"
 
 #include <memory>
@@ -33,7 +38,8 @@ class transaction;
 
 class SQLTransaction : public qx::drivers::ITransaction {
   public:
-    explicit SQLTransaction(std::shared_ptr<sqlite::database> connection);
+    explicit SQLTransaction(std::shared_ptr<sqlite::database> connection,
+                            std::shared_ptr<SQLFileDriver::Batch> batch = nullptr);
     ~SQLTransaction() override;
 
     void begin() override;
@@ -43,6 +49,7 @@ class SQLTransaction : public qx::drivers::ITransaction {
   private:
     std::shared_ptr<sqlite::database> m_db;
     std::unique_ptr<sqlite::transaction> m_transaction;
+    std::shared_ptr<SQLFileDriver::Batch> m_batch;
 };
 
 } // namespace diskfiledao

@@ -79,8 +79,10 @@ std::shared_ptr<File> VersionnedDeviceFileDao::createItem(std::shared_ptr<File> 
                             sourceParent ? wideOf(path(sourceParent->getUri())) : std::wstring(),
                             std::wstring(), ErrorCodes::kIo);
     }
-    const path target =
-        parent->getFullPath() / (source->getFullPath().filename().string() + RevisionNames::currentPostfix());
+    // The name its DAO gives it here (a dropped file may be stored under
+    // another name than its own).
+    const path target = parent->getFullPath() / (sourceDao.unMakeDaoPath(source->getFullPath()).filename().string() +
+                                                 RevisionNames::currentPostfix());
     return createFile(source->getFullPath(), target, parent, conveyor);
 }
 
@@ -129,7 +131,7 @@ void VersionnedDeviceFileDao::updateItem(item from, item to,
                 waiting = partial;
         } catch (...) {
             removeQuietly(op, partial);
-            throw;
+            PartialFileName::rethrowNamed(partial, revision);
         }
     }
 

@@ -44,6 +44,23 @@ void EventQueue::push(EventPtr event, bool front)
     notifyPushed(std::move(event));
 }
 
+void EventQueue::pushTogether(const std::vector<EventPtr>& events)
+{
+    for (const EventPtr& event : events)
+        requireEvent(event);
+    {
+        boost::lock_guard<boost::mutex> lock(m_mutex);
+        for (const EventPtr& event : events) {
+            if (m_callbackSet)
+                deliverLocked(*event);
+            else
+                m_events.push_back(event);
+        }
+    }
+    for (const EventPtr& event : events)
+        notifyPushed(event);
+}
+
 void EventQueue::pushAndReplaceLast(EventPtr event)
 {
     requireEvent(event);

@@ -27,6 +27,7 @@
 #include <deque>
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace qx {
 namespace events {
@@ -48,6 +49,13 @@ class EventQueue : public Observable<EventQueueMsg> {
     // has been held or delivered. Throws std::invalid_argument for an empty
     // event.
     virtual void push(EventPtr event, bool front = false);
+    // As push at the back for each event, in order, all held (or delivered)
+    // under one hold of the mutex: no event of another thread, nor one an
+    // observer pushes, comes between them. The observers are then notified
+    // of each, in order. Throws std::invalid_argument, with nothing pushed,
+    // when one is empty; a failing save or callback leaves the events
+    // before it pushed and notifies nobody.
+    virtual void pushTogether(const std::vector<EventPtr>& events);
     // As push at the back, but in polling mode a last held event of exactly
     // the same type name is replaced, so a stream of progress events does not
     // pile up while the host lags. Only the last held event is looked at.

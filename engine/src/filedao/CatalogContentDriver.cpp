@@ -1,5 +1,6 @@
 #include "filedao/CatalogContentDriver.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/EvpDigest.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
@@ -9,8 +10,10 @@
 #include "filedao/CatalogFileOperator.h"
 #include "platform/ErrorCodes.h"
 #include "tools/DigestContext.h"
+#include "tools/DamageException.h"
 #include "tools/FileException.h"
 
+#include <boost/lexical_cast.hpp>
 #include <openssl/evp.h>
 
 #include <stdexcept>
@@ -21,6 +24,38 @@ namespace filedao {
 using qx::platform::ErrorCodes;
 
 namespace {
+
+// A stored content found damaged: "digest" (it deciphers, but not into the
+// bytes its row's digest names) or "cipher" (it does not decipher into a
+// content of its row's length: cut, grown, its header changed). No path:
+// the numbered path says nothing to the user; the restore names the item.
+qx::tools::DamageException damagedContent(const char* damage, const char* message)
+{
+    return qx::tools::DamageException(message, "content", damage,
+                                      std::string(damage) == "digest" ? ErrorCodes::kBadDigest
+                                                                      : ErrorCodes::kUndecipherable);
+}
+
+// The enciphered stream's own refusals (a length other than its header's,
+// a header that holds no number) are the content's damage; an error of the
+// device (a FileException) is not.
+template <class F> auto deciphered(F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const qx::tools::SerializableException&) {
+        throw;
+    } catch (const boost::bad_lexical_cast&) {
+        throw damagedContent("cipher", "The stored content cannot be deciphered");
+    } catch (const std::runtime_error&) {
+        throw damagedContent("cipher", "The stored content cannot be deciphered");
+    }
+}
+
+int readDeciphered(const std::shared_ptr<qx::dao::IInputStream>& source, char* buffer, int count)
+{
+    return deciphered([&] { return source->read(buffer, count); });
+}
 
 class CheckedInputStream : public qx::dao::IInputStream {
   public:
@@ -33,7 +68,7 @@ class CheckedInputStream : public qx::dao::IInputStream {
 
     int read(char* buffer, int count) override
     {
-        const int n = m_source->read(buffer, count);
+        const int n = readDeciphered(m_source, buffer, count);
         if (n > 0) {
             m_read += static_cast<std::uint64_t>(n);
             if (!m_checked)
@@ -54,11 +89,10 @@ class CheckedInputStream : public qx::dao::IInputStream {
             return; // the enciphered stream reports a short content itself
         unsigned char out[EVP_MAX_MD_SIZE];
         const unsigned int length = m_digest.finish(out);
-        if (qx::tools::DigestContext::toHex(out, length) == m_md5)
+        if (accepts(qx::tools::DigestContext::toHex(out, length)))
             return;
         if (m_catalogue->isOwnCatalogue())
-            throw qx::tools::FileException("The stored content does not match its MD5", std::wstring(),
-                                           std::wstring(), ErrorCodes::kIo);
+            throw damagedContent("digest", "The stored content does not match its MD5");
         qx::dbg::Log log("CheckedInputStream::check");
         log << "MD5 of catalogue id " << m_id << " differs; cleared";
         try {
@@ -66,6 +100,27 @@ class CheckedInputStream : public qx::dao::IInputStream {
         } catch (const std::exception& e) {
             log << "not cleared: " << e.what();
         }
+    }
+
+    // The row's digest speaks for the content read (MD5 `md5`): its keyed
+    // form, or in a keyed catalogue the plain MD5 of an earlier build, which
+    // is then keyed in place (a read-only vault keeps it and still reads).
+    bool accepts(const std::string& md5) const
+    {
+        const std::shared_ptr<const qx::dao::ContentDigest>& form = m_catalogue->getContentDigest();
+        if (!form)
+            return md5 == m_md5;
+        const qx::dao::ContentDigest::Match match = form->match(m_md5, md5);
+        if (match == qx::dao::ContentDigest::Match::kEarlier) {
+            try {
+                m_catalogue->setMd5(m_id, form->keyed(md5));
+            } catch (const std::exception& e) {
+                qx::dbg::Log log("CheckedInputStream::accepts");
+                const auto* file = dynamic_cast<const qx::tools::FileException*>(&e);
+                log << "digest of catalogue id " << m_id << " not keyed: code " << (file ? file->getErrorCode() : -1);
+            }
+        }
+        return match != qx::dao::ContentDigest::Match::kNone;
     }
 
     std::shared_ptr<qx::dao::IInputStream> m_source;
@@ -141,26 +196,26 @@ CatalogContentDriver::~CatalogContentDriver() = default;
 
 std::shared_ptr<qx::dao::IInputStream> CatalogContentDriver::newInputStream(const path& file)
 {
-    std::shared_ptr<qx::dao::IInputStream> stream = getWrappedDriver()->newInputStream(file);
     if (!m_catalogue || !qx::diskfiledao::DevicePaths::isUnder(file, m_root))
-        return stream;
+        return getWrappedDriver()->newInputStream(file);
     long long id = 0;
     try {
         id = CatalogFileOperator::getCatalogIDFromPhysicalPath(file);
     } catch (const std::exception&) {
-        return stream; // not a numbered content
+        return getWrappedDriver()->newInputStream(file); // not a numbered content
     }
     if (CatalogFileOperator::getPhysicalPathFromCatalogID(m_root, static_cast<unsigned int>(id)) != file)
-        return stream;
+        return getWrappedDriver()->newInputStream(file);
     qx::drivers::FileAttributes row;
     try {
         row = m_catalogue->getFileAttributesById(id);
     } catch (const std::invalid_argument&) {
-        return stream; // an orphan content: no row speaks for it
+        return getWrappedDriver()->newInputStream(file); // an orphan content: no row speaks for it
     }
+    const std::shared_ptr<qx::dao::IInputStream> stream =
+        deciphered([&] { return getWrappedDriver()->newInputStream(file); });
     if (stream->getSize() != row.size)
-        throw qx::tools::FileException("The stored content does not have its catalogued length", std::wstring(),
-                                       std::wstring(), ErrorCodes::kIo);
+        throw damagedContent("cipher", "The stored content does not have its catalogued length");
     return std::make_shared<CheckedInputStream>(stream, row.size, row.md5, id, m_catalogue);
 }
 

@@ -4,21 +4,29 @@
 // with every content read checked against its catalogue row.
 //
 // newInputStream(p), for a numbered content path p of the catalogue (see
-// CatalogFileOperator): the deciphered length must be the row's fileSize
-// (else FileException code 5 at once); when the row has an MD5, the bytes
+// CatalogFileOperator): the stored form must decipher into a content of
+// the row's fileSize, its header a length and its stored length the one
+// the header announces (else tools::DamageException store "content",
+// damage "cipher", code 92, at once or at the read that finds it out);
+// when the row has a digest, the bytes
 // read are digested and, at the read that delivers the last byte (before
-// handing it out), compared with it. A mismatch is FileException code 5
-// "The stored content does not match its MD5" on a catalogue this build
-// created (its rows' MD5s are right); on an older catalogue, whose writers
-// stored wrong MD5s in several paths, it is traced and the row's MD5
-// cleared, so that it is computed again. A path that is no numbered
+// handing it out), compared with it in the catalogue's form
+// (SQLFileDriver::getContentDigest): in a keyed catalogue the keyed digest,
+// or the plain MD5 a row of an earlier build holds, which is then rewritten
+// keyed at once (when the catalogue cannot be written, the read goes on and
+// the row stays as it was). A mismatch is DamageException damage "digest",
+// code 94, "The stored content does not match its MD5" on a catalogue this
+// build created (its rows' digests are right); on an older catalogue, whose writers stored
+// wrong MD5s in several paths, it is traced and the row's digest cleared,
+// so that it is computed again. A path that is no numbered
 // content of a row, and every other operation, go to the physical driver
 // unchanged.
 //
 // newOutputStream digests (MD5) the plain bytes written through it;
-// writtenMd5(p) answers the digest of everything the last stream made for p
+// writtenMd5(p) answers the MD5 of everything the last stream made for p
 // received, or "" when the last stream was made for another path, so that
-// the operator stores in the row the digest of exactly what was stored.
+// the operator stores in the row the digest (in the catalogue's form) of
+// exactly what was stored.
 //
 // Traces hold catalogue ids and codes only. Threads: those of the physical
 // driver and the catalogue (used under the owning DAO's lock).

@@ -1,5 +1,6 @@
 #include "filedao/CatalogFileOperator.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
 #include "dbg/Log.h"
 #include "diskfiledao/SQLFileDriver.h"
@@ -14,8 +15,14 @@
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/exceptions.hpp>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qx {
 namespace filedao {
@@ -58,6 +65,20 @@ int fileCodeOf(const std::exception& e)
     return file ? file->getErrorCode() : -1;
 }
 
+// A folder of numbered contents is the store's own: closed to other users
+// (0700) where the file system keeps modes, as the mirror folder it lies in.
+void closeToOthers(const boost::filesystem::path& folder)
+{
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) == 0)
+        return;
+    if (::chmod(folder.c_str(), st.st_mode & 0700) != 0) {
+        qx::dbg::Log log("CatalogFileOperator::closeToOthers");
+        log << "mode not changed: " << errno;
+    }
+}
+
 // A private temporary file that is removed when the guard goes.
 class TemporaryCopy {
   public:
@@ -91,8 +112,14 @@ CatalogFileOperator::CatalogFileOperator(std::shared_ptr<qx::drivers::IFileDrive
 {
     if (!m_physical || !m_catalogue)
         throw std::invalid_argument("CatalogFileOperator needs a physical and a catalogue driver");
-    m_content = std::make_shared<CatalogContentDriver>(
-        m_physical, std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue), m_root);
+    m_sql = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue);
+    m_content = std::make_shared<CatalogContentDriver>(m_physical, m_sql, m_root);
+    if (m_sql) {
+        // A rollback of the catalogue's batch takes the contents written
+        // for its rows along (only those).
+        const std::shared_ptr<qx::drivers::IFileDriver> physical = m_physical;
+        m_sql->setContentRemover([physical](const path& stored) { physical->removeFile(stored); });
+    }
     boost::system::error_code ec;
     if (!m_root.empty() && !boost::filesystem::exists(m_root, ec))
         qx::tools::FileSystemTools::create_directories(qx::tools::widen(m_root.string()));
@@ -142,17 +169,114 @@ CatalogFileOperator::path CatalogFileOperator::getPhysicalPathFromLogicalPath(co
     return getPhysicalPathFromCatalogID(catalogIdOf(file));
 }
 
-CatalogFileOperator::path CatalogFileOperator::prepareStoredPath(unsigned int id)
+long long CatalogFileOperator::largestStoredId(const path& root)
 {
-    const path stored = getPhysicalPathFromCatalogID(id);
-    if (!m_physical->find(stored.parent_path()))
-        m_physical->createFolder(stored.parent_path());
-    // No row speaks for what lies there (a batch rolled back after its
-    // content was written, and SQLite gave the id out again).
-    if (m_physical->find(stored) && !m_physical->removeFile(stored))
-        throw FileException("An orphan content could not be removed", std::wstring(), std::wstring(),
-                            ErrorCodes::kIo);
-    return stored;
+    namespace fs = boost::filesystem;
+    boost::system::error_code ec;
+    if (!fs::exists(root, ec)) {
+        if (ec && ec != boost::system::errc::no_such_file_or_directory)
+            throw FileException("The numbered contents cannot be looked at", qx::tools::widen(root.string()),
+                                std::wstring(), ErrorCodes::fromErrno(ec.value()));
+        return -1;
+    }
+    // The folders by number, the highest first: the first that holds a
+    // numbered name holds the largest id.
+    std::vector<unsigned long> folders;
+    fs::directory_iterator it(root, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (isDecimal(name))
+            folders.push_back(std::stoul(name));
+    }
+    if (ec)
+        throw FileException("The numbered contents cannot be looked at", qx::tools::widen(root.string()),
+                            std::wstring(), ErrorCodes::fromErrno(ec.value()));
+    std::sort(folders.rbegin(), folders.rend());
+    for (unsigned long folder : folders) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%08lu", folder);
+        long long largest = -1;
+        for (fs::directory_iterator entry(root / name, ec); !ec && entry != end; entry.increment(ec)) {
+            // A content, or what an interrupted write of one left (its
+            // number, a dot, ...): the number is taken either way.
+            std::string leaf = entry->path().filename().string();
+            const std::string::size_type dot = leaf.find('.');
+            if (dot != std::string::npos)
+                leaf = leaf.substr(0, dot);
+            if (isDecimal(leaf))
+                largest = std::max(largest, std::stoll(leaf));
+        }
+        if (ec)
+            throw FileException("The numbered contents cannot be looked at", qx::tools::widen(root.string()),
+                                std::wstring(), ErrorCodes::fromErrno(ec.value()));
+        if (largest >= 0)
+            return static_cast<long long>(folder) * kIdsPerFolder + largest;
+    }
+    return -1;
+}
+
+bool CatalogFileOperator::holdsNumberedContent(const path& root)
+{
+    try {
+        return largestStoredId(root) >= 0;
+    } catch (const std::exception&) {
+        return true; // what cannot be looked at may hold contents
+    }
+}
+
+long long CatalogFileOperator::storedFloor()
+{
+    if (!m_floorKnown) {
+        m_floor = std::max(m_floor, largestStoredId(m_root));
+        m_floorKnown = true;
+    }
+    return m_floor;
+}
+
+CatalogFileOperator::path CatalogFileOperator::newRowAndContent(const path& file)
+{
+    QX_LOG_FUNCTION(log);
+    for (int attempt = 0;; ++attempt) {
+        const long long floor = storedFloor();
+        if (m_sql)
+            m_sql->createEmptyFileAbove(file, floor);
+        else
+            m_catalogue->createEmptyFile(file);
+        unsigned int id = 0;
+        path stored;
+        bool made = false;
+        try {
+            id = catalogIdOf(file);
+            m_floor = std::max(m_floor, static_cast<long long>(id));
+            stored = getPhysicalPathFromCatalogID(id);
+            if (!m_physical->find(stored.parent_path())) {
+                m_physical->createFolder(stored.parent_path());
+                closeToOthers(stored.parent_path());
+            }
+            // Never over what lies there: it may be the only copy of a file
+            // whose row was lost.
+            made = m_physical->createNewFile(stored);
+        } catch (...) {
+            try {
+                m_catalogue->removeFile(file);
+            } catch (const std::exception& e) {
+                log << "row not removed: code " << fileCodeOf(e);
+            }
+            throw;
+        }
+        if (made) {
+            log << "catalogue id " << id;
+            if (m_sql)
+                m_sql->noteCreatedContent(stored);
+            return stored;
+        }
+        log << "catalogue id " << id << " names a content that lies there already: a number above it";
+        m_catalogue->removeFile(file);
+        m_floorKnown = false;
+        if (attempt == 7)
+            throw FileException("No free number for a new content", std::wstring(), std::wstring(),
+                                ErrorCodes::kExists);
+    }
 }
 
 void CatalogFileOperator::removeQuietly(const path& stored)
@@ -196,7 +320,13 @@ void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const
 std::string CatalogFileOperator::storedMd5(const path& written, const std::string& known) const
 {
     const std::string md5 = m_content->writtenMd5(written);
-    return md5.empty() ? known : md5;
+    return qx::dao::ContentDigest::keptForm(contentDigest().get(), md5.empty() ? known : md5);
+}
+
+std::shared_ptr<const qx::dao::ContentDigest> CatalogFileOperator::contentDigest() const
+{
+    const auto catalogue = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue);
+    return catalogue ? catalogue->getContentDigest() : nullptr;
 }
 
 void CatalogFileOperator::writeRowFromSource(const path& destination, const FileAttributes& source,
@@ -217,12 +347,8 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
-    m_catalogue->createEmptyFile(destination);
-    path stored;
+    const path stored = newRowAndContent(destination);
     try {
-        const unsigned int id = catalogIdOf(destination);
-        log << "catalogue id " << id;
-        stored = prepareStoredPath(id);
         try {
             const FileAttributes attributes = sourceOperator->getFileAttributes(source);
             conveyor->convey(sourceOperator->getRealUri(source), stored);
@@ -233,12 +359,19 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(stored);
+            // The number is this row's: made again, still only where
+            // nothing lies.
+            if (!m_physical->createNewFile(stored))
+                throw FileException("The content's number was taken meanwhile", std::wstring(), std::wstring(),
+                                    ErrorCodes::kExists);
             conveyThroughTemporary(conveyor, sourceOperator, source, stored);
             writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored,
                                storedMd5(stored, std::string()));
         }
     } catch (...) {
         removeQuietly(stored);
+        if (m_sql)
+            m_sql->forgetCreatedContent(stored);
         try {
             m_catalogue->removeFile(destination);
         } catch (const std::exception& e) {
@@ -294,15 +427,16 @@ void CatalogFileOperator::copyFile(const path& from, const path& to)
     QX_LOG_FUNCTION(log);
     const FileAttributes source = m_catalogue->getFileAttributes(from);
     const path sourceStored = getPhysicalPathFromCatalogID(catalogIdOf(from));
-    m_catalogue->createEmptyFile(to);
-    path stored;
+    const path stored = newRowAndContent(to);
     try {
-        stored = prepareStoredPath(catalogIdOf(to));
-        // The enciphered bytes as they are: same key, same content.
+        // The enciphered bytes as they are: same key, same content; they
+        // replace the empty file made for them.
         m_physical->directCopy(sourceStored, stored);
         writeRowFromSource(to, source, stored, source.md5);
     } catch (...) {
         removeQuietly(stored);
+        if (m_sql)
+            m_sql->forgetCreatedContent(stored);
         try {
             m_catalogue->removeFile(to);
         } catch (const std::exception& e) {

@@ -10,27 +10,39 @@
 // - getDriver() is the physical driver wrapped in CatalogContentDriver:
 //   contents read back are checked against their rows (length, MD5).
 // - createFile: the row is made first (a path that has a row is refused,
-//   code 17), then the content conveyed to its numbered path (an orphan
-//   left there by a rolled-back batch, whose ids SQLite hands out again, is
-//   replaced: no row speaks for it), then the row takes the source's size,
-//   times, and the MD5 of the plain content as it was written (digested on
-//   its way to the stored file; the source's own MD5 only when the content
-//   took another way), so that every read of it is checked. An ordinary
+//   code 17), with an id above both the largest row id and the largest
+//   number stored under the root (looked for once, at the first add, and
+//   kept up to date), so that it never names a content it did not make: a
+//   content left by a rolled-back batch or named by a lost catalogue stays
+//   as it is. The numbered path stays the row id. The content is made
+//   there exclusively (O_EXCL): should something lie there after all, the
+//   row goes and the next number above it is taken. Then the content is
+//   conveyed into it, and the row takes the source's size,
+//   times, and the digest of the plain content as it was written (digested
+//   on its way to the stored file; the source's own MD5 only when the
+//   content took another way), in the catalogue's form (contentDigest():
+//   keyed in an enciphered profile), so that every read of it is checked. An ordinary
 //   failure of the copy is tried a second time through a temporary copy of
 //   the source in the private temporary folder (FileSystemTools::getTempPath,
 //   a unique name, removed on every path; never on the device). A stop (code 4) or a thread
-//   interruption is not tried again. On any failure, the interruption of
+//   interruption is not tried again. A folder of numbered contents that it
+//   makes is closed to other users (0700) where the file system keeps modes;
+//   the stored contents keep their sources' permission bits (so a restore
+//   gives them back). On any failure, the interruption of
 //   the verification pause included, the row and the content are removed
-//   and the error goes on.
+//   and the error goes on. A content made inside the catalogue's open
+//   transaction is noted there, so a rollback of the batch removes it with
+//   its row (SQLFileDriver::noteCreatedContent).
 // - updateFile: the new content is written beside the numbered file under a
 //   temporary name (PartialFileName), verified, and renamed over it only
 //   once complete; the row then takes the source's size and times and the
 //   MD5 of the new plain content as it was written. An ordinary failure
 //   is tried a second time as for createFile; a failure leaves the old
 //   content and row as they were and no temporary behind.
-// - copyFile (both paths of this catalogue): a new row, the enciphered
-//   bytes copied as they are to its numbered path, the source row's size,
-//   times and MD5. Failures are thrown, leaving neither row nor content.
+// - copyFile (both paths of this catalogue): a new row (its id chosen as
+//   createFile's), the enciphered bytes copied as they are to its numbered
+//   path, made exclusively, the source row's size, times and MD5. Failures
+//   are thrown, leaving neither row nor content.
 // - removeFile removes the content, and only when it is gone the row (the
 //   answer is the catalogue's). removeFolder removes each file beneath it so
 //   (content, then row), then the folder rows; it stops with false at the
@@ -95,11 +107,20 @@ class CatalogFileOperator : public IFileOperator {
     bool isPathTargetable(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
+    // The catalogue's.
+    std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const override;
 
     virtual path getPhysicalPathFromCatalogID(unsigned int id) const;
     virtual path getPhysicalPathFromLogicalPath(const path& file) const;
 
     static path getPhysicalPathFromCatalogID(const path& root, unsigned int id);
+    // The largest catalogue id whose numbered content lies under the root
+    // (a content or its temporary), -1 for none; a root that cannot be
+    // read is its FileException. A missing root holds none.
+    static long long largestStoredId(const path& root);
+    // Whether a catalogue over this root may be made anew: false when the
+    // root holds a numbered content, or cannot be read.
+    static bool holdsNumberedContent(const path& root);
     // std::invalid_argument for a path that is no numbered content.
     static unsigned int getCatalogIDFromPhysicalPath(const path& file);
 
@@ -109,8 +130,10 @@ class CatalogFileOperator : public IFileOperator {
 
   private:
     unsigned int catalogIdOf(const path& file) const;
-    // The numbered path of a new row, its folder made and any orphan gone.
-    path prepareStoredPath(unsigned int id);
+    // A new row for `file` whose numbered path was free and is now made
+    // (empty, exclusively); the path. On failure no row is left.
+    path newRowAndContent(const path& file);
+    long long storedFloor();
     // Copies the source into a new private temporary file, conveys that to
     // `stored`, and removes the temporary on every path.
     void conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
@@ -121,7 +144,8 @@ class CatalogFileOperator : public IFileOperator {
                             const path& stored, const std::string& md5);
     // The stored file takes the source's permission bits.
     void keepSourceMode(const qx::drivers::FileAttributes& attributes, const path& source, const path& stored);
-    // The MD5 of the plain content just written to `written`, else `known`.
+    // The digest, in the catalogue's form, of the plain content just written
+    // to `written`, else of the content whose MD5 is `known`.
     std::string storedMd5(const path& written, const std::string& known) const;
     void removeQuietly(const path& stored);
     bool removeTree(const path& folder);
@@ -131,6 +155,9 @@ class CatalogFileOperator : public IFileOperator {
     std::shared_ptr<CatalogContentDriver> m_content;
     path m_root;
     path m_temporaryFolder;
+    std::shared_ptr<qx::diskfiledao::SQLFileDriver> m_sql;
+    long long m_floor = -1; // largest id stored or made; -1: not looked for yet
+    bool m_floorKnown = false;
 };
 
 } // namespace filedao

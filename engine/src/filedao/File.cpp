@@ -1,7 +1,10 @@
 #include "filedao/File.h"
 
+#include "dao/ContentDigest.h"
 #include "filedao/FileDaoTools.h"
 #include "filedao/IFileDao.h"
+#include "filedao/IFileOperator.h"
+#include "filedao/SameVersion.h"
 
 #include <boost/date_time/c_local_time_adjustor.hpp>
 #include <boost/date_time/posix_time/posix_time.hpp>
@@ -63,10 +66,10 @@ bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
     if (!file)
         return false;
     try {
-        // A new size is a new content, whenever it was written: the tolerance
-        // below covers only times that file systems round differently.
-        if (getSize() != file->getSize())
-            return false;
+        const unsigned long long mySize = getSize();
+        const unsigned long long theirSize = file->getSize();
+        if (mySize != theirSize)
+            return false; // no time to read
         long long seconds = 0;
         if (m_timesAsNumbers && file->m_timesAsNumbers) {
             seconds = m_modified - file->m_modified; // two walked files: no text at all
@@ -79,11 +82,13 @@ bool File::isSameAge(std::shared_ptr<qx::dao::IBusinessObject> other) const
             else
                 seconds = (parseIsoTime(mine) - parseIsoTime(theirs)).total_microseconds() / 1000000;
         }
-        if (seconds >= -2 && seconds <= 2)
-            return true;
-        if (getMd5().empty())
-            return false;
-        return getMd5() == file->getMd5();
+        return isSameVersion(mySize, theirSize, seconds, [&] {
+            if (getMd5().empty())
+                return false;
+            // Each digest in the form its own store keeps it.
+            return isSameDigest(getMd5(), contentDigestOf(getDao()).get(), file->getMd5(),
+                                contentDigestOf(file->getDao()).get());
+        });
     } catch (const std::exception&) {
         return false;
     }
@@ -251,6 +256,40 @@ void File::load() const
     // one through the DAO from a const getter is sound.
     getDao().updateBoFromItem(const_cast<File&>(*this));
     cleanDirty();
+}
+
+// The rule of SameVersion.h, kept here beside its first user.
+bool isSameVersion(std::uint64_t mySize, std::uint64_t theirSize, long long secondsApart,
+                   const std::function<bool()>& sameDigest)
+{
+    if (mySize != theirSize)
+        return false;
+    if (secondsApart >= -2 && secondsApart <= 2)
+        return true;
+    return sameDigest && sameDigest();
+}
+
+bool isSameDigest(const std::string& mine, const dao::ContentDigest* myForm, const std::string& theirs,
+                  const dao::ContentDigest* theirForm)
+{
+    if (mine.empty() || theirs.empty())
+        return false;
+    const bool sameForm = myForm == theirForm || (myForm && theirForm && myForm->sameKeyAs(*theirForm));
+    if (sameForm)
+        return mine == theirs;
+    if (myForm && theirForm)
+        return false; // two keys: nothing to compare
+    // One plain MD5 against a keyed store: the store's form decides.
+    const dao::ContentDigest& form = myForm ? *myForm : *theirForm;
+    const std::string& kept = myForm ? mine : theirs;
+    const std::string& md5 = myForm ? theirs : mine;
+    return form.match(kept, md5) != dao::ContentDigest::Match::kNone;
+}
+
+std::shared_ptr<const dao::ContentDigest> contentDigestOf(const IFileDao& dao)
+{
+    const auto op = std::dynamic_pointer_cast<IFileOperator>(dao.getOperator());
+    return op ? op->contentDigest() : nullptr;
 }
 
 } // namespace filedao

@@ -15,10 +15,12 @@
 //
 // Age rules (against another File, a FileRevision included; anything else is
 // neither the same age nor older):
-// - isSameAge: never when the sizes differ; otherwise when the UTC
-//   modification times differ by at most 2 whole seconds (the difference
-//   truncated toward zero), else only when this file's MD5 is not empty and
-//   equals the other's.
+// - isSameAge: the rule of filedao/SameVersion.h: never when the sizes
+//   differ; otherwise when the UTC modification times differ by at most 2
+//   whole seconds (the difference truncated toward zero), else only when
+//   this file's MD5 is not empty and equals the other's, each in the form
+//   its DAO's store keeps digests in (a computer file's MD5 is keyed under
+//   an enciphered profile's key before it is compared with that store's).
 // - isOlder: this UTC modification time is strictly earlier; no tolerance.
 // A time that does not parse, or a failed load, makes both answers false.
 //

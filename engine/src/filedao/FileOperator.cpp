@@ -111,7 +111,7 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
                                            qx::platform::ErrorCodes::kExists);
     } catch (...) {
         removeQuietly(partial);
-        throw;
+        PartialFileName::rethrowNamed(partial, destination);
     }
 }
 
@@ -166,7 +166,7 @@ void FileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File>,
         m_driver->moveFile(partial, destination);
     } catch (...) {
         removeQuietly(partial);
-        throw;
+        PartialFileName::rethrowNamed(partial, destination);
     }
 }
 

@@ -27,6 +27,7 @@
 
 namespace qx {
 namespace dao {
+class ContentDigest;
 class Conveyor;
 }
 
@@ -76,6 +77,10 @@ public:
     virtual bool isPathEquivalent(const path& first, const path& second) const = 0;
     // The drives of the computer, as the operator's driver sees them.
     virtual std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const = 0;
+    // The form in which the store keeps its files' content digests (their
+    // MD5 attribute): null for the plain MD5, which every store but an
+    // enciphered catalogue keeps.
+    virtual std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const { return nullptr; }
 };
 
 } // namespace filedao

@@ -1,10 +1,14 @@
 #include "filedao/PartialFileName.h"
 
+#include "tools/FileException.h"
+#include "tools/Strings.h"
+
 #include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <typeinfo>
 
 namespace qx {
 namespace filedao {
@@ -97,6 +101,38 @@ boost::filesystem::path PartialFileName::destinationOf(const boost::filesystem::
         return boost::filesystem::path();
     const std::string name = leftover.filename().string();
     return leftover.parent_path() / name.substr(1, name.size() - kFrameBytes);
+}
+
+void PartialFileName::rethrowNamed(const boost::filesystem::path& partial,
+                                   const boost::filesystem::path& destination)
+{
+    try {
+        throw;
+    } catch (const qx::tools::FileException& e) {
+        // A type of its own says more than its paths: it goes on whole.
+        if (typeid(e) != typeid(qx::tools::FileException))
+            throw;
+        std::wstring temporary, named;
+        bool widened = true;
+        try {
+            temporary = qx::tools::widenPath(partial.string());
+            named = qx::tools::widenPath(destination.string());
+        } catch (const std::exception&) {
+            widened = false;
+        }
+        std::wstring path1 = e.getPath1();
+        std::wstring path2 = e.getPath2();
+        if (!widened || temporary.empty() || (path1 != temporary && path2 != temporary))
+            throw;
+        if (path1 == temporary)
+            path1 = named;
+        if (path2 == temporary)
+            path2 = named;
+        if (path2 == path1)
+            path2.clear();
+        throw qx::tools::FileException(e.qx::tools::SerializableException::what(), path1, path2,
+                                       e.getErrorCode());
+    }
 }
 
 bool PartialFileName::isLeftover(const boost::filesystem::path& file)

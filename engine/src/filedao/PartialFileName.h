@@ -29,6 +29,16 @@
 //   cuts it, so that destinationOf(make(d)) == stemOf(d) for every d: the
 //   key under which a clean-up finds the leftovers of one destination.
 //
+// - rethrowNamed(partial, destination): called only inside a handler, it
+//   throws the exception being handled again; a qx::tools::FileException
+//   (of that very type) that names `partial` as one of its paths goes on as
+//   the same message and code with `destination` in its place, and a second
+//   path that then repeats the first is left out. The temporary name is this
+//   engine's own: whoever reads the error (the "exception" event of a run
+//   stopped by an unplugged device, a log) knows the file by its name in
+//   the store. Every other path, and every other exception, goes on as it
+//   is.
+//
 // Pure functions (make draws from the system's random source); any thread.
 
 #include <boost/filesystem/path.hpp>
@@ -48,6 +58,8 @@ class PartialFileName {
     static bool isLeftover(const boost::filesystem::path& file);
     static boost::filesystem::path destinationOf(const boost::filesystem::path& leftover);
     static boost::filesystem::path stemOf(const boost::filesystem::path& destination);
+    [[noreturn]] static void rethrowNamed(const boost::filesystem::path& partial,
+                                          const boost::filesystem::path& destination);
 };
 
 } // namespace filedao

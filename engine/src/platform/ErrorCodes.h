@@ -24,6 +24,14 @@ public:
     static constexpr int kAgain = 35;         // resource temporarily unavailable
     static constexpr int kNetUnreachable = 51;
     static constexpr int kHostUnreachable = 65;
+    // The engine's own stores, never a Linux errno: a store file that is
+    // not what it must be (a catalogue cut, emptied, gone beside the
+    // contents it names; a profile file that does not read), a stored
+    // content that cannot be deciphered into what its row describes, and
+    // one that deciphers but does not match its digest.
+    static constexpr int kBadFormat = 79;     // inappropriate file type or format
+    static constexpr int kUndecipherable = 92; // illegal byte sequence
+    static constexpr int kBadDigest = 94;     // bad message
 
     // The engine number for a Linux errno. Values that differ in number
     // (EAGAIN, ENETUNREACH, EHOSTUNREACH) are renumbered; EPERM counts as a

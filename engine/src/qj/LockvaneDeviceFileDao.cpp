@@ -1,5 +1,6 @@
 #include "qj/LockvaneDeviceFileDao.h"
 
+#include "dao/ContentDigest.h"
 #include "dao/IInputStream.h"
 #include "dao/Md5OutputStream.h"
 #include "dbg/Log.h"
@@ -93,7 +94,8 @@ void LockvaneDeviceFileDao::computeMd5(qx::filedao::File& file) const
             break;
         digest.write(block.data(), n);
     }
-    const std::string md5 = digest.getLastStreamMD5();
+    // In the form the store keeps digests in (keyed in an enciphered vault).
+    const std::string md5 = qx::dao::ContentDigest::keptForm(op->contentDigest().get(), digest.getLastStreamMD5());
     file.setMd5(md5);
     // Only a catalogue keeps it; a plain store answers what it applies.
     qx::drivers::FileAttributes attributes = op->getFileAttributes(file.getFullPath());

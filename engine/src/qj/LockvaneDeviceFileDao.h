@@ -17,8 +17,10 @@
 //   rule's targets.
 // - updateBoFromItem: the base's loading; then a file whose MD5 is empty
 //   (rows of older catalogues, rows whose content came without one) gets
-//   the MD5 of its deciphered content, read through the operator's driver,
-//   and its row keeps it. Errors reach the caller that loads the item.
+//   the digest of its deciphered content, read through the operator's
+//   driver, in the store's form (the operator's contentDigest: keyed in an
+//   enciphered vault), and its row keeps it. Errors reach the caller that
+//   loads the item.
 // - makeRevisionPath(p): p when it lies under the root, else the root
 //   joined with p (revisions, were any kept, stay at their file's path).
 // Traces hold no name, id or path (the DAO's cypher makes the base redact

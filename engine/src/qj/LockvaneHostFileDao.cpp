@@ -32,13 +32,39 @@ LockvaneHostFileDao::LockvaneHostFileDao(const path& droppedFolder, const qx::da
 
 LockvaneHostFileDao::~LockvaneHostFileDao() = default;
 
+void LockvaneHostFileDao::setStoredNames(std::map<std::string, std::string> names)
+{
+    Lock lock(getMutex());
+    m_storedNames = std::move(names);
+}
+
+std::string LockvaneHostFileDao::storedBelow(const path& fullPath) const
+{
+    const std::string text = fullPath.string();
+    std::string below = text.size() > m_prefixLength ? text.substr(m_prefixLength) : std::string();
+    if (m_storedNames.empty() || below.empty())
+        return below;
+    const std::string::size_type slash = below.find('/');
+    const auto stored = m_storedNames.find(below.substr(0, slash));
+    if (stored == m_storedNames.end())
+        return below;
+    return stored->second + (slash == std::string::npos ? std::string() : below.substr(slash));
+}
+
+LockvaneHostFileDao::path LockvaneHostFileDao::unMakeDaoPath(const path& daoPath) const
+{
+    Lock lock(getMutex());
+    if (m_storedNames.empty() || !DevicePaths::isUnder(daoPath, m_folder) || daoPath.string().size() <= m_prefixLength)
+        return DiskFileDao::unMakeDaoPath(daoPath);
+    return m_folder / storedBelow(daoPath);
+}
+
 std::string LockvaneHostFileDao::getIdFromFullPath(const path& fullPath) const
 {
     Lock lock(getMutex());
     if (!DevicePaths::isUnder(fullPath, m_folder))
         throw std::invalid_argument("Path outside the dropped files");
-    const std::string text = filedao::daotools::upperAZ(fullPath.string());
-    std::string id = m_targetId + (text.size() > m_prefixLength ? text.substr(m_prefixLength) : std::string());
+    std::string id = m_targetId + filedao::daotools::upperAZ(storedBelow(fullPath));
     if (id.empty() || id.back() != '/')
         id += "/";
     return qx::tools::PathTools::makeLockvaneSpecificId(id);

@@ -8,6 +8,15 @@
 // another path is std::invalid_argument "Path outside the dropped files"
 // (it is never cut as if it were under the folder).
 //
+// A dropped item may be stored under another name (setStoredNames: the
+// name of an item directly in the folder -> the name it gets in the vault
+// folder): its id, and the ids of everything below it, take that name in
+// place of its own (with the stored name "notes (2).txt", /home/u/Drop/
+// notes.txt has the id "/MYFILES/NOTES (2).TXT/"), and unMakeDaoPath gives
+// its path with that name, which is the name a DAO that creates the item
+// from this one gives it. The file on the computer keeps its own name and
+// place: contents are read where they are.
+//
 // The disk driver computes the MD5 of files (the vault keeps it in its
 // catalogue); stored bytes are not digested. The folder's item is made at
 // construction under the root item, with the target id. begin() reads that
@@ -18,6 +27,9 @@
 // getIdFromFullPath and begin take the DAO's recursive lock.
 
 #include "diskfiledao/DiskFileDao.h"
+
+#include <map>
+#include <string>
 
 namespace qx {
 namespace qj {
@@ -34,7 +46,17 @@ class LockvaneHostFileDao : public qx::diskfiledao::DiskFileDao {
 
     const std::string& getTargetId() const { return m_targetId; }
 
+    // Own name (UTF-8) of an item directly in the folder -> its stored
+    // name. Set before the DAO is read.
+    void setStoredNames(std::map<std::string, std::string> names);
+    path unMakeDaoPath(const path& daoPath) const override;
+
   private:
+    // The path below the folder (a "/" between its components) with its
+    // first component renamed as stored; "" for the folder itself.
+    std::string storedBelow(const path& fullPath) const;
+
+    std::map<std::string, std::string> m_storedNames;
     const std::string m_targetId;
     path m_folder;                    // without a "/" at its end
     std::string::size_type m_prefixLength; // UTF-8 bytes of the folder and one "/"

@@ -4,8 +4,9 @@
 // namespace, at a folder of the temporary tree (anywhere, as an fstab entry
 // mounts a disk, not below /media), with the engine's data folder on it.
 // The device goes away during a run (unmounted lazily, its mount point left
-// behind or removed too), or fills up; a later process opens the full
-// backup and restores from it by an id the first one reported.
+// behind or removed too; between two files, or in the middle of one file's
+// copy), or fills up; a later process opens the full backup and restores
+// from it by an id the first one reported.
 // Each process of the scenario is a child of the test; the engine lives and
 // dies there.
 
@@ -23,11 +24,15 @@
 #include <tinyxml.h>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <string>
+#include <sys/fanotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -47,6 +52,83 @@ class EachEvent : public qx::events::IObserver<qx::events::EventQueueMsg> {
   private:
     std::function<void(const qx::events::IEvent&)> m_body;
 };
+
+// Holds every open of one file until `hook` has been asked about it: the
+// thread that opens the file waits in open() meanwhile (a permission event
+// of fanotify), so the hook acts at a known point of the opener's work. The
+// hook answers whether it is done; from then on opens pass unasked. Throws
+// SkipInChild where the system gives no permission events.
+class OpenGate {
+  public:
+    OpenGate(const std::string& file, std::function<bool()> hook) : m_hook(std::move(hook))
+    {
+        m_fanotify = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_LARGEFILE);
+        if (m_fanotify < 0)
+            throw SkipInChild("no fanotify permission events here");
+        if (::fanotify_mark(m_fanotify, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, file.c_str()) != 0 ||
+            ::pipe2(m_stop, O_CLOEXEC) != 0) {
+            ::close(m_fanotify);
+            throw SkipInChild("no fanotify permission events on " + file);
+        }
+        m_thread = std::thread([this] { serve(); });
+    }
+    ~OpenGate()
+    {
+        const char stop = 's';
+        (void)!::write(m_stop[1], &stop, 1);
+        m_thread.join();
+        ::close(m_fanotify);
+        ::close(m_stop[0]);
+        ::close(m_stop[1]);
+    }
+    OpenGate(const OpenGate&) = delete;
+    OpenGate& operator=(const OpenGate&) = delete;
+
+  private:
+    void serve()
+    {
+        bool done = false;
+        for (;;) {
+            pollfd fds[2] = {{m_fanotify, POLLIN, 0}, {m_stop[0], POLLIN, 0}};
+            if (::poll(fds, 2, -1) < 0 && errno != EINTR)
+                return;
+            if (fds[1].revents != 0)
+                return;
+            if ((fds[0].revents & POLLIN) == 0)
+                continue;
+            alignas(fanotify_event_metadata) char buffer[4096];
+            const ssize_t got = ::read(m_fanotify, buffer, sizeof buffer);
+            if (got <= 0)
+                continue;
+            auto* event = reinterpret_cast<const fanotify_event_metadata*>(buffer);
+            for (ssize_t left = got; FAN_EVENT_OK(event, left); event = FAN_EVENT_NEXT(event, left)) {
+                if (event->mask & FAN_OPEN_PERM) {
+                    if (!done)
+                        done = m_hook();
+                    const fanotify_response allow{event->fd, FAN_ALLOW};
+                    (void)!::write(m_fanotify, &allow, sizeof allow);
+                }
+                if (event->fd >= 0)
+                    ::close(event->fd);
+            }
+        }
+    }
+
+    std::function<bool()> m_hook;
+    int m_fanotify = -1;
+    int m_stop[2] = {-1, -1};
+    std::thread m_thread;
+};
+
+// The text of an "exception" event (its element's text).
+std::string exceptionText(const std::wstring& event)
+{
+    TiXmlDocument document;
+    document.Parse(qx::tools::narrow(event).c_str());
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* element = root ? root->FirstChildElement("exception") : nullptr;
+    return element && element->GetText() ? element->GetText() : "";
+}
 
 // The text of a child element of an event document.
 std::string field(const std::wstring& event, const char* name)
@@ -191,6 +273,56 @@ TEST_F(FailingDevice, UnpluggedWhereverItWasMountedTheRunEndsAndNothingLandsOnTh
                       (c.removeMountPoint ? "no mount point" : "below the mount point: "),
                   r.text);
     }
+}
+
+// Unplugged while a file is being copied (after its copy was begun beside
+// it under the engine's temporary name, before it took its own): the run
+// tells the host why it stopped with an "exception" that names the file as
+// it lies in the backup, never the temporary name, then "unplugged_device".
+TEST_F(FailingDevice, UnpluggedDuringACopyTheExceptionNamesTheFileInTheBackup)
+{
+    makeFiles(8, 64 << 10);
+    ::mkdir(dataPath().c_str(), 0700);
+    const std::string img = image(1);
+    QX_RUN_IN_CHILD(r, kPrivateMounts, [&]() -> std::string {
+        const std::string failed = startOnNewProfile(img, 64);
+        if (!failed.empty())
+            return failed;
+        // The mirror's folder of the sources.
+        const std::string mirror = dataPath() + "/My Backup/P/FILES" + source();
+        const std::string mountPoint = dataPath();
+        // The engine opens f005.txt to copy it: gone then if its copy was
+        // begun.
+        OpenGate gate(source() + "/f005.txt", [&] {
+            const std::string there = listing(mirror);
+            if (there.find(".f005.txt.") == std::string::npos)
+                return false;
+            ::umount2(mountPoint.c_str(), MNT_DETACH);
+            return true;
+        });
+        const std::vector<std::wstring> events = backUp();
+        if (events.empty())
+            return std::string("no sync_end");
+        // The unplug watcher looks once a second: its event may come before
+        // the run's end or after it.
+        bool unplugged = false;
+        std::string out;
+        for (const std::wstring& event : events) {
+            const std::wstring type = typeOf(event);
+            if (type == L"exception")
+                out += "exception " + exceptionCode(event) + " [" + exceptionText(event) + "]|";
+            else if (type == L"sync_end")
+                out += "sync_end|";
+            unplugged = unplugged || type == L"unplugged_device";
+        }
+        if (!unplugged)
+            unplugged = !waitForEvent(L"unplugged_device").empty();
+        return out + (unplugged ? "unplugged_device" : "no unplugged_device");
+    });
+    const std::string mirror = dataPath() + "/My Backup/P/FILES" + source();
+    EXPECT_EQ("exception 2 [Failed to write to destination\nPath1: " + mirror +
+                  "/f005.txt]|sync_end|unplugged_device",
+              r.text);
 }
 
 // A device of 100 MiB and 400 MiB to back up: the first file that does not

@@ -61,7 +61,9 @@ std::vector<std::wstring> listed(const wchar_t* document)
     for (const TiXmlElement* p = root ? root->FirstChildElement("profile") : nullptr; p;
          p = p->NextSiblingElement("profile"))
         rows.push_back(qx::tools::widen(std::string(p->Attribute("name")) + " " + p->Attribute("isDefault") + " " +
-                                        p->Attribute("doCrypt") + " " + p->Attribute("recovery")));
+                                        p->Attribute("doCrypt") + " " + p->Attribute("recovery") +
+                                        (p->Attribute("damaged") ? std::string(" damaged=") + p->Attribute("damaged")
+                                                                 : std::string())));
     return rows;
 }
 
@@ -108,7 +110,10 @@ TEST_F(Profiles, ListsAreEmptyWithoutProfiles)
               L"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n<profiles />\n");
 }
 
-TEST_F(Profiles, ListProfilesExtSortsFiltersByHostAndSkipsADamagedFile)
+// A profile whose file is damaged is listed all the same, marked, on every
+// host's list (its host cannot be read), and choosing it says why with the
+// file's path.
+TEST_F(Profiles, ListProfilesExtSortsFiltersByHostAndMarksADamagedFile)
 {
     startEngine();
     create(L"beta");
@@ -123,13 +128,21 @@ TEST_F(Profiles, ListProfilesExtSortsFiltersByHostAndSkipsADamagedFile)
     writeFile(profileFile("gamma"), "<profile><profileinfo");
 
     EXPECT_EQ(listed(qxBackup_ListProfilesExt(L"", false)),
-              (std::vector<std::wstring>{L"alpha false true ", L"delta false false "}));
+              (std::vector<std::wstring>{L"alpha false true ", L"delta false false ",
+                                         L"gamma false false  damaged=settings"}));
     EXPECT_EQ(qxBackup_IsErrorSet(), 0);
     EXPECT_EQ(listed(qxBackup_ListProfilesExt(L"", true)),
-              (std::vector<std::wstring>{L"alpha false true ", L"beta false false ", L"delta false false "}));
+              (std::vector<std::wstring>{L"alpha false true ", L"beta false false ", L"delta false false ",
+                                         L"gamma false false  damaged=settings"}));
     EXPECT_EQ(listed(qxBackup_ListProfilesExt(L"someone@else", false)),
-              std::vector<std::wstring>{L"beta false false "});
+              (std::vector<std::wstring>{L"beta false false ", L"gamma false false  damaged=settings"}));
     EXPECT_EQ(qxBackup_IsErrorSet(), 0);
+    // The plain list is as it was: the names of the folders with a file.
+    EXPECT_EQ(str(qxBackup_ListProfiles()).find(L"<name>gamma</name>") != std::wstring::npos, true);
+
+    EXPECT_EQ(error(qxBackup_SetCurrentProfile(L"gamma", L"")),
+              "79 ERROR The profile's settings file is damaged|Path1: " + profileFile("gamma"));
+    qxBackup_ClearLastError();
 }
 
 TEST_F(Profiles, ListingTheProfilesOfANullHostIsAnError)

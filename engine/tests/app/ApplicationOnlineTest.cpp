@@ -562,19 +562,39 @@ TEST_F(VaultDropTest, DroppedItemsGoIntoTheVault)
     drainMain();
     pending();
 
-    // Queued twice behind a held worker: the second replaces the first;
-    // then a queued one is stopped and never runs.
+    // What the application pushes on hearing of a run's end (its sizing
+    // thread's report may come any time) is left out.
+    const auto without = [](const std::string& told) {
+        std::string kept;
+        std::string::size_type from = 0;
+        while (from <= told.size()) {
+            const std::string::size_type blank = told.find(' ', from);
+            const std::string type = told.substr(from, blank == std::string::npos ? std::string::npos : blank - from);
+            if (!type.empty() && type != "profile_last_backup_date" && type != "profile_last_backup_summary")
+                kept += (kept.empty() ? "" : " ") + type;
+            if (blank == std::string::npos)
+                break;
+            from = blank + 1;
+        }
+        return kept;
+    };
+
+    // Queued twice behind a held worker: the second replaces the first,
+    // which tells its begin and its interrupted end at once and never runs.
     std::promise<void> gate;
     holdMain(gate.get_future().share());
     app().secureDroppedItems("/OPEN/", items);
     app().secureDroppedItems("/OPEN/", items);
+    EXPECT_EQ(without(pending()), "sync_begin sync_end");
+    EXPECT_NE(m_last["sync_end"].find("INTERRUPTED"), std::string::npos) << m_last["sync_end"];
     gate.set_value();
-    waitFor("sync_end");
+    EXPECT_EQ(without(waitFor("sync_end")), "sync_begin sync_item sync_item sync_end");
+    EXPECT_NE(m_last["sync_end"].find("COMPLETE"), std::string::npos) << m_last["sync_end"];
     drainMain();
-    EXPECT_EQ(pending().find("sync_begin"), std::string::npos);
+    EXPECT_EQ(without(pending()), "");
 
-    // A queued drop stopped by its own stop, or by the engine's stop like
-    // every other run, never runs.
+    // A queued drop stopped, by its own stop or by the engine's, never runs
+    // and tells its end.
     const std::pair<const char*, std::function<void()>> stops[] = {
         {"its own stop", [&] { app().stopDroppedItemsAction(); }},
         {"the engine's stop", [&] { app().stop(); }},
@@ -586,8 +606,32 @@ TEST_F(VaultDropTest, DroppedItemsGoIntoTheVault)
         stop.second();
         again.set_value();
         drainMain();
-        EXPECT_EQ(pending().find("sync_begin"), std::string::npos) << stop.first;
+        EXPECT_EQ(without(pending()), "sync_begin sync_end") << stop.first;
+        EXPECT_NE(m_last["sync_end"].find("INTERRUPTED"), std::string::npos) << stop.first;
     }
+}
+
+// A drop cut short by an error ends "INTERRUPTED" with its cause right
+// after the end, before what the application pushes on hearing of a run's
+// end: a host reads the two together.
+TEST_F(VaultDropTest, TheCauseOfAnInterruptedDropComesRightAfterItsEnd)
+{
+    ASSERT_EQ(start(), "engine_starting engine_started");
+    qx::test::ScopedMetaTag vault(L"IS_VAULT", L"true");
+    ASSERT_TRUE(app().createProfile(L"Open", L"", L""));
+    app().setCurrentProfile(L"Open", L"");
+    ASSERT_EQ(waitFor("profile_loaded"), "profile_loaded") << m_last["exception"];
+    pending();
+    // A path that does not lie in the folder it was dropped from: the drop
+    // cannot list it and ends there.
+    const std::string drop = m_dir / "drop";
+    ::mkdir(drop.c_str(), 0755);
+    app().secureDroppedItems("/OPEN/", {{W(drop), {std::make_shared<std::string>(m_dir / "elsewhere/x.txt")}}});
+    drainMain();
+    const std::string told = pending();
+    EXPECT_EQ(told.substr(0, told.find(" profile_last_backup_date")), "sync_begin sync_end exception") << told;
+    EXPECT_NE(told.find("profile_last_backup_date"), std::string::npos) << told;
+    EXPECT_NE(m_last["sync_end"].find("INTERRUPTED"), std::string::npos) << m_last["sync_end"];
 }
 
 } // namespace

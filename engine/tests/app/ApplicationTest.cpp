@@ -269,14 +269,15 @@ TEST_F(AppFixture, AFailedChangeLeavesTheOpenProfileWhole)
     EXPECT_NE(app().getOptions()->getEngine()->getNbRevisionToKeep(), 4u);
 
     // A load whose profile cannot be made current answers
-    // "Options_File_Missing" and leaves the open profile open.
+    // "Options_File_Missing", after the cause as an "exception", and leaves
+    // the open profile open.
     std::string noRule = readFile(profileFile("NoRule"));
     const auto rules = noRule.find("<syncRules>");
     ASSERT_NE(rules, std::string::npos);
     noRule.replace(rules, noRule.find("</syncRules>") + 12 - rules, "<syncRules />");
     writeFile(profileFile("NoRule"), noRule);
     app().setCurrentProfile(L"NoRule", L"");
-    EXPECT_EQ(waitFor("Options_File_Missing"), "Options_File_Missing");
+    EXPECT_EQ(waitFor("Options_File_Missing"), "exception Options_File_Missing");
     EXPECT_EQ(app().getCurrentProfileName(), L"Plain");
     EXPECT_EQ(app().getDaos(), daos);
 }

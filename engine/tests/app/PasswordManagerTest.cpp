@@ -5,6 +5,7 @@
 //   computed again here with OpenSSL's EVP AES-128-ECB without padding.
 
 #include "app/PasswordManager.h"
+#include "dao/ContentDigest.h"
 #include "encrypt/AES128CryptoAlgorithm.h"
 #include "support/ScopedMetaTag.h"
 #include "tools/Strings.h"
@@ -233,6 +234,35 @@ TEST_F(PasswordManagerTest, ChangedPasswordKeepsTheMasterKey)
     ASSERT_TRUE(reopened.loadEncryptedMasterKey(
         designed.getEncryptedMasterKey(), designed.getEncryptedSentenceKey(), designed.getKeyDerivation()));
     EXPECT_EQ(reopened.getDecryptedMasterKey().str(), kMasterKey);
+}
+
+// The key of the catalogue's content digests and the digests themselves are
+// stored data: pinned from Python's hmac and hashlib (HKDF-SHA-256 of the
+// master key with no salt and the label, then HMAC-SHA-256 of the MD5's bytes,
+// its first 16 bytes).
+TEST_F(PasswordManagerTest, ContentDigestsAreKeyedByTheMasterKeyWhateverThePassword)
+{
+    const std::string key = "0496579dfc872c1ae5cec6683d215fbfb2bf6dff8d41441ff61c5b22c7b17b72";
+    const std::string md5OfAbc = "900150983cd24fb0d6963f7d28e17f72";
+    PasswordManager creator(L"old one", SecretBytes(kMasterKey), aes());
+    EXPECT_EQ(stringToHexa(creator.deriveContentDigestKey().str()), key);
+    creator.changeUserPassword(L"new one", aes());
+    EXPECT_EQ(stringToHexa(creator.deriveContentDigestKey().str()), key);
+    PasswordManager opener(L"new one", aes());
+    EXPECT_THROW(opener.deriveContentDigestKey(), std::logic_error);
+
+    const qx::dao::ContentDigest digest(creator.deriveContentDigestKey());
+    EXPECT_EQ(digest.keyed(md5OfAbc), "b8a8816b6f64370590d76ce4b7fc5be8");
+    EXPECT_EQ(digest.keyed("900150983CD24FB0D6963F7D28E17F72"), "b8a8816b6f64370590d76ce4b7fc5be8");
+    EXPECT_EQ(digest.ofEmptyContent(), "14ca669374fe90c79fa2b415c42b0dd7");
+    for (const std::string bad : {"", "900150983cd24fb0d6963f7d28e17f7", "900150983cd24fb0d6963f7d28e17f7g"})
+        EXPECT_EQ(digest.keyed(bad), "") << bad;
+    using Match = qx::dao::ContentDigest::Match;
+    EXPECT_EQ(digest.match("b8a8816b6f64370590d76ce4b7fc5be8", md5OfAbc), Match::kKeyed);
+    EXPECT_EQ(digest.match(md5OfAbc, md5OfAbc), Match::kEarlier);
+    EXPECT_EQ(digest.match("14ca669374fe90c79fa2b415c42b0dd7", md5OfAbc), Match::kNone);
+    EXPECT_EQ(digest.match("", md5OfAbc), Match::kNone);
+    EXPECT_THROW(qx::dao::ContentDigest{SecretBytes()}, std::invalid_argument);
 }
 
 TEST_F(PasswordManagerTest, ChangeWithoutHeldKeysIsRefusedAndChangesNothing)

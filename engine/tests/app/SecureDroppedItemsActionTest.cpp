@@ -442,7 +442,7 @@ TEST_F(SecureDroppedItems, ACommitThatFailsIsReportedAfterTheEnd)
             stored += s;
         return join(Texts(texts.begin() + 3, texts.end())) + "|" + std::to_string(open) + "|" + stored;
     });
-    // The first exception is the commit's, the second the item's.
+    // The item's exception, then the commit's, both right after the end.
     EXPECT_EQ("BACKINGUP /drop/b;ERROR_DISK_FULL /drop/b;sync_end INTERRUPTED;exception 28;exception 28|0|", r.text);
 }
 

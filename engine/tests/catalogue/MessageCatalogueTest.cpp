@@ -80,10 +80,10 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
     const std::map<std::wstring, int> expected = {
         {L"APP_", 7},
         {L"BCKP_", 75},
-        {L"QT_BACKUP_BCKP_", 240},
+        {L"QT_BACKUP_BCKP_", 242}, // with the name rule's two: too long, control character
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
-        {L"QT_QJ_", 41},
+        {L"QT_QJ_", 45},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN" and the three that say why an add failed
         {L"QT_SYNC_", 168},
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},
@@ -233,7 +233,7 @@ TEST(MessageCatalogue, TextsFollowTheCatalogueRules)
         endsInTab += text.back() == L'\t';
         EXPECT_EQ(text.find(L"$("), std::wstring::npos) << "row " << row;
     }
-    EXPECT_EQ(multiLine, 22);
+    EXPECT_EQ(multiLine, 23); // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN"
     EXPECT_EQ(endsInTab, 1);
 }
 

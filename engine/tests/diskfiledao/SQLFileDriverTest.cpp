@@ -9,6 +9,7 @@
 #include "drivers/ITransaction.h"
 #include "support/Sandbox.h"
 #include "support/TestDrivers.h"
+#include "tools/DamageException.h"
 #include "tools/FileException.h"
 #include "tools/Md5.h"
 
@@ -137,8 +138,9 @@ TEST(SQLFileDriver, AnotherKeyIsRefusedBeforeAnythingIsWritten)
     try {
         SQLFileDriver other{path(c.file), path(c.root), aesCypher("fedcba9876543210")};
         FAIL() << "a catalogue of another key must be refused";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ("The catalogue was written with another key", e.what());
+    } catch (const qx::tools::DamageException& e) {
+        EXPECT_EQ("key", e.getDamage());
+        EXPECT_EQ("The catalogue was written with another key\nPath1: " + c.file, std::string(e.what()));
     }
     EXPECT_EQ(before, readFile(c.file));
     EXPECT_FALSE(exists(c.file + "-journal"));

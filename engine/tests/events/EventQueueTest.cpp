@@ -196,6 +196,70 @@ TEST(EventQueue, PollOrderFrontPushAndReplaceLast)
     }
 }
 
+// Events pushed together stay together: an observer's reaction to the first
+// (as the application's to "sync_end") comes after the last, and another
+// thread's event comes before or after them, never between.
+TEST(EventQueue, EventsPushedTogetherStayTogether)
+{
+    struct Reacting : IObserver<EventQueueMsg> {
+        EventQueue* queue = nullptr;
+        void notify(std::shared_ptr<EventQueueMsg> msg) override
+        {
+            if (msg->getEvent()->getType() == "end")
+                queue->push(event("reaction"));
+        }
+    };
+    {
+        EventQueue queue;
+        auto reacting = std::make_shared<Reacting>();
+        reacting->queue = &queue;
+        auto seen = std::make_shared<RecordingObserver>();
+        queue.addObserver(reacting);
+        queue.addObserver(seen);
+        queue.pushTogether({event("end"), event("exception")});
+        EXPECT_EQ(types(queue.pop(10)), (std::vector<std::string>{"end", "exception", "reaction"}));
+        // Each observer hears each of them (the reaction nested in the
+        // notification of "end").
+        EXPECT_EQ(seen->seen.size(), 3u);
+    }
+    {
+        // Delivered to the callback one after the other, in order.
+        EventQueue queue;
+        Received received;
+        queue.setEventCallBack(recordingCallback, &received);
+        queue.pushTogether({event("first"), event("second")});
+        ASSERT_EQ(received.documents.size(), 2u);
+        EXPECT_NE(received.documents[0].find(L"type=\"first\""), std::wstring::npos);
+        EXPECT_NE(received.documents[1].find(L"type=\"second\""), std::wstring::npos);
+    }
+    {
+        // Another thread pushing all along never lands between a pair.
+        EventQueue queue;
+        qx::test::BoundedThread other([&] {
+            for (int i = 0; i < 5000; ++i)
+                queue.push(event("other"));
+        });
+        for (int i = 0; i < 200; ++i)
+            queue.pushTogether({event("pair"), event("second")});
+        EXPECT_TRUE(other.join());
+        const std::vector<std::string> polled = types(queue.pop(1u << 30));
+        int pairs = 0;
+        for (size_t i = 0; i < polled.size(); ++i)
+            if (polled[i] == "pair") {
+                ++pairs;
+                ASSERT_LT(i + 1, polled.size());
+                EXPECT_EQ(polled[i + 1], "second");
+            }
+        EXPECT_EQ(pairs, 200);
+    }
+    {
+        // An empty event: nothing is pushed.
+        EventQueue queue;
+        EXPECT_THROW(queue.pushTogether({event("a"), nullptr}), std::invalid_argument);
+        EXPECT_FALSE(queue.pop());
+    }
+}
+
 TEST(EventQueue, PopWithACount)
 {
     EventQueue queue;

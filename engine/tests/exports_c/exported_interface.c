@@ -719,7 +719,8 @@ static void backupProfile(const char* tree, const char* source, const wchar_t* n
 }
 
 /* In the vault edition, with a password profile: a folder and a file
-   dropped into the vault's folder, then restored from it byte for byte. */
+   dropped into the vault's folder, the file dropped again under a stored
+   name of its own, then all restored from it byte for byte. */
 static void vaultRoad(const char* tree, const char* source)
 {
     char data[1024];
@@ -756,6 +757,22 @@ static void vaultRoad(const char* tree, const char* source)
     CHECK(firstAt(L"sync_begin") >= 0 && firstAt(L"sync_begin") < end, "the drop's events: %ls", collected);
     CHECK(end >= 0 && wcsstr(collected + end, L"COMPLETE") != NULL, "the drop did not complete: %ls", collected);
 
+    /* The same file again, kept beside the first under the name it is given
+       (the file on the computer keeps its own). */
+    swprintf(request, sizeof request / sizeof request[0],
+             L"<dropped_uris><uri storedName=\"a (2).txt\">%s/a.txt</uri></dropped_uris>", source);
+    forget();
+    answer = qx.secureDroppedItems(folder, request);
+    CHECK(wcscmp(answer, L"") == 0, "SecureDroppedItems with a stored name answered %ls", answer);
+    CHECK(collectUntil(L"sync_end"), "the drop with a stored name did not end");
+    CHECK(wcsstr(collected, L"COMPLETE") != NULL && wcsstr(collected, L"ERROR") == NULL,
+          "the drop with a stored name did not complete: %ls", collected);
+    swprintf(request, sizeof request / sizeof request[0],
+             L"<dropped_uris><uri storedName=\"a/b\">%s/a.txt</uri></dropped_uris>", source);
+    answer = qx.secureDroppedItems(folder, request);
+    CHECK(wcsstr(answer, L"a stored name is not a file name") != NULL, "a stored name with a slash: %ls", answer);
+    qx.clearLastError();
+
     char restored[1024];
     snprintf(restored, sizeof restored, "%s/vault-restored", tree);
     wchar_t wrestored[1024], list[2048];
@@ -774,7 +791,13 @@ static void vaultRoad(const char* tree, const char* source)
                 snprintf(inside, sizeof inside, "%s/%s", restored, entry->d_name);
         closedir(top);
         checkRestored(inside, true, "the vault");
+        char kept[4096];
+        snprintf(kept, sizeof kept, "%s/a (2).txt", inside);
+        CHECK(holds(kept, sourceFiles[0][1]), "the vault: %s is not the dropped file's content", kept);
     }
+    char own[4096];
+    snprintf(own, sizeof own, "%s/a (2).txt", source);
+    CHECK(!isThere(own), "a stored name renamed or copied the user's file: %s", own);
     qx.stop();
     answer = qx.tearDown();
     CHECK(wcscmp(answer, L"") == 0, "TearDown answered %ls", answer);

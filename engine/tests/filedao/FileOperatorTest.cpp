@@ -14,6 +14,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <set>
+#include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -265,6 +267,67 @@ TEST(PartialFileName, RecognisesExactlyItsShape)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.leftover, PartialFileName::isLeftover(P(c.name))) << c.name;
+}
+
+namespace {
+
+// An error of a kind of its own that names paths.
+class NamedStoreError : public qx::tools::FileException {
+  public:
+    NamedStoreError(const std::wstring& path) : FileException("Store error", path, std::wstring(), 5) {}
+};
+
+// "<kind> <code> <what>" of what rethrowNamed throws on handling `error`.
+template <class E> std::string renamedBy(const E& error, const P& partial, const P& destination)
+{
+    try {
+        try {
+            throw error;
+        } catch (...) {
+            PartialFileName::rethrowNamed(partial, destination);
+        }
+    } catch (const NamedStoreError& e) {
+        return "own " + std::to_string(e.getErrorCode()) + " " + e.what();
+    } catch (const qx::tools::FileException& e) {
+        return "file " + std::to_string(e.getErrorCode()) + " " + e.what();
+    } catch (const std::exception& e) {
+        return std::string("other ") + e.what();
+    }
+    return "nothing thrown";
+}
+
+} // namespace
+
+TEST(PartialFileName, AnErrorUnderTheTemporaryNameNamesTheFileItIsFor)
+{
+    using qx::tools::FileException;
+    const P partial("/b/FILES/.r.doc.0123456789abcdef.qxpart");
+    const P destination("/b/FILES/r.doc");
+    const std::wstring part = W(partial.string()), dest = W(destination.string());
+    const struct {
+        const char* what;
+        std::string outcome;
+        std::string expected;
+    } cases[] = {
+        {"the temporary alone",
+         renamedBy(FileException("Failed to write to destination", part, L"", 2), partial, destination),
+         "file 2 Failed to write to destination\nPath1: /b/FILES/r.doc"},
+        {"the source stays",
+         renamedBy(FileException("The source changed size", L"/home/a/r.doc", part, 5), partial, destination),
+         "file 5 The source changed size\nPath1: /home/a/r.doc\nPath2: /b/FILES/r.doc"},
+        {"named once", renamedBy(FileException("Failed to move", part, dest, 2), partial, destination),
+         "file 2 Failed to move\nPath1: /b/FILES/r.doc"},
+        {"another path",
+         renamedBy(FileException("Failed to open", L"/b/FILES", L"", 13), partial, destination),
+         "file 13 Failed to open\nPath1: /b/FILES"},
+        {"no path", renamedBy(FileException("Disk full", L"", L"", 28), partial, destination),
+         "file 28 Disk full"},
+        {"a kind of its own", renamedBy(NamedStoreError(part), partial, destination),
+         "own 5 Store error\nPath1: " + partial.string()},
+        {"not a file error", renamedBy(std::runtime_error("bad"), partial, destination), "other bad"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.expected, c.outcome) << c.what;
 }
 
 TEST(FileOperator, FoldersAndTheDriversOwnOperations)

@@ -5,6 +5,7 @@
 
 #include "app/LockvaneDaoFactory.h"
 #include "app/PasswordManager.h"
+#include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
 #include "dao/IInputStream.h"
 #include "diskfiledao/DeviceTestTools.h"
@@ -17,6 +18,7 @@
 #include "filedao/CatalogDecorator.h"
 #include "filedao/CatalogFileOperator.h"
 #include "filedao/Folder.h"
+#include "filedao/SameVersion.h"
 #include "filedao/StoredFormOperator.h"
 #include "options/Options.h"
 #include "qj/DummyMd5Consumer.h"
@@ -39,6 +41,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,6 +105,15 @@ std::vector<std::string> filesBelow(const std::string& folder)
     return all;
 }
 
+// Every file below the folder, relative, with its bytes.
+std::map<std::string, std::string> contentsBelow(const std::string& folder)
+{
+    std::map<std::string, std::string> all;
+    for (const std::string& file : filesBelow(folder))
+        all[file] = readFile(folder + "/" + file);
+    return all;
+}
+
 // The temporary folder is shared with the other test programs running at the
 // same time: only the temporaries of this process are ours to judge.
 std::vector<std::string> ownTemporaries(const std::string& folder)
@@ -141,7 +153,7 @@ struct Vault {
         catalogue.reset();
         const auto cypher = aesCypher(key);
         raw = std::make_shared<LockvaneDeviceFileDao>(path(files), path(), L"SPFS", nullptr, cypher, 0);
-        catalogue = std::make_shared<SQLFileDriver>(path(p) / "database.db", path(p), cypher);
+        catalogue = std::make_shared<SQLFileDriver>(path(p) / "database.db", path(p), cypher, digest);
         const auto physical = std::dynamic_pointer_cast<qx::drivers::IFileDriver>(raw->getOperator()->getDriver());
         vault = std::make_shared<qx::filedao::CatalogDecorator>(raw, physical, catalogue, path(files),
                                                                  path(p) / ".tmp");
@@ -214,10 +226,49 @@ struct Vault {
 
     TempDir t;
     std::string root, p, files, drop;
+    // The catalogue's form of digests (none: the plain MD5); see keyed().
+    std::shared_ptr<const qx::dao::ContentDigest> digest;
     std::shared_ptr<LockvaneDeviceFileDao> raw;
     std::shared_ptr<SQLFileDriver> catalogue;
     std::shared_ptr<qx::filedao::CatalogDecorator> vault;
     std::shared_ptr<LockvaneHostFileDao> host;
+};
+
+// The digest form of a profile whose master key is 32 times `fill`, keyed as
+// the factories key it (PasswordManager::deriveContentDigestKey).
+std::shared_ptr<const qx::dao::ContentDigest> keyedForm(char fill = 'k')
+{
+    qx::test::ScopedMetaTag quick(L"PASSWORD_KEY_ITERATIONS", L"1000");
+    const qx::app::PasswordManager profile(L"a secret 1", qx::encrypt::SecretBytes(std::string(32, fill)),
+                                           [](const std::string& key) {
+                                               return std::make_shared<qx::encrypt::AES128CryptoAlgorithm>(key);
+                                           });
+    return std::make_shared<const qx::dao::ContentDigest>(profile.deriveContentDigestKey());
+}
+
+// A vault whose catalogue keeps keyed digests.
+struct KeyedVault : Vault {
+    explicit KeyedVault(const std::string& base = "") : Vault(base)
+    {
+        digest = keyedForm();
+        open();
+    }
+    // What the row of the file keeps: "keyed", "plain" (the MD5 of
+    // `content`) or the text itself.
+    std::string rowForm(const std::string& name, const std::string& content) const
+    {
+        const std::string md5 = catalogue->getFileAttributes(path(files) / "MyVault" / name).md5;
+        return md5 == digest->keyed(qx::tools::Md5::compute(content))  ? "keyed"
+               : md5 == qx::tools::Md5::compute(content) ? "plain"
+                                                          : md5;
+    }
+    void close()
+    {
+        vault.reset();
+        raw.reset();
+        catalogue.reset();
+        host.reset();
+    }
 };
 
 } // namespace
@@ -376,10 +427,10 @@ TEST(Vault, ASwappedOrCutContentIsAnError)
     writeFile(one, readFile(two));
     writeFile(two, first);
     v.open();
-    EXPECT_EQ("5|The stored content does not match its MD5",
+    EXPECT_EQ("94|The stored content does not match its MD5",
               outcomeOf([&] { v.read(v.folder("/MYVAULT/A.TXT/")); }));
     writeFile(three, first);
-    EXPECT_EQ("5|The stored content does not have its catalogued length",
+    EXPECT_EQ("92|The stored content does not have its catalogued length",
               outcomeOf([&] { v.read(v.folder("/MYVAULT/C.TXT/")); }));
 
     // In a catalogue of an older build a mismatch only clears the MD5,
@@ -612,9 +663,173 @@ TEST(VaultFaults, AWriterKilledMidBatchLeavesAWholeCatalogue)
         EXPECT_EQ(0u, name.find("kept"));
         EXPECT_EQ("kept content " + name.substr(4), v.read(v.vault->getItem("/MYVAULT/KEPT" + name.substr(4) + "/")));
     }
-    // The killed batch's contents lie where new rows get their ids again:
-    // a new file replaces such an orphan.
+    // The killed batch's contents lie where a new row would get its id
+    // again: they stay as they are, and a new file is stored above them.
+    const std::map<std::string, std::string> orphans = contentsBelow(v.files);
     ASSERT_TRUE(v.add("after.txt", "after the crash"));
     v.open();
     EXPECT_EQ("after the crash", v.read(v.folder("/MYVAULT/AFTER.TXT/")));
+    const std::map<std::string, std::string> after = contentsBelow(v.files);
+    for (const auto& orphan : orphans)
+        EXPECT_EQ(after.at(orphan.first), orphan.second) << orphan.first;
+    EXPECT_EQ(after.size(), orphans.size() + 1);
+}
+
+// A batch that rolls back takes the contents it wrote along with its rows,
+// and only those; no add ever writes over or removes a content it did not
+// make: one a lost catalogue named, or one that appears at the next number.
+TEST(Vault, ARolledBackBatchTakesOnlyItsOwnContentsAndNoAddTouchesAnother)
+{
+    Vault v;
+    fs::create_directories(v.files + "/00000000");
+    writeFile(v.files + "/00000000/3", "a content of a catalogue that was lost");
+    const Item kept = v.add("kept.txt", "kept");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ("4", v.catalogue->getFileAttributes(path(v.files) / "MyVault/kept.txt").catalogID)
+        << "above what lies there";
+    const std::map<std::string, std::string> before = contentsBelow(v.files);
+
+    auto* manager = qx::drivers::TransactionManager::getInstance();
+    manager->begin();
+    ASSERT_TRUE(v.add("lost1.txt", "rolled back 1"));
+    ASSERT_TRUE(v.add("lost2.txt", "rolled back 2"));
+    EXPECT_EQ(before.size() + 2, contentsBelow(v.files).size());
+    manager->rollback();
+    EXPECT_EQ(before, contentsBelow(v.files)) << "the batch's contents went with its rows, and only they";
+    EXPECT_EQ(1, count(v.p + "/database.db", "SELECT count(*) FROM file;"));
+
+    v.open();
+    ASSERT_TRUE(v.add("next.txt", "after the rollback"));
+    EXPECT_EQ("5", v.catalogue->getFileAttributes(path(v.files) / "MyVault/next.txt").catalogID);
+    writeFile(v.files + "/00000000/6", "appeared at the next number");
+    const std::map<std::string, std::string> planted = contentsBelow(v.files);
+    ASSERT_TRUE(v.add("last.txt", "above it"));
+    v.open();
+    EXPECT_EQ("after the rollback", v.read(v.folder("/MYVAULT/NEXT.TXT/")));
+    EXPECT_EQ("above it", v.read(v.folder("/MYVAULT/LAST.TXT/")));
+    EXPECT_EQ("kept", v.read(v.folder("/MYVAULT/KEPT.TXT/")));
+    const std::map<std::string, std::string> after = contentsBelow(v.files);
+    for (const auto& content : planted)
+        EXPECT_EQ(after.at(content.first), content.second) << content.first;
+    EXPECT_EQ("7", v.catalogue->getFileAttributes(path(v.files) / "MyVault/last.txt").catalogID);
+}
+
+// In an enciphered profile every digest the catalogue gets is keyed: the
+// new row's, the added and the updated content's, and the one the vault
+// computes for a row without any.
+TEST(VaultDigest, EveryDigestWrittenIsKeyed)
+{
+    KeyedVault v;
+    const auto md5OfRow = [&](const std::string& name) {
+        return v.catalogue->getFileAttributes(path(v.files) / "MyVault" / name).md5;
+    };
+    v.catalogue->createEmptyFile(path(v.files) / "MyVault/new");
+    EXPECT_EQ(v.digest->ofEmptyContent(), md5OfRow("new"));
+    const Item a = v.add("a.txt", "the content");
+    const Item empty = v.add("empty.txt", "");
+    EXPECT_EQ(v.digest->keyed(qx::tools::Md5::compute("the content")), md5OfRow("a.txt"));
+    EXPECT_EQ(v.digest->ofEmptyContent(), md5OfRow("empty.txt"));
+    v.update(a, "a.txt", "the new content");
+    EXPECT_EQ(v.digest->keyed(qx::tools::Md5::compute("the new content")), md5OfRow("a.txt"));
+
+    const long long id = v.catalogue->getFileId(path(v.files) / "MyVault/a.txt");
+    v.catalogue->clearMd5(id);
+    v.open();
+    const auto file = std::dynamic_pointer_cast<qx::filedao::File>(v.folder("/MYVAULT/A.TXT/"));
+    EXPECT_EQ(v.digest->keyed(qx::tools::Md5::compute("the new content")), file->getMd5());
+    EXPECT_EQ(file->getMd5(), md5OfRow("a.txt"));
+    EXPECT_EQ("the new content", v.read(file));
+}
+
+// A row an earlier build wrote (the plain MD5) reads, and is keyed by that
+// read; on a read-only volume it reads all the same and stays as it was.
+TEST(VaultDigest, AnEarlierRowIsKeyedWhenReadUnlessTheVaultIsReadOnly)
+{
+    const std::string content = "BBBBBBBBBB";
+    const auto earlierRowThenRead = [&](KeyedVault& v, const std::function<void()>& beforeRead) {
+        v.add("b.txt", content);
+        v.catalogue->setMd5(v.catalogue->getFileId(path(v.files) / "MyVault/b.txt"), qx::tools::Md5::compute(content));
+        v.close();
+        beforeRead();
+        v.open();
+        const std::string read = outcomeOf([&] { EXPECT_EQ(content, v.read(v.folder("/MYVAULT/B.TXT/"))); });
+        return read + ";" + v.rowForm("b.txt", content);
+    };
+    KeyedVault writable;
+    EXPECT_EQ("ok;keyed", earlierRowThenRead(writable, [] {}));
+
+    QX_RUN_IN_CHILD(r, kPrivateMounts, [&] {
+        TempDir t;
+        fs::create_directories(t / "P");
+        mountTmpfs(t / "P", "size=4m");
+        KeyedVault v(t.path());
+        return earlierRowThenRead(v, [&] { remountReadOnly(t / "P"); });
+    });
+    EXPECT_EQ("ok;plain", r.text);
+}
+
+// isSameAge of a dropped file (its MD5 computed from the computer) against
+// the vault's copy, with the times more than 2 s apart: the digests decide,
+// the computer's keyed under the vault's key first.
+TEST(VaultDigest, TheSameContentMatchesItsKeyedRowAndOtherContentDoesNot)
+{
+    struct Case {
+        const char* name;
+        std::string stored;  // the vault's content
+        std::string dropped; // the computer's, of the same size
+        std::string row;     // "keyed", "plain" (an earlier build's), "other key"
+        bool sameAge;
+    } const cases[] = {
+        {"same content, keyed row", "0123456789", "0123456789", "keyed", true},
+        {"other content, keyed row", "0123456789", "9876543210", "keyed", false},
+        {"same content, earlier plain row", "0123456789", "0123456789", "plain", true},
+        {"other content, earlier plain row", "0123456789", "9876543210", "plain", false},
+        {"same content, keyed under another key", "0123456789", "0123456789", "other key", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyedVault v;
+        v.add("f.txt", c.stored);
+        const long long id = v.catalogue->getFileId(path(v.files) / "MyVault/f.txt");
+        if (c.row == "plain")
+            v.catalogue->setMd5(id, qx::tools::Md5::compute(c.stored));
+        if (c.row == "other key")
+            v.catalogue->setMd5(id, keyedForm('o')->keyed(qx::tools::Md5::compute(c.stored)));
+        v.open();
+        const Item stored = v.folder("/MYVAULT/F.TXT/");
+        writeFile(v.drop + "/f.txt", c.dropped);
+        setMtime(v.drop + "/f.txt", 1700000100);
+        const Item dropped = v.dropped("f.txt", "/MYVAULT/");
+        ASSERT_FALSE(std::dynamic_pointer_cast<qx::filedao::File>(dropped)->getMd5().empty());
+        EXPECT_EQ(c.sameAge, dropped->isSameAge(stored));
+        EXPECT_EQ(c.sameAge, stored->isSameAge(dropped)) << "either way round";
+    }
+}
+
+// The digest step on its own, as a walk over listing records uses it.
+TEST(VaultDigest, DigestsOfOneFormCompareAsTheyAreAndAPlainOneIsKeyedFirst)
+{
+    const auto mine = keyedForm('m');
+    const auto again = keyedForm('m');
+    const auto other = keyedForm('o');
+    const std::string md5 = qx::tools::Md5::compute("x"), md5y = qx::tools::Md5::compute("y");
+    using qx::filedao::isSameDigest;
+    EXPECT_TRUE(isSameDigest(md5, nullptr, md5, nullptr));
+    EXPECT_FALSE(isSameDigest(md5, nullptr, md5y, nullptr));
+    EXPECT_FALSE(isSameDigest("", nullptr, "", nullptr));
+    EXPECT_TRUE(isSameDigest(mine->keyed(md5), mine.get(), mine->keyed(md5), again.get()));
+    EXPECT_TRUE(isSameDigest(md5, nullptr, mine->keyed(md5), mine.get()));
+    EXPECT_TRUE(isSameDigest(mine->keyed(md5), mine.get(), md5, nullptr));
+    EXPECT_FALSE(isSameDigest(md5y, nullptr, mine->keyed(md5), mine.get()));
+    EXPECT_FALSE(isSameDigest(mine->keyed(md5), mine.get(), other->keyed(md5), other.get()));
+    EXPECT_FALSE(isSameDigest(md5, nullptr, "", mine.get()));
+
+    using qx::filedao::isSameVersion;
+    int asked = 0;
+    const auto digests = [&] { return ++asked, true; };
+    EXPECT_FALSE(isSameVersion(1, 2, 0, digests));
+    EXPECT_TRUE(isSameVersion(1, 1, -2, digests));
+    EXPECT_EQ(0, asked) << "the digests are asked only when size and time do not decide";
+    EXPECT_TRUE(isSameVersion(1, 1, 3, digests));
+    EXPECT_EQ(1, asked);
 }

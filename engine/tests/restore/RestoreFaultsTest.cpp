@@ -229,18 +229,21 @@ std::string storedFileOf(const BackedUpProfile& f)
 } // namespace
 
 // Damage to an enciphered backup's stored content (a flipped byte, a cut
-// content, an appended chunk) fails the item; the user's file stays.
+// content, an appended chunk) fails the item "NOT_COPIED", then its
+// exception tells a digest (94) from a decipherment (92) failure; the
+// user's file stays.
 TEST(RestoreFaults, DamagedEncipheredContentFailsTheItemAndLeavesTheUserFile)
 {
     qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     struct Case {
         const char* what;
         std::function<std::string(std::string)> damage;
+        const char* exception;
     };
     const Case cases[] = {
-        {"a flipped byte", [](std::string s) { s[s.size() - 20] ^= 0x01; return s; }},
-        {"a cut content", [](std::string s) { return s.substr(0, s.size() - 16); }},
-        {"an appended chunk", [](std::string s) { return s + s.substr(s.size() - 16); }},
+        {"a flipped byte", [](std::string s) { s[s.size() - 20] ^= 0x01; return s; }, "exception 94"},
+        {"a cut content", [](std::string s) { return s.substr(0, s.size() - 16); }, "exception 92"},
+        {"an appended chunk", [](std::string s) { return s + s.substr(s.size() - 16); }, "exception 92"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -256,7 +259,9 @@ TEST(RestoreFaults, DamagedEncipheredContentFailsTheItemAndLeavesTheUserFile)
         writeFile(f.t / "r/a.txt", "the user's own text");
         ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
         EXPECT_TRUE(runner.log->only("COPIED").empty());
-        EXPECT_EQ(runner.log->only("exception").size(), 1u);
+        EXPECT_EQ(runner.log->only("NOT_COPIED").size(), 1u);
+        EXPECT_TRUE(runner.log->only("FILE_NOT_FOUND").empty());
+        EXPECT_EQ(runner.log->only("exception"), Texts{c.exception});
         EXPECT_EQ(readFile(f.t / "r/a.txt"), "the user's own text");
         EXPECT_EQ(names(f.t / "r"), "a.txt");
     }

@@ -155,7 +155,8 @@ StubFileDao::item StubFileDao::retrieveItem(item) { unused("retrieve"); }
 StubFileDao::item StubFileDao::moveItem(item, item, item) { unused("move"); }
 StubFileDao::item StubFileDao::copyItem(item, item, std::shared_ptr<qx::dao::Conveyor>) { unused("copy"); }
 StubFileDao::item StubFileDao::moveItem(item, item) { unused("move"); }
-std::shared_ptr<qx::dao::IOperator> StubFileDao::getOperator() const { unused("operate"); }
+// No store behind it: its digests are plain MD5s (filedao::contentDigestOf asks).
+std::shared_ptr<qx::dao::IOperator> StubFileDao::getOperator() const { return nullptr; }
 StubFileDao::path StubFileDao::getRealUri(item) const { unused("map URIs"); }
 void StubFileDao::setNonTargetablePaths(const std::list<path>&) { unused("filter"); }
 void StubFileDao::setFileOperator(std::shared_ptr<qx::filedao::IFileOperator>) { unused("operate"); }

@@ -143,9 +143,27 @@ void LockvaneLoginController::slot_openProfile()
     const QString name = profile->getProfileName();
     backupActionController_->readProfile(name, *profile, false);
     if (!backupActionController_->setCurrentProfile(name, login->getTypedPassword())) {
+        forgetRefusedPassword();
         emit signal_hidePleaseWait();
         emit signal_profileOpenError(true);
     }
+}
+
+void LockvaneLoginController::forgetRefusedPassword()
+{
+    // A refused password is of no further use: it goes before the refusal
+    // shows, from the login model and from the vault's model should it hold
+    // it (the page empties its field).
+    const QSharedPointer<model::LoginProfileModel> login = model::ModelLazyFactory::getLoginProfileModel();
+    const QString refused = login->getTypedPassword();
+    login->setTypedPassword(QString());
+    const QSharedPointer<model::ProfileModel> profile = login->getProfile();
+    if (refused.isEmpty() || profile.isNull())
+        return;
+    if (profile->getProfilePassword1() == refused)
+        profile->setProfilePassword1(QString());
+    if (profile->getProfilePassword2() == refused)
+        profile->setProfilePassword2(QString());
 }
 
 void LockvaneLoginController::slot_processRequestResult(core::lastRequestType_t kind, core::RequestResult result)
@@ -167,6 +185,7 @@ void LockvaneLoginController::slot_processRequestResult(core::lastRequestType_t 
             vaultLoaded();
         break;
     case core::REQ_WRONG_PASSWORD:
+        forgetRefusedPassword();
         emit signal_hidePleaseWait();
         emit signal_profileOpenError(false);
         break;

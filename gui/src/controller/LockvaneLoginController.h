@@ -26,6 +26,9 @@
 // startLogin() runs again (the vault exists now).
 // Opening (slot_openProfile): the login model's profile with the typed
 // password; a refused name ends the wait with signal_profileOpenError(true).
+// A refused password (a refused name or kind 51) is emptied in the login
+// model, and in the vault's model where it holds it, before the refusal is
+// signalled.
 // The load answers as kind 8 (error: signal_profileCreationError; success:
 // the vault's options marked set up and saved, the vault made the default
 // profile, its settings file opened, the password that opened it kept only
@@ -89,6 +92,7 @@ class LockvaneLoginController : public QObject {
     void installEnd();
     void vaultCreated();
     void vaultLoaded();
+    void forgetRefusedPassword();
 
     QSharedPointer<model::BackupProfileModel> profileModel_;
     QSharedPointer<core::BackupActionController> backupActionController_;

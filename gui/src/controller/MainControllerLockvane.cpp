@@ -2,6 +2,7 @@
 
 #include "branding/BrandingSingleton.h"
 #include "controller/FlowDialogs.h"
+#include "controller/OnlineBackupController.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -10,6 +11,8 @@
 #include "model/FileListModelLockvane.h"
 #include "model/ModelLazyFactory.h"
 #include "model/TreeItem.h"
+#include "model/VaultAddModel.h"
+#include "parser/BackupStartEventParser.h"
 #include "view/frame/MessageDialog.h"
 
 #include <QApplication>
@@ -29,6 +32,13 @@ namespace {
 const char kGeneralError[] = "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED";
 
 MainControllerLockvane::FolderChooser s_folderChooser = nullptr;
+MainControllerLockvane::Opener s_opener = nullptr;
+MainControllerLockvane::SlotProbe s_slotProbe = nullptr;
+
+bool openOnDesktop(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
 QString chooseFolder(QWidget* parent, const QString& caption)
 {
@@ -45,7 +55,7 @@ QString childPath(const QString& folder, const QString& name)
 MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfileModel> profile)
     : AbstractMainController(profile), pendingAction_(NoAction), runAction_(NoAction),
       bridge_(core::BackupActionController::getInstance()), processedCount_(0), restoreRunning_(false),
-      restoreIntoTemporary_(false), pendingDeletes_(0)
+      restoreIntoTemporary_(false), pendingDeletes_(0), addRunning_(false), addModel_(new model::VaultAddModel)
 {
     qRegisterMetaType<view::PleaseWaitActionType>("qx::view::PleaseWaitActionType");
     fileListModel_.reset(
@@ -55,18 +65,24 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
 
     if (!bridge_.isNull()) {
         core::BackupActionController* bridge = bridge_.data();
+        connect(bridge, &core::BackupActionController::signal_devicePlugged, this,
+                &MainControllerLockvane::slot_devicePlugged, Qt::QueuedConnection);
         connect(bridge, &core::BackupActionController::signal_networkDropped, this,
                 &MainControllerLockvane::slot_endSyncing, Qt::QueuedConnection);
         connect(bridge, &core::BackupActionController::signal_deleteActionDone, this,
                 &MainControllerLockvane::slot_processDeleteActionDone);
+        // The add's end comes from its own events, never from the progress
+        // model, which a restore ends too.
+        connect(bridge, &core::BackupActionController::signal_eventHandled, addModel_.data(),
+                &model::VaultAddModel::slot_event);
+        connect(bridge, &core::BackupActionController::signal_nothingPolled, addModel_.data(),
+                &model::VaultAddModel::slot_nothingPolled);
     }
+    connect(addModel_.data(), &model::VaultAddModel::signal_addEnded, this, &MainControllerLockvane::slot_endSyncing);
     const QSharedPointer<model::SyncStartModel> progress = model::ModelLazyFactory::getSyncStartModel();
-    if (!progress.isNull()) {
-        connect(progress.data(), &model::SyncStartModel::signal_syncEnded, this,
-                &MainControllerLockvane::slot_endSyncing);
+    if (!progress.isNull())
         connect(progress.data(), &model::SyncStartModel::signal_syncProgressed, this,
                 &MainControllerLockvane::slot_refreshPleaseWait);
-    }
     model::FileListModelLockvane* list = fileListModel_.data();
     connect(list, &model::FileListModel::signal_fileSelected, this,
             &AbstractMainController::slot_saveLastSelectedItem);
@@ -74,6 +90,10 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
             &AbstractMainController::slot_saveLastListSelectedItems);
     connect(list, &model::FileListModel::signal_openFileOnDevice, this,
             &MainControllerLockvane::slot_actionOpenFileOnDevice);
+    const QSharedPointer<OnlineBackupController> online = OnlineBackupController::getInstance();
+    if (!online.isNull())
+        connect(online.data(), &OnlineBackupController::signal_onlineBackupEnded, this,
+                &MainControllerLockvane::slot_checkOnlineBackupEnd);
 }
 
 MainControllerLockvane::~MainControllerLockvane() = default;
@@ -81,6 +101,29 @@ MainControllerLockvane::~MainControllerLockvane() = default;
 void MainControllerLockvane::setFolderChooserForTesting(FolderChooser chooser)
 {
     s_folderChooser = chooser;
+}
+
+void MainControllerLockvane::setOpenerForTesting(Opener opener)
+{
+    s_opener = opener;
+}
+
+void MainControllerLockvane::setSlotProbeForTesting(SlotProbe probe)
+{
+    s_slotProbe = probe;
+}
+
+// The application controller and the main window act on these.
+void MainControllerLockvane::slot_devicePlugged(bool)
+{
+    if (s_slotProbe)
+        s_slotProbe("slot_devicePlugged");
+}
+
+void MainControllerLockvane::slot_checkOnlineBackupEnd()
+{
+    if (s_slotProbe)
+        s_slotProbe("slot_checkOnlineBackupEnd");
 }
 
 void MainControllerLockvane::showError(const QString& key)
@@ -98,14 +141,45 @@ void MainControllerLockvane::slot_getSelectedFolder(QString id)
 
 void MainControllerLockvane::slot_addFilesToVault(QString targetId, QList<QUrl> urls)
 {
+    if (urls.isEmpty())
+        return;
+    heldAdds_ << HeldAdd{targetId, urls};
+    sendHeldAdds();
+}
+
+void MainControllerLockvane::sendHeldAdds()
+{
+    // A loop: an add refused at once has ended when sendAdd returns.
+    while (!addRunning_ && !heldAdds_.isEmpty())
+        sendAdd(heldAdds_.takeFirst());
+}
+
+void MainControllerLockvane::sendAdd(const HeldAdd& add)
+{
     emit signal_showPleaseWait(view::PleaseWaitDrop);
-    if (!bridge_.isNull() && bridge_->secureDropItems(targetId, urls))
+    addRunning_ = true;
+    // A drop of no local file goes nowhere: the bridge's network drop ends it.
+    if (!parser::BackupStartEventParser::droppedValues(add.urls).isEmpty())
+        addModel_->begin(add.urls);
+    if (!bridge_.isNull() && bridge_->secureDropItems(add.targetId, add.urls))
         return;
     // Refused: no end will come.
+    addModel_->abandon();
+    addRunning_ = false;
     emit signal_hidePleaseWait();
     processedCount_ = 0;
     emit signal_dropCompleted(false);
     showError(QLatin1String(kGeneralError));
+}
+
+void MainControllerLockvane::stopAdding()
+{
+    heldAdds_.clear();
+    if (!addRunning_)
+        return;
+    addModel_->stopRequested();
+    if (!bridge_.isNull())
+        bridge_->stopDropping();
 }
 
 void MainControllerLockvane::slot_refreshPleaseWait(int count, model::SSEP_syncType_t)
@@ -118,30 +192,44 @@ void MainControllerLockvane::slot_initNbFile4PleaseWait()
     processedCount_ = 0;
 }
 
-void MainControllerLockvane::slot_endSyncing(QString, int code, QString)
+view::MessageDialog* MainControllerLockvane::makeAddEndMessage(int code, const QString& detail)
 {
-    // A restore ends the same way.
-    if (restoreRunning_)
+    if (code == model::VaultAddModel::kSucceeded || code == model::VaultAddModel::kStopped)
+        return nullptr;
+    if (code == model::VaultAddModel::kNoSpace)
+        return FlowDialogs::makeMessage(view::QxWindow::Error,
+                                        QStringLiteral("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL"), true);
+    if (code == 772)
+        return FlowDialogs::makeMessage(view::QxWindow::Error, QStringLiteral("QT_QJ_ERROR_DROPPED_FROM_NETWORK"),
+                                        true);
+    // 768, 770 and any other: the general error, then what is known.
+    QString text = core::AppActionController::translate(QLatin1String(kGeneralError));
+    if (!detail.isEmpty())
+        text += QLatin1Char('\n') + detail;
+    return FlowDialogs::makeMessage(view::QxWindow::Error, text, false);
+}
+
+void MainControllerLockvane::slot_endSyncing(QString, int code, QString detail)
+{
+    // Only the end of the add that runs: a restore ends otherwise.
+    if (!addRunning_)
         return;
-    if (code == 0) {
-        processedCount_ = 0;
+    addRunning_ = false;
+    processedCount_ = 0;
+    // Read again after every add: the list shows what the vault holds now.
+    if (code == model::VaultAddModel::kSucceeded) {
         fileListModel_->getFileList();
         emit signal_dropCompleted(true);
         emit signal_hidePleaseWait();
-        return;
+    } else {
+        emit signal_hidePleaseWait();
+        fileListModel_->getFileList();
+        emit signal_dropCompleted(false);
+        const QScopedPointer<view::MessageDialog> message(makeAddEndMessage(code, detail));
+        if (message)
+            message->exec();
     }
-    emit signal_hidePleaseWait();
-    QString key = QLatin1String(kGeneralError);
-    if (code == 769) {
-        key = QStringLiteral("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL");
-        if (processedCount_ > 1)
-            fileListModel_->getFileList();
-    } else if (code == 772) {
-        key = QStringLiteral("QT_QJ_ERROR_DROPPED_FROM_NETWORK");
-    }
-    processedCount_ = 0;
-    emit signal_dropCompleted(false);
-    showError(key);
+    sendHeldAdds();
 }
 
 void MainControllerLockvane::slot_moveFilesInVault(const QString& pDestID, const QStringList& ids)
@@ -389,12 +477,27 @@ void MainControllerLockvane::doAction()
 
 void MainControllerLockvane::openEncryptedFile()
 {
+    QString unopened;
     if (!restored_.isEmpty()) {
         const QString path = childPath(restoreDestination_, restored_.first().name);
         QFile::setPermissions(path, QFile::ReadOwner);
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        if (!(s_opener ? s_opener : &openOnDesktop)(QUrl::fromLocalFile(path)))
+            unopened = path;
     }
     displayFilesError(OpenOnDevice);
+    if (unopened.isEmpty())
+        return;
+    // No program of the desktop takes this kind of file: the user opens the
+    // copy another way.
+    QScopedPointer<view::MessageDialog> message(makeNoProgramMessage(unopened));
+    message->exec();
+}
+
+view::MessageDialog* MainControllerLockvane::makeNoProgramMessage(const QString& path)
+{
+    const QString text = core::AppActionController::translate(QStringLiteral("QT_QJ_POP_NO_PROGRAM_TO_OPEN"))
+                             .arg(QDir::toNativeSeparators(path));
+    return FlowDialogs::makeMessage(view::QxWindow::Warning, text, false);
 }
 
 QMimeData* MainControllerLockvane::prepareMimeData(const QList<Entry>& entries) const

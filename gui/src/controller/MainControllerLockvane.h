@@ -4,16 +4,28 @@
 // to the backup controller, follows their ends, and drives the window's
 // please-wait pop-up through its signals.
 //
-// Adding (slot_addFilesToVault): the pop-up with its stop button, then
-// secureDropItems. The end (slot_endSyncing, from the progress model or the
-// bridge's network drop) is read by its code alone: 0 lists the current
-// folder again and reports signal_dropCompleted(true); 768 and 770 show
-// "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED", 769 "BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL"
-// (after listing again when more than one item was processed), 772
-// "QT_QJ_ERROR_DROPPED_FROM_NETWORK", any other the general error; each with
-// signal_dropCompleted(false). Ends that come during a restore run are
-// ignored (a restore ends the same way). A drop the bridge refuses at once
-// hides the pop-up, ends the drop box's look and shows the general error.
+// Adding (slot_addFilesToVault, whichever road: the add-files dialog, a drop
+// on the list or on the drop box, a paste): one add runs at a time; an add
+// made while one runs is held, and the held ones are sent in order when the
+// running one has ended, so that the engine's rule "a new drop stops the
+// previous one" never cuts a user's add short. sendAdd is the one place
+// where an add goes to the engine: the pop-up with its stop button, the add
+// model opened (model/VaultAddModel) and secureDropItems. Its end reaches
+// slot_endSyncing once, from the add model (worked out from that add's own
+// events) or from the bridge's network drop (772, a drop of no local file),
+// never from a restore's end; an end while no add runs is ignored. The
+// list is read again after every add; then by the code: 0 reports
+// signal_dropCompleted(true); VaultAddModel::kStopped (the user's Stop, or
+// an add the engine withdrew) signal_dropCompleted(false) and no message;
+// every other code signal_dropCompleted(false) and its message
+// (makeAddEndMessage): 768 and 770 "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED"
+// with the detail (the cause and the items not added) as a second line,
+// 769 "BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL", 772
+// "QT_QJ_ERROR_DROPPED_FROM_NETWORK", any other the general error. The next
+// held add is sent once the message is closed. A drop the bridge refuses at
+// once hides the pop-up, ends the drop box's look and shows the general
+// error. stopAdding (the pop-up's Stop) stops the running add and forgets
+// the held ones.
 //
 // Deleting (slot_actionDelete): the selected items, after a confirmation;
 // one request each, the pop-up hidden and the folder listed again when the
@@ -40,11 +52,18 @@
 //   current item into the temporary restore folder, made owner-read-only
 //   (0400) and handed to the desktop as a file URL; not opened when its
 //   restore failed. Restored files in the temporary folder are made 0400.
+//   When the desktop has no program for it (the opener answers false), a
+//   warning "QT_QJ_POP_NO_PROGRAM_TO_OPEN" gives the read-only copy's path.
 // - Failures: "QT_BACKUP_BCKP_G_TARGET_NOT_FOUND" for an open, else
 //   "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR". Without a
 //   temporary restore folder (no private folder) a copy or an open fails
 //   whole with that message; never a relative path.
 // Dragging out does nothing on this platform.
+//
+// A device plugged or unplugged (the bridge's signal_devicePlugged, queued)
+// and the end of an online backup (OnlineBackupController's
+// signal_onlineBackupEnded) reach slots that do nothing here: the
+// application controller and the main window act on them.
 //
 // The current and selected items are the base's: forgotten when the list
 // is cleared (the model is watched).
@@ -71,7 +90,11 @@ class BackupActionController;
 namespace model {
 class BackupProfileModel;
 class FileListModelLockvane;
+class VaultAddModel;
 } // namespace model
+namespace view {
+class MessageDialog;
+}
 
 namespace controller {
 
@@ -84,10 +107,38 @@ class MainControllerLockvane : public AbstractMainController {
 
     QSharedPointer<model::FileListModelLockvane> getFileListModel() const { return fileListModel_; }
 
+    // The warning that no program opens the read-only copy at `path`, as
+    // Open shows it, not yet run.
+    static view::MessageDialog* makeNoProgramMessage(const QString& path);
+
+    // One add as the user made it: the vault folder that receives the items
+    // (its engine id) and the dropped addresses.
+    struct HeldAdd {
+        QString targetId;
+        QList<QUrl> urls;
+    };
+    // The model of the add that runs (tests read its last end).
+    model::VaultAddModel* addModel() const { return addModel_.data(); }
+    bool isAdding() const { return addRunning_; }
+    int heldAdds() const { return heldAdds_.size(); }
+    // The Stop of the add's pop-up: the running add is stopped (its end
+    // comes as kStopped), the held ones are dropped.
+    void stopAdding();
+    // The message that ends an add of that code and detail (null for a
+    // success or a stop); the caller runs and deletes it.
+    static view::MessageDialog* makeAddEndMessage(int code, const QString& detail);
+
     // Tests: what asks for the folder of a restore (null: the toolkit's
     // folder chooser).
     typedef QString (*FolderChooser)(QWidget* parent, const QString& caption);
     static void setFolderChooserForTesting(FolderChooser chooser);
+    // Tests: what hands a file to the desktop (null: QDesktopServices).
+    typedef bool (*Opener)(const QUrl& url);
+    static void setOpenerForTesting(Opener opener);
+    // Tests: told the name of each slot that hears a device or an online
+    // backup end (null: nobody).
+    typedef void (*SlotProbe)(const char* slot);
+    static void setSlotProbeForTesting(SlotProbe probe);
 
     // What the pending clipboard content or the running restore run is for.
     enum PendingAction : int {
@@ -127,9 +178,11 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_manageResult(qx::core::lastRequestType_t kind, qx::core::RequestResult result) override;
 
   private slots:
+    void slot_devicePlugged(bool isUnplugged);
     void slot_endSyncing(QString pStatus, int code, QString detail);
     void slot_initNbFile4PleaseWait();
     void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
+    void slot_checkOnlineBackupEnd();
 
   private:
     // What a run needs of an item, copied at its start.
@@ -139,6 +192,15 @@ class MainControllerLockvane : public AbstractMainController {
         bool isFile;
     };
 
+    // The one place where an add is sent to the engine, when no other add
+    // runs: what the engine is asked to store is decided here, just before
+    // the request (a check of the items' names against the target folder
+    // belongs here; an add left with no item to send must then send
+    // nothing and show nothing: no pop-up, no tick, no message). On return
+    // the add runs (its end will come) or has ended (refused at once).
+    void sendAdd(const HeldAdd& add);
+    // Sends the held adds, in order, while none runs.
+    void sendHeldAdds();
     QString getTempRestorePath() const;
     // Hides the pop-up and reports the run's failed items.
     void displayFilesError(int action);
@@ -167,6 +229,10 @@ class MainControllerLockvane : public AbstractMainController {
     bool restoreRunning_;
     bool restoreIntoTemporary_;
     int pendingDeletes_;
+    // An add was sent and its end has not come.
+    bool addRunning_;
+    QList<HeldAdd> heldAdds_;
+    QSharedPointer<model::VaultAddModel> addModel_;
 };
 
 } // namespace controller

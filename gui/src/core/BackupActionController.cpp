@@ -221,13 +221,17 @@ void BackupActionController::slot_pollerTimer()
     if (!parsed && !document.setContent(answer))
         return;
     const QDomElement events = document.firstChildElement(QStringLiteral("events"));
+    bool fetched = false;
     for (QDomNode node = events.firstChild(); !node.isNull(); node = node.nextSibling()) {
         // The engine indents its document.
         if (node.isText() && node.nodeValue().trimmed().isEmpty())
             continue;
         fetchedEvents.enqueue(node.toElement());
+        fetched = true;
     }
     dispatchQueued();
+    if (!fetched)
+        emit signal_nothingPolled();
 }
 
 void BackupActionController::dispatchQueued()

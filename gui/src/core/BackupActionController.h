@@ -35,15 +35,17 @@
 // reported as kind 0 (code "0", the engine's criticity and message) and
 // cleared unless its criticity is "FATAL", which stays pending and is
 // reported again at every tick. An empty or unparsable answer handles and
-// reports nothing. The item log's lines of a tick are inserted at the
-// tick's end, in one insertion (model::SyncLogModel::Batch; a tick inside a
-// receiver's modal loop ends its own batch, showing the lines collected
-// until then).
+// reports nothing. A tick whose fetch brought no event ends with
+// signal_nothingPolled (after what it still had to hand out). The item
+// log's lines of a tick are inserted at the tick's end, in one insertion
+// (model::SyncLogModel::Batch; a tick inside a receiver's modal loop ends
+// its own batch, showing the lines collected until then).
 //
 // The dispatch (eventCallback) names an event by its "type" attribute (else
 // "funcCaller"), maps it to its kind and acts on the controller it took from
 // getInstance() at its first event: a handler, a signal, or nothing; then it
-// offers the event to the event logs. No lock is held while it runs, so
+// offers the event to the event logs and emits signal_eventHandled with it
+// (every event, whatever its kind). No lock is held while it runs, so
 // receivers may call back into the controller.
 //
 // Profiles: the current profile is the login model's
@@ -77,7 +79,9 @@
 // serializeDroppedItems: a name that is not UTF-8 goes as its file URL, so
 // that it reaches the engine unchanged) and answer whether the engine took
 // them: a taken drop raises syncInProgress, so that its events feed the
-// progress model; a refused one is cleared and leaves it as it was. A drop
+// progress model (a vault drop as a run of its own, which ends once, at its
+// "sync_end": BackupStartEventParser::beginDropRun); a refused one is
+// cleared and leaves it as it was. A drop
 // without any local file sends nothing and emits signal_networkDropped("",
 // 772, ""). An upload ends with "online_drop_end", or with an "exception"
 // event when the engine could not start it (no online login): either brings
@@ -339,6 +343,10 @@ class BackupActionController : public IActionController {
     void signal_mailerSettingsLoad(QSharedPointer<qx::model::ProfileModel> profile);
     void signal_mailerSettingsUnload();
     void signal_processOnlineBackupDrop(const QDomElement& pResult, qx::core::lastRequestType_t pType);
+    // Every event the dispatch handed out, after its handling.
+    void signal_eventHandled(const QDomElement& event, qx::core::lastRequestType_t kind);
+    // A tick of the poller whose fetch brought no event.
+    void signal_nothingPolled();
 
   protected:
     static const int kPollerIntervalMs = 20;

@@ -247,6 +247,7 @@ void BackupActionController::eventCallback(QDomElement& event)
     }
     c.processEventLog(event, kind);
     c.releaseModel();
+    emit c.signal_eventHandled(event, kind);
     if (s_watcher != nullptr)
         s_watcher(event, kind);
 }

@@ -213,7 +213,10 @@ bool BackupActionController::deleteFileOrFolder(QString path)
 
 bool BackupActionController::secureDropItems(const QString& destinationId, const QList<QUrl>& urls)
 {
-    return dropLocalFiles(&qxBackup_SecureDroppedItems, destinationId, urls) != DropOutcome::Refused;
+    const DropOutcome outcome = dropLocalFiles(&qxBackup_SecureDroppedItems, destinationId, urls);
+    if (outcome == DropOutcome::Sent)
+        parser::BackupStartEventParser::beginDropRun(syncStartModel);
+    return outcome != DropOutcome::Refused;
 }
 
 BackupActionController::DropOutcome BackupActionController::dropLocalFiles(DropExport send, const QString& destination,

@@ -69,9 +69,24 @@ bool BackupProfileValidator::profileNameValidate()
         m_error = lengthMessage("QT_BACKUP_BCKP_PROFILE_NAME_LENGTH_ERROR", kMinimumNameLength);
         return false;
     }
+    // The longest name a folder can take on the file systems the program
+    // writes to.
+    if (name.trimmed().toUtf8().size() > kMaximumNameBytes) {
+        m_error = translated("QT_BACKUP_BCKP_PROFILE_NAME_TOO_LONG_ERROR");
+        return false;
+    }
     if (!allowedName().match(name).hasMatch()) {
         m_error = translated("QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR") + QString::fromLatin1(kRefusedList);
         return false;
+    }
+    for (const QChar c : name) {
+        const ushort unit = c.unicode();
+        if (unit <= 0x1f || (unit >= 0x7f && unit <= 0x9f)) {
+            m_error = translated("QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR") +
+                      QString::fromLatin1(kRefusedList) + QLatin1Char(' ') +
+                      translated("QT_BACKUP_BCKP_PROFILE_NAME_CONTROL_CHAR_ERROR");
+            return false;
+        }
     }
     return true;
 }
@@ -136,7 +151,13 @@ QString BackupProfileValidator::checkEmailValidity()
 
 void BackupProfileValidator::createProfileValide()
 {
-    const bool valid = m_profile->isEncrypted() ? profileNameValidate() && passwordValidate() : profileNameValidate();
+    bool valid = false;
+    if (m_passwordsOnly) {
+        m_error.clear();
+        valid = passwordValidate();
+    } else {
+        valid = m_profile->isEncrypted() ? profileNameValidate() && passwordValidate() : profileNameValidate();
+    }
     emit signal_ProfileWidgetValidation(valid);
 }
 

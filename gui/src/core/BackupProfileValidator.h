@@ -11,8 +11,11 @@
 //
 // Name (profileNameValidate), on the name as stored: a blank name is a
 // required field; fewer than 3 units (blanks at the ends counting) is too
-// short; any of \ / : * ? " < > . | is refused. The error text is emptied
-// first, so a valid name leaves it empty.
+// short; more than 255 bytes of UTF-8 once trimmed (a folder's longest name)
+// is too long; any of \ / : * ? " < > . | is refused, and so is a control
+// character (U+0000 to U+001F, U+007F to U+009F: the invalid-character text
+// and a line that names them). The error text is emptied first, so a valid
+// name leaves it empty.
 //
 // Strength (passwordTypeValidate): at least two of four classes occur
 // anywhere: ASCII lower case, ASCII upper case, ASCII digit, and a character
@@ -28,7 +31,9 @@
 //
 // Whole input (createProfileValide): an encrypted profile needs the name and
 // then the password rule (not run when the name fails); any other profile
-// the name rule only. The verdict is emitted at every call, changed or not.
+// the name rule only. With setPasswordsOnly(true) (a password change, whose
+// profile keeps its name whatever the rule for new names says) the password
+// rule alone decides, the error text emptied first. The verdict is emitted at every call, changed or not.
 // signal_profileNameValidation, signal_pwdNameValidation and
 // signal_pwdConfValidation are declared for hosts and never emitted.
 //
@@ -69,9 +74,11 @@ class BackupProfileValidator : public QObject {
     void createProfileValide();
 
     QString errorText() const { return m_error; }
+    void setPasswordsOnly(bool passwordsOnly) { m_passwordsOnly = passwordsOnly; }
 
     static const int kMinimumNameLength = 3;
     static const int kMinimumPasswordLength = 6;
+    static const int kMaximumNameBytes = 255;
 
   signals:
     void signal_ProfileWidgetValidation(bool valid);
@@ -82,6 +89,7 @@ class BackupProfileValidator : public QObject {
   private:
     QSharedPointer<model::BackupProfileModel> m_profile;
     QString m_error;
+    bool m_passwordsOnly = false;
 };
 
 } // namespace core

@@ -52,6 +52,7 @@ void DesktopSettings::init()
                              : folder + QLatin1Char('/') +
                                    (vault ? QStringLiteral("vaultConfig.ini") : QStringLiteral("settings.ini"));
     desktopSettings_.reset(new QSettings(file, QSettings::IniFormat));
+    keepPrivate(*desktopSettings_);
 }
 
 bool DesktopSettings::hasCreatedOnlineAccount()

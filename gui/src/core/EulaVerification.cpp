@@ -1,5 +1,7 @@
 #include "core/EulaVerification.h"
 
+#include "core/SettingsPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
@@ -44,6 +46,8 @@ void EulaVerification::setEulaVersion(QString version)
     } else {
         eula.setAttribute(QStringLiteral("version"), version);
     }
+    // The vault edition's file is made 0600 first: the save keeps its mode.
+    keepSettingsFilePrivate(filePath_);
     QSaveFile file(filePath_);
     if (!file.open(QIODevice::WriteOnly))
         return;

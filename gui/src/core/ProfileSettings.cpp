@@ -40,6 +40,7 @@ void ProfileSettings::init(QString folder)
         file += fileNameOf(branding::BrandingSingleton::getBranding());
     }
     profileSettings_.reset(new QSettings(file, QSettings::IniFormat));
+    keepPrivate(*profileSettings_);
     folder_ = folder;
 }
 

@@ -55,8 +55,8 @@ void SizeEstimatorModel::setEstimateSize(quint64 max, quint64 min)
 
     const quint64 freeSpace = core::InstallPathSingleton::getFreeSpace().toULongLong();
     const bool exceeding = double(total_.second) / 1048576.0 > double(freeSpace);
-    if (lastExceed_ == kNotReported || bool(lastExceed_) != exceeding) {
-        lastExceed_ = exceeding ? 1 : 0;
+    if (exceeding != lastExceeding_) {
+        lastExceeding_ = exceeding;
         emit signal_estimationExceed(exceeding);
     }
 }

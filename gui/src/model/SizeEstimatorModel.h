@@ -16,7 +16,8 @@
 // (others plus every estimate, unsigned 64-bit sums that wrap), emits
 // signal_estimationChanged(total max, total min), and emits
 // signal_estimationExceed when the exceed state differs from the one last
-// reported; the first state is always reported. Exceeding: the total
+// reported, which is "exceeding" before the first: a first estimate that
+// fits is reported, a first that does not fit is not. Exceeding: the total
 // maximum in mebibytes (a fraction counts) is above the drive's free space
 // (InstallPathSingleton::getFreeSpace, whole mebibytes; none reads as 0).
 //
@@ -90,9 +91,8 @@ class SizeEstimatorModel : public QObject {
     QHash<QSharedPointer<SyncRule>, SizePair> estimates_;
     QSharedPointer<SyncRule> runningRule_;
     SizePair others_;
-    // The exceed state last reported; none before the first.
-    enum { kNotReported = -1 };
-    int lastExceed_ = kNotReported;
+    // The exceed state last reported; "exceeding" before the first.
+    bool lastExceeding_ = true;
     QSharedPointer<core::IActionController> controller_;
 };
 

@@ -78,12 +78,20 @@ void SyncStartModel::endSync(QString status)
     int errors = 0;
     QString count;
     const QSharedPointer<branding::IBranding> current = edition();
-    if (current.isNull() || !current->isLockvane()) {
+    const bool drop = dropping;
+    dropping = false;
+    if (drop || current.isNull() || !current->isLockvane()) {
         errors = errorTypes;
         if (errors & 1)
             count = QString::number(parser::BackupStartEventParser::getNumItemNotBackuped());
     }
     emit signal_syncEnded(status, errors, count);
+}
+
+void SyncStartModel::startDrop()
+{
+    errorTypes = 0;
+    dropping = true;
 }
 
 bool SyncStartModel::isMailerBackedUp() const

@@ -23,7 +23,10 @@
 //                         the run (BackupStartEventParser::
 //                         getNumItemNotBackuped) when the error types hold
 //                         bit 0 (type 769), else empty; the vault edition
-//                         always sends 0 and ""
+//                         sends 0 and "", but for the end of a drop
+//   startDrop()           a drop into the vault begins: the error types
+//                         cleared, no signal; its endSync reports them in
+//                         every edition
 //   addItemSynced(item)   a copy of the item on top of the item log, its
 //                         error type into the error types; signal_itemAdded
 //   replacePrevItem(item) the same, replacing the log's top row; no signal
@@ -75,6 +78,7 @@ class SyncStartModel : public QObject {
     void addItemSynced(const SyncedItem& item, SSEP_syncType_t kind);
     void replacePrevItem(const SyncedItem& item, SSEP_syncType_t kind);
     void resetErrors() { errorTypes = 0; }
+    void startDrop();
 
     int getItemProgress() const { return itemProgress; }
     int getMailerProgress() const { return mailerProgress; }
@@ -99,6 +103,8 @@ class SyncStartModel : public QObject {
     logType_t typeLog;
     int errorTypes;
     bool mailerBackupError;
+    // A drop runs: its end reports its error types.
+    bool dropping = false;
 };
 
 } // namespace model

@@ -29,6 +29,7 @@ int BackupStartEventParser::numbersCopyInfo_ = 0;
 int BackupStartEventParser::numMailerItemToBackup = 0;
 bool BackupStartEventParser::syncLogDisplaying = false;
 QString BackupStartEventParser::backupEndStatus;
+bool BackupStartEventParser::dropRun_ = false;
 
 namespace {
 
@@ -183,6 +184,18 @@ void BackupStartEventParser::resetForTesting()
     numMailerItemToBackup = 0;
     syncLogDisplaying = false;
     backupEndStatus = QString();
+    dropRun_ = false;
+}
+
+void BackupStartEventParser::beginDropRun(Model model)
+{
+    dropRun_ = true;
+    syncType_ = SSEP_FILES;
+    numberCurrentBackup = 1;
+    numbersFilesFull_ = 0;
+    prevItem_ = SyncedItem();
+    if (!model.isNull())
+        model->startDrop();
 }
 
 bool BackupStartEventParser::logItem(const Model& model, const SyncedItem& item, model::SSEP_syncType_t kind)
@@ -227,16 +240,23 @@ void BackupStartEventParser::parsePreSyncInfo(Model /*model*/, const QDomElement
 void BackupStartEventParser::parseBackupStatus(Model model, const QDomElement& event, lastRequestType_t kind)
 {
     const int k = static_cast<int>(kind);
+    // A drop (every run of the vault edition is one) has no preparation: it
+    // ends at its own end, never at a beginning.
+    const bool drop = dropRun_ || isVaultEdition();
     if (k == core::REQ_SYNC_END) {
         backupEndStatus = firstChildText(event, QStringLiteral("status"));
         prevItem_ = SyncedItem();
-        if (isVaultEdition()) {
+        if (drop) {
+            dropRun_ = false;
+            numberCurrentBackup = 0;
             model->endSync(backupEndStatus);
             return;
         }
         --numberCurrentBackup;
     } else if (k == kMailerBackupEnd) {
         --numberCurrentBackup;
+    } else if (k == core::REQ_SYNC_BEGIN && drop) {
+        return;
     }
     if (numberCurrentBackup == 0)
         model->endSync(backupEndStatus);

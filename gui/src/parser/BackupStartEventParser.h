@@ -16,8 +16,10 @@
 //                     sendPreSyncEnd
 //   27 sync_begin,    the end of a run: endSync with the status of the file
 //   29 sync_end,      run once every run announced has ended ("sync_end" of
-//   73, 74            the files, 74 of the mail program); the vault edition
-//                     ends at its "sync_end" at once
+//   73, 74            the files, 74 of the mail program); a drop into the
+//                     vault (beginDropRun) and every run of the vault
+//                     edition end at their "sync_end" at once, never at a
+//                     "sync_begin"
 //   28 sync_item      one log line (an item repeating the previous item's
 //                     name replaces its line and is no new step), then one
 //                     step; a status word outside the table below gives no
@@ -45,6 +47,12 @@
 // A full-disk line (error type and code 769, so the log shows it red and
 // announces the full device) also counts in getNumItemNotBackuped, which
 // counts the current run only.
+//
+// beginDropRun(model): the bridge took a drop into the vault, a run without
+// preparation: its items are counted as files of a run of their own, the
+// run's full-disk count and the model's error types start at 0
+// (SyncStartModel::startDrop, no signal), and its end carries its error
+// types in every edition.
 //
 // Request documents:
 //   serializeDroppedItems: <dropped_uris> with one <uri> per local file, in
@@ -89,6 +97,7 @@ class BackupStartEventParser {
     typedef QSharedPointer<model::SyncStartModel> Model;
 
     static void parseEvent(Model model, const QDomElement& event, core::lastRequestType_t kind);
+    static void beginDropRun(Model model);
     static int getNumItemNotBackuped();
     static int getActionFromItemBackupStatus(QString status);
 
@@ -145,6 +154,8 @@ class BackupStartEventParser {
     static int numMailerItemToBackup;
     static bool syncLogDisplaying;
     static QString backupEndStatus;
+    // A drop into the vault runs; its "sync_end" ends it.
+    static bool dropRun_;
 };
 
 } // namespace parser

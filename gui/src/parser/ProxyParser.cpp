@@ -26,7 +26,9 @@ QList<core::Proxy> ProxyParser::parse(const QString& answer)
             else if (name == QLatin1String("password"))
                 proxy.password = value;
         }
-        proxies.append(proxy);
+        // The engine answers an empty host when the system has no proxy.
+        if (!proxy.host.isEmpty())
+            proxies.append(proxy);
     }
     return proxies;
 }

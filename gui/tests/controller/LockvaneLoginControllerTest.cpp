@@ -408,8 +408,14 @@ void LockvaneLoginControllerTest::wrongThenRightPassword()
     const auto login = ModelLazyFactory::getLoginProfileModel();
     login->setTypedPassword("wrong-Word1");
     c.slot_openProfile();
+    QString typedWhenRefused = "(not refused)";
+    QObject context;
+    connect(&c, &LockvaneLoginController::signal_profileOpenError, &context,
+            [&] { typedWhenRefused = login->getTypedPassword(); });
     emit BackupActionController::getInstance()->signal_requestProcessed(qx::core::REQ_WRONG_PASSWORD,
                                                                        RequestResult());
+    // The refused password is gone as soon as the refusal shows.
+    QCOMPARE(typedWhenRefused, QString());
     login->setTypedPassword("right-Word1");
     c.slot_openProfile();
     emit BackupActionController::getInstance()->signal_requestProcessed(qx::core::REQ_PROFILE_LOADED,

@@ -3,7 +3,9 @@
 // run's fresh HOME: a vault made with a password and opened, a wrong old
 // password typed into the dialog shows its error and keeps the dialog open,
 // the right one closes it accepted; afterwards only the new password opens
-// the vault, the old one is answered "wrong_password".
+// the vault, the old one is answered "wrong_password". A vault whose name
+// the rule for new names refuses ("v1.2", which the engine takes) changes
+// its password all the same.
 #include "support/QxTest.h"
 
 #include "core/AppActionController.h"
@@ -101,6 +103,7 @@ class ChangePasswordOverEngineTest : public QObject {
     void cleanupTestCase();
 
     void theEngineJudgesTheOldPasswordAndKeepsTheNewOne();
+    void aVaultNamedLikeAVersionChangesItsPassword();
 };
 
 void ChangePasswordOverEngineTest::initTestCase()
@@ -142,6 +145,8 @@ void ChangePasswordOverEngineTest::theEngineJudgesTheOldPasswordAndKeepsTheNewOn
     QCOMPARE(error->text(),
              qx::core::AppActionController::translate("QT_SYNC_IHM_PASSWORD_CHANGE_ERROR"));
     QCOMPARE(finished.count(), 0);
+    // The refused old password has left its field.
+    QCOMPARE(child<QLineEdit>(dialog, "oldPasswordEdit")->text(), QString());
 
     QVERIFY(typeAndConfirm(dialog, "old-secret1", "new-secret2"));
     QVERIFY(waitFor([&] { return finished.count() == 1; }));
@@ -157,6 +162,27 @@ void ChangePasswordOverEngineTest::theEngineJudgesTheOldPasswordAndKeepsTheNewOn
     QCOMPARE(openVault(c, "Travel", "old-secret1"), QString("wrong password"));
     QVERIFY(s_passwordEvents.contains("wrong_password"));
     QCOMPARE(openVault(c, "Travel", "new-secret2"), QString("loaded"));
+    QVERIFY(logOff(c));
+}
+
+void ChangePasswordOverEngineTest::aVaultNamedLikeAVersionChangesItsPassword()
+{
+    BackupActionController& c = *BackupActionController::getInstance();
+    const QSharedPointer<BackupProfileModel> made(new BackupProfileModel);
+    made->setEncrypted(true);
+    made->setProfileName("v1.2");
+    made->setProfilePassword1("old-secret1");
+    c.createProfile(made);
+    QCOMPARE(openVault(c, "v1.2", "old-secret1"), QString("loaded"));
+
+    ChangePasswordWidget dialog(qx::model::ModelLazyFactory::getLoginProfileModel());
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    dialog.show();
+    QVERIFY2(typeAndConfirm(dialog, "old-secret1", "new-secret2"), "OK stayed disabled");
+    QVERIFY(waitFor([&] { return finished.count() == 1; }));
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(logOff(c));
+    QCOMPARE(openVault(c, "v1.2", "new-secret2"), QString("loaded"));
     QVERIFY(logOff(c));
 }
 

@@ -6,7 +6,7 @@
 //
 // startOn(data) makes the process's edition a backup edition and starts the
 // backup controller's engine on the data folder (false when it did not
-// start); stop() stops it and forgets the controller and the install path.
+// start); startAsEditionOn does the same as a shipped edition; stop() stops it and forgets the controller and the install path.
 // Small files are written and read back with EngineTestSupport.h's helpers.
 //
 // Trees read from the engine: rowNamed finds a row by its text,
@@ -51,10 +51,25 @@ inline bool waitFor(const std::function<bool()>& condition)
     return true;
 }
 
+inline bool startEngineOn(const QString& data);
+
 inline bool startOn(const QString& data)
 {
-    using core::BackupActionController;
     edition::makeTest()->setBrandingName("MORVANEONLINE");
+    return startEngineOn(data);
+}
+
+// The same as the shipped edition of that product line, chosen as main.cpp
+// chooses it (BrandingSingleton::init with the running bundle's path).
+inline bool startAsEditionOn(const QString& data, const QString& productLine, const QString& bundle)
+{
+    branding::BrandingSingleton::init(productLine, bundle);
+    return startEngineOn(data);
+}
+
+inline bool startEngineOn(const QString& data)
+{
+    using core::BackupActionController;
     core::ActionControllerLazyFactory::reset();
     core::InstallPathSingleton::resetForTesting();
     QDir().mkpath(data);

@@ -3,9 +3,12 @@
 // its own with a tmpfs drive: a first run from a temporary tree outside any
 // drive root shows the install page; the drive chosen there receives a copy
 // of the running bundle, the creation page follows, "My Vault" is created
-// and loaded and the window reports the login done, with no clear password
-// left in the login model. A second run from that drive opens on the login
-// page, refuses a wrong password and opens the vault with the right one.
+// and loaded (names the engine would refuse are refused on the creation page
+// with their reason first) and the window reports the login done, with no
+// clear password left in the login model and the settings files on the
+// drive 0600. A second run from that drive opens on the login page, refuses
+// a wrong password (emptied from the field and the login model) and opens
+// the vault with the right one.
 #include "support/QxTest.h"
 
 #include "controller/LockvaneLoginController.h"
@@ -27,6 +30,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +90,26 @@ bool fail(const char* what)
     return false;
 }
 
+// The vault's settings files on the drive are its user's alone.
+bool settingsArePrivate()
+{
+    int found = 0;
+    QDirIterator it(kDrive, {"vaultConfig.ini", "eula.xml"}, QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.contains(".app/"))
+            continue;
+        ++found;
+        struct stat st;
+        if (::stat(QFile::encodeName(file).constData(), &st) != 0 || (st.st_mode & 0777) != 0600) {
+            std::printf("%s is not 0600\n", qPrintable(file));
+            return false;
+        }
+    }
+    return found > 0 || fail("no settings file was written on the drive");
+}
+
 bool firstRun(const QString& tree)
 {
     const QString bundle = tree + "/BrellonGatewell.app";
@@ -96,7 +120,7 @@ bool firstRun(const QString& tree)
     program.close();
     if (runFrom(program.fileName()) != bundle)
         return fail("the running bundle is not the one made");
-    if (!qx::test::startOn(tree + "/data"))
+    if (!qx::test::startAsEditionOn(tree + "/data", "LOCKVANEBRELLON", bundle))
         return fail("the engine did not start");
 
     LockvaneLoginWindow window;
@@ -131,9 +155,28 @@ bool firstRun(const QString& tree)
     child<QLineEdit>(*setup, "passwordValue")->setText(kPassword);
     child<QLineEdit>(*setup, "passwordConfValue")->setText(kPassword);
     child<QLineEdit>(*setup, "hintValue")->setText("a hint");
-    setup->passwordForm()->retreiveModel();
     child<QCheckBox>(*setup, "acceptEulaCheck")->click();
     QPushButton* create = child<QPushButton>(*setup, "createBtn");
+    // Names the engine would refuse (too long for a folder, a tab) are
+    // refused on the page, with the reason, before anything is asked.
+    QLabel* reason = child<QLabel>(*setup, "errorTxt");
+    const struct {
+        QString name;
+        const char* key;
+    } refused[] = {{QString(300, 'x'), "QT_BACKUP_BCKP_PROFILE_NAME_TOO_LONG_ERROR"},
+                   {"My\tVault", "QT_BACKUP_BCKP_PROFILE_NAME_CONTROL_CHAR_ERROR"}};
+    for (const auto& r : refused) {
+        child<QLineEdit>(*setup, "vaultNameValue")->setText(r.name);
+        setup->passwordForm()->retreiveModel();
+        create->click();
+        if (create->isEnabled() || !reason->isVisibleTo(setup) ||
+            !reason->text().contains(qx::core::AppActionController::translate(r.key)))
+            return fail("a name the engine refuses passed the creation page, or without its reason");
+        if (window.widget().data() != setup || done.count() != 0)
+            return fail("a refused name left the creation page");
+    }
+    child<QLineEdit>(*setup, "vaultNameValue")->setText("My Vault");
+    setup->passwordForm()->retreiveModel();
     if (!waitFor([&] { return create->isEnabled(); }))
         return fail("the creation page refused its input");
     create->click();
@@ -148,7 +191,7 @@ bool firstRun(const QString& tree)
     if (!login->passwordVerifier().matches(kPassword))
         return fail("the verifier does not know the password");
     qx::test::stop();
-    return true;
+    return settingsArePrivate();
 }
 
 bool secondRun()
@@ -157,7 +200,7 @@ bool secondRun()
     if (runFrom(QString(kDrive) + "/BrellonGatewell.app/Contents/MacOS/BrellonGatewell") !=
         QString(kDrive) + "/BrellonGatewell.app")
         return fail("the copied bundle does not run from the drive");
-    if (!qx::test::startOn(kDrive))
+    if (!qx::test::startAsEditionOn(kDrive, "LOCKVANEBRELLON", QString(kDrive) + "/BrellonGatewell.app"))
         return fail("the engine did not start on the drive");
     LockvaneLoginWindow window;
     QSignalSpy done(&window, &LockvaneLoginWindow::signal_loginDone);
@@ -171,6 +214,10 @@ bool secondRun()
     child<QPushButton>(*page, "loginBtn")->click();
     if (!waitFor([&] { return error->isVisible(); }) || done.count() != 0)
         return fail("a wrong password was not refused");
+    const auto login = ModelLazyFactory::getLoginProfileModel();
+    if (!password->text().isEmpty() || !login->getTypedPassword().isEmpty() ||
+        !login->getProfile()->getProfilePassword1().isEmpty())
+        return fail("the refused password stayed in the field or the login model");
     password->setText(kPassword);
     child<QPushButton>(*page, "loginBtn")->click();
     if (!waitFor([&] { return done.count() == 1; }))

@@ -4,9 +4,15 @@
 // data folder (also the install folder), creates the vault with the
 // password kVaultPassword and loads it as the login profile; null when any
 // step failed. Shared by the tests of the vault's views over the engine.
+//
+// startShippedVault(install, name) does the same as the shipped program:
+// its edition is the one main.cpp's product line picks through
+// BrandingSingleton (not a test edition), with its bundle in the install
+// folder, and the vault lies in that edition's data folder there.
 
 #include "engine/OverEngine.h"
 
+#include "branding/BrandingSingleton.h"
 #include "branding/TestEdition.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/BackupActionController.h"
@@ -25,13 +31,12 @@ namespace test {
 
 const char* const kVaultPassword = "a secret";
 
-inline QSharedPointer<model::BackupProfileModel> startWithVault(const QString& data, const QString& name)
+// The product line the shipped program passes to its start-up (main.cpp).
+const char* const kShippedProductLine = "LOCKVANEBRELLON";
+
+// The engine started on the install folder, the vault made and opened.
+inline QSharedPointer<model::BackupProfileModel> openVault(const QString& name)
 {
-    edition::makeTest()->setBrandingName("LOCKVANEMORVANE");
-    core::ActionControllerLazyFactory::reset();
-    core::InstallPathSingleton::resetForTesting();
-    QDir().mkpath(data);
-    core::InstallPathSingleton::setInstallPath(data, false);
     const QSharedPointer<core::BackupActionController> c = core::BackupActionController::getInstance();
     if (c.isNull())
         return {};
@@ -63,6 +68,26 @@ inline QSharedPointer<model::BackupProfileModel> startWithVault(const QString& d
     if (!c->setCurrentProfile(name, kVaultPassword) || !waitFor([&] { return loaded; }))
         return {};
     return vault;
+}
+
+inline QSharedPointer<model::BackupProfileModel> startWithVault(const QString& data, const QString& name)
+{
+    edition::makeTest()->setBrandingName("LOCKVANEMORVANE");
+    core::ActionControllerLazyFactory::reset();
+    core::InstallPathSingleton::resetForTesting();
+    QDir().mkpath(data);
+    core::InstallPathSingleton::setInstallPath(data, false);
+    return openVault(name);
+}
+
+inline QSharedPointer<model::BackupProfileModel> startShippedVault(const QString& install, const QString& name)
+{
+    core::ActionControllerLazyFactory::reset();
+    core::InstallPathSingleton::resetForTesting();
+    QDir().mkpath(install);
+    branding::BrandingSingleton::init(kShippedProductLine, install + "/MorvaneBackup.app");
+    core::InstallPathSingleton::setInstallPath(install, false);
+    return openVault(name);
 }
 
 } // namespace test

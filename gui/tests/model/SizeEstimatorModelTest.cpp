@@ -136,8 +136,9 @@ void SizeEstimatorModelTest::totalsWithTheOthers()
     model.setEstimateSize(3, 1);
     // The same (null) running rule: replaced, not added.
     model.setEstimateSize(3, 1);
-    // No drive known: no free space, so any byte exceeds.
-    QCOMPARE(seen.lines, QStringList({"changed 13 5", "exceed 1", "changed 13 5"}));
+    // No drive known: no free space, so any byte exceeds; that is the
+    // state before the first estimate, so nothing is reported.
+    QCOMPARE(seen.lines, QStringList({"changed 13 5", "changed 13 5"}));
 }
 
 void SizeEstimatorModelTest::exceedAtOneMebibyte_data()
@@ -168,8 +169,12 @@ void SizeEstimatorModelTest::exceedAtOneMebibyte()
     SizeEstimatorModel model;
     Signals seen(&model);
     model.setEstimateSize(max, 0);
-    // The first state is reported whichever it is.
-    QCOMPARE(seen.lines, QStringList({QString("changed %1 0").arg(max), QString("exceed %1").arg(exceeding)}));
+    // The state before the first estimate is "exceeding": only a first
+    // estimate that fits is reported.
+    QStringList expected{QString("changed %1 0").arg(max)};
+    if (!exceeding)
+        expected << "exceed 0";
+    QCOMPARE(seen.lines, expected);
 }
 
 void SizeEstimatorModelTest::exceedChangesAreReportedOnce()
@@ -203,7 +208,8 @@ void SizeEstimatorModelTest::aChangedRuleRestartsItsEstimate()
     model->setEstimateSize(100, 50);
     files->setVideoSelected(true); // the running rule: back to zero
     model->setEstimateSize(7, 3);
-    QCOMPARE(seen.lines, QStringList({"changed 100 50", "exceed 1", "changed 7 3"}));
+    // No drive known: exceeding, as before the first estimate.
+    QCOMPARE(seen.lines, QStringList({"changed 100 50", "changed 7 3"}));
 
     model->setFinish(true);
     QVERIFY(model->isInProgress());

@@ -124,6 +124,8 @@ class BackupStartEventParserTest : public QObject {
     void preparationEndsOnce();
     void runEnds_data();
     void runEnds();
+    void aDropEndsOnceAtItsOwnEnd_data();
+    void aDropEndsOnceAtItsOwnEnd();
     void fullDiskCountIsTheRuns();
     void noModelNothingHappens();
     void droppedItems_data();
@@ -357,6 +359,37 @@ void BackupStartEventParserTest::runEnds()
         if (s.startsWith("ended"))
             seen << s;
     QCOMPARE(seen, ends);
+}
+
+void BackupStartEventParserTest::aDropEndsOnceAtItsOwnEnd_data()
+{
+    QTest::addColumn<bool>("vault");
+    QTest::newRow("the vault edition") << true;
+    QTest::newRow("another edition") << false;
+}
+
+// A drop into the vault has no preparation: each ends at its own
+// "sync_end", never at a "sync_begin", with the error types of its items.
+void BackupStartEventParserTest::aDropEndsOnceAtItsOwnEnd()
+{
+    QFETCH(bool, vault);
+    edition::makeTest()->vault = vault;
+    Recorder recorder(model_.data());
+    const QString end = "<event type=\"sync_end\"><status>%1</status></event>";
+    QStringList ends;
+    for (const QString& run :
+         {"<event type=\"sync_begin\"/>" + item("sync_item", "BACKINGUP", "/a") + item("sync_item", "BACKEDUP", "/a") +
+              end.arg("COMPLETE"),
+          "<event type=\"sync_begin\"/>" + item("sync_item", "BACKINGUP", "/b") +
+              item("sync_item", "ERROR_DISK_FULL", "/b") + end.arg("INTERRUPTED"),
+          "<event type=\"sync_begin\"/>" + item("sync_item", "ERROR", "/c") + end.arg("COMPLETE")}) {
+        BackupStartEventParser::beginDropRun(model_);
+        parse(model_, run);
+        for (const QString& s : recorder.takeSignals())
+            if (s.startsWith("ended"))
+                ends << s;
+    }
+    QCOMPARE(ends, QStringList({"ended(COMPLETE,0,)", "ended(INTERRUPTED,769,1)", "ended(COMPLETE,770,)"}));
 }
 
 void BackupStartEventParserTest::fullDiskCountIsTheRuns()

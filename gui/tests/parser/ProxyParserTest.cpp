@@ -1,5 +1,5 @@
 // The engine's proxy answer read into proxy values: one per "proxy"
-// element, in order, each used and not automatic.
+// element with a host, in order, each used and not automatic.
 #include "support/QxTest.h"
 
 #include "parser/ProxyParser.h"
@@ -37,8 +37,14 @@ class ProxyParserTest : public QObject {
         QTest::newRow("the engine's element") << "<proxy><host>proxy.example</host><port>3128</port>"
                                                  "<user>ann</user><password>s3cret</password></proxy>"
                                               << QStringList{"used|proxy.example|3128|ann|s3cret"};
-        QTest::newRow("no proxy on the system") << "<proxy><host></host><port>0</port><user/><password/></proxy>"
-                                                << QStringList{"used||0||"};
+        QTest::newRow("no proxy on the system")
+            << "<proxy><host></host><port>0</port><user/><password/></proxy>" << QStringList{};
+        QTest::newRow("no host, whatever else")
+            << "<proxy><port>3128</port><user>ann</user><password>s3cret</password></proxy>" << QStringList{};
+        QTest::newRow("the hostless skipped among others")
+            << "<proxies><proxy><host/><port>1</port></proxy><proxy><host>b</host><port>2</port></proxy></"
+               "proxies>"
+            << QStringList{"used|b|2||"};
         QTest::newRow("declared, children in another order")
             << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\" ?>\n"
                "<proxy>\n  <password>pw</password>\n  <user>u</user>\n  <port> 8080 </port>\n"

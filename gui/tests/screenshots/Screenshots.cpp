@@ -13,26 +13,32 @@
 // builds it, ready to show.
 
 #include "EditionSample.h"
-#include "SettingsSample.h"
-#include "ItemListsSample.h"
-#include "VaultListSample.h"
-#include "VaultMainSample.h"
-#include "TreeItemsSample.h"
-#include "VaultPagesSample.h"
+#include "FakeEngine.h"
 #include "InfoViewsSample.h"
-#include "OnlineSample.h"
+#include "ItemListsSample.h"
 #include "LoginViewsSample.h"
 #include "LoginWindowSample.h"
 #include "OnlinePanelsSample.h"
-#include "FakeEngine.h"
+#include "OnlineSample.h"
+#include "SettingsSample.h"
+#include "TreeItemsSample.h"
+#include "VaultListSample.h"
+#include "VaultMainSample.h"
+#include "VaultPagesSample.h"
+#include "WindowDetailsSample.h"
 #include "branding/BrandingSingleton.h"
 #include "controller/AbstractAppController.h"
 #include "controller/AbstractMainController.h"
 #include "controller/OnlineBackupController.h"
-#include "core/MarketingNotifiers.h"
+#include "core/ActionControllerLazyFactory.h"
+#include "core/AppActionController.h"
 #include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
+#include "core/IActionController.h"
+#include "core/MarketingNotifiers.h"
 #include "core/QxApplication.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncLogModel.h"
 #include "model/SyncStartModel.h"
@@ -40,21 +46,16 @@
 #include "view/frame/MessageDialog.h"
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/frame/SplashScreen.h"
-#include "core/ActionControllerLazyFactory.h"
-#include "core/AppActionController.h"
-#include "core/IActionController.h"
-#include "model/BackupProfileModel.h"
-#include "model/LoginProfileModel.h"
 #include "view/login/EulaDialog.h"
 #include "view/login/SelectLanguage.h"
 #include "view/login/WelcomeWidget.h"
-#include "view/vault/ChangePasswordWidget.h"
-#include "view/vault/PasswordHintWidget.h"
 #include "view/tray/CustomSystray.h"
 #include "view/tray/NotificationPoolManager.h"
 #include "view/tray/SyncLogDialog.h"
 #include "view/tray/SyncLogWidget.h"
 #include "view/tray/SysTray.h"
+#include "view/vault/ChangePasswordWidget.h"
+#include "view/vault/PasswordHintWidget.h"
 
 #include <QApplication>
 #include <QDir>
@@ -438,15 +439,43 @@ const Screen kWindows[] = {
     {"file_list", [] { return screenshots::fileListSample(); }},
     // The settings panel's form, bare, on its two pages; the date field with
     // its calendar open; the restore dialog with its tree.
-    {"settings_form_page_0", [] { shippedLook(); return screenshots::settingsFormSample(0); }},
-    {"settings_form_page_1", [] { shippedLook(); return screenshots::settingsFormSample(1); }},
-    {"calendar_open", [] { shippedLook(); return screenshots::calendarOpenSample(); }},
-    {"restore_dialog", [] { shippedLook(); return screenshots::restoreDialogSample(); }},
+    {"settings_form_page_0",
+     [] {
+         shippedLook();
+         return screenshots::settingsFormSample(0);
+     }},
+    {"settings_form_page_1",
+     [] {
+         shippedLook();
+         return screenshots::settingsFormSample(1);
+     }},
+    {"calendar_open",
+     [] {
+         shippedLook();
+         return screenshots::calendarOpenSample();
+     }},
+    {"restore_dialog",
+     [] {
+         shippedLook();
+         return screenshots::restoreDialogSample();
+     }},
     // The settings window on the local rule, on the online rule, with a
     // selection that does not fit, and the online quota warning.
-    {"settings_local", [] { shippedLook(); return screenshots::settingsWindowSample(false, 1230, 48000); }},
-    {"settings_online", [] { shippedLook(); return screenshots::settingsWindowSample(true, 1230, 48000); }},
-    {"settings_red_bar", [] { shippedLook(); return screenshots::settingsWindowSample(false, 2300, 900); }},
+    {"settings_local",
+     [] {
+         shippedLook();
+         return screenshots::settingsWindowSample(false, 1230, 48000);
+     }},
+    {"settings_online",
+     [] {
+         shippedLook();
+         return screenshots::settingsWindowSample(true, 1230, 48000);
+     }},
+    {"settings_red_bar",
+     [] {
+         shippedLook();
+         return screenshots::settingsWindowSample(false, 2300, 900);
+     }},
     {"settings_quota_warning",
      [] { return message(qx::view::QxWindow::Warning, "QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED"); }},
     // The please-wait overlay with its Stop button.
@@ -476,6 +505,8 @@ const Screen kWindows[] = {
     {"install_page_low", [] { return screenshots::installPage(screenshots::InstallState::Low); }},
     {"install_page_no_drive", [] { return screenshots::installPage(screenshots::InstallState::NoDrive); }},
     {"vault_setup_error", screenshots::vaultSetupError},
+    {"vault_setup_name_too_long", [] { return screenshots::vaultSetupRefusedName(true); }},
+    {"vault_setup_name_tab", [] { return screenshots::vaultSetupRefusedName(false); }},
     {"vault_login_hint", screenshots::vaultLoginHint},
     {"delete_vault_first", [] { return screenshots::deleteVault(false); }},
     {"delete_vault_second", [] { return screenshots::deleteVault(true); }},
@@ -491,11 +522,18 @@ const Screen kWindows[] = {
     {"vault_tutorial", screenshots::vaultTutorial},
     {"vault_please_wait_stop", screenshots::vaultPleaseWaitStop},
     {"vault_context_menu", screenshots::vaultContextMenu},
+    {"vault_add_in_progress", screenshots::vaultAddInProgress},
+    {"vault_add_no_space", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::NoSpace); }},
+    {"vault_add_read_only", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::ReadOnly); }},
+    {"vault_add_partly_failed", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::PartlyFailed); }},
     // The vault login window on its three first pages; the manager's tray
     // menu.
-    {"vault_login_window_install", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Install); }},
-    {"vault_login_window_setup", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Setup); }},
-    {"vault_login_window_login", [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Login); }},
+    {"vault_login_window_install",
+     [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Install); }},
+    {"vault_login_window_setup",
+     [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Setup); }},
+    {"vault_login_window_login",
+     [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Login); }},
     {"manager_tray_menu", screenshots::managerTrayMenu},
     // The information views and the vault's drop box.
     {"about_box", screenshots::aboutBox},
@@ -569,6 +607,16 @@ const Screen kWindows[] = {
     {"manager_launch_password_error", screenshots::managerLaunchPasswordError},
     {"owner_card", screenshots::ownerCard},
     {"former_service_notice", screenshots::formerServiceNotice},
+    // A vault restore's progress; the settings' second tab with the manager
+    // offered, then installed; the vault's restore dialog; an online
+    // edition's settings; Open with no program for the file.
+    {"progress_restore_running", [] { return screenshots::restoreProgressSample(false); }},
+    {"progress_restore_ended", [] { return screenshots::restoreProgressSample(true); }},
+    {"settings_backup_tab_offer", [] { return screenshots::settingsBackupTabSample(false); }},
+    {"settings_backup_tab_chooser", [] { return screenshots::settingsBackupTabSample(true); }},
+    {"vault_restore_dialog", screenshots::vaultRestoreDialogSample},
+    {"settings_online_edition", screenshots::onlineEditionSettingsSample},
+    {"vault_open_no_program", screenshots::noProgramMessageSample},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

@@ -2,11 +2,15 @@
 
 #include "VaultPagesSample.h"
 #include "branding/BrandingSingleton.h"
+#include "controller/MainControllerLockvane.h"
 #include "controller/OnlineBackupController.h"
+#include "core/BackupActionController.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "model/VaultAddModel.h"
+#include "view/frame/MessageDialog.h"
 #include "vault/VaultListFixtures.h"
 #include "view/frame/QxWindow.h"
 #include "view/vault/LockvaneFileListWidget.h"
@@ -16,6 +20,9 @@
 #include "view/vault/VaultBox.h"
 
 #include <QApplication>
+#include <QDomElement>
+#include <QImage>
+#include <QPixmap>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,6 +81,17 @@ void photographMenu(QMenu* menu)
                      ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                      .toImage();
     menu->close();
+}
+
+// The screen where the main window stands, taken once, when the first
+// "sync_item" has been handled.
+QImage s_addShot;
+
+void photographAtFirstItem(const QDomElement& event, qx::core::lastRequestType_t)
+{
+    if (!s_addShot.isNull() || event.attribute("type") != "sync_item")
+        return;
+    s_addShot = QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 950, 530).toImage();
 }
 
 } // namespace
@@ -139,6 +157,51 @@ QWidget* vaultContextMenu()
     picture->setFixedSize(950, 530);
     picture->setWindowFlags(Qt::FramelessWindowHint);
     return picture;
+}
+
+QWidget* vaultAddInProgress()
+{
+    vaultProfile(false);
+    std::unique_ptr<qx::view::LockvaneMainWindow> window(mainWindow(kFiles));
+    window->move(0, 0);
+    window->show();
+    QTest::qWaitForWindowExposed(window.get());
+    QTest::qWait(200);
+    // Two documents dropped on the list: the pop-up with its Stop button
+    // comes with the add's request.
+    const QString documents = "/home/anna/Documents/";
+    window->fileList()->slot_vaultBoxDropped({QUrl::fromLocalFile(documents + "tax return 2026.pdf"),
+                                              QUrl::fromLocalFile(documents + "passport scan.pdf")});
+    QTest::qWaitForWindowExposed(window->pleaseWait());
+    QTest::qWait(200);
+    s_addShot = QImage();
+    qx::core::BackupActionController::watchDispatchForTesting(&photographAtFirstItem);
+    deliver({"<event type=\"sync_begin\"/>",
+             "<event type=\"sync_item\"><id>/TAX RETURN 2026.PDF/</id><status>BACKINGUP</status><uri>" + documents +
+                 "tax return 2026.pdf</uri></event>"});
+    qx::core::BackupActionController::watchDispatchForTesting(nullptr);
+    auto* picture = new QLabel;
+    picture->setPixmap(QPixmap::fromImage(s_addShot));
+    picture->setFixedSize(950, 530);
+    picture->setWindowFlags(Qt::FramelessWindowHint);
+    return picture;
+}
+
+QWidget* vaultAddMessage(VaultAddEnd which)
+{
+    vaultEditionLook();
+    qx::model::VaultAddModel::End end;
+    end.code = qx::model::VaultAddModel::kFailed;
+    if (which == VaultAddEnd::NoSpace) {
+        end.code = qx::model::VaultAddModel::kNoSpace;
+    } else if (which == VaultAddEnd::ReadOnly) {
+        end.cause = qx::model::VaultAddModel::ReadOnlyCause;
+        end.notAdded = QStringList{"letter to Anna.odt", "photos 2025"};
+    } else {
+        end.notAdded = QStringList{"locked.pdf", "holiday.mp4", "scan 03.pdf", "scan 04.pdf"};
+    }
+    return qx::controller::MainControllerLockvane::makeAddEndMessage(end.code,
+                                                                     qx::model::VaultAddModel::detailOf(end));
 }
 
 } // namespace screenshots

@@ -16,5 +16,12 @@ QWidget* vaultPleaseWaitStop();
 // The window with the list's context menu open on a file (the picture of
 // the screen where both stand).
 QWidget* vaultContextMenu();
+// An add in progress: the picture of the screen taken as the poller hands
+// out the add's first "sync_item" (the window and its pop-up).
+QWidget* vaultAddInProgress();
+// The messages that end an add which was not a success, as the vault
+// controller shows them.
+enum class VaultAddEnd { NoSpace, ReadOnly, PartlyFailed };
+QWidget* vaultAddMessage(VaultAddEnd end);
 
 } // namespace screenshots

@@ -103,6 +103,22 @@ QWidget* vaultSetupError()
     return page;
 }
 
+QWidget* vaultSetupRefusedName(bool tooLong)
+{
+    vaultEditionLook();
+    newVault();
+    auto* page = new qx::view::LockvaneSetupWidget;
+    page->findChild<QLineEdit*>("vaultNameValue")
+        ->setText(tooLong ? QString("Travel papers ").repeated(20) : QString("Travel\tpapers"));
+    page->findChild<QLineEdit*>("passwordValue")->setText("Tr4vel!2024");
+    page->findChild<QLineEdit*>("passwordConfValue")->setText("Tr4vel!2024");
+    page->findChild<QCheckBox*>("acceptEulaCheck")->setChecked(true);
+    QObject::disconnect(page->passwordForm(), &qx::view::PasswordHintWidget::signal_displayRemindPwdMsg, nullptr,
+                        nullptr);
+    page->passwordForm()->retreiveModel();
+    return page;
+}
+
 QWidget* vaultLoginHint()
 {
     vaultEditionLook();

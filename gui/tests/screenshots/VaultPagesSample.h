@@ -14,6 +14,9 @@ void vaultEditionLook();
 enum class InstallState { Default, Checked, Low, NoDrive };
 QWidget* installPage(InstallState state);
 QWidget* vaultSetupError();
+// The creation page with valid passwords and a name it refuses (too long,
+// or holding a tab), its reason in the error line.
+QWidget* vaultSetupRefusedName(bool tooLong);
 QWidget* vaultLoginHint();
 // The delete dialog in its first (box ticked) or second stage.
 QWidget* deleteVault(bool secondStage);

@@ -141,6 +141,8 @@ class AdvancedSettingsWidgetTest : public QObject {
     void twoPanelsEachSendTheirFirst();
     void variants_data();
     void variants();
+    void onlineEstimateLineIsWhole_data();
+    void onlineEstimateLineIsWhole();
     void texts();
     void accountPanelAndSpaceBar();
     void needSyncFollowsEdits();
@@ -828,6 +830,33 @@ void AdvancedSettingsWidgetTest::variants()
     });
     m_panel->slot_localize();
     check("L");
+}
+
+void AdvancedSettingsWidgetTest::onlineEstimateLineIsWhole_data()
+{
+    QTest::addColumn<bool>("vault");
+    QTest::newRow("online edition") << false;
+    QTest::newRow("vault edition") << true;
+}
+
+void AdvancedSettingsWidgetTest::onlineEstimateLineIsWhole()
+{
+    QFETCH(bool, vault);
+    m_edition->online = !vault;
+    m_edition->vault = vault;
+    // A font larger than the default, as an edition's style may give.
+    struct SheetReset {
+        ~SheetReset() { qApp->setStyleSheet(QString()); }
+    } sheetReset;
+    qApp->setStyleSheet("QLabel { font-size: 16pt; }");
+    open(qx::model::ONLINE);
+    QFrame* frame = named<QFrame>("sizeEstimatorFrame");
+    QVERIFY(frame->isVisible());
+    for (const char* name : {"requierementSpaceLabel", "requiredSize"}) {
+        QLabel* label = named<QLabel>(name);
+        QVERIFY2(label->height() >= label->sizeHint().height(), name);
+        QVERIFY2(frame->rect().contains(QRect(label->mapTo(frame, QPoint(0, 0)), label->size())), name);
+    }
 }
 
 void AdvancedSettingsWidgetTest::texts()

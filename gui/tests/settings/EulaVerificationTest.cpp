@@ -2,6 +2,7 @@
 // replaced whole.
 #include "support/QxTest.h"
 
+#include "branding/TestEdition.h"
 #include "core/EulaVerification.h"
 #include "settings/SettingsSupport.h"
 
@@ -20,6 +21,14 @@ ino_t inodeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
+// The process's file-creation mask (read by setting it back at once).
+int eulaUmask()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return int(mask);
+}
+
 } // namespace
 
 class EulaVerificationTest : public QObject {
@@ -35,6 +44,8 @@ class EulaVerificationTest : public QObject {
     void nonAsciiDoesNotGrow_data();
     void nonAsciiDoesNotGrow();
     void fileIsReplacedWhole();
+    void theVaultEditionsFileIsPrivate_data();
+    void theVaultEditionsFileIsPrivate();
 
   private:
     QString file() const { return folder_->path() + "/eula.xml"; }
@@ -61,6 +72,37 @@ void EulaVerificationTest::missingFileThenAccepted()
     QCOMPARE(eula.getOldEulaVersion(), QString("1.1"));
     QCOMPARE(eula.getNewEulaVersion(), QString("1.1"));
     QCOMPARE(settings::readAll(file()), QByteArray("<eula version=\"1.1\"/>\n"));
+    QCOMPARE(EulaVerification(folder_->path()).getOldEulaVersion(), QString("1.1"));
+}
+
+void EulaVerificationTest::theVaultEditionsFileIsPrivate_data()
+{
+    QTest::addColumn<bool>("vault");
+    QTest::addColumn<bool>("before"); // an open file of an earlier build is there
+    QTest::addColumn<int>("mode");
+    const int open = 0666 & ~eulaUmask();
+    QTest::newRow("vault, new") << true << false << 0600;
+    QTest::newRow("vault, earlier open file") << true << true << 0600;
+    QTest::newRow("backup edition") << false << false << open;
+}
+
+void EulaVerificationTest::theVaultEditionsFileIsPrivate()
+{
+    QFETCH(bool, vault);
+    QFETCH(bool, before);
+    QFETCH(int, mode);
+    edition::makeTest()->vault = vault;
+    if (before) {
+        QFile earlier(file());
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.close();
+        ::chmod(QFile::encodeName(file()).constData(), 0644);
+    }
+    EulaVerification(folder_->path()).setEulaVersion("1.1");
+    qx::branding::BrandingSingleton::setBrandingForTesting({});
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(file()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 0777), mode);
     QCOMPARE(EulaVerification(folder_->path()).getOldEulaVersion(), QString("1.1"));
 }
 

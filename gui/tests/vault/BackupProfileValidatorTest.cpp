@@ -19,6 +19,8 @@ namespace {
 const QString kRequired = "T(QT_BACKUP_BCKP_PROFILE_REQUIRED_FIELD_ERROR)";
 const QString kNameLength = "T(QT_BACKUP_BCKP_PROFILE_NAME_LENGTH_ERROR) 3 T(QT_BACKUP_BCKP_PROFILE_CHARACTERS)";
 const QString kInvalidChar = "T(QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR) : . ? * / \\ < > | \"";
+const QString kControlChar = kInvalidChar + " T(QT_BACKUP_BCKP_PROFILE_NAME_CONTROL_CHAR_ERROR)";
+const QString kTooLong = "T(QT_BACKUP_BCKP_PROFILE_NAME_TOO_LONG_ERROR)";
 const QString kPasswordLength =
     "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_LENGTH_ERROR) 6 T(QT_BACKUP_BCKP_PROFILE_CHARACTERS)";
 const QString kStrength = "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_STRENGTH_ERROR)";
@@ -51,6 +53,7 @@ class BackupProfileValidatorTest : public QObject {
     void anUntypedConfirmationKeepsTheText();
     void theVerdictIsEmittedAtEveryCall();
     void anUnencryptedProfileNeedsOnlyItsName();
+    void aPasswordChangeIgnoresTheName();
     void strengthAloneIgnoresLength();
     void emails_data();
     void emails();
@@ -80,6 +83,17 @@ void BackupProfileValidatorTest::names_data()
     for (const QChar c : refused)
         QTest::newRow(qPrintable("refused " + QString(c))) << "ab" + QString(c) + "cd" << kInvalidChar;
     QTest::newRow("refused at the end") << "vault." << kInvalidChar;
+    // A folder's name takes 255 bytes of UTF-8 at most, counted trimmed.
+    QTest::newRow("255 bytes") << QString(255, 'a') << "";
+    QTest::newRow("256 bytes") << QString(256, 'a') << kTooLong;
+    QTest::newRow("255 bytes within blanks") << "  " + QString(255, 'a') + "  " << "";
+    QTest::newRow("128 two-byte letters") << QString(128, QChar(0xe9)) << kTooLong;
+    QTest::newRow("64 four-byte characters") << QString::fromUtf8("\xF0\x9F\x94\x92").repeated(64) << kTooLong;
+    // Control characters: C0, DEL and C1.
+    for (const ushort c : {0x01, 0x09, 0x0a, 0x1f, 0x7f, 0x80, 0x9f})
+        QTest::newRow(qPrintable("control " + QString::number(c, 16))) << "ab" + QString(QChar(c)) + "cd"
+                                                                       << kControlChar;
+    QTest::newRow("no-break space is no control") << QString("ab") + QChar(0xa0) + "cd" << "";
 }
 
 void BackupProfileValidatorTest::names()
@@ -186,6 +200,23 @@ void BackupProfileValidatorTest::anUnencryptedProfileNeedsOnlyItsName()
     validator.createProfileValide();
     QCOMPARE(verdicts(verdict), (QList<bool>{true, false}));
     QCOMPARE(validator.errorText(), kInvalidChar);
+}
+
+// A password change judges the passwords alone: the vault keeps its name.
+void BackupProfileValidatorTest::aPasswordChangeIgnoresTheName()
+{
+    const QSharedPointer<BackupProfileModel> profile = vault("v1.2", "abc123", "abc123");
+    BackupProfileValidator validator(profile);
+    QSignalSpy verdict(&validator, &BackupProfileValidator::signal_ProfileWidgetValidation);
+    validator.createProfileValide();
+    QCOMPARE(validator.errorText(), kInvalidChar);
+    validator.setPasswordsOnly(true);
+    validator.createProfileValide();
+    QCOMPARE(validator.errorText(), QString());
+    profile->setProfilePassword2("abc124");
+    validator.createProfileValide();
+    QCOMPARE(verdicts(verdict), (QList<bool>{false, true, false}));
+    QCOMPARE(validator.errorText(), kConfirm);
 }
 
 void BackupProfileValidatorTest::strengthAloneIgnoresLength()

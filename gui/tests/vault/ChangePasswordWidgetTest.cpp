@@ -181,8 +181,10 @@ void ChangePasswordWidgetTest::results()
     QVERIFY(okButton(dialog)->isEnabled());
     QVERIFY(dialog.isVisible());
     QCOMPARE(finished.count(), 0);
-    // What was typed stays for the next attempt.
-    QCOMPARE(child<QLineEdit>(dialog, "oldPasswordEdit")->text(), QString("old1"));
+    // What was typed stays for the next attempt, but for a refused old
+    // password.
+    QCOMPARE(child<QLineEdit>(dialog, "oldPasswordEdit")->text(),
+             answer == "WRONG_PWD" ? QString() : QString("old1"));
     QCOMPARE(child<QLineEdit>(dialog, "passwordValue")->text(), QString("abc123"));
     QCOMPARE(m_vault->getProfileHint(), QString("blue"));
     // An answer nobody waits for changes nothing.

@@ -179,8 +179,11 @@ void LockvaneLoginWidgetTest::typingHidesTheError()
 {
     LockvaneLoginWidget page(true);
     page.show();
+    child<QLineEdit>(page, "passwordLineEdit")->setText("refused1");
     QVERIFY(QMetaObject::invokeMethod(&page, "slot_profileOpenError", Q_ARG(bool, false)));
     QCOMPARE(logintest::errorLine(page), QString("T(QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR)"));
+    // The refused password has left the field; the line stays.
+    QCOMPARE(child<QLineEdit>(page, "passwordLineEdit")->text(), QString());
     QTest::keyClick(child<QLineEdit>(page, "passwordLineEdit"), Qt::Key_X);
     QCOMPARE(logintest::errorLine(page), QString());
 }

@@ -9,9 +9,11 @@
 #include "VaultWindowFixtures.h"
 #include "controller/MainControllerLockvane.h"
 #include "controller/OnlineBackupController.h"
+#include "core/BackupActionController.h"
 #include "core/ProfileSettings.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
+#include "model/FileListModelLockvane.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
@@ -92,6 +94,7 @@ class LockvaneMainWindowTest : public QObject {
     void contextMenu();
     void dropBoxEntries_data();
     void dropBoxEntries();
+    void anAddsWaitStaysThroughAListing();
 
   private:
     QSharedPointer<qx::model::BackupProfileModel> profile_;
@@ -503,6 +506,35 @@ void LockvaneMainWindowTest::dropBoxEntries()
     }
     if (entry != "exit")
         QCOMPARE(closed.count(), 0);
+}
+
+// The list read again while an add runs (the end of the one before, a
+// folder opened) leaves the add's pop-up with its Stop button; without an
+// add the listing's own wait comes and goes.
+void LockvaneMainWindowTest::anAddsWaitStaysThroughAListing()
+{
+    profile_ = start();
+    std::unique_ptr<LockvaneMainWindow> window = make();
+    qx::view::PleaseWaitLockvane* wait = window->pleaseWait();
+    const QSharedPointer<qx::model::FileListModelLockvane> list = window->mainController()->getFileListModel();
+    emit window->vaultBox()->signal_vaultBoxDropped({QUrl::fromLocalFile("/home/anna/a.txt")});
+    QVERIFY(wait->isVisible() && wait->vaultStopButton()->isVisible());
+    emit list->signal_showPleaseWait();
+    QVERIFY(wait->vaultStopButton()->isVisible());
+    emit list->signal_hidePleaseWait();
+    QVERIFY(wait->isVisible() && wait->vaultStopButton()->isVisible());
+    // The add's end hides it.
+    qx::fake::setAnswer("qxBackup_GetEvents",
+                        qx::fake::Answer(L"<events><event type=\"sync_begin\"/><event type=\"sync_item\"><id>/A.TXT/</id>"
+                                         L"<status>BACKEDUP</status><uri>/home/anna/a.txt</uri></event>"
+                                         L"<event type=\"sync_end\"><status>COMPLETE</status></event></events>"));
+    qx::core::BackupActionController::getInstance()->slot_pollerTimer();
+    qx::fake::setAnswer("qxBackup_GetEvents", qx::fake::Answer(L"<events/>"));
+    QVERIFY(!wait->isVisible());
+    emit list->signal_showPleaseWait();
+    QVERIFY(wait->isVisible() && !wait->vaultStopButton()->isVisible());
+    emit list->signal_hidePleaseWait();
+    QVERIFY(!wait->isVisible());
 }
 
 QX_TEST_CLASS(LockvaneMainWindowTest)

@@ -1,13 +1,16 @@
 // The vault main window's controller over the fake engine (texts "T(key)"):
-// the ends of an add run by code, refused adds and deletes, the delete
+// the ends of an add run from its events, adds held while one runs and sent
+// in order, the Stop, refused adds and deletes, the delete
 // counter, restore runs (a refused middle item, names that are not one path
 // component, folders and files in each other's place), copy's clipboard,
-// open's read-only copy, and the paste road after a cut.
+// open's read-only copy and a copy no program opens, the paste road after a
+// cut, and the device and online ends it hears without acting.
 #include "support/QxTest.h"
 
 #include "VaultListFixtures.h"
 #include "branding/TestEdition.h"
 #include "controller/MainControllerLockvane.h"
+#include "controller/OnlineBackupController.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxMimeData.h"
@@ -42,6 +45,22 @@ QString chosenFolder(QWidget*, const QString&)
     return s_chosenFolder;
 }
 
+QStringList s_heardSlots;
+
+void heardSlot(const char* slot)
+{
+    s_heardSlots << QString::fromLatin1(slot);
+}
+
+QList<QUrl> s_offeredUrls;
+
+// A desktop that has no program for any file.
+bool openNothing(const QUrl& url)
+{
+    s_offeredUrls << url;
+    return false;
+}
+
 QStringList callNames(const char* function)
 {
     QStringList args;
@@ -66,7 +85,9 @@ class MainControllerLockvaneTest : public QObject {
     void cleanup();
     void addEndCodes_data();
     void addEndCodes();
-    void anEndDuringARestoreRunChangesNothing();
+    void addsMadeDuringAnAddWaitForItsEnd();
+    void theStopForgetsTheHeldAdds();
+    void anAddEndsDuringARestoreRun();
     void aRefusedAdd();
     void deleteCounterWithAnExtraEnd();
     void deleteCancelledOrRefused();
@@ -76,10 +97,13 @@ class MainControllerLockvaneTest : public QObject {
     void restoreToAFolderOverItemsOfTheOtherKind();
     void openMakesAReadOnlyCopyAndHandsItOver();
     void withoutAPrivateFolderCopyFailsWhole();
+    void openWithNoProgramSaysWhereTheCopyIs();
     void pasteAfterCut();
+    void deviceAndOnlineEndsReachSlotsThatDoNothing();
 
   private:
     void select(const QStringList& names);
+    void deliverAdd(const QStringList& events);
     QSharedPointer<MainControllerLockvane> controller_;
     QSharedPointer<FileListModelLockvane> model_;
     QScopedPointer<QTemporaryDir> folder_;
@@ -106,6 +130,8 @@ void MainControllerLockvaneTest::init()
 void MainControllerLockvaneTest::cleanup()
 {
     MainControllerLockvane::setFolderChooserForTesting(nullptr);
+    MainControllerLockvane::setOpenerForTesting(nullptr);
+    MainControllerLockvane::setSlotProbeForTesting(nullptr);
     controller_.reset();
     model_.reset();
     qx::core::ActionControllerLazyFactory::reset();
@@ -123,62 +149,181 @@ void MainControllerLockvaneTest::select(const QStringList& names)
         model_->slot_fileSelected(rows.first());
 }
 
+// An add's events as the engine sends them: the begin, each item's status
+// ("STATUS name" of a file of the drop folder, whose path is "@" until
+// deliverAdd hands them out), the end, then what follows.
+QStringList addEvents(const QStringList& items, const QString& status, const QStringList& after = {})
+{
+    QStringList events{"<event type=\"sync_begin\"/>"};
+    for (const QString& line : items) {
+        const QString name = line.section(' ', 1);
+        events << QString("<event type=\"sync_item\"><id>/%1/</id><status>%2</status><uri>%3</uri></event>")
+                      .arg(name.toUpper(), line.section(' ', 0, 0), "@/" + name.toHtmlEscaped());
+    }
+    events << QString("<event type=\"sync_end\"><status>%1</status></event>").arg(status);
+    return events + after;
+}
+
+void MainControllerLockvaneTest::deliverAdd(const QStringList& events)
+{
+    QStringList named;
+    for (const QString& event : events)
+        named << QString(event).replace("<uri>@/", "<uri>" + folder_->path().toHtmlEscaped() + "/");
+    deliver(named);
+}
+
 void MainControllerLockvaneTest::addEndCodes_data()
 {
-    QTest::addColumn<int>("code");
-    QTest::addColumn<int>("processed");
+    QTest::addColumn<QString>("dropped");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QStringList>("events");
     QTest::addColumn<QString>("message"); // empty: none
-    QTest::addColumn<bool>("refreshed");
-    QTest::newRow("0") << 0 << 3 << QString() << true;
-    QTest::newRow("768") << 768 << 3 << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)" << false;
-    QTest::newRow("769 after one item") << 769 << 1 << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << false;
-    QTest::newRow("769 after two items") << 769 << 2 << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << true;
-    QTest::newRow("770") << 770 << 3 << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)" << false;
-    QTest::newRow("772") << 772 << 0 << "T(QT_QJ_ERROR_DROPPED_FROM_NETWORK)" << false;
-    QTest::newRow("unknown") << 4242 << 3 << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)" << false;
+    QTest::addColumn<bool>("tick");
+    const QString newFile = "new.txt";
+    const QStringList added{"BACKINGUP new.txt", "BACKEDUP new.txt"};
+    QTest::newRow("stored") << newFile << false << addEvents(added, "COMPLETE") << QString() << true;
+    QTest::newRow("stopped") << newFile << true
+                             << addEvents({"BACKINGUP new.txt", "INTERRUPTED new.txt"}, "INTERRUPTED",
+                                          {"<event type=\"profile_last_backup_date\"/>"})
+                             << QString() << false;
+    QTest::newRow("not enough space")
+        << newFile << false
+        << addEvents({"BACKINGUP new.txt", "ERROR_DISK_FULL new.txt"}, "INTERRUPTED",
+                     {"<event type=\"exception\"><exception code=\"28\">full</exception></event>"})
+        << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << false;
+    QTest::newRow("not enough space at the commit")
+        << newFile << false
+        << addEvents(added, "INTERRUPTED",
+                     {"<event type=\"exception\"><exception code=\"28\">full</exception></event>"})
+        << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << false;
+    QTest::newRow("read-only")
+        << newFile << false
+        << addEvents({"BACKINGUP new.txt", "ERROR new.txt"}, "INTERRUPTED",
+                     {"<event type=\"exception\"><exception code=\"30\">read-only</exception></event>"})
+        << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)\nT(QT_QJ_ADD_FAILED_READ_ONLY)\nT(QT_QJ_ADD_NOT_ADDED)" << false;
+    QTest::newRow("an item not added")
+        << newFile << false << addEvents({"BACKINGUP new.txt", "ERROR new.txt"}, "COMPLETE")
+        << "T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)\nT(QT_QJ_ADD_NOT_ADDED)" << false;
+    QTest::newRow("from the network") << "smb://server/share/a.txt" << false << QStringList()
+                                      << "T(QT_QJ_ERROR_DROPPED_FROM_NETWORK)" << false;
 }
 
 void MainControllerLockvaneTest::addEndCodes()
 {
-    QFETCH(int, code);
-    QFETCH(int, processed);
+    QFETCH(QString, dropped);
+    QFETCH(bool, stop);
+    QFETCH(QStringList, events);
     QFETCH(QString, message);
-    QFETCH(bool, refreshed);
+    QFETCH(bool, tick);
     QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
     QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
     QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
-    QFile file(folder_->filePath("new.txt"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    controller_->slot_addFilesToVault(idOf(kVault + "/D"), {QUrl::fromLocalFile(file.fileName())});
-    QCOMPARE(callNames("qxBackup_SecureDroppedItems"), QStringList(idOf(kVault + "/D")));
+    QUrl url(dropped);
+    if (url.isRelative()) {
+        QFile file(folder_->filePath(dropped));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        url = QUrl::fromLocalFile(file.fileName());
+    }
+    controller_->slot_addFilesToVault(idOf(kVault + "/D"), {url});
     QCOMPARE(shown.count(), 1);
     QCOMPARE(shown.at(0).at(0).value<qx::view::PleaseWaitActionType>(), qx::view::PleaseWaitDrop);
-    const QSharedPointer<qx::model::SyncStartModel> progress =
-        qx::model::ModelLazyFactory::getSyncStartModel();
-    emit progress->signal_syncProgressed(processed, qx::model::SSEP_FILES);
+    if (stop) {
+        controller_->stopAdding();
+        QCOMPARE(qx::fake::calls("qxBackup_SecureStopDroppedItems").size(), 1);
+    }
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     qx::fake::clearCalls();
-    emit progress->signal_syncEnded(QString(), code, QString());
-    QCOMPARE(answer.answered(), !message.isEmpty());
+    deliverAdd(events);
+    // The network's end comes from the event loop.
+    QCoreApplication::processEvents();
+    QVERIFY2(answer.answered() == !message.isEmpty(), qPrintable(answer.text()));
     if (!message.isEmpty())
         QCOMPARE(answer.text(), message);
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(completed.count(), 1);
-    QCOMPARE(completed.at(0).at(0).toBool(), code == 0);
-    QCOMPARE(callNames("qxBackup_ReadChildren"), refreshed ? QStringList(idOf(kVault)) : QStringList());
+    QCOMPARE(completed.at(0).at(0).toBool(), tick);
+    // The list read again after every add.
+    QCOMPARE(callNames("qxBackup_ReadChildren"), QStringList(idOf(kVault)));
+    QVERIFY(!controller_->isAdding());
 }
 
-void MainControllerLockvaneTest::anEndDuringARestoreRunChangesNothing()
+void MainControllerLockvaneTest::addsMadeDuringAnAddWaitForItsEnd()
+{
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
+    QStringList sent;
+    for (const QString& name : {"a.bin", "b.bin", "c.bin"}) {
+        QFile file(folder_->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        sent << file.fileName();
+    }
+    const auto requests = [] {
+        QStringList documents;
+        for (const qx::fake::Call& call : qx::fake::calls("qxBackup_SecureDroppedItems"))
+            documents << QString::fromStdWString(call.args.at(1));
+        return documents;
+    };
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(sent[0])});
+    controller_->slot_addFilesToVault(idOf(kVault + "/D"), {QUrl::fromLocalFile(sent[1])});
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(sent[2])});
+    QCOMPARE(requests().size(), 1);
+    QVERIFY(requests().at(0).contains("a.bin"));
+    QCOMPARE(controller_->heldAdds(), 2);
+    // The first ends: the second goes, to its own folder.
+    deliverAdd(addEvents({"BACKINGUP a.bin", "BACKEDUP a.bin"}, "COMPLETE"));
+    QCOMPARE(requests().size(), 2);
+    QVERIFY(requests().at(1).contains("b.bin"));
+    QCOMPARE(callNames("qxBackup_SecureDroppedItems"), QStringList({idOf(kVault), idOf(kVault + "/D")}));
+    // An end that is not its own (a restore's) ends nothing.
+    copyEnd(true);
+    QCOMPARE(completed.count(), 1);
+    deliverAdd(addEvents({"BACKINGUP b.bin", "BACKEDUP b.bin"}, "COMPLETE"));
+    QCOMPARE(requests().size(), 3);
+    // The third stopped before its first item.
+    controller_->stopAdding();
+    QCOMPARE(controller_->heldAdds(), 0);
+    deliverAdd(addEvents({}, "INTERRUPTED"));
+    QCOMPARE(completed.count(), 3);
+    QVERIFY(completed.at(0).at(0).toBool() && completed.at(1).at(0).toBool() && !completed.at(2).at(0).toBool());
+    QCOMPARE(shown.count(), 3);
+    // An end when no add runs ends nothing.
+    deliverAdd(addEvents({"BACKINGUP c.bin", "BACKEDUP c.bin"}, "COMPLETE"));
+    QCOMPARE(completed.count(), 3);
+}
+
+void MainControllerLockvaneTest::theStopForgetsTheHeldAdds()
+{
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    QFile file(folder_->filePath("a.bin"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(file.fileName())});
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(file.fileName())});
+    controller_->stopAdding();
+    QCOMPARE(controller_->heldAdds(), 0);
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 500);
+    // The engine withdrew it before it ran.
+    deliver({"<event type=\"sync_begin\"/>", "<event type=\"sync_end\"><status>INTERRUPTED</status></event>"});
+    deliver({});
+    QCOMPARE(completed.count(), 1);
+    QVERIFY(!completed.at(0).at(0).toBool());
+    QVERIFY(!answer.answered());
+    QCOMPARE(qx::fake::calls("qxBackup_SecureDroppedItems").size(), 1);
+}
+
+void MainControllerLockvaneTest::anAddEndsDuringARestoreRun()
 {
     select({"a.txt"});
     controller_->slot_actionCopy();
     QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    QFile file(folder_->filePath("new.txt"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(file.fileName())});
+    deliverAdd(addEvents({"BACKINGUP new.txt", "BACKEDUP new.txt"}, "COMPLETE"));
+    QCOMPARE(completed.count(), 1);
+    QVERIFY(completed.at(0).at(0).toBool());
+    // Another command meanwhile changes nothing of the restore run.
     qx::fake::clearCalls();
-    emit qx::model::ModelLazyFactory::getSyncStartModel()->signal_syncEnded(QString(), 0, QString());
-    QCOMPARE(completed.count(), 0);
-    QCOMPARE(callNames("qxBackup_ReadChildren"), QStringList());
-    // Another command meanwhile changes nothing of the run.
     select({"b.txt"});
     controller_->slot_actionRightClickRestore();
     QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
@@ -186,6 +331,7 @@ void MainControllerLockvaneTest::anEndDuringARestoreRunChangesNothing()
     const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
     QCOMPARE(QApplication::clipboard()->mimeData()->urls(),
              QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt")}));
+    QCOMPARE(completed.count(), 1);
 }
 
 void MainControllerLockvaneTest::aRefusedAdd()
@@ -429,6 +575,40 @@ void MainControllerLockvaneTest::withoutAPrivateFolderCopyFailsWhole()
         QSKIP("a private temporary folder is found all the same");
 }
 
+void MainControllerLockvaneTest::openWithNoProgramSaysWhereTheCopyIs()
+{
+    const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);
+    qx::fake::setAnswer("qxBackup_StartRestore", [temporary](const qx::fake::Call&) {
+        QDir().mkpath(temporary);
+        QFile copy(temporary + "/a.txt");
+        copy.open(QIODevice::WriteOnly);
+        copy.write("plain");
+        return qx::fake::Answer(L"");
+    });
+    // The catalogue's text has the copy's place in it.
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring key = call.args.at(0);
+        return qx::fake::Answer(key == L"QT_QJ_POP_NO_PROGRAM_TO_OPEN" ? L"No program: %1"
+                                                                       : L"T(" + key + L")");
+    });
+    MainControllerLockvane::setOpenerForTesting(&openNothing);
+    s_offeredUrls.clear();
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    qx::test::ModalAnswer notice = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    model_->slot_doubleClicked(model_->index(2, 0)); // a.txt
+    QVERIFY(notice.answered());
+    qx::test::ModalAnswer warning = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    copyEnd(true);
+    QCOMPARE(s_offeredUrls, QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt")}));
+    QVERIFY(warning.answered());
+    QCOMPARE(warning.text(), "No program: " + QDir::toNativeSeparators(temporary + "/a.txt"));
+    // The pop-up went before the warning; the copy stays, read-only.
+    QCOMPARE(hidden.count(), 1);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(temporary + "/a.txt").constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0400));
+}
+
 void MainControllerLockvaneTest::pasteAfterCut()
 {
     QSignalSpy paste(controller_.data(), &MainControllerLockvane::signal_paste);
@@ -444,6 +624,24 @@ void MainControllerLockvaneTest::pasteAfterCut()
     controller_->slot_actionPaste();
     QCOMPARE(internal.count(), 2);
     QCOMPARE(paste.count(), 1);
+}
+
+void MainControllerLockvaneTest::deviceAndOnlineEndsReachSlotsThatDoNothing()
+{
+    MainControllerLockvane::setSlotProbeForTesting(&heardSlot);
+    s_heardSlots.clear();
+    QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
+    QSignalSpy hidden(controller_.data(), &MainControllerLockvane::signal_hidePleaseWait);
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    // The device's change comes through the event loop.
+    emit qx::core::BackupActionController::getInstance()->signal_devicePlugged(true);
+    QVERIFY(s_heardSlots.isEmpty());
+    QTRY_COMPARE(s_heardSlots, QStringList({"slot_devicePlugged"}));
+    emit qx::controller::OnlineBackupController::getInstance()->signal_onlineBackupEnded();
+    QCOMPARE(s_heardSlots, QStringList({"slot_devicePlugged", "slot_checkOnlineBackupEnd"}));
+    QCOMPARE(shown.count() + hidden.count() + completed.count(), 0);
+    QVERIFY(qx::fake::calls().empty());
+    QCOMPARE(model_->rowCount(), 5);
 }
 
 QX_TEST_CLASS(MainControllerLockvaneTest)

@@ -25,6 +25,9 @@ const QString kHintPasswordLength =
     "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_LENGTH_ERROR) 6 T(QT_BACKUP_BCKP_PROFILE_CHARACTERS)";
 const QString kHintConfirm = "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_CONFIRM_ERROR)";
 const QString kHintInvalidChar = "T(QT_BACKUP_BCKP_PROFILE_NAME_INVALID_CHAR_ERROR) : . ? * / \\ < > | \"";
+const QString kHintControlChar = kHintInvalidChar + " T(QT_BACKUP_BCKP_PROFILE_NAME_CONTROL_CHAR_ERROR)";
+const QString kHintTooLong = "T(QT_BACKUP_BCKP_PROFILE_NAME_TOO_LONG_ERROR)";
+const QString kHintRequired = "T(QT_BACKUP_BCKP_PROFILE_REQUIRED_FIELD_ERROR)";
 
 QLineEdit* line(const QWidget& form, const char* name)
 {
@@ -155,8 +158,8 @@ void PasswordHintWidgetTest::aNameMadeInvalidJustBeforeThePauseEndsGivesFalse()
     QTRY_VERIFY(!form.isPausing());
     QCOMPARE(profile->getProfileName(), QString("My Vault/"));
     QCOMPARE(verdicts(verdict), (QList<bool>{false, false}));
-    // Both passwords pass: the name's message is no password slot's to show.
-    QCOMPARE(messages(message), (QStringList{QString(), QString(), QString()}));
+    // Both passwords pass: the name's refusal says why.
+    QCOMPARE(messages(message), (QStringList{QString(), QString(), kHintInvalidChar}));
 }
 
 void PasswordHintWidgetTest::theNameReachesTheModelTrimmed()
@@ -194,14 +197,24 @@ void PasswordHintWidgetTest::gating_data()
     QTest::newRow("all empty") << false << "" << "" << "" << QStringList{QString(), QString()} << false;
     // The default name counts as typed.
     QTest::newRow("a name only") << false << "Travel" << "" << "" << QStringList{kHintStrength, " "} << false;
-    QTest::newRow("weak password") << false << "" << "abc" << "" << QStringList{kHintStrength, kHintPasswordLength}
+    QTest::newRow("weak password") << false << "Travel" << "abc" << "" << QStringList{kHintStrength, kHintPasswordLength}
                                    << false;
+    // The name comes first: its refusal is the message of the whole check.
+    QTest::newRow("weak password, no name") << false << "" << "abc" << "" << QStringList{kHintStrength, kHintRequired}
+                                            << false;
     QTest::newRow("differing confirmation")
         << false << "Travel" << "abc123" << "abc124" << QStringList{QString(), kHintConfirm} << false;
     QTest::newRow("invalid name, confirmation not typed")
         << false << "a.b" << "abc123" << "" << QStringList{QString(), kHintInvalidChar} << false;
     QTest::newRow("invalid name, passwords pass")
-        << false << "a.b" << "abc123" << "abc123" << QStringList{QString(), QString()} << false;
+        << false << "a.b" << "abc123" << "abc123" << QStringList{QString(), kHintInvalidChar} << false;
+    QTest::newRow("a tab in the name, passwords pass")
+        << false << "a\tb" << "abc123" << "abc123" << QStringList{QString(), kHintControlChar} << false;
+    QTest::newRow("a name of 256 bytes, passwords pass")
+        << false << QString(128, QChar(0xe9)) << "abc123" << "abc123" << QStringList{QString(), kHintTooLong}
+        << false;
+    QTest::newRow("a name of 255 bytes") << false << QString(127, QChar(0xe9)) + "x" << "abc123" << "abc123"
+                                         << QStringList{QString(), QString()} << true;
     QTest::newRow("valid") << false << "Travel" << "abc123" << "abc123" << QStringList{QString(), QString()}
                            << true;
     // Without the name row nothing is held back.
@@ -218,7 +231,9 @@ void PasswordHintWidgetTest::gating()
     QFETCH(QString, confirmation);
     QFETCH(bool, valid);
     const QSharedPointer<BackupProfileModel> profile = vault();
-    profile->setProfileName("Vault of the host");
+    // Refused by the rule for new names (a full stop): a password change
+    // does not judge it.
+    profile->setProfileName("v1.2");
     PasswordHintWidget form(profile, hideName);
     if (!hideName)
         line(form, "vaultNameValue")->setText(name);

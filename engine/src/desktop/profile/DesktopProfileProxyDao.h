@@ -81,6 +81,10 @@ class DesktopProfileProxyDao : public app::IProfileDao {
     void setPath(const std::wstring& path) override;
     bool isAvailable(const std::wstring& name) const override;
     void setDirty() override;
+    // The catalogue lists every profile it keeps, read or not: none is
+    // told damaged here.
+    Damage damageOf(const std::wstring&) const override { return Damage(); }
+    std::vector<std::wstring> listUnreadable() const override { return std::vector<std::wstring>(); }
     // Points the inner store at the folder (another folder: its root moves
     // there, created when missing, and its list is read again).
     virtual void setDaoPath(const std::wstring& folder) const;

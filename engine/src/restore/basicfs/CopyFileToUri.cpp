@@ -11,6 +11,7 @@
 #include "filedao/IFileDao.h"
 #include "platform/ErrorCodes.h"
 #include "restore/TargetFileWriter.h"
+#include "tools/DamageException.h"
 #include "tools/FileException.h"
 #include "tools/Strings.h"
 #include "tools/TimeTools.h"
@@ -61,6 +62,18 @@ int writingStreamStatus(const std::exception& e)
         return other->getErrorCode() == ErrorCodes::kHostUnreachable ? FsEvent::NOT_COPIED_WRITE_ERROR
                                                                       : FsEvent::NOT_COPIED;
     return FsEvent::NOT_COPIED;
+}
+
+// The item as the user knows it: its path below the backup's root (the
+// vault folder and what lies below it), never the stored file's.
+std::string itemNameOf(qx::filedao::IFileDao& dao, const qx::filedao::File& file)
+{
+    const boost::filesystem::path root = dao.getRootPath();
+    const boost::filesystem::path full = file.getFullPath();
+    const boost::filesystem::path below = full.lexically_relative(root);
+    if (below.empty() || *below.begin() == "..")
+        return full.filename().string();
+    return below.string();
 }
 
 } // namespace
@@ -160,6 +173,20 @@ void CopyFileToUri::execute()
     try {
         written = restoreContent(*fileDao, file, method, destinationRoot(), target,
                                  method == WRITING_STREAM ? nullptr : file, m_folders.get());
+    } catch (const qx::tools::DamageException& e) {
+        // The stored content is damaged: the item is not copied, and the
+        // report names the user's item, not the stored file.
+        qx::dbg::Log log("execute");
+        log << "damaged stored content: " << e.getDamage();
+        pushEvent(id, FsEvent::NOT_COPIED, text);
+        if (e.getStore() != "content")
+            throw;
+        const std::string item = itemNameOf(*fileDao, *file);
+        throw qx::tools::DamageException("The stored content of \"" + item + "\" is damaged: " +
+                                             (e.getDamage() == "digest" ? "it does not match its digest"
+                                                                        : "it cannot be deciphered"),
+                                         "content", e.getDamage(), e.getErrorCode())
+            .withItem(item);
     } catch (const std::exception& e) {
         qx::dbg::Log log("execute");
         log << e.what();

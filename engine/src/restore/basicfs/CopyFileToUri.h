@@ -19,6 +19,12 @@
 //
 // Failures, each after its event and then thrown on (the worker reports
 // it; the restore goes on). The user's file is never touched by a failure:
+// - a damaged stored content (tools::DamageException of the store
+//   "content", whatever the method): "NOT_COPIED", then a DamageException
+//   that names the user's item (its path below the backup's root, also as
+//   its "item"), never the stored file: "The stored content of "<item>" is
+//   damaged: it does not match its digest" (damage "digest", code 94) or
+//   "...: it cannot be deciphered" (damage "cipher", code 92);
 // - reading stream or file copy: FileException 28 "NOT_COPIED", another
 //   FileException "FILE_NOT_FOUND"; other exceptions pass with no event;
 // - writing stream: FileException 35, 6 or 13 "NOT_COPIED_WRITE_ERROR", 28

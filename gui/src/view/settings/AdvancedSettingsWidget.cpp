@@ -62,6 +62,17 @@ template <std::size_t N> QStringList listOf(const char* const (&items)[N], bool 
 // (100 pixels cut the error's second line).
 const int kLocalEstimateHeight = 120;
 
+// The online estimate's frame: its one line at the font the edition's style
+// gives it, within the frame's margins (30 pixels cut the line's
+// descenders).
+int onlineEstimateHeight(Ui::AdvancedSettingsWidget& ui)
+{
+    ui.sizeEstimatorFrame->ensurePolished();
+    ui.horizontalLayout_2->invalidate();
+    const QMargins margins = ui.verticalLayout_12->contentsMargins();
+    return qMax(30, margins.top() + ui.horizontalLayout_2->sizeHint().height() + margins.bottom());
+}
+
 // Makes or undoes one connection, so that one table serves both.
 template <class Sender, class Signal, class Receiver, class Slot>
 void link(bool on, Sender* sender, Signal signal, Receiver* receiver, Slot slot)
@@ -614,7 +625,7 @@ void AdvancedSettingsWidget::updateTabList(model::SyncRuleLocation location)
         if (edition->isOnlineBackup() || edition->isLockvane()) {
             ui.SizeErrorLabel->hide();
             ui.requierementSpaceProgressBar->hide();
-            ui.sizeEstimatorFrame->setMaximumHeight(30);
+            ui.sizeEstimatorFrame->setMaximumHeight(onlineEstimateHeight(ui));
             ui.sizeSpaceLabel2->hide();
             ui.requiredSize->setText("0 " + settingsText("QT_BACKUP_BCKP_G_B"));
         } else {

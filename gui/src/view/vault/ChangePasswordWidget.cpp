@@ -139,8 +139,11 @@ void ChangePasswordWidget::slot_pwdChangeResult(const QString& result)
         done(Accepted);
         return;
     }
-    // The fields keep what was typed for the next attempt.
+    // The fields keep what was typed for the next attempt, but for an old
+    // password the engine refused.
     clearPasswords();
+    if (result == QLatin1String("WRONG_PWD"))
+        m_ui->oldPasswordEdit->clear();
     showError(result == QLatin1String("WRONG_PWD") ? QStringLiteral("QT_SYNC_IHM_PASSWORD_CHANGE_ERROR")
                                                    : QStringLiteral("QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED"));
     activateOkButton(m_formValid);

@@ -1,7 +1,9 @@
 #pragma once
 // The modal dialog in which the user changes the password and the hint of
 // the vault chosen for login (the login model's profile): the old password,
-// the new one twice and the hint (PasswordHintWidget, name row hidden). The
+// the new one twice and the hint (PasswordHintWidget, name row hidden: only
+// the password rules judge, so a vault whose name the rule for new names
+// would refuse, "v1.2", can change its password). The
 // caller builds it on its stack, runs exec() and drops it; exec() returns
 // Accepted only after a successful change.
 //
@@ -13,7 +15,8 @@
 // (IActionController::changeProfilePassword). OK stays disabled from then
 // until the result arrives (signal_pwdChangeResult, queued):
 //   ""           the change is done: the dialog ends Accepted;
-//   "WRONG_PWD"  "QT_SYNC_IHM_PASSWORD_CHANGE_ERROR" below the form;
+//   "WRONG_PWD"  "QT_SYNC_IHM_PASSWORD_CHANGE_ERROR" below the form, the
+//                refused old password emptied from its field;
 //   other        "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED" below the form;
 // after an error OK follows the form's verdict again. The controller
 // answers a request it refuses with "CHANGE_PWD_ERROR", so the dialog never

@@ -115,6 +115,9 @@ void LockvaneLoginWidget::showError(const QString& key)
 
 void LockvaneLoginWidget::slot_profileOpenError(bool /*pNameError*/)
 {
+    // The refused password leaves the field first (which would hide the
+    // line), then the refusal shows.
+    m_ui->passwordLineEdit->clear();
     showError(QStringLiteral("QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR"));
 }
 

@@ -9,8 +9,9 @@
 // the interface language to the vault's (the first vault's before the page
 // first shows); the hint link returns to its link state. Login (the button,
 // Return or keypad Enter) stores the typed password in the login model and
-// emits signal_openProfile(); the field keeps its text. Typing hides the
-// error line.
+// emits signal_openProfile(); the field keeps its text until a refusal
+// (slot_profileOpenError) empties it as the error line shows. Typing hides
+// the error line.
 //
 // The hint is shown on demand, as the hint prefix, ": " and the vault's
 // hint (possibly nothing); it is never logged. The vault limit of the

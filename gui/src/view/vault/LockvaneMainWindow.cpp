@@ -173,7 +173,7 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
     connect(listModel, &model::FileListModelLockvane::signal_showPleaseWait, this,
             &LockvaneMainWindow::slot_showSimplePleaseWait);
     connect(listModel, &model::FileListModelLockvane::signal_hidePleaseWait, this,
-            &LockvaneMainWindow::slot_hidePleaseWait);
+            &LockvaneMainWindow::slot_hideListingWait);
     connect(items, &controller::MainControllerLockvane::signal_paste, list,
             &LockvaneFileListWidget::slot_pasteFromClipboard);
     connect(items, &controller::MainControllerLockvane::signal_pasteInternal, list,
@@ -473,17 +473,28 @@ void LockvaneMainWindow::slot_openProxySettings()
 
 void LockvaneMainWindow::slot_showPleaseWait(PleaseWaitActionType pAction)
 {
+    addWaiting_ = pAction == PleaseWaitDrop;
     pleaseWait_->setParentGeometry(this);
     pleaseWait_->showPleaseWait(true, pAction);
 }
 
 void LockvaneMainWindow::slot_showSimplePleaseWait()
 {
+    // A listing during an add leaves the add's pop-up and its Stop button.
+    if (addWaiting_)
+        return;
     slot_showPleaseWait(PleaseWaitSimple);
+}
+
+void LockvaneMainWindow::slot_hideListingWait()
+{
+    if (!addWaiting_)
+        slot_hidePleaseWait();
 }
 
 void LockvaneMainWindow::slot_hidePleaseWait()
 {
+    addWaiting_ = false;
     pleaseWait_->hide();
     pleaseWaitWasVisible_ = false;
 }
@@ -495,8 +506,9 @@ void LockvaneMainWindow::slot_editPleaseWaitRemainingFiles(QString text)
 
 void LockvaneMainWindow::slot_stopButtonClicked(PleaseWaitActionType pActionType)
 {
-    if (pActionType == PleaseWaitDrop && !backupActionController_.isNull())
-        backupActionController_->stopDropping();
+    // Through the item controller, which knows the add it stops.
+    if (pActionType == PleaseWaitDrop && !mainController_.isNull())
+        mainController_->stopAdding();
 }
 
 // --- tutorial ---

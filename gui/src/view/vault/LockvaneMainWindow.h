@@ -23,6 +23,10 @@
 // each change); showing the window then raises the box, else the window.
 // The windows the main window opens are dialogs with it as parent.
 //
+// Please-wait: the pop-up of an add (with its Stop button, which reaches the
+// item controller's stopAdding) stays until the item controller hides it;
+// the list model's waits during it leave it as it is.
+//
 // Commands: each opens a window or hands a request to the bridge and
 // returns; the answers come back as signals. Only the add-files dialog, the
 // restore dialog, the proxy settings and the password re-entry run a modal
@@ -160,6 +164,8 @@ class LockvaneMainWindow : public QMainWindow {
     void slot_localize();
     void slot_showPleaseWait(qx::view::PleaseWaitActionType pAction = PleaseWaitSimple);
     void slot_hidePleaseWait();
+    // The list model's end of a listing: hides a simple wait, never an add's.
+    void slot_hideListingWait();
     void slot_editPleaseWaitRemainingFiles(QString text);
     void slot_showPopupMenu();
     void slot_showPaste();
@@ -196,6 +202,8 @@ class LockvaneMainWindow : public QMainWindow {
     bool onlineSupported_;
     bool showTutorial_;
     bool vaultBoxWasVisible_;
+    // The pop-up shows an add's wait (with its Stop button).
+    bool addWaiting_ = false;
     QSharedPointer<VaultBox> vaultBox_;
     QSharedPointer<MainWindowOnlineNotLogged> onlineNotLoggedPanel_;
     QSharedPointer<MainWindowOnlineLogged> onlineLoggedPanel_;

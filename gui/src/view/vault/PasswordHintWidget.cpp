@@ -26,6 +26,9 @@ PasswordHintWidget::PasswordHintWidget(QSharedPointer<model::BackupProfileModel>
     } else {
         m_ui->vaultNameLabel->setVisible(false);
         m_ui->vaultNameValue->setVisible(false);
+        // A password change: the open vault keeps its name, whatever the
+        // rule for new names says of it.
+        m_validator->setPasswordsOnly(true);
     }
 
     connect(m_validator.data(), &core::BackupProfileValidator::signal_ProfileWidgetValidation, this,
@@ -153,9 +156,15 @@ void PasswordHintWidget::slot_passwordConfValue_editingFinished()
 {
     m_profile->setProfilePassword2(m_ui->passwordConfValue->text());
     m_validator->createProfileValide();
-    const QString message = m_validator->checkPasswordConfValidity();
-    checkError(message);
-    if (message.isEmpty())
+    // The reminder follows the rule's own answer: its error text can be
+    // empty while the confirmation is still missing.
+    const bool passed = m_validator->passwordValidate();
+    const QString message = passed ? QString() : m_validator->errorText();
+    // A name the rules refuse says why, whatever the passwords hold: the
+    // name comes first in the form.
+    const QString nameMessage = m_vaultNameShown ? m_validator->checkUserNameValidity() : QString();
+    checkError(nameMessage.isEmpty() ? message : nameMessage);
+    if (passed)
         emit signal_displayRemindPwdMsg();
 }
 

@@ -21,6 +21,9 @@
 // of the whole input with the confirmation. A host calls it before it acts on
 // the model and acts only on true.
 //
+// The message of a check of the whole input is the name's when the shown
+// name is refused (the name comes first), else the password's. With the name
+// row hidden (a password change) only the password rules judge the input.
 // A message is held back (sent as the empty text) while the password, the
 // confirmation and the shown name field are all empty, so an untouched form
 // shows no error. signal_displayRemindPwdMsg follows every check in which
