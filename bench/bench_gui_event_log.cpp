@@ -14,19 +14,36 @@
 //   ratio event log export (100000 lines): program / QTextStream = ...
 //   bytes per line: program ..., QStandardItemModel ...
 //
+//   memory without the progress window (100000 files): ... B per file (... lines kept)
+//   memory without the progress window (1000000 files): ... B per file (... lines kept)
+//   from 100000 to 1000000 files: ... B per file (flat: 0)
+//
 // QX_BENCH_EVENT_LOG_LINES (100000) lines, QX_BENCH_EVENT_LOG_ROUNDS (5)
 // export rounds, QX_BENCH_EVENT_LOG_DIR (/tmp) the folder of the exported
 // files. The memory is heap bytes in use (mallinfo2) after one more fill of
-// each emptied log alone, per line.
+// each emptied log alone, per line. For these three lines the program's log
+// keeps every line it is given, as the peer does (its bound on item lines
+// raised to the fill).
+//
+// Then the logs under their own bound (every line but the item lines, and
+// the newest 1,000 of those), through the real controllers: a backup the
+// engine ran by itself (live backup: nothing shows its progress) of
+// 1,000,000 files (QX_BENCH_EVENT_LOG_FILES; the heap measured at each
+// comma-separated count), its events fetched from the fake engine and
+// dispatched by the program's poller, 250 a tick. The heap in use
+// (mallinfo2, trimmed) from before the run's begin, per file; goal: at
+// most 300 bytes per file up to the logs' bound, flat after it.
 
 #include "BenchGui.h"
 #include "BenchPeer.h"
 
 #include "FakeEngine.h"
 #include "core/AppActionController.h"
+#include "core/BackupActionController.h"
 #include "core/LanguageUtils.h"
 #include "core/RequestResult.h"
 #include "model/EventLoggerModel.h"
+#include "model/ModelLazyFactory.h"
 #include "parser/EventParser.h"
 
 #include <QApplication>
@@ -176,6 +193,8 @@ int main(int argc, char** argv)
     }
 
     EventLoggerModel log;
+    // The same lines in both logs.
+    log.setItemLinesForTesting(lines);
     Peer peer;
     QTableView programView, peerView;
     programView.setModel(&log);
@@ -255,5 +274,41 @@ int main(int argc, char** argv)
     const double peerLine = (double(qx::bench::heapInUse()) - double(before)) / lines;
     std::printf("bytes per line: program %.0f, QStandardItemModel %.0f (%d lines)\n", programLine, peerLine,
                 lines);
+
+    // A backup the engine ran by itself, under the logs' own bound.
+    log.clear();
+    peer.model.clear();
+    QCoreApplication::processEvents();
+    if (qx::core::BackupActionController::getInstance().isNull()) {
+        std::fprintf(stderr, "no backup controller\n");
+        return 1;
+    }
+    const auto local = qx::model::ModelLazyFactory::getLocalEventLoggerModel();
+    QList<long> counts;
+    for (const QString& count :
+         QString::fromStdString(qx::bench::env("QX_BENCH_EVENT_LOG_FILES", "100000,1000000")).split(','))
+        if (count.toLong() > 0 && (counts.isEmpty() || count.toLong() > counts.last()))
+            counts << count.toLong();
+    qx::fake::clearCalls();
+    const double start = qx::bench::trimmedHeap();
+    qx::bench::pushRunBegin(counts.isEmpty() ? 0 : counts.last());
+    qx::bench::drainThroughThePoller();
+    long done = 0;
+    double previous = start;
+    for (const long count : counts) {
+        qx::bench::backUpThroughThePoller(done, count - done);
+        const double heap = qx::bench::trimmedHeap();
+        std::printf("memory without the progress window (%ld files): %.0f B per file (%d lines kept; RSS %.0f MB; "
+                    "load %s)\n",
+                    count, (heap - start) / double(count), local->rowCount(), qx::bench::residentMegabytes(),
+                    qx::bench::loadAverage().c_str());
+        if (done > 0)
+            std::printf("from %ld to %ld files: %.1f B per file (flat: 0)\n", done, count,
+                        (heap - previous) / double(count - done));
+        previous = heap;
+        done = count;
+    }
+    qx::bench::pushRunEnd();
+    qx::bench::drainThroughThePoller();
     return 0;
 }

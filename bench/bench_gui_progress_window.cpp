@@ -1,15 +1,36 @@
-// The progress window following a backup: QX_BENCH_PROGRESS_LINES (100000)
-// log lines (after 20 warm-up ticks of each) in poller ticks of 250 "sync_item" events, fetched from the fake
-// engine and dispatched through the progress parser into the progress and
-// log models, which the progress window (SyncLogDialog around
-// SyncLogWidget, offscreen) follows and paints; against the same rows
-// appended to a QStandardItemModel shown in a plain QTableView of the same
-// size, painted too. The fake's queue and the peer's rows are filled
-// outside the timed part; program and peer ticks alternate.
+// The progress window following a backup (SyncLogDialog around
+// SyncLogWidget, offscreen, shown and painted), the events fetched from the
+// fake engine and dispatched by the program's poller through the progress
+// parser into the progress and log models. Four parts:
 //
-//   ratio window tick (250 lines): program / QTableView+QStandardItemModel = ...
-//   p95 tick: program ... us, peer ... us
-//   RSS: ... MB after both (program lines ..., peer rows ...)
+// 1. QX_BENCH_PROGRESS_LINES (100000) log lines (after 20 warm-up ticks of
+//    each) in ticks of 250 "sync_item" events, against the same rows
+//    appended to a QStandardItemModel shown in a plain QTableView of the same
+//    size, painted too; the fake's queue and the peer's rows are filled
+//    outside the timed part, ticks alternate:
+//      ratio window tick (250 lines): program / QTableView+QStandardItemModel = ...
+//      p95 tick: program ... us, peer ... us
+// 2. One tick of 250 events once the list holds 25,000, 250,000 and
+//    1,000,000 lines (QX_BENCH_PROGRESS_SIZES; the list filled untimed in
+//    one insertion), QX_BENCH_PROGRESS_SIZE_TICKS (40) ticks each, the
+//    machine's processor printed; goal: the last size's tick at most 1.5
+//    times the first's, and at most 10 ms on the figures table's machine:
+//      tick (250 sync_item) at 25000 lines: median ... ms, p95 ... ms
+//      ratio tick at 1000000 lines / at 25000 lines = ...
+// 3. The program's memory during backups of 100,000 and 1,000,000 files
+//    (QX_BENCH_PROGRESS_FILES) started from the program, the window
+//    following: heap bytes in use (mallinfo2, trimmed) per file from before
+//    the run's begin to its end, against the list's own rows (the same
+//    lines put in the emptied list alone, per row); goal: the rest at most
+//    300 bytes per file:
+//      memory with the progress window (100000 files): ... B per file, the list's rows ... B per row,
+//      the rest ... B per file
+// 4. The time from the engine's "sync_end" to the window's end for a backup
+//    of QX_BENCH_PROGRESS_END_FILES (100000) files whose events the fake
+//    holds all at once (the engine ran ahead), through the program's own
+//    poller (its 20 ms timer, 250 events a tick): measured, no goal; the
+//    poller's own floor (ticks x 20 ms) printed beside it:
+//      sync_end to the window's end (100000 files): ... s in ... ticks (floor ... s)
 
 #include "BenchGui.h"
 #include "BenchPeer.h"
@@ -28,22 +49,21 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
+#include <QElapsedTimer>
 #include <QStandardItemModel>
 #include <QTableView>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
 const int kEvents = 250;
-int s_next = 0;
+long s_next = 0;
 
-QString uriOf(int i)
+QString uriOf(long i)
 {
     return QString("/home/user/Documents/Reports/%1/report-%2.odt").arg(i / 1000).arg(i);
 }
@@ -51,8 +71,7 @@ QString uriOf(int i)
 void fillProgramTick()
 {
     for (int i = 0; i < kEvents; ++i, ++s_next)
-        qx::fake::pushEvent(L"<event type=\"sync_item\"><status>BACKEDUP</status><uri>" +
-                            uriOf(s_next).toStdWString() + L"</uri></event>");
+        qx::fake::pushEvent(qx::bench::fileEvent(s_next));
 }
 
 QStringList peerTick()
@@ -79,15 +98,6 @@ void peerAdd(const QStringList& names)
     QCoreApplication::processEvents();
 }
 
-double residentMegabytes()
-{
-    QFile statm("/proc/self/statm");
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * sysconf(_SC_PAGESIZE) / (1024.0 * 1024.0) : 0;
-}
-
 void BM_ProgressWindowTick(benchmark::State& s)
 {
     for (auto _ : s) {
@@ -111,6 +121,144 @@ void BM_TableViewTick(benchmark::State& s)
 BENCHMARK(BM_ProgressWindowTick)->Unit(benchmark::kMicrosecond)->Iterations(20);
 BENCHMARK(BM_TableViewTick)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
+QList<long> sizesFrom(const char* name, const char* fallback)
+{
+    QList<long> sizes;
+    for (const QString& size : QString::fromStdString(qx::bench::env(name, fallback)).split(','))
+        if (size.toLong() > 0)
+            sizes << size.toLong();
+    return sizes;
+}
+
+// A line as the progress parser makes it of a backed-up file.
+qx::model::SyncedItem lineOf(long i)
+{
+    qx::model::SyncedItem item;
+    item.setName(uriOf(i));
+    item.setActionType(257);
+    item.setType(QStringLiteral("ITEM_FILE"));
+    return item;
+}
+
+// The list holds `lines` lines (added untimed, in one insertion).
+void fillListTo(long lines)
+{
+    const auto log = qx::model::ModelLazyFactory::getSyncLogModel();
+    const auto progress = qx::model::ModelLazyFactory::getSyncStartModel();
+    log->beginBatch();
+    for (long i = log->rowCount(); i < lines; ++i)
+        progress->addItemSynced(lineOf(s_next++), qx::model::SSEP_FILES);
+    log->endBatch();
+    QCoreApplication::processEvents();
+}
+
+// Part 2.
+void ticksBySize()
+{
+    const QList<long> sizes = sizesFrom("QX_BENCH_PROGRESS_SIZES", "25000,250000,1000000");
+    const int ticks = std::max(1, std::atoi(qx::bench::env("QX_BENCH_PROGRESS_SIZE_TICKS", "40").c_str()));
+    std::printf("processor: %s\n", qx::bench::processorName().c_str());
+    // A run under way (its begin would empty the list).
+    qx::core::BackupActionController::getInstance()->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
+    std::vector<double> medians;
+    for (const long size : sizes) {
+        fillListTo(size);
+        std::vector<double> times;
+        for (int t = 0; t < ticks; ++t) {
+            fillProgramTick();
+            times.push_back(qx::bench::seconds(programTick));
+            qx::fake::clearCalls();
+        }
+        medians.push_back(qx::bench::quantile(times, 0.5));
+        std::printf("tick (%d sync_item) at %ld lines: median %.2f ms, p95 %.2f ms (%d ticks; load %s)\n", kEvents,
+                    size, medians.back() * 1e3, qx::bench::quantile(times, 0.95) * 1e3, ticks,
+                    qx::bench::loadAverage().c_str());
+    }
+    if (medians.size() > 1)
+        std::printf("ratio tick at %ld lines / at %ld lines = %.2f   (goal: at most 1.5; load %s)\n", sizes.last(),
+                    sizes.first(), medians.back() / medians.front(), qx::bench::loadAverage().c_str());
+    qx::bench::pushRunEnd();
+    qx::bench::drainThroughThePoller();
+}
+
+// Part 3: one backup of `files` files started from the program, the
+// window following; the heap per file from before its begin to its end.
+double heapPerFileOfARun(long files)
+{
+    const auto controller = qx::core::BackupActionController::getInstance();
+    const auto progress = qx::model::ModelLazyFactory::getSyncStartModel();
+    qx::model::ModelLazyFactory::getSyncLogModel()->clear();
+    QCoreApplication::processEvents();
+    qx::fake::clearCalls();
+    const double before = qx::bench::trimmedHeap();
+    controller->startSync(progress);
+    qx::bench::pushRunBegin(files);
+    qx::bench::drainThroughThePoller();
+    qx::bench::backUpThroughThePoller(0, files);
+    qx::bench::pushRunEnd();
+    qx::bench::drainThroughThePoller();
+    return (qx::bench::trimmedHeap() - before) / double(files);
+}
+
+// The list's own rows: the same lines in the emptied list alone.
+double heapPerRowOfTheList(long files)
+{
+    const auto log = qx::model::ModelLazyFactory::getSyncLogModel();
+    const auto progress = qx::model::ModelLazyFactory::getSyncStartModel();
+    log->clear();
+    QCoreApplication::processEvents();
+    const double before = qx::bench::trimmedHeap();
+    log->beginBatch();
+    for (long i = 0; i < files; ++i)
+        progress->addItemSynced(lineOf(i), qx::model::SSEP_FILES);
+    log->endBatch();
+    QCoreApplication::processEvents();
+    return (qx::bench::trimmedHeap() - before) / double(files);
+}
+
+void memoryWithTheWindow()
+{
+    for (const long files : sizesFrom("QX_BENCH_PROGRESS_FILES", "100000,1000000")) {
+        const double perFile = heapPerFileOfARun(files);
+        const double rss = qx::bench::residentMegabytes();
+        const double perRow = heapPerRowOfTheList(files);
+        std::printf("memory with the progress window (%ld files): %.0f B per file, the list's rows %.0f B per row, "
+                    "the rest %.0f B per file (goal: at most 300); RSS %.0f MB at the end (load %s)\n",
+                    files, perFile, perRow, perFile - perRow, rss, qx::bench::loadAverage().c_str());
+    }
+}
+
+// Part 4.
+void endThroughTheOwnPoller(qx::view::SyncLogWidget& window)
+{
+    const long files = std::atol(qx::bench::env("QX_BENCH_PROGRESS_END_FILES", "100000").c_str());
+    const auto controller = qx::core::BackupActionController::getInstance();
+    const auto progress = qx::model::ModelLazyFactory::getSyncStartModel();
+    bool ended = false;
+    QObject context;
+    QObject::connect(progress.data(), &qx::model::SyncStartModel::signal_syncEnded, &context,
+                     [&] { ended = true; });
+    controller->startSync(progress);
+    qx::bench::pushRunBegin(files);
+    for (long i = 0; i < files; ++i)
+        qx::fake::pushEvent(qx::bench::fileEvent(i));
+    qx::bench::pushRunEnd();
+    qx::fake::clearCalls();
+    // The engine is done: its last event waits in the queue.
+    QElapsedTimer clock;
+    clock.start();
+    controller->setupEngine(QStringLiteral("1"));
+    while (!ended)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    const double seconds = double(clock.nsecsElapsed()) / 1e9;
+    controller->stopEngine();
+    const std::size_t ticks = qx::fake::calls("qxBackup_GetEvents").size();
+    std::printf("sync_end to the window's end (%ld files): %.2f s in %zu ticks (the poller's floor %.2f s; the "
+                "window %s; load %s)\n",
+                files, seconds, ticks, double(ticks) * 0.02, window.isVisible() ? "shown" : "hidden",
+                qx::bench::loadAverage().c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -128,13 +276,11 @@ int main(int argc, char** argv)
     const int lines = std::atoi(qx::bench::env("QX_BENCH_PROGRESS_LINES", "100000").c_str());
 
     const auto progress = qx::model::ModelLazyFactory::getSyncStartModel();
-    QSharedPointer<QWidget> content(new qx::view::SyncLogWidget(progress));
+    auto* widget = new qx::view::SyncLogWidget(progress);
+    QSharedPointer<QWidget> content(widget);
     qx::view::SyncLogDialog window(content);
     window.show();
-    qx::fake::pushEvent(L"<event type=\"presync_begin\"/>");
-    qx::fake::pushEvent(L"<event type=\"presync_info\"><count>" + std::to_wstring(lines) + L"</count></event>");
-    qx::fake::pushEvent(L"<event type=\"presync_end\"/>");
-    qx::fake::pushEvent(L"<event type=\"sync_begin\"/>");
+    qx::bench::pushRunBegin(lines);
     controller->startSync(progress);
     programTick();
 
@@ -157,6 +303,7 @@ int main(int argc, char** argv)
     for (int tick = 0; tick < lines / kEvents; ++tick) {
         fillProgramTick();
         program.push_back(qx::bench::seconds(programTick));
+        qx::fake::clearCalls();
         const QStringList names = peerTick();
         standard.push_back(qx::bench::seconds([&] { peerAdd(names); }));
     }
@@ -166,7 +313,15 @@ int main(int argc, char** argv)
                 kEvents, p / q, p * 1e6, q * 1e6, program.size(), qx::bench::loadAverage().c_str());
     std::printf("p95 tick: program %.0f us, peer %.0f us\n", quantile(program, 0.95) * 1e6,
                 quantile(standard, 0.95) * 1e6);
-    std::printf("RSS: %.1f MB after both (program lines %d, peer rows %d)\n", residentMegabytes(), log->rowCount(),
-                peer.rowCount());
+    std::printf("RSS: %.1f MB after both (program lines %d, peer rows %d)\n", qx::bench::residentMegabytes(),
+                log->rowCount(), peer.rowCount());
+    peerView.hide();
+    peer.clear();
+    qx::bench::pushRunEnd();
+    qx::bench::drainThroughThePoller();
+
+    ticksBySize();
+    memoryWithTheWindow();
+    endThroughTheOwnPoller(*widget);
     return 0;
 }

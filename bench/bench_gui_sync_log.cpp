@@ -11,9 +11,18 @@
 //   p95 tick: program ... us, QStandardItemModel ... us
 //   bytes per row: program ..., QStandardItemModel ... (1M rows: ... MB, ... MB)
 //
+//   tick (250 sync_item) at 25000 lines: median ... ms, p95 ... ms
+//   ratio tick at 1000000 lines / at 25000 lines = ...
+//
 // QX_BENCH_SYNC_LOG_TICKS (400) ticks of each; the memory is measured apart
 // afterwards, QX_BENCH_SYNC_LOG_ROWS (200000) rows into each emptied model,
-// as heap bytes in use (mallinfo2) per row.
+// as heap bytes in use (mallinfo2) per row. Then the program's tick alone
+// once the log holds 25,000, 250,000 and 1,000,000 lines
+// (QX_BENCH_SYNC_LOG_SIZES; filled untimed in one insertion),
+// QX_BENCH_SYNC_LOG_SIZE_TICKS (40) ticks each, against its tick at the
+// first size: each tick's lines go in with one insertion, so a tick stays
+// flat as the log grows (the view's own work per insertion, which Qt's
+// header does for every row it holds, is what is left).
 
 #include "BenchGui.h"
 #include "BenchPeer.h"
@@ -182,6 +191,7 @@ int main(int argc, char** argv)
     for (int round = 0; round < ticks; ++round) {
         fillProgramTick();
         program.push_back(qx::bench::seconds(programTick));
+        qx::fake::clearCalls();
         const QStringList names = peerTick();
         standard.push_back(qx::bench::seconds([&] { peerAdd(peer, names); }));
     }
@@ -201,6 +211,7 @@ int main(int argc, char** argv)
     for (int added = 0; added < rows; added += kEvents) {
         fillProgramTick();
         programTick();
+        qx::fake::clearCalls();
     }
     const double programBytes = double(qx::bench::heapInUse() - before) / log->rowCount();
     log->clear();
@@ -213,5 +224,43 @@ int main(int argc, char** argv)
     std::printf("bytes per row: program %.0f, QStandardItemModel %.0f (1M rows: %.0f MB, %.0f MB; %d rows "
                 "measured)\n",
                 programBytes, peerBytes, programBytes * 1e6 / (1 << 20), peerBytes * 1e6 / (1 << 20), rows);
+
+    // The program's tick as the log grows.
+    peerView.hide();
+    peer.model.clear();
+    QList<long> sizes;
+    for (const QString& size :
+         QString::fromStdString(qx::bench::env("QX_BENCH_SYNC_LOG_SIZES", "25000,250000,1000000")).split(','))
+        if (size.toLong() > 0)
+            sizes << size.toLong();
+    const int sizeTicks = std::max(1, std::atoi(qx::bench::env("QX_BENCH_SYNC_LOG_SIZE_TICKS", "40").c_str()));
+    std::vector<double> medians;
+    for (const long size : sizes) {
+        log->beginBatch();
+        const auto progress = qx::model::ModelLazyFactory::getSyncStartModel();
+        for (long i = log->rowCount(); i < size; ++i) {
+            qx::model::SyncedItem item;
+            item.setName(uriOf(s_next++));
+            item.setActionType(257);
+            item.setType(QStringLiteral("ITEM_FILE"));
+            progress->addItemSynced(item, qx::model::SSEP_FILES);
+        }
+        log->endBatch();
+        QCoreApplication::processEvents();
+        std::vector<double> times;
+        for (int t = 0; t < sizeTicks; ++t) {
+            fillProgramTick();
+            times.push_back(qx::bench::seconds(programTick));
+            qx::fake::clearCalls();
+        }
+        medians.push_back(quantile(times, 0.5));
+        std::printf("tick (%d sync_item) at %ld lines: median %.2f ms, p95 %.2f ms (%d ticks; load %s)\n", kEvents,
+                    size, medians.back() * 1e3, quantile(times, 0.95) * 1e3, sizeTicks,
+                    qx::bench::loadAverage().c_str());
+    }
+    if (medians.size() > 1)
+        std::printf("ratio tick at %ld lines / at %ld lines = %.2f   (processor %s; load %s)\n", sizes.last(),
+                    sizes.first(), medians.back() / medians.front(), qx::bench::processorName().c_str(),
+                    qx::bench::loadAverage().c_str());
     return 0;
 }

@@ -258,8 +258,15 @@ TEST(InotifyWatcher, FoldersMovedWithinOutAndIn)
     fs::create_directories(outside);
     w.startAndWait({w.root, second});
 
-    // Within: its watches follow it to the new path.
+    // Within: its watches follow it to the new path. The reader is held
+    // while the folder moves, so that it reads the move's two halves
+    // together: the kernel queues them one after the other, and a reader
+    // woken between them takes them as a move out and a move in (the same
+    // watches, but the folder reported recursive; InotifyStream.h).
+    w.gate->close();
     fs::rename(w.at("src/x"), w.at("dst/x"));
+    ASSERT_TRUE(w.gate->waitHeld());
+    w.gate->open();
     ASSERT_TRUE(w.log->waitFor([&](const std::vector<std::string>& s) { return covers(s, {w.at("src"), w.at("dst")}); }));
     touch(w.at("dst/x/y/f"));
     ASSERT_TRUE(w.log->waitForEntry(w.at("dst/x/y")));

@@ -211,10 +211,14 @@ class LoopbackProxy {
 TEST(InitCurl, ProxyFileOfThePrivateTemporaryFolderReachesLibcurl)
 {
     ScratchFolder scratch;
+    // The private folder below the scratch, whatever the session's: a proxy
+    // file left in the session's folder would reach every later process.
+    ScopedEnv runtime("XDG_RUNTIME_DIR", nullptr);
     ScopedEnv tmp("TMP", nullptr), temp("TEMP", nullptr), tmpdir("TMPDIR", scratch.path().c_str());
     ScopedEnv noProxy("no_proxy", nullptr), noProxyUpper("NO_PROXY", nullptr);
     LoopbackProxy proxy;
     const fs::path folder = qx::tools::FileSystemTools::getTempPath();
+    ASSERT_EQ(folder.string().compare(0, scratch.path().string().size(), scratch.path().string()), 0) << folder;
     writeFile(folder / InitCurl::kProxyFileName,
               "<curlconfig><proxy><ip>127.0.0.1</ip><port>" + std::to_string(proxy.port) +
                   "</port><user>bob</user><password>p@ss:word</password></proxy></curlconfig>");

@@ -117,6 +117,13 @@ class TransferTest : public ::testing::Test {
         return false;
     }
 
+    // A private temporary folder of the test's own, made before anything
+    // finds one (the network set-up reads its proxy file there at once): the
+    // user's is shared with every other process of the user, and the network
+    // log grows there.
+    qx::test::ScratchFolder temporaryBase;
+    qx::test::ScopedEnv runtimeFolder{"XDG_RUNTIME_DIR", nullptr}, tmpFolder{"TMP", nullptr},
+        tempFolder{"TEMP", nullptr}, tmpdirFolder{"TMPDIR", temporaryBase.path().c_str()};
     OnlineTestInstallation installation;
     HttpsTestService service{installation.serverCertificate()};
     StorageServiceFake fake{service, OnlineTestInstallation::kStorageKey, "1234"};

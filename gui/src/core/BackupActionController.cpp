@@ -9,6 +9,7 @@
 #include "model/HostInfoModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/ProfileModel.h"
+#include "model/SyncLogModel.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -190,6 +191,10 @@ void BackupActionController::stopDownload() {}
 
 void BackupActionController::slot_pollerTimer()
 {
+    // The item lines of the tick reach the progress window's list in one
+    // insertion, at its end: a view's work per insertion grows with its
+    // rows, and one per item falls behind the engine on a long run.
+    const model::SyncLogModel::Batch lines(model::ModelLazyFactory::existingSyncLogModel());
     // A receiver of the last batch runs a modal loop: its events come first.
     dispatchQueued();
 

@@ -36,7 +36,10 @@
 // cleared unless its criticity is "FATAL", which stays pending and is
 // reported again at every tick. An empty or unparsable answer handles and
 // reports nothing. A tick whose fetch brought no event ends with
-// signal_nothingPolled (after what it still had to hand out).
+// signal_nothingPolled (after what it still had to hand out). The item
+// log's lines of a tick are inserted at the tick's end, in one insertion
+// (model::SyncLogModel::Batch; a tick inside a receiver's modal loop ends
+// its own batch, showing the lines collected until then).
 //
 // The dispatch (eventCallback) names an event by its "type" attribute (else
 // "funcCaller"), maps it to its kind and acts on the controller it took from
@@ -233,6 +236,10 @@ class BackupActionController : public IActionController {
     void includeTargetFolder(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options, QString uri);
     void getUriInclusionState(model::TreeItem* item, QSharedPointer<model::BackupOptionsModel> options,
                               QString uris, bool childrenMode, int firstRow);
+    // One request for rows of any parents: the answer's i-th uri sets
+    // items[i] (the uris document names them in that order).
+    void getUriInclusionState(const QList<model::TreeItem*>& items,
+                              QSharedPointer<model::BackupOptionsModel> options, const QString& uris);
     bool moveItems(const QString& destinationId, const QStringList& ids);
     QString renameItem(const QString& id, const QString& newName);
     bool deleteItem(QString id);

@@ -176,6 +176,19 @@ void BackupActionController::getUriInclusionState(model::TreeItem* item,
         parser::GetChildrenParser::parseUriInclusionStateFS(item, answer, childrenMode, firstRow);
 }
 
+void BackupActionController::getUriInclusionState(const QList<model::TreeItem*>& items,
+                                                  QSharedPointer<model::BackupOptionsModel> options,
+                                                  const QString& uris)
+{
+    if (items.isEmpty() || options.isNull())
+        return;
+    QMutexLocker lock(&engineMutex);
+    const QString answer = fromEngine(
+        qxBackup_GetUriInclusionState(toEngine(targetsDocument(*options)).c_str(), toEngine(uris).c_str()));
+    if (!clearedError(answer))
+        parser::GetChildrenParser::parseUriInclusionStateFS(items, answer);
+}
+
 bool BackupActionController::moveItems(const QString& destinationId, const QStringList& ids)
 {
     const QString items = listDocument(QStringLiteral("items"), QStringLiteral("id"), ids, -1);

@@ -2,6 +2,9 @@
 
 #include "core/AppActionController.h"
 
+#include <QCoreApplication>
+#include <QHash>
+
 namespace qx {
 namespace core {
 
@@ -58,15 +61,47 @@ EFileType FileUtils::getExtType(const QString& fileName)
 QIcon FileUtils::getIconFromFileType(EFileType type)
 {
     switch (type) {
-    case TEXT_DOC_TYPE: return QIcon(QStringLiteral(":/res/images/document.png"));
-    case SPREADSHEETS_TYPE: return QIcon(QStringLiteral(":/res/images/spread.png"));
-    case PRESENTATION_TYPE: return QIcon(QStringLiteral(":/res/images/presentation.png"));
-    case VIDEO_TYPE: return QIcon(QStringLiteral(":/res/images/video.png"));
-    case PHOTOS_TYPE: return QIcon(QStringLiteral(":/res/images/picture.png"));
-    case MUSIC_TYPE: return QIcon(QStringLiteral(":/res/images/music.png"));
-    case FOLDER_TYPE: return QIcon(QStringLiteral(":/res/images/folder_blu.png"));
-    default: return QIcon(QLatin1String(kUnknownIcon));
+    case TEXT_DOC_TYPE: return resourceIcon(QStringLiteral(":/res/images/document.png"));
+    case SPREADSHEETS_TYPE: return resourceIcon(QStringLiteral(":/res/images/spread.png"));
+    case PRESENTATION_TYPE: return resourceIcon(QStringLiteral(":/res/images/presentation.png"));
+    case VIDEO_TYPE: return resourceIcon(QStringLiteral(":/res/images/video.png"));
+    case PHOTOS_TYPE: return resourceIcon(QStringLiteral(":/res/images/picture.png"));
+    case MUSIC_TYPE: return resourceIcon(QStringLiteral(":/res/images/music.png"));
+    case FOLDER_TYPE: return resourceIcon(QStringLiteral(":/res/images/folder_blu.png"));
+    default: return resourceIcon(QLatin1String(kUnknownIcon));
     }
+}
+
+namespace {
+
+QHash<QString, QIcon>& resourceIcons()
+{
+    static QHash<QString, QIcon> icons;
+    return icons;
+}
+
+bool s_resourceIconsRelease = false;
+
+// Icons hold pixmaps: they go with the application object.
+void releaseResourceIcons()
+{
+    resourceIcons().clear();
+    s_resourceIconsRelease = false;
+}
+
+} // namespace
+
+QIcon FileUtils::resourceIcon(const QString& path)
+{
+    QHash<QString, QIcon>& icons = resourceIcons();
+    const auto known = icons.constFind(path);
+    if (known != icons.constEnd())
+        return known.value();
+    if (!s_resourceIconsRelease) {
+        qAddPostRoutine(&releaseResourceIcons);
+        s_resourceIconsRelease = true;
+    }
+    return icons.insert(path, QIcon(path)).value();
 }
 
 QIcon FileUtils::getIconFromFileExtension(const QString& fileName)

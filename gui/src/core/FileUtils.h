@@ -2,7 +2,8 @@
 // File families by extension, their icons, and sizes written short with a
 // unit. Static operations over lists built by the program's static
 // initialisation, before main; nothing changes afterwards, so any thread may
-// classify. The unit texts go through AppActionController::translate.
+// classify (the icons are the GUI thread's). The unit texts go through
+// AppActionController::translate.
 
 #include <QIcon>
 #include <QPair>
@@ -45,6 +46,11 @@ class FileUtils {
     // Archives and unknown values share the icon of unknown files.
     static QIcon getIconFromFileType(EFileType type);
     static QIcon getIconFromFileExtension(const QString& fileName);
+    // The icon of a picture of the program's resources, read and decoded
+    // once per application object (a QIcon made from a file decodes it
+    // again each time, and a view asks a row's icon whenever it measures the
+    // row); released with the application object. The GUI thread only.
+    static QIcon resourceIcon(const QString& path);
     // A byte count given as decimal text, written with one decimal in the
     // largest unit (index 1 kilobytes, 2 megabytes, 3 gigabytes) in which it
     // is at least 1; below one kilobyte, or not a number, the text as given

@@ -9,6 +9,12 @@
 // enumeration reads as INFO_LEVEL, a kind outside it as the empty text.
 // levelIcon() is the level's picture in the program's resources.
 //
+// An item line (isItemLine) tells of one item that went well: a backed-up,
+// updated or moved item of a local backup, an online backup's progress. A
+// log keeps only the newest of them (EventLoggerModel); the parser marks
+// them, every other line (begins, ends, errors, the device, the system) is
+// not one.
+//
 // Threads: the GUI thread only.
 
 #include <QDateTime>
@@ -38,12 +44,14 @@ class EventLoggerItemModel : public QObject {
     void setDateTime(const QDateTime& dateTime) { dateTime_ = dateTime; }
     void setMessage(const QString& message) { message_ = message; }
     void setData(const QString& data) { data_ = data; }
+    void setItemLine(bool itemLine) { itemLine_ = itemLine; }
 
     const QDateTime& dateTime() const { return dateTime_; }
     const QString& message() const { return message_; }
     const QString& data() const { return data_; }
     type_t getType() const { return type_; }
     level_t getLevel() const { return level_; }
+    bool isItemLine() const { return itemLine_; }
 
     QString level() const;
     QString type() const;
@@ -55,6 +63,7 @@ class EventLoggerItemModel : public QObject {
     type_t type_ = LOCAL_TYPE;
     QString message_;
     QString data_;
+    bool itemLine_ = false;
 };
 
 } // namespace model

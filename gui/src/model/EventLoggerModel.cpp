@@ -5,6 +5,8 @@
 
 #include <QSaveFile>
 
+#include <algorithm>
+
 namespace qx {
 namespace model {
 
@@ -53,6 +55,99 @@ EventLoggerModel::EventLoggerModel(QObject* parent) : QxAbstractTableModel<Event
 
 EventLoggerModel::~EventLoggerModel() = default;
 
+int EventLoggerModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(items_.size() + others_.size());
+}
+
+std::pair<const EventLoggerModel::Queue*, std::size_t> EventLoggerModel::locate(int row) const
+{
+    // The row's line is the oldest of the newest row + 1 lines: a of them
+    // item lines, the rest others. The smallest a whose next newest item
+    // line is older than the others' last taken one.
+    const std::size_t items = items_.size(), others = others_.size();
+    const std::size_t wanted = static_cast<std::size_t>(row) + 1;
+    const auto newestItem = [&](std::size_t a) { return items_[items - 1 - a].order; };
+    const auto newestOther = [&](std::size_t b) { return others_[others - 1 - b].order; };
+    std::size_t lo = wanted > others ? wanted - others : 0;
+    std::size_t hi = std::min(wanted, items);
+    while (lo < hi) {
+        const std::size_t a = lo + (hi - lo) / 2;
+        if (newestItem(a) > newestOther(wanted - a - 1))
+            lo = a + 1;
+        else
+            hi = a;
+    }
+    const std::size_t a = lo, b = wanted - lo;
+    if (b == 0 || (a > 0 && newestItem(a - 1) < newestOther(b - 1)))
+        return {&items_, items - a};
+    return {&others_, others - b};
+}
+
+int EventLoggerModel::rowOf(quint64 order) const
+{
+    const auto newer = [order](const Queue& queue) {
+        const auto at = std::upper_bound(queue.begin(), queue.end(), order,
+                                         [](quint64 o, const Kept& kept) { return o < kept.order; });
+        return static_cast<int>(queue.end() - at);
+    };
+    return newer(items_) + newer(others_);
+}
+
+void EventLoggerModel::removeOldestOf(Queue& queue)
+{
+    const int row = rowOf(queue.front().order);
+    beginRemoveRows(QModelIndex(), row, row);
+    queue.pop_front();
+    endRemoveRows();
+}
+
+void EventLoggerModel::add(QSharedPointer<EventLoggerItemModel> line)
+{
+    if (line.isNull())
+        return;
+    const bool itemLine = line->isItemLine();
+    if (itemLine && static_cast<int>(items_.size()) >= itemLines_)
+        removeOldestOf(items_);
+    if (rowCount() >= maxRows()) {
+        if (others_.empty() || (!items_.empty() && items_.front().order < others_.front().order))
+            removeOldestOf(items_);
+        else
+            removeOldestOf(others_);
+    }
+    beginInsertRows(QModelIndex(), 0, 0);
+    (itemLine ? items_ : others_).push_back(Kept{std::move(line), nextOrder_++});
+    endInsertRows();
+}
+
+void EventLoggerModel::remove(int row)
+{
+    if (row < 0 || row >= rowCount())
+        return;
+    const auto at = locate(row);
+    Queue& queue = at.first == &items_ ? items_ : others_;
+    beginRemoveRows(QModelIndex(), row, row);
+    queue.erase(queue.begin() + static_cast<std::ptrdiff_t>(at.second));
+    endRemoveRows();
+}
+
+QSharedPointer<EventLoggerItemModel> EventLoggerModel::getAt(int row) const
+{
+    const auto at = locate(row);
+    return (*at.first)[at.second].line;
+}
+
+void EventLoggerModel::clear()
+{
+    if (rowCount() > 0) {
+        beginRemoveRows(QModelIndex(), 0, rowCount() - 1);
+        items_.clear();
+        others_.clear();
+        endRemoveRows();
+    }
+    QxAbstractTableModel<EventLoggerItemModel>::clear();
+}
+
 int EventLoggerModel::columnCount(const QModelIndex& parent) const
 {
     return parent.isValid() ? 0 : kEventLogColumns;
@@ -67,7 +162,8 @@ QVariant EventLoggerModel::data(const QModelIndex& index, int role) const
         return int(Qt::AlignLeft | Qt::AlignTop);
     if (role != Qt::DisplayRole)
         return QVariant();
-    const EventLoggerItemModel& line = itemAt(index.row());
+    const auto at = locate(index.row());
+    const EventLoggerItemModel& line = *(*at.first)[at.second].line;
     switch (index.column()) {
     case 0: return line.level();
     case 1: return line.message();
@@ -108,8 +204,11 @@ bool EventLoggerModel::writeTofile(const QString& path) const
     QString lastDateText;
     QString text;
     const int rows = rowCount();
+    // Newest first: the later of the two queues' ends, each time.
+    std::size_t items = items_.size(), others = others_.size();
     for (int row = 0; row < rows; ++row) {
-        const EventLoggerItemModel& line = itemAt(row);
+        const bool item = others == 0 || (items > 0 && items_[items - 1].order > others_[others - 1].order);
+        const EventLoggerItemModel& line = item ? *items_[--items].line : *others_[--others].line;
         const int level = line.getLevel();
         const int kind = line.getType();
         const qint64 day = line.dateTime().date().toJulianDay();

@@ -32,6 +32,8 @@ class ModelLazyFactory {
     static QSharedPointer<EventLoggerModel> getLocalEventLoggerModel();
     static QSharedPointer<EventLoggerModel> getOnlineEventLoggerModel();
     static QSharedPointer<SyncLogModel> getSyncLogModel();
+    // The item log when it was made already; null otherwise (nothing made).
+    static QSharedPointer<SyncLogModel> existingSyncLogModel() { return syncLogModel_; }
     static QSharedPointer<AbstractProfileManager> getProfileManager();
     static QSharedPointer<HostInfoModel> getHostInfoModel();
     static QSharedPointer<SyncMailOptionsModel> getSyncMailOptionsModel();

@@ -344,18 +344,55 @@ void OptionFolderTreeModelBackup::checked(const QModelIndex& index)
 
 void OptionFolderTreeModelBackup::refreshFolder(TreeItem* item)
 {
-    QStandardItem* start = item != nullptr ? static_cast<QStandardItem*>(item) : rootItem;
-    for (int row = 0; row < start->rowCount(); ++row) {
-        TreeItem* child = treeItemAt(start, row);
+    if (actionController.isNull())
+        return;
+    // The loaded rows level by level: the item itself first when given
+    // (the whole tree otherwise), then its rows, their rows, and so on. A
+    // placeholder goes with its folder's level: it has no rows of its own.
+    QList<QList<TreeItem*> > levels;
+    QList<TreeItem*> level;
+    if (item != nullptr)
+        level << item;
+    else
+        level = loadedRowsOf(rootItem);
+    while (!level.isEmpty()) {
+        QList<TreeItem*> asked = level, below;
+        for (TreeItem* row : level)
+            for (TreeItem* child : loadedRowsOf(row))
+                (child->isPlaceholder() ? asked : below) << child;
+        levels << asked;
+        level = below;
+    }
+    // The deepest level first, as children were refreshed before their
+    // parents: one request names every row of a level.
+    for (int depth = levels.size() - 1; depth >= 0; --depth) {
+        const QList<TreeItem*>& rows = levels.at(depth);
+        QStringList names;
+        for (const TreeItem* row : rows)
+            names << engineName(row);
+        actionController->getUriInclusionState(rows, optionsModel, urisDocument(names));
+        // One notice per parent: a level holds each parent's rows together.
+        for (int first = 0; first < rows.size();) {
+            int last = first;
+            while (last + 1 < rows.size() && rows.at(last + 1)->QStandardItem::parent() ==
+                                                 rows.at(first)->QStandardItem::parent())
+                ++last;
+            emit dataChanged(indexFromItem(rows.at(first)), indexFromItem(rows.at(last)));
+            first = last + 1;
+        }
+    }
+}
+
+QList<TreeItem*> OptionFolderTreeModelBackup::loadedRowsOf(QStandardItem* parent) const
+{
+    QList<TreeItem*> rows;
+    for (int row = 0; parent != nullptr && row < parent->rowCount(); ++row) {
+        TreeItem* child = treeItemAt(parent, row);
         if (child == nullptr)
             break;
-        refreshFolder(child);
+        rows << child;
     }
-    if (item == nullptr || actionController.isNull())
-        return;
-    actionController->getUriInclusionState(item, optionsModel, urisDocument({engineName(item)}), false, 0);
-    const QModelIndex index = indexFromItem(item);
-    emit dataChanged(index, index);
+    return rows;
 }
 
 void OptionFolderTreeModelBackup::expandToDepth(int depth, TreeItem* item, bool fromRoot)

@@ -39,7 +39,12 @@
 // too, tool tips are off, and the model never expands its view.
 //
 // refreshFolder asks the engine again for the inclusion state of every
-// loaded row, children before parents: one request per row.
+// loaded row (a given item and its loaded rows, or the whole tree): one
+// request per level of folders, naming every row of the level (and the
+// placeholders below them) in one uris document as a read's rows are asked,
+// the deepest level first, then one dataChanged per parent's rows. The engine's answer for a
+// row depends only on the rule's targets and the row, so the states are
+// those of one request per row.
 //
 // Threads: the GUI thread only.
 
@@ -47,6 +52,7 @@
 #include "model/TreeItemMetaType.h"
 
 #include <QDomElement>
+#include <QList>
 #include <QMap>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -130,6 +136,8 @@ class OptionFolderTreeModelBackup : public AbstractTreeModel {
     void completeWalk(TreeItem* item);
     // What names the item to the engine.
     QString engineName(const TreeItem* item) const;
+    // The parent's rows up to the first that is no tree item.
+    QList<TreeItem*> loadedRowsOf(QStandardItem* parent) const;
 
     QSharedPointer<core::BackupActionController> actionController;
     QSharedPointer<BackupOptionsModel> optionsModel;

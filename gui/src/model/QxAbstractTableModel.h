@@ -11,6 +11,19 @@
 // Rows sit in a double-ended queue: adding at the top and dropping the
 // oldest are constant time however long a run gets.
 //
+// Batches: between beginBatch() and endBatch() add() and replace() collect
+// their items instead of inserting each, and endBatch() puts what was
+// collected on top in one insertion (after one removal of the oldest rows
+// the cap then drops), so that a view lays itself out once per batch rather
+// than once per row. The rows, their order and the cap's choice are those
+// of the same calls made one by one: a replace() while items are collected
+// replaces the newest of them, and items beyond the cap within one batch
+// never reach the view. Batches nest; every endBatch() inserts what was
+// collected so far (a modal loop inside a batch runs batches of its own,
+// whose end shows the outer one's items too), and clear() drops them with
+// the rows. While a batch is open, rowCount(), getAt() and data() answer
+// the rows inserted so far; lineCount() counts the collected items too.
+//
 // rowCount is the number of items under the root and 0 under any item (a
 // flat table: no item has children). remove(row) with a row outside the
 // list does nothing; getAt(row) requires a row of the list. replace(item)
@@ -25,6 +38,7 @@
 #include <QAbstractTableModel>
 #include <QSharedPointer>
 
+#include <algorithm>
 #include <deque>
 
 namespace qx {
@@ -44,6 +58,7 @@ class QxAbstractTableModel : public QAbstractTableModel {
 
     virtual void clear()
     {
+        collected_.clear();
         if (!rows_.empty()) {
             beginRemoveRows(QModelIndex(), 0, static_cast<int>(rows_.size()) - 1);
             rows_.clear();
@@ -54,6 +69,10 @@ class QxAbstractTableModel : public QAbstractTableModel {
 
     virtual void add(QSharedPointer<T> item)
     {
+        if (batches_ > 0) {
+            collected_.push_back(std::move(item));
+            return;
+        }
         if (static_cast<int>(rows_.size()) >= maxRows_)
             remove(static_cast<int>(rows_.size()) - 1);
         beginInsertRows(QModelIndex(), 0, 0);
@@ -63,7 +82,9 @@ class QxAbstractTableModel : public QAbstractTableModel {
 
     virtual void replace(QSharedPointer<T> item)
     {
-        if (!rows_.empty())
+        if (batches_ > 0 && !collected_.empty())
+            collected_.pop_back();
+        else if (rowCount() > 0)
             remove(0);
         add(std::move(item));
     }
@@ -79,6 +100,19 @@ class QxAbstractTableModel : public QAbstractTableModel {
 
     virtual QSharedPointer<T> getAt(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
+    void beginBatch() { ++batches_; }
+    void endBatch()
+    {
+        if (batches_ > 0)
+            --batches_;
+        insertCollected();
+    }
+    // The rows, and the items an open batch collected that the cap keeps.
+    int lineCount() const
+    {
+        return static_cast<int>(std::min<std::size_t>(rows_.size() + collected_.size(), std::size_t(maxRows_)));
+    }
+
     int maxRows() const { return maxRows_; }
     // Tests: a cap of at least 1; rows already above it stay until the next
     // add.
@@ -91,7 +125,33 @@ class QxAbstractTableModel : public QAbstractTableModel {
     const T& itemAt(int row) const { return *rows_[static_cast<std::size_t>(row)]; }
 
   private:
+    void insertCollected()
+    {
+        if (collected_.empty())
+            return;
+        const std::size_t cap = static_cast<std::size_t>(maxRows_);
+        // Items the cap would drop before the batch ends never show.
+        if (collected_.size() > cap)
+            collected_.erase(collected_.begin(), collected_.end() - static_cast<std::ptrdiff_t>(cap));
+        const std::size_t kept = collected_.size();
+        if (rows_.size() + kept > cap) {
+            const std::size_t dropped = std::min(rows_.size(), rows_.size() + kept - cap);
+            const int last = static_cast<int>(rows_.size()) - 1;
+            beginRemoveRows(QModelIndex(), last - static_cast<int>(dropped) + 1, last);
+            rows_.erase(rows_.end() - static_cast<std::ptrdiff_t>(dropped), rows_.end());
+            endRemoveRows();
+        }
+        beginInsertRows(QModelIndex(), 0, static_cast<int>(kept) - 1);
+        // Collected oldest first: each goes on top of the one before.
+        for (QSharedPointer<T>& item : collected_)
+            rows_.push_front(std::move(item));
+        collected_.clear();
+        endInsertRows();
+    }
+
     std::deque<QSharedPointer<T> > rows_;
+    std::deque<QSharedPointer<T> > collected_;
+    int batches_ = 0;
     bool firstItemPending_ = true;
     int maxRows_ = kMaxRows;
 };

@@ -112,6 +112,8 @@ void SyncLogModel::add(QSharedPointer<SyncedItem> item)
             noteDiskFull();
     }
     QxAbstractTableModel<SyncedItem>::add(std::move(item));
+    // In a batch the line shows at its end; the run's first line starts the
+    // window's spinner now, before the run's end (in the same tick) stops it.
     if (isFirstItemPending()) {
         setFirstItemPending(false);
         emit signal_fistItemAdded();

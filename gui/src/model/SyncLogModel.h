@@ -26,10 +26,16 @@
 //     setError(false), so that its receiver stops a run behind a modal
 //     message once per run, however many items the full device refuses;
 //   - the first row after construction or clear() emits signal_fistItemAdded
-//     (after it is inserted).
+//     (after it is inserted; in a batch, once it is collected).
+// The error flag, the full disk and the first line are told at add()
+// itself, batch or not.
 // noteDiskFull() is told of a full device no line names (a restore's copy
 // refused for want of space): it sets the error flag and emits
 // signal_diskFull under the same once-per-run rule.
+//
+// The poller shows each tick's lines in one insertion (Batch around the
+// tick; QxAbstractTableModel tells what a batch keeps the same); lineCount()
+// counts the lines of the running tick too.
 //
 // Threads: the GUI thread only.
 
@@ -39,6 +45,8 @@
 #include <QPixmap>
 #include <QString>
 #include <QVector>
+
+#include <utility>
 
 namespace qx {
 namespace model {
@@ -63,6 +71,26 @@ class SyncLogModel : public QxAbstractTableModel<SyncedItem> {
 
     const QString& typeToTranslatedTag(int code) const;
     const QString& actionToTranslatedTag(int code) const;
+
+    // A batch of the log open for the object's life; a null log: nothing.
+    class Batch {
+      public:
+        explicit Batch(QSharedPointer<SyncLogModel> log) : log_(std::move(log))
+        {
+            if (log_)
+                log_->beginBatch();
+        }
+        ~Batch()
+        {
+            if (log_)
+                log_->endBatch();
+        }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+      private:
+        QSharedPointer<SyncLogModel> log_;
+    };
 
   public slots:
     void slot_localize();

@@ -66,15 +66,15 @@ QVariant TreeItem::data(int role) const
 QVariant TreeItem::decoration() const
 {
     switch (childItemType_) {
-    case ITEM_MAIL: return QIcon(QStringLiteral(":/res/images/mail.png"));
-    case ITEM_CONTACT: return QIcon(QStringLiteral(":/res/images/contact.png"));
-    case ITEM_NOTE: return QIcon(QStringLiteral(":/res/images/note.png"));
-    case ITEM_CALENDAR: return QIcon(QStringLiteral(":/res/images/calendar.png"));
-    case ITEM_BOOKMARK: return QIcon(QStringLiteral(":/res/images/bookmark.png"));
+    case ITEM_MAIL: return core::FileUtils::resourceIcon(QStringLiteral(":/res/images/mail.png"));
+    case ITEM_CONTACT: return core::FileUtils::resourceIcon(QStringLiteral(":/res/images/contact.png"));
+    case ITEM_NOTE: return core::FileUtils::resourceIcon(QStringLiteral(":/res/images/note.png"));
+    case ITEM_CALENDAR: return core::FileUtils::resourceIcon(QStringLiteral(":/res/images/calendar.png"));
+    case ITEM_BOOKMARK: return core::FileUtils::resourceIcon(QStringLiteral(":/res/images/bookmark.png"));
     case ITEM_FILE:
         return isFile_ ? core::FileUtils::getIconFromFileExtension(name_)
                        : core::FileUtils::getIconFromFileType(core::FOLDER_TYPE);
-    default: return QIcon(QStringLiteral(":/res/images/hard_drive_small.png"));
+    default: return core::FileUtils::resourceIcon(QStringLiteral(":/res/images/hard_drive_small.png"));
     }
 }
 

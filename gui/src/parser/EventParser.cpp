@@ -34,6 +34,13 @@ Line makeLine(EventLoggerItemModel::level_t level, EventLoggerItemModel::type_t 
     return Line(new EventLoggerItemModel(level, type, message, data));
 }
 
+// Marks a line about one item that went well: the logs keep the newest only.
+Line markedItemLine(Line line)
+{
+    line->setItemLine(true);
+    return line;
+}
+
 bool isOneOf(const QString& status, std::initializer_list<const char*> texts)
 {
     for (const char* text : texts)
@@ -103,7 +110,8 @@ Line EventParser::parse(const QDomElement& event, core::lastRequestType_t kind)
         if (isOneOf(status, {"BACKEDUP", "UPDATED", "MOVED"})) {
             tools::OstrikLog::log(QStringLiteral("Backuped: ") + uri);
             localizeIfNeeded();
-            return makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::LOCAL_TYPE, backedupS_, uri);
+            return markedItemLine(
+                makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::LOCAL_TYPE, backedupS_, uri));
         }
         if (status == QLatin1String("ERROR")) {
             isError_ = true;
@@ -137,9 +145,9 @@ Line EventParser::parse(const QDomElement& event, core::lastRequestType_t kind)
         return makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::ONLINE_TYPE,
                         tr("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_ONLINE_BACKUP_BEGIN"), uri);
     case core::REQ_ONLINE_BACKUP_INFO:
-        return makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::ONLINE_TYPE,
-                        progress(childText(event, "bytesCompleted"), childText(event, "bytesToTransfer")),
-                        childText(event, "fileName"));
+        return markedItemLine(makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::ONLINE_TYPE,
+                                 progress(childText(event, "bytesCompleted"), childText(event, "bytesToTransfer")),
+                                 childText(event, "fileName")));
     case core::REQ_ONLINE_BACKUP_END:
         tools::BenchmarkLogs::log(QStringLiteral("Online Backup ended in ") + secondsSince(startTime_) +
                                   QStringLiteral(" seconds"));
@@ -149,10 +157,10 @@ Line EventParser::parse(const QDomElement& event, core::lastRequestType_t kind)
         tools::BenchmarkLogs::log(status + QStringLiteral(": \t") + uri);
         if (isOneOf(status, {"BACKEDUP", "UPDATED", "MOVED", "FILTERED", "NOP"})) {
             const OnlineBackupCounts counts = onlineCounters_ ? onlineCounters_() : OnlineBackupCounts();
-            return makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::ONLINE_TYPE,
-                            progress(QString::number(counts.backedup),
-                                     QString::number(counts.maxToProcess - counts.processed)),
-                            uri);
+            return markedItemLine(makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::ONLINE_TYPE,
+                                     progress(QString::number(counts.backedup),
+                                              QString::number(counts.maxToProcess - counts.processed)),
+                                     uri));
         }
         if (status == QLatin1String("ERROR"))
             return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::ONLINE_TYPE,

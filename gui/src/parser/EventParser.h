@@ -32,7 +32,9 @@
 //   71    any                           -                             error local, system event
 //   72    a mail program's log entry    -                             see getItemDescription
 // Any other kind or status gives no line and writes nothing. The data of a
-// line is the event's "uri" (kind 44: "fileName").
+// line is the event's "uri" (kind 44: "fileName"). The information lines of
+// kinds 28, 44 and 47 are item lines (EventLoggerItemModel::isItemLine), of
+// which a log keeps the newest only.
 //
 // State across events (class-wide): whether an item of the running local
 // backup failed, reset when a backup begins ("presync_begin") and when its

@@ -147,30 +147,51 @@ void GetChildrenParser::parseFSItem(const QDomNode& node, TreeItem* item, bool l
     fill(element, item, reading);
 }
 
+namespace {
+
+// One uri element of an inclusion answer onto its item.
+void applyInclusion(const QDomElement& uri, TreeItem* target)
+{
+    const bool included = uri.attribute(QStringLiteral("included")) == QLatin1String("true");
+    const bool childrenIncluded = uri.attribute(QStringLiteral("hasChildrenIncluded")) == QLatin1String("true");
+    const bool childrenExcluded = uri.attribute(QStringLiteral("hasChildrenExcluded")) == QLatin1String("true");
+    TreeItem::child_include_state_t state = TreeItem::CHILDREN_NONE;
+    if (childrenIncluded || childrenExcluded)
+        state = TreeItem::CHILDREN_MIXED;
+    else if (included)
+        state = TreeItem::CHILDREN_ALL_SAME;
+    target->setIncluded(included);
+    target->setChildrenIncluded(state);
+}
+
+} // namespace
+
 void GetChildrenParser::parseUriInclusionStateFS(TreeItem* item, QString xml, bool childrenMode, int firstRow)
 {
     const QDomElement uris = firstElement(xml, QStringLiteral("uris"));
     if (uris.isNull())
         return;
-    const QDomNodeList nodes = uris.childNodes();
-    for (int i = 0; i < nodes.count(); ++i) {
-        const QDomElement uri = nodes.at(i).toElement();
-        const bool included = uri.attribute(QStringLiteral("included")) == QLatin1String("true");
-        const bool childrenIncluded = uri.attribute(QStringLiteral("hasChildrenIncluded")) == QLatin1String("true");
-        const bool childrenExcluded = uri.attribute(QStringLiteral("hasChildrenExcluded")) == QLatin1String("true");
-        TreeItem::child_include_state_t state = TreeItem::CHILDREN_NONE;
-        if (childrenIncluded || childrenExcluded)
-            state = TreeItem::CHILDREN_MIXED;
-        else if (included)
-            state = TreeItem::CHILDREN_ALL_SAME;
+    // Sibling by sibling: a node list answers its length and its i-th node
+    // by walking the children again, which a long answer pays per row.
+    int i = 0;
+    for (QDomNode node = uris.firstChild(); !node.isNull(); node = node.nextSibling(), ++i) {
         TreeItem* target = item;
         if (childrenMode)
             target = dynamic_cast<TreeItem*>(item->child(firstRow + i, 0));
-        if (target == nullptr)
-            continue;
-        target->setIncluded(included);
-        target->setChildrenIncluded(state);
+        if (target != nullptr)
+            applyInclusion(node.toElement(), target);
     }
+}
+
+void GetChildrenParser::parseUriInclusionStateFS(const QList<TreeItem*>& items, QString xml)
+{
+    const QDomElement uris = firstElement(xml, QStringLiteral("uris"));
+    if (uris.isNull())
+        return;
+    int i = 0;
+    for (QDomNode node = uris.firstChild(); !node.isNull() && i < items.size(); node = node.nextSibling(), ++i)
+        if (items.at(i) != nullptr)
+            applyInclusion(node.toElement(), items.at(i));
 }
 
 void GetChildrenParser::parseIncludeExcludeTargetUriFS(QSharedPointer<model::BackupOptionsModel> options, QString xml)

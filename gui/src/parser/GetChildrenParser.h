@@ -60,6 +60,9 @@ class GetChildrenParser {
     // uri to the row firstRow + i of `item` (rows that do not exist are
     // skipped).
     static void parseUriInclusionStateFS(model::TreeItem* item, QString xml, bool childrenMode, int firstRow);
+    // Applies the answer's i-th uri to items[i] (items beyond the answer
+    // keep their state).
+    static void parseUriInclusionStateFS(const QList<model::TreeItem*>& items, QString xml);
     // Replaces the options' current targets with the answer's "targets";
     // an answer without one (an engine error) changes nothing.
     static void parseIncludeExcludeTargetUriFS(QSharedPointer<model::BackupOptionsModel> options, QString xml);

@@ -20,6 +20,9 @@
 #include "model/SyncStartModel.h"
 #include "parser/BackupStartEventParser.h"
 
+#include <QAbstractItemModelTester>
+#include <QDomDocument>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,6 +154,7 @@ class BackupRequestsTest : public QObject {
     void liveBackupStartedHere();
     void stopWaitsForTheEnginesEnd();
     void backupSignalOrder();
+    void aTickShowsItsLinesInOneInsertion();
     void backupWithAMailProgram();
     void fullDiskOncePerRunWithThisRunsCount();
     void vaultEndsAtOnce();
@@ -286,6 +290,68 @@ void BackupRequestsTest::backupSignalOrder()
     QVERIFY(!ModelLazyFactory::getSyncLogModel()->hasError());
     // Not a desktop edition: no last backup date here.
     QVERIFY(qx::core::DesktopSettings::getLastBackupDate().isEmpty());
+}
+
+// Two ticks of a backup started here, with a view on the item log: each
+// tick's lines go in with one insertion, and the log holds what the same
+// events handled one by one (outside a tick) give.
+void BackupRequestsTest::aTickShowsItsLinesInOneInsertion()
+{
+    const auto c = controller();
+    const auto log = ModelLazyFactory::getSyncLogModel();
+    QAbstractItemModelTester tester(log.data(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTableView view;
+    view.setModel(log.data());
+    view.show();
+    const auto item = [](const QString& status, int i) {
+        return QString("<event type=\"sync_item\"><status>%1</status><uri>/home/u/f%2</uri></event>").arg(status).arg(i);
+    };
+    QStringList ticks = {"<events><event type=\"presync_begin\"/><event type=\"presync_info\"><count>400</count>"
+                         "</event><event type=\"presync_end\"/><event type=\"sync_begin\"/>",
+                         "<events>"};
+    for (int i = 0; i < 400; ++i) {
+        QString& tick = ticks[i < 249 ? 0 : 1];
+        // The last item of the first tick is done in the second.
+        if (i == 249)
+            tick += item("BACKEDUP", 248);
+        // Some items come twice: as being backed up, then as done.
+        if (i % 7 == 0 || i == 248)
+            tick += item("BACKINGUP", i);
+        if (i != 248)
+            tick += item(i % 3 ? "BACKEDUP" : "UPDATED", i);
+    }
+    ticks[0] += "</events>";
+    ticks[1] += "<event type=\"sync_end\"><status>COMPLETE</status></event></events>";
+
+    c->startSync(model_);
+    QStringList notices;
+    connect(log.data(), &SyncLogModel::rowsAboutToBeRemoved, this,
+            [&](const QModelIndex&, int first, int last) { notices << QString("remove %1-%2").arg(first).arg(last); });
+    connect(log.data(), &SyncLogModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { notices << QString("insert %1-%2").arg(first).arg(last); });
+    qx::test::replay(*c, ticks.mid(0, 1));
+    QCOMPARE(notices, QStringList({"insert 0-248"}));
+    notices.clear();
+    qx::test::replay(*c, ticks.mid(1));
+    // The second tick's first line names the first's last item again.
+    QCOMPARE(notices, QStringList({"remove 0-0", "insert 0-151"}));
+    QCOMPARE(log->rowCount(), 400);
+    const QStringList batched = logLines();
+    QObject::disconnect(log.data(), nullptr, this, nullptr);
+
+    // The same events, each dispatched alone.
+    log->clear();
+    qx::parser::BackupStartEventParser::resetForTesting();
+    c->startSync(model_);
+    for (const QString& tick : ticks) {
+        QDomDocument document;
+        QVERIFY(document.setContent(tick));
+        for (QDomElement e = document.documentElement().firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            BackupActionController::eventCallback(e);
+    }
+    QCOMPARE(batched, logLines());
+    QCOMPARE(batched.first(), QString("/home/u/f399|258|0"));
+    QCOMPARE(batched.at(151), QString("/home/u/f248|257|0"));
 }
 
 void BackupRequestsTest::backupWithAMailProgram()

@@ -4,7 +4,9 @@
 // its lines (begin, each item, complete) and, with ORBELI_BENCHMARK=1, its
 // duration in the benchmark log; the computer's tree (source 0) opens along
 // the rule's first target, a folder is checked, the profile is saved and
-// read back, and the folder shows checked in a tree initialised again.
+// read back, and the folder shows checked in a tree initialised again; a
+// tree with partly checked folders refreshed after a click shows what one
+// request per row shows.
 #include "support/QxTest.h"
 #include "engine/EngineTestSupport.h"
 
@@ -64,6 +66,37 @@ TreeItem* openAlongTheTarget(OptionFolderTreeModelBackup& tree)
     return done.first().at(0).value<TreeItem*>();
 }
 
+// Every loaded row below parent as "uri=check state/included/children
+// state", parents before their rows.
+void describeLoadedRows(const QStandardItem* parent, QStringList& rows)
+{
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        const TreeItem* item = dynamic_cast<const TreeItem*>(parent->child(row, 0));
+        if (item == nullptr)
+            break;
+        rows << QString("%1=%2/%3/%4")
+                    .arg(item->getUri())
+                    .arg(item->data(Qt::CheckStateRole).toInt())
+                    .arg(item->isIncluded())
+                    .arg(int(item->hasChildrenIncluded()));
+        describeLoadedRows(item, rows);
+    }
+}
+
+// The refresh as one request per loaded row, children before parents.
+void refreshRowByRow(BackupActionController& c, const QSharedPointer<qx::model::BackupOptionsModel>& options,
+                     QStandardItem* parent)
+{
+    for (int row = 0; row < parent->rowCount(); ++row) {
+        TreeItem* item = dynamic_cast<TreeItem*>(parent->child(row, 0));
+        if (item == nullptr)
+            break;
+        refreshRowByRow(c, options, item);
+        c.getUriInclusionState(item, options, OptionFolderTreeModelBackup::urisDocument({item->getUri()}), false,
+                               0);
+    }
+}
+
 } // namespace
 
 class FolderTreeAndEventLogOverEngineTest : public QObject {
@@ -74,6 +107,7 @@ class FolderTreeAndEventLogOverEngineTest : public QObject {
     void cleanupTestCase();
     void aBackupGivesItsLocalLinesAndDuration();
     void aCheckedFolderIsKeptByTheProfile();
+    void theRefreshByLevelShowsWhatOneRequestPerRowShowed();
 
   private:
     QSharedPointer<BackupActionController> c_;
@@ -196,6 +230,72 @@ void FolderTreeAndEventLogOverEngineTest::aCheckedFolderIsKeptByTheProfile()
     QVERIFY(reachedAgain != nullptr);
     const QModelIndex otherAgain = childRowNamed(*again, again->indexFromItem(reachedAgain).parent(), "other");
     QCOMPARE(otherAgain.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+}
+
+// A tree opened three levels deep under rules that leave folders partly
+// checked: after a click, every loaded row shows what asking the engine row
+// by row shows.
+void FolderTreeAndEventLogOverEngineTest::theRefreshByLevelShowsWhatOneRequestPerRowShowed()
+{
+    const QString deep = source_ + "/deep";
+    for (const char* file : {"a/x/1.txt", "a/y/2.txt", "a/z/3.txt", "b/4.txt", "c/5.txt"})
+        QVERIFY(qx::test::writeFile(deep + "/" + file, "x"));
+    QVERIFY(qx::test::writeFile(source_ + "/other/sub/6.txt", "x"));
+    // The computer's tree listed the source before: it reads it again.
+    c_->refreshLocalHostDao();
+    const QSharedPointer<qx::model::BackupProfileModel> profile(new qx::model::BackupProfileModel);
+    QVERIFY(c_->readProfile("trees", *profile, true));
+    const auto options = profile->getOptionModel();
+    options->selectSyncRuleLocation(qx::model::LOCAL);
+    QDomDocument document;
+    QVERIFY(document.setContent(QString("<targets/>")));
+    options->setTargets(document.documentElement().childNodes());
+    c_->includeTargetFolder(nullptr, options, deep);
+    c_->excludeTargetFolder(nullptr, options, deep + "/a/y");
+    c_->includeTargetFolder(nullptr, options, source_ + "/other/sub");
+    QCOMPARE(options->getTargets().count(), 3);
+
+    const QSharedPointer<OptionFolderTreeModelBackup> tree(
+        new OptionFolderTreeModelBackup(qx::model::ETREE_LOCALHOST, options, "Folders", true, false));
+    qx::view::TreeViewWidget view(tree);
+    tree->setParentWidget(&view);
+    view.show();
+    TreeItem* reached = openAlongTheTarget(*tree);
+    QVERIFY(reached != nullptr);
+    QCOMPARE(reached->getUri(), deep);
+    const QModelIndex source = tree->indexFromItem(reached).parent();
+    const auto open = [&](const QModelIndex& folder) {
+        view.expand(folder);
+        return QTest::qWaitFor(
+            [&] {
+                const TreeItem* item = dynamic_cast<const TreeItem*>(tree->itemFromIndex(folder));
+                return item != nullptr && item->isPopulated();
+            },
+            30000);
+    };
+    const QModelIndex a = childRowNamed(*tree, tree->indexFromItem(reached), "a");
+    QVERIFY(open(a));
+    QVERIFY(open(childRowNamed(*tree, a, "x")));
+    QVERIFY(open(childRowNamed(*tree, source, "other")));
+    const QModelIndex b = childRowNamed(*tree, tree->indexFromItem(reached), "b");
+    QCOMPARE(b.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(a.data(Qt::CheckStateRole).toInt(), int(Qt::PartiallyChecked));
+
+    // The user takes b out of the backup.
+    QVERIFY(tree->setData(b, Qt::Unchecked, Qt::CheckStateRole));
+    QCOMPARE(qxBackup_IsErrorSet(), 0);
+    QStringList byLevel;
+    describeLoadedRows(tree->invisibleRootItem(), byLevel);
+    QVERIFY2(byLevel.contains(deep + "/b=0/0/0"), qPrintable(byLevel.join('\n')));
+    QVERIFY2(byLevel.contains(deep + "=1/1/1"), qPrintable(byLevel.join('\n')));
+    QVERIFY2(byLevel.contains(source_ + "/other=1/0/1"), qPrintable(byLevel.join('\n')));
+    QVERIFY2(byLevel.contains(deep + "/a/y=0/0/0"), qPrintable(byLevel.join('\n')));
+    QVERIFY2(byLevel.contains(deep + "/a/x=2/1/2"), qPrintable(byLevel.join('\n')));
+    refreshRowByRow(*c_, options, tree->invisibleRootItem());
+    QStringList byRow;
+    describeLoadedRows(tree->invisibleRootItem(), byRow);
+    QCOMPARE(byLevel, byRow);
     QCOMPARE(qxBackup_IsErrorSet(), 0);
 }
 

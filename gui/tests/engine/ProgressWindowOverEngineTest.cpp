@@ -2,14 +2,19 @@
 // The progress window following real runs of libqxBackup, in this run's
 // fresh HOME: a backup of 200 files in 4 folders to its end, and, in a
 // private mount namespace, a restore into a 1 MiB tmpfs that fills up,
-// which the window stops through the engine.
+// which the window stops through the engine (the engine's worker held at
+// the first failure until the window asked for the stop: it would otherwise
+// be free to copy everything first on a busy machine).
 #include "engine/EngineRun.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/OverEngine.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
 
+#include "app/Application.h"
 #include "core/AppActionController.h"
+#include "events/EventQueue.h"
+#include "events/IObserver.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncLogModel.h"
 #include "view/frame/ProgressAnimWidget.h"
@@ -24,10 +29,15 @@
 #include <QTest>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <tinyxml.h>
 
 using qx::core::AppActionController;
 using qx::model::ModelLazyFactory;
@@ -63,6 +73,46 @@ struct SpinnerAtFirstLine {
 
 const int kRestoredFiles = 1000;
 
+// Holds the thread that pushes the first "exception" event of a full device
+// (the engine's worker, reporting the copy it refused) until the window has
+// asked the engine to stop, or the run's bound has passed: the restore's
+// other copies cannot run before the stop, however the machine's load
+// shares the processors between the worker and the window.
+class HoldAtTheFirstFailure : public qx::events::IObserver<qx::events::EventQueueMsg> {
+  public:
+    void notify(std::shared_ptr<qx::events::EventQueueMsg> message) override
+    {
+        if (!message || !message->getEvent() || message->getEvent()->getType() != "exception")
+            return;
+        // A full device's (code 28): the one the window answers with a stop.
+        TiXmlElement event("event");
+        message->getEvent()->save(event);
+        const TiXmlElement* exception = event.FirstChildElement("exception");
+        if (exception == nullptr || exception->Attribute("code") == nullptr ||
+            std::string(exception->Attribute("code")) != "28")
+            return;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (held_)
+            return;
+        held_ = true;
+        released_.wait_for(lock, std::chrono::milliseconds(qx::test::kRunWaitMs), [this] { return stopAsked_; });
+    }
+    void stopAsked()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            stopAsked_ = true;
+        }
+        released_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool held_ = false;
+    bool stopAsked_ = false;
+};
+
 int progressFail(const QString& what)
 {
     std::printf("%s\n", qPrintable(what));
@@ -97,8 +147,18 @@ int fullRestoreChild(int, char**)
     SyncLogWidget window(run.model);
     window.show();
     window.initialize(1, true);
+    // Connected after the window: runs once its handling (the stop, then the
+    // message) is over.
+    const auto hold = std::make_shared<HoldAtTheFirstFailure>();
+    QObject context;
+    QObject::connect(ModelLazyFactory::getSyncLogModel().data(), &qx::model::SyncLogModel::signal_diskFull, &context,
+                     [hold] { hold->stopAsked(); });
+    const std::shared_ptr<qx::events::EventQueue> events = qx::app::Application::getInstance().getEventQueue();
+    events->addObserver(hold);
     qx::test::ModalAnswer message = qx::test::autoAnswerNextModal(QDialog::Accepted, qx::test::kRunWaitMs);
     problem = run.restore(source + "/Photos", "/mnt/FULL");
+    events->removeObserver(hold);
+    hold->stopAsked();
     if (!problem.isEmpty())
         return progressFail(problem);
     if (!message.answered())

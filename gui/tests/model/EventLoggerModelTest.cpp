@@ -1,6 +1,7 @@
 // The event logs: a line's texts and picture by level and kind, the table
 // under the model tester with a view, its columns, headers and roles, the
-// lowered row cap, and the tab-separated export (empty model, fields that
+// lowered row cap, the newest item lines kept beside every other line, and
+// the tab-separated export (empty model, fields that
 // hold separators, a folder on a read-only tmpfs).
 #include "support/QxTest.h"
 #include "engine/OverEngine.h"
@@ -103,6 +104,8 @@ class EventLoggerModelTest : public QObject {
     void underTheModelTesterWithAView();
     void columnsHeadersAndRoles();
     void newestFirstWithALoweredCap();
+    void theNewestItemLinesAndEveryOtherLine_data();
+    void theNewestItemLinesAndEveryOtherLine();
     void exportOfAnEmptyModel();
     void exportWritesEveryLineNewestFirst();
     void exportWritesEachLinesOwnDate();
@@ -219,6 +222,76 @@ void EventLoggerModelTest::newestFirstWithALoweredCap()
     for (int row = 0; row < model.rowCount(); ++row)
         rows << model.getAt(row)->message();
     QCOMPARE(rows, QStringList({"d", "c", "b"}));
+}
+
+void EventLoggerModelTest::theNewestItemLinesAndEveryOtherLine_data()
+{
+    // Steps: "i<name>" adds an item line, "o<name>" another line, "-<row>"
+    // removes a row, "=<name>" replaces the newest row by another line.
+    QTest::addColumn<int>("itemLines");
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("notices");
+    const QString in = "insert 0-0";
+    QTest::newRow("items only") << 3 << 100 << QStringList({"ia", "ib", "ic", "id", "ie"})
+                                << QStringList({"e", "d", "c"})
+                                << QStringList({in, in, in, "remove 2-2", in, "remove 2-2", in});
+    QTest::newRow("a begin and an error before the tail stay")
+        << 2 << 100 << QStringList({"obegin", "i1", "i2", "oerror", "i3", "i4", "i5", "oend"})
+        << QStringList({"end", "5", "4", "error", "begin"})
+        << QStringList({in, in, in, in, "remove 2-2", in, "remove 2-2", in, "remove 1-1", in, in});
+    QTest::newRow("the outer cap takes the oldest line of either kind")
+        << 2 << 3 << QStringList({"ob", "oe1", "i1", "oe2", "i2", "i3"}) << QStringList({"3", "2", "e2"})
+        << QStringList({in, in, in, "remove 2-2", in, "remove 2-2", in, "remove 2-2", in});
+    QTest::newRow("removed and replaced rows of both kinds")
+        << 2 << 100 << QStringList({"ob", "i1", "oe", "i2", "-1", "=x", "i3", "i4"})
+        << QStringList({"4", "3", "x", "b"})
+        << QStringList({in, in, in, in, "remove 1-1", "remove 0-0", in, in, "remove 2-2", in});
+}
+
+void EventLoggerModelTest::theNewestItemLinesAndEveryOtherLine()
+{
+    QFETCH(int, itemLines);
+    QFETCH(int, cap);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, notices);
+    EventLoggerModel model;
+    QCOMPARE(model.itemLines(), 1000);
+    model.setItemLinesForTesting(itemLines);
+    model.setMaxRowsForTesting(cap);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QStringList seen;
+    connect(&model, &EventLoggerModel::rowsAboutToBeRemoved, this,
+            [&](const QModelIndex&, int first, int last) { seen << QString("remove %1-%2").arg(first).arg(last); });
+    connect(&model, &EventLoggerModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { seen << QString("insert %1-%2").arg(first).arg(last); });
+    for (const QString& step : steps) {
+        const QString name = step.mid(1);
+        if (step.startsWith('-')) {
+            model.remove(name.toInt());
+        } else {
+            const auto line = logLine(step.startsWith('i') ? 2 : 0, 1, name, "/data/" + name);
+            line->setItemLine(step.startsWith('i'));
+            if (step.startsWith('='))
+                model.replace(line);
+            else
+                model.add(line);
+        }
+    }
+    QStringList shown, exported;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        shown << model.getAt(row)->message();
+        QCOMPARE(model.index(row, 1).data().toString(), shown.last());
+    }
+    QCOMPARE(shown, rows);
+    QCOMPARE(seen, notices);
+    const QString path = qx::test::scratchRoot() + "/kept.txt";
+    QVERIFY(model.writeTofile(path));
+    for (const QString& line : QString::fromUtf8(fileBytes(path)).split('\n', Qt::SkipEmptyParts))
+        exported << line.section('\t', 3, 3);
+    QCOMPARE(exported, rows);
 }
 
 void EventLoggerModelTest::exportOfAnEmptyModel()

@@ -244,10 +244,9 @@ void OptionFolderTreeModelBackupTest::checkBoxClicks()
     QSignalSpy checked(tree.data(), &OptionFolderTreeModelBackup::signal_folderChecked);
     qx::fake::clearCalls();
     qx::test::clickCheckBox(*m_view, srv);
-    // Then one request per loaded row, children before their parent; the
-    // placeholders (under /home/u and /srv) count.
-    QCOMPARE(treeCalls(), QStringList({request, "inclusion()", "inclusion(/home/u)", "inclusion(/home)",
-                                       "inclusion()", "inclusion(/srv)"}));
+    // Then one request per level of loaded folders, the deepest first; the
+    // placeholders (under /home/u and /srv) go with their folders' level.
+    QCOMPARE(treeCalls(), QStringList({request, "inclusion(/home/u,)", "inclusion(/home,/srv,)"}));
     QCOMPARE(checked.count(), 1);
     QCOMPARE(qx::test::pendingBackupError(), QString());
 }

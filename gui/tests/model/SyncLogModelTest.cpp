@@ -1,6 +1,7 @@
 // The item log: the newest-first table under the model tester and a view,
-// the row cap, replace, the first-line and disk-full signals, the data of
-// each role and column, the kind and action texts.
+// the row cap, batches against the same lines one by one, replace, the
+// first-line and disk-full signals, the data of each role and column, the
+// kind and action texts.
 #include "support/QxTest.h"
 
 #include "fakeengine/FakeEngine.h"
@@ -56,6 +57,8 @@ class SyncLogModelTest : public QObject {
     void init();
     void underTheModelTesterWithAView();
     void newestFirstWithALoweredCap();
+    void aBatchInsertsOnceWhatOneByOneWould_data();
+    void aBatchInsertsOnceWhatOneByOneWould();
     void replace();
     void removeOutsideTheRows();
     void firstLineSignalOnceAndAfterClear();
@@ -121,6 +124,90 @@ void SyncLogModelTest::newestFirstWithALoweredCap()
     // than the cap.
     QCOMPARE(notices, QStringList({"remove 2-2", "insert 0-0", "remove 2-2", "insert 0-0"}));
     QCOMPARE(names(model), QStringList({"e", "d", "c"}));
+}
+
+void SyncLogModelTest::aBatchInsertsOnceWhatOneByOneWould_data()
+{
+    // Steps: "+<name>" adds, "=<name>" replaces the newest line, "{" and "}"
+    // open and end a batch (nested in the outer one), "c" clears.
+    QTest::addColumn<int>("cap");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("lines") << 100 << QStringList({"+x"}) << QStringList({"+a", "+b", "+c"})
+                           << QStringList({"c", "b", "a", "x"}) << QStringList({"insert 0-2"});
+    QTest::newRow("a repeated item replaces the newest collected")
+        << 100 << QStringList({"+x"}) << QStringList({"+a", "=a done", "+b", "=b done"})
+        << QStringList({"b done", "a done", "x"}) << QStringList({"insert 0-1"});
+    QTest::newRow("a repeat of the last line shown replaces it")
+        << 100 << QStringList({"+x", "+y"}) << QStringList({"=y done", "+z"}) << QStringList({"z", "y done", "x"})
+        << QStringList({"remove 0-0", "insert 0-1"});
+    QTest::newRow("the cap drops the oldest rows once")
+        << 3 << QStringList({"+x", "+y"}) << QStringList({"+a", "+b"}) << QStringList({"b", "a", "y"})
+        << QStringList({"remove 1-1", "insert 0-1"});
+    QTest::newRow("more lines than the cap") << 3 << QStringList({"+x", "+y"})
+                                             << QStringList({"+a", "+b", "+c", "+d", "=d done"})
+                                             << QStringList({"d done", "c", "b"})
+                                             << QStringList({"remove 0-1", "insert 0-2"});
+    QTest::newRow("a nested batch shows what came so far")
+        << 100 << QStringList() << QStringList({"+a", "{", "+b", "}", "+c", "=c done"})
+        << QStringList({"c done", "b", "a"}) << QStringList({"insert 0-1", "insert 0-0"});
+    QTest::newRow("a clear drops the collected lines")
+        << 100 << QStringList({"+x"}) << QStringList({"+a", "c", "+b"}) << QStringList({"b"})
+        << QStringList({"remove 0-0", "insert 0-0"});
+}
+
+void SyncLogModelTest::aBatchInsertsOnceWhatOneByOneWould()
+{
+    QFETCH(int, cap);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, notices);
+    const auto play = [](SyncLogModel& model, const QStringList& list, bool batched) {
+        for (const QString& step : list) {
+            if (step == "{" && batched)
+                model.beginBatch();
+            else if (step == "}" && batched)
+                model.endBatch();
+            else if (step == "c")
+                model.clear();
+            else if (step.startsWith('+'))
+                model.add(line(step.mid(1)));
+            else if (step.startsWith('='))
+                model.replace(line(step.mid(1)));
+        }
+    };
+    SyncLogModel batched, oneByOne;
+    for (SyncLogModel* model : {&batched, &oneByOne}) {
+        model->setMaxRowsForTesting(cap);
+        play(*model, before, false);
+    }
+    QAbstractItemModelTester tester(&batched, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTableView view;
+    view.setModel(&batched);
+    view.show();
+    QStringList seen;
+    connect(&batched, &SyncLogModel::rowsAboutToBeRemoved, this,
+            [&](const QModelIndex&, int first, int last) { seen << QString("remove %1-%2").arg(first).arg(last); });
+    connect(&batched, &SyncLogModel::rowsInserted, this,
+            [&](const QModelIndex&, int first, int last) { seen << QString("insert %1-%2").arg(first).arg(last); });
+    play(oneByOne, steps, false);
+    const int shown = batched.rowCount();
+    batched.beginBatch();
+    play(batched, steps, true);
+    // Nothing new shows before the batch ends; the lines count already.
+    if (!steps.contains("{") && !steps.contains("c"))
+        QCOMPARE(batched.rowCount(), shown - int(seen.count("remove 0-0")));
+    QCOMPARE(batched.lineCount(), oneByOne.rowCount());
+    batched.endBatch();
+    QCOMPARE(names(batched), rows);
+    QCOMPARE(names(oneByOne), rows);
+    QCOMPARE(seen, notices);
+    // Nothing left to insert.
+    batched.endBatch();
+    QCOMPARE(seen, notices);
 }
 
 void SyncLogModelTest::replace()

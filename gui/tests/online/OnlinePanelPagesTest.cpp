@@ -10,6 +10,7 @@
 #include "support/ViewSupport.h"
 
 #include "core/DesktopSettings.h"
+#include "core/InstallPathSingleton.h"
 #include "model/BackupOptionsModel.h"
 #include "view/online/OnlineFormWidget.h"
 #include "view/online/OnlineLogOutWidget.h"
@@ -22,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -54,12 +56,21 @@ class OnlinePanelPagesTest : public QObject {
     void init()
     {
         m_edition = onlinetest::freshStart();
+        // The settings file of this test's own install folder: by default the
+        // install folder is the test program's, which other tests of the
+        // folder run at the same time.
+        m_install.reset(new QTemporaryDir(qx::test::scratchRoot() + "/install-XXXXXX"));
+        QVERIFY(m_install->isValid());
+        qx::core::InstallPathSingleton::setInstallPath(m_install->path(), false);
+        DesktopSettings::resetForTesting();
         DesktopSettings::setHasCreatedOnlineAccount(false);
     }
     void cleanup()
     {
-        DesktopSettings::setHasCreatedOnlineAccount(false);
         onlinetest::finish();
+        DesktopSettings::resetForTesting();
+        qx::core::InstallPathSingleton::resetForTesting();
+        m_install.reset();
     }
 
     void theCreationBoxByEdition_data();
@@ -77,6 +88,7 @@ class OnlinePanelPagesTest : public QObject {
 
   private:
     QSharedPointer<edition::TestEdition> m_edition;
+    QScopedPointer<QTemporaryDir> m_install;
 };
 
 void OnlinePanelPagesTest::theCreationBoxByEdition_data()

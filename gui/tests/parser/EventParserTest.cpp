@@ -27,6 +27,7 @@
 
 using qx::core::lastRequestType_t;
 using qx::model::EventLoggerItemModel;
+using qx::model::EventLoggerModel;
 using qx::parser::EventParser;
 using qx::parser::OnlineBackupCounts;
 
@@ -111,6 +112,7 @@ class EventParserTest : public QObject {
     void aMailEntrySetsAndClearsTheFailedFlag();
     void theCachedTextsFollowTheInterfaceLanguage();
     void theDispatchFillsTheLocalAndOnlineLogs();
+    void theLocalLogKeepsTheRunAndTheNewestItems();
 };
 
 void EventParserTest::init()
@@ -217,7 +219,11 @@ void EventParserTest::linesByKindAndStatus()
     QFETCH(QString, line);
     QFETCH(QStringList, textLog);
     QFETCH(QStringList, benchmarkLog);
-    QCOMPARE(describeLine(EventParser::parse(eventElement(event), static_cast<lastRequestType_t>(kind))), line);
+    const auto made = EventParser::parse(eventElement(event), static_cast<lastRequestType_t>(kind));
+    QCOMPARE(describeLine(made), line);
+    // An item that went well: the logs keep the newest such lines only.
+    if (!made.isNull())
+        QCOMPARE(made->isItemLine(), (kind == 28 || kind == 44 || kind == 47) && line.startsWith("2|"));
     QCOMPARE(readLog("ostriklog.txt"), logText(textLog));
     QCOMPARE(readLog("orbeliBenchmark.txt"), logText(benchmarkLog));
 }
@@ -390,6 +396,47 @@ void EventParserTest::theDispatchFillsTheLocalAndOnlineLogs()
     qx::test::replay(*controller, {"<events>" + uriEvent("online_backup_begin", "") + "</events>"});
     QCOMPARE(online->rowCount(), 1);
     QCOMPARE(local->rowCount(), lines.size());
+    qx::core::ActionControllerLazyFactory::reset();
+}
+
+// A long backup the engine ran by itself (live backup: no window shows the
+// log): its begin, an error among the first items, 100,000 items, its end.
+void EventParserTest::theLocalLogKeepsTheRunAndTheNewestItems()
+{
+    qx::tools::OstrikLog::enableLog(false);
+    qx::core::ActionControllerLazyFactory::reset();
+    edition::makeTest();
+    const auto controller = qx::core::BackupActionController::getInstance();
+    QVERIFY(!controller.isNull());
+    const auto local = qx::model::ModelLazyFactory::getLocalEventLoggerModel();
+    local->clear();
+    const int items = 100000;
+    const auto itemUri = [](int i) { return QString("/home/u/f%1").arg(i); };
+    QStringList ticks;
+    QString tick = uriEvent("presync_begin", "", "/home/u");
+    for (int i = 0; i < 10; ++i)
+        tick += uriEvent("sync_item", "BACKEDUP", itemUri(i));
+    tick += uriEvent("sync_item", "ERROR", "/home/u/unreadable");
+    for (int i = 10; i < 10 + items; ++i) {
+        tick += uriEvent("sync_item", i % 2 ? "BACKEDUP" : "UPDATED", itemUri(i));
+        if (i % 250 == 0) {
+            ticks << "<events>" + tick + "</events>";
+            tick.clear();
+        }
+    }
+    ticks << "<events>" + tick + uriEvent("sync_end", "COMPLETE", "/dev") + "</events>";
+    qx::test::replay(*controller, ticks);
+
+    const int kept = EventLoggerModel::kItemLines;
+    QCOMPARE(local->rowCount(), kept + 3);
+    QCOMPARE(describeLine(local->getAt(0)),
+             "2|1|" + T("QT_BACKUP_BCKP_BACKUP_PANEL_BACKUP_COMPLETE_WITH_ERROR") + "|/dev");
+    for (int row = 1; row <= kept; ++row)
+        QCOMPARE(local->getAt(row)->data(), itemUri(10 + items - row));
+    QCOMPARE(describeLine(local->getAt(kept + 1)), "0|1|" + T("BCKP_BACKUP_PANEL_STATUS_ERROR") + "|/home/u/unreadable");
+    QCOMPARE(describeLine(local->getAt(kept + 2)),
+             "2|1|" + T("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_PRESYNC_BEGIN") + "|/home/u");
+    local->clear();
     qx::core::ActionControllerLazyFactory::reset();
 }
 

@@ -3,6 +3,7 @@
 // and all files, the estimates against the free space and the online space,
 // the next-step permission, the two variants and their texts, values the
 // controls cannot show kept through an unrelated edit, and the mail tab.
+#include "support/EventFixtures.h"
 #include "support/FolderTreeFixtures.h"
 #include "support/QxTest.h"
 #include "support/ViewSupport.h"
@@ -145,6 +146,7 @@ class AdvancedSettingsWidgetTest : public QObject {
     void texts();
     void accountPanelAndSpaceBar();
     void needSyncFollowsEdits();
+    void aFolderClickRefreshesTheTreeOnce();
     void mailTabAbsentWithoutMailBackup();
     void mailFirstInitialisation();
     void mailTwoProgramsFound();
@@ -951,6 +953,40 @@ void AdvancedSettingsWidgetTest::needSyncFollowsEdits()
     m_panel->registreNeedSyncModel(fromBox);
     named<QAbstractButton>("liveBackupCheckBox")->click();
     QVERIFY(fromBox.isSyncNeeded());
+}
+
+// A click on a folder's box: one inclusion, and the tree's loaded rows
+// asked again once, one request per level; another edit still refreshes
+// the tree from its root.
+void AdvancedSettingsWidgetTest::aFolderClickRefreshesTheTreeOnce()
+{
+    open(qx::model::LOCAL);
+    qx::fake::setAnswer("qxBackup_IncludeTargetUri", qx::fake::Answer(L"<targets><target>/home</target></targets>"));
+    const auto tree = m_panel->treeModel();
+    const auto read = [](const QString& parent, const QString& items) {
+        qx::test::replay(*qx::core::BackupActionController::getInstance(),
+                         {"<events>" + qx::test::readEvents(parent, items) + "</events>"});
+    };
+    read("LHOSTPFS:", qx::test::localFolderItem("/home") + qx::test::localFolderItem("/srv", false));
+    QCOMPARE(tree->rowCount(), 2);
+    m_panel->treeView()->expand(tree->index(0, 0));
+    read("LHOSTPFS:/home/", qx::test::localFolderItem("/home/u") + qx::test::localFolderItem("/home/v"));
+    QCOMPARE(tree->rowCount(tree->index(0, 0)), 2);
+    const auto inclusionRequests = [] { return int(qx::fake::calls("qxBackup_GetUriInclusionState").size()); };
+
+    qx::fake::clearCalls();
+    QVERIFY(tree->setData(tree->index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(int(qx::fake::calls("qxBackup_IncludeTargetUri").size()), 1);
+    QCOMPARE(int(qx::fake::calls("qxBackup_ExcludeTargetUri").size()), 0);
+    // Two levels of folders: the top, and /home/u and /home/v (with the
+    // placeholders below them).
+    QCOMPARE(inclusionRequests(), 2);
+    QCOMPARE(paneltest::estimatesStarted(), 1);
+    QCOMPARE(m_options->getTargets().at(0).toElement().text(), QString("/home"));
+
+    qx::fake::clearCalls();
+    named<QAbstractButton>("autoSaveCheckBox")->click();
+    QCOMPARE(inclusionRequests(), 2);
 }
 
 // --- The mail tab.

@@ -313,23 +313,28 @@ class SyncLogWidgetTest : public QObject {
     }
 
     // With autoMinimise: once, at the fifth line, and never again in this
-    // window; without it, never.
+    // window; without it, never. Also when the lines come in one tick of
+    // the poller, which shows them at its end.
     void autoMinimiseOnce()
     {
         for (bool minimise : {true, false}) {
-            edition->minimise = minimise;
-            SyncLogWidget window(model);
-            window.show();
-            QSignalSpy tray(&window, &SyncLogWidget::signal_systemTray);
-            model->startSync(4);
-            for (int i = 0; i < 8; ++i) {
-                model->addItemSynced(line(QString("item %1").arg(i)), qx::model::SSEP_FILES);
-                QCOMPARE(tray.count(), minimise && i >= 4 ? 1 : 0);
+            for (bool inOneTick : {false, true}) {
+                edition->minimise = minimise;
+                SyncLogWidget window(model);
+                window.show();
+                QSignalSpy tray(&window, &SyncLogWidget::signal_systemTray);
+                model->startSync(4);
+                const qx::model::SyncLogModel::Batch tick(inOneTick ? log
+                                                                    : QSharedPointer<qx::model::SyncLogModel>());
+                for (int i = 0; i < 8; ++i) {
+                    model->addItemSynced(line(QString("item %1").arg(i)), qx::model::SSEP_FILES);
+                    QCOMPARE(tray.count(), minimise && i >= 4 ? 1 : 0);
+                }
+                model->startSync(4);
+                for (int i = 0; i < 6; ++i)
+                    model->addItemSynced(line(QString("again %1").arg(i)), qx::model::SSEP_FILES);
+                QCOMPARE(tray.count(), minimise ? 1 : 0);
             }
-            model->startSync(4);
-            for (int i = 0; i < 6; ++i)
-                model->addItemSynced(line(QString("again %1").arg(i)), qx::model::SSEP_FILES);
-            QCOMPARE(tray.count(), minimise ? 1 : 0);
         }
     }
 

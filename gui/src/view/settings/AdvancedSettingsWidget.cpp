@@ -154,7 +154,7 @@ AdvancedSettingsWidget::AdvancedSettingsWidget(QSharedPointer<model::BackupProfi
         setOnlineOptionFrameVisible(true);
     }
     connect(treeModel_.data(), &model::OptionFolderTreeModelBackup::signal_folderChecked, this,
-            &AdvancedSettingsWidget::slot_updateModel);
+            &AdvancedSettingsWidget::slot_folderChecked);
     connect(treeModel_.data(), &model::OptionFolderTreeModelBackup::signal_InitReadChildrenEnded, this,
             &AdvancedSettingsWidget::slot_InitAllFolderEnded);
 
@@ -303,6 +303,14 @@ void AdvancedSettingsWidget::slot_updateModel()
     options.updateOptions();
 }
 
+void AdvancedSettingsWidget::slot_folderChecked()
+{
+    // The tree refreshed every loaded row for the targets the click left.
+    treeRefreshed_ = true;
+    slot_updateModel();
+    treeRefreshed_ = false;
+}
+
 void AdvancedSettingsWidget::startEstimate()
 {
     quotaWarned_ = false;
@@ -395,7 +403,7 @@ void AdvancedSettingsWidget::slot_updateOptions()
     if (firstRefresh_) {
         treeModel_->InitAllFolderDisplay(false);
         firstRefresh_ = false;
-    } else {
+    } else if (!treeRefreshed_) {
         treeModel_->refreshFolder(nullptr);
     }
     uiConnect();

@@ -26,6 +26,10 @@
 // - Copying the model into the widgets (on the options' signal_optionsLoaded
 //   and signal_optionsUpdated) writes nothing back: the 26 widget
 //   connections are cut meanwhile.
+// - A check box of the folder tree: the tree asked the engine and refreshed
+//   its rows; the panel writes its widgets into the model as for any edit,
+//   and the copy back that this causes leaves the tree as it is (once per
+//   click). Any other copy refreshes the tree from its root.
 // - An edit writes only what the user touched: a stored size, day count or
 //   revision count that the controls cannot show (2,000,000 bytes, 3 days,
 //   20 revisions) is written back as stored while its control keeps the
@@ -156,6 +160,7 @@ class AdvancedSettingsWidget : public QWidget {
     void slot_setMailOptions(qx::model::SMOM_changed_t);
     void slot_changeSources(int);
     void slot_initializeMailer();
+    void slot_folderChecked();
 
   private:
     // What a refresh put into the controls whose stored value they may not
@@ -192,6 +197,8 @@ class AdvancedSettingsWidget : public QWidget {
     int onlineSizeIndex_ = 0;
     int dayIndex_ = 0;
     bool firstRefresh_ = true;
+    // A click of the tree's check box is being written: the tree is current.
+    bool treeRefreshed_ = false;
     bool sizeFits_ = true;
     bool targetsIncluded_ = true;
     bool inPopupWindow_;

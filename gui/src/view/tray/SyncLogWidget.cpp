@@ -293,7 +293,8 @@ void SyncLogWidget::slot_minimiseAfterFiveItems()
 {
     if (!branding::BrandingSingleton::getBranding()->autoMinimise())
         return;
-    if (model::ModelLazyFactory::getSyncLogModel()->rowCount() == 5) {
+    // The running tick's lines count: the table shows them at its end.
+    if (model::ModelLazyFactory::getSyncLogModel()->lineCount() == 5) {
         slot_systemTray();
         disconnect(model_.data(), &model::SyncStartModel::signal_itemAdded, this,
                    &SyncLogWidget::slot_minimiseAfterFiveItems);
