@@ -15,6 +15,12 @@ helpers of draw_images.py):
   res/images/Lockvane/add_vault{,_hover}.png,
   res/images/Lockvane/delete_vault{,_hover}.png
                                the login page's add and delete buttons (32 x 32)
+  res/images/Lockvane/page_close{,_hover}.png
+                               the close control of the window's pages and of its
+                               header (24 x 24): a white cross, on hover in a light
+                               disc
+  res/images/Lockvane/page_back.png
+                               the creation page's Back control's arrow (16 x 16)
 
 Run from anywhere: python3 gui/resources/draw_vault_pages.py
 """
@@ -112,6 +118,26 @@ def small_button(name, colour, minus):
     canvas.save(os.path.join(IMAGES, "Lockvane", name))
 
 
+def page_close(name, hover):
+    canvas = Canvas(24, 24)
+    if hover:
+        canvas.fill(circle(12, 12, 11.5), WHITE, alpha=0.25)
+    canvas.fill(either(segment(7.5, 7.5, 16.5, 16.5, 2.4), segment(16.5, 7.5, 7.5, 16.5, 2.4)), WHITE)
+    canvas.save(os.path.join(IMAGES, "Lockvane", name))
+
+
+def page_back():
+    canvas = Canvas(16, 16)
+    canvas.fill(either(segment(10.5, 3, 5, 8, 2.4), segment(5, 8, 10.5, 13, 2.4)), WHITE)
+    canvas.save(os.path.join(IMAGES, "Lockvane", "page_back.png"))
+
+
+def controls():
+    page_close("page_close.png", False)
+    page_close("page_close_hover.png", True)
+    page_back()
+
+
 def main():
     for stem, draw in (("hd", hard_drive), ("nw-hd", network_drive), ("usb", usb_stick)):
         device("instal-device-%s.png" % stem, draw, False, False)
@@ -126,6 +152,7 @@ def main():
     small_button("add_vault_hover.png", shade((76, 175, 80), 0.25), False)
     small_button("delete_vault.png", RED, True)
     small_button("delete_vault_hover.png", shade(RED, 0.25), True)
+    controls()
 
 
 if __name__ == "__main__":

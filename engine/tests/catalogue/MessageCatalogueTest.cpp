@@ -84,7 +84,7 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
         {L"QT_QJ_", 45},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN" and the three that say why an add failed
-        {L"QT_SYNC_", 168},
+        {L"QT_SYNC_", 172}, // with the data folder's four causes
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},
         {L"QT_BACKUP_BACKUPMANAGER_", 7},
@@ -233,7 +233,7 @@ TEST(MessageCatalogue, TextsFollowTheCatalogueRules)
         endsInTab += text.back() == L'\t';
         EXPECT_EQ(text.find(L"$("), std::wstring::npos) << "row " << row;
     }
-    EXPECT_EQ(multiLine, 23); // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN"
+    EXPECT_EQ(multiLine, 27); // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN" and the data folder's four causes
     EXPECT_EQ(endsInTab, 1);
 }
 
@@ -257,6 +257,10 @@ TEST(MessageCatalogue, NamedPlaceholdersAreExactlyWhereTheyBelong)
           L"QT_SHARING_POPUP_TITLE",
           L"QT_SHARING_TOOLTIP",
           L"QT_QJ_MANAGER_TOOLTIP",
+          L"QT_SYNC_DATA_FOLDER_MISSING",
+          L"QT_SYNC_DATA_FOLDER_NOT_WRITABLE",
+          L"QT_SYNC_DATA_FOLDER_READ_ONLY",
+          L"QT_SYNC_DATA_FOLDER_UNREADABLE",
           L"QT_SYNC_ERROR_MAPI",
           L"QT_SYNC_ERROR_PROFILE_NOT_CREATED",
           L"QT_SYNC_EXCHANGE_2003_NOTSUPPORTED",

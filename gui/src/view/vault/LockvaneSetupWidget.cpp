@@ -2,7 +2,11 @@
 
 #include "ui_LockvaneSetupWidget.h"
 
+#include "branding/BrandingSingleton.h"
+#include "branding/IBranding.h"
 #include "core/AppActionController.h"
+#include "core/DataFolderCheck.h"
+#include "core/InstallPathSingleton.h"
 #include "core/LanguageUtils.h"
 #include "model/AbstractProfileManager.h"
 #include "model/BackupProfileModel.h"
@@ -195,9 +199,26 @@ QString LockvaneSetupWidget::creationMessageKey(const QString& code)
     return QStringLiteral("QT_BACKUP_BCKP_PROFILE_CREATE_FAILED");
 }
 
+QString LockvaneSetupWidget::creationMessage(const QString& code)
+{
+    bool number = false;
+    // A vault the engine could not make: when the data folder is the
+    // reason, it is named with its cause.
+    if (code.toInt(&number) == 65737 && number) {
+        const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
+        QString folder;
+        const core::DataFolderCheck::Cause cause = core::DataFolderCheck::checkDataFolder(
+            core::InstallPathSingleton::getInstallPath(), edition.isNull() ? QString() : edition->getDataFolderName(),
+            &folder);
+        if (cause != core::DataFolderCheck::Usable)
+            return core::DataFolderCheck::message(cause, folder);
+    }
+    return AppActionController::translate(creationMessageKey(code));
+}
+
 void LockvaneSetupWidget::slot_displayProfileCreationMessage(qx::core::RequestResult result)
 {
-    m_ui->errorTxt->setText(AppActionController::translate(creationMessageKey(result.getCode())));
+    m_ui->errorTxt->setText(creationMessage(result.getCode()));
     m_ui->errorTxt->show();
 }
 

@@ -19,8 +19,10 @@
 // slot_displayProfileCreationMessage shows the message of a refused
 // creation by its code: 65719 "QT_QJ_PROFILE_CREATE_ERROR", 65761
 // "QT_BACKUP_BCKP_PROFILE_DISK_FULL", 65737
-// "QT_SYNC_ERROR_PROFILE_NOT_CREATED", anything else (no number included)
-// "QT_BACKUP_BCKP_PROFILE_CREATE_FAILED"; the fields and the button stay.
+// "QT_SYNC_ERROR_PROFILE_NOT_CREATED" (or, when the data folder cannot be
+// used, the message naming it and the cause), anything else (no number
+// included) "QT_BACKUP_BCKP_PROFILE_CREATE_FAILED"; the fields and the
+// button stay.
 //
 // A language chosen here becomes the interface language and the new vault's
 // language. In Arabic the header text is set in an italic 13 pt default
@@ -65,6 +67,11 @@ class LockvaneSetupWidget : public QWidget {
 
     // The message key of a refused creation's code.
     static QString creationMessageKey(const QString& code);
+    // The text shown for a refused creation: for 65737 with a data folder
+    // (the install folder, and the edition's folder in it) that cannot be
+    // used, that folder's message (core::DataFolderCheck); otherwise the
+    // code's key translated.
+    static QString creationMessage(const QString& code);
 
   signals:
     void signal_languageChanged();
