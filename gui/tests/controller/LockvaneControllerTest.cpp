@@ -6,6 +6,7 @@
 #include "controller/ControllerTestSupport.h"
 #include "support/QxTest.h"
 
+#include "branding/EditionSupport.h"
 #include "branding/TestEdition.h"
 #include "controller/LockvaneController.h"
 #include "controller/UpdateQuestion.h"
@@ -14,11 +15,18 @@
 #include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
+#include "model/ModelLazyFactory.h"
 #include "support/PrivateMountChild.h"
+#include "support/ScriptedDrives.h"
+#include "support/ScriptedVaults.h"
 #include "view/frame/SplashScreen.h"
 #include "view/login/EulaDialog.h"
 #include "view/tray/CustomSystray.h"
 #include "view/tray/SysTray.h"
+#include "view/login/InstallWidgetv2.h"
+#include "view/vault/LockvaneLoginWidget.h"
+#include "view/vault/LockvaneLoginWindow.h"
+#include "view/vault/LockvaneSetupWidget.h"
 #include "view/vault/WindowFactory.h"
 
 #include <QCheckBox>
@@ -30,6 +38,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -179,6 +188,8 @@ class LockvaneControllerTest : public QObject {
     void quitChecks_data();
     void quitChecks();
     void dataFolderThatCannotBeUsed_data();
+    void closeControlsOfTheLoginWindowQuit_data();
+    void closeControlsOfTheLoginWindowQuit();
     void dataFolderThatCannotBeUsed();
     void afterSetup_data();
     void afterSetup();
@@ -768,6 +779,54 @@ void LockvaneControllerTest::dataFolderThatCannotBeUsed()
     if (!outcome.skipReason.isEmpty())
         QSKIP(qPrintable(outcome.skipReason));
     QVERIFY2(outcome.passed, qPrintable(outcome.said));
+}
+
+void LockvaneControllerTest::closeControlsOfTheLoginWindowQuit_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("install page, no drive") << "install";
+    QTest::newRow("creation page") << "creation";
+    QTest::newRow("login page") << "login";
+}
+
+void LockvaneControllerTest::closeControlsOfTheLoginWindowQuit()
+{
+    QFETCH(QString, page);
+    // The shipped edition's own login window, not a stand-in.
+    edition::make("LOCKVANEBRELLON");
+    qx::view::WindowFactory::setLoginWindowMaker(nullptr);
+    qx::test::scriptDrives({});
+    if (page == "login") {
+        qx::fake::setAnswer("qxBackup_IsConfigFound", qx::fake::Answer(L"true"));
+        qx::test::scriptVaults({"Travel|EN|"});
+    }
+    const auto c = make(page == "creation" ? QStringList{"--skipInstaller"} : QStringList());
+    const auto release = qScopeGuard([] { qx::model::ModelLazyFactory::release(); });
+    if (page == "login") {
+        // With a configuration the agreement comes first (the login window,
+        // modal too, comes after it).
+        controllertest::ModalSequence agreement({QDialog::Accepted});
+        toLogin(c.data());
+        QCOMPARE(agreement.classes(), QStringList{"qx::view::EulaDialog"});
+    } else {
+        toLogin(c.data());
+    }
+    qx::view::LockvaneLoginWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* login = qobject_cast<qx::view::LockvaneLoginWindow*>(w))
+            if (login->isVisible())
+                window = login;
+    QVERIFY(window != nullptr);
+    QWidget* shown = window->widget().data();
+    QCOMPARE(shown, page == "install"  ? static_cast<QWidget*>(window->installPage())
+                    : page == "login" ? static_cast<QWidget*>(window->loginPage())
+                                      : static_cast<QWidget*>(window->createPage()));
+    QSignalSpy closed(window, &qx::view::QxWindow::signal_windowClosed);
+    QVERIFY(!gquit);
+    QVERIFY(window->closeControl() != nullptr && window->closeControl()->isVisible());
+    QTest::mouseClick(window->closeControl(), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(gquit);
 }
 
 void LockvaneControllerTest::afterSetup_data()
