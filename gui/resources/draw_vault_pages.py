@@ -15,10 +15,9 @@ helpers of draw_images.py):
   res/images/Lockvane/add_vault{,_hover}.png,
   res/images/Lockvane/delete_vault{,_hover}.png
                                the login page's add and delete buttons (32 x 32)
-  res/images/Lockvane/page_close{,_hover}.png
-                               the close control of the window's pages and of its
-                               header (24 x 24): a white cross, on hover in a light
-                               disc
+  res/images/Lockvane/page_close.png
+                               the cross of the close control of the window's
+                               pages and of its header (24 x 24, white)
   res/images/Lockvane/page_back.png
                                the creation page's Back control's arrow (16 x 16)
 
@@ -118,11 +117,9 @@ def small_button(name, colour, minus):
     canvas.save(os.path.join(IMAGES, "Lockvane", name))
 
 
-def page_close(name, hover):
+def page_close(name):
     canvas = Canvas(24, 24)
-    if hover:
-        canvas.fill(circle(12, 12, 11.5), WHITE, alpha=0.25)
-    canvas.fill(either(segment(7.5, 7.5, 16.5, 16.5, 2.4), segment(16.5, 7.5, 7.5, 16.5, 2.4)), WHITE)
+    canvas.fill(either(segment(4.5, 4.5, 19.5, 19.5, 3), segment(19.5, 4.5, 4.5, 19.5, 3)), WHITE)
     canvas.save(os.path.join(IMAGES, "Lockvane", name))
 
 
@@ -133,8 +130,7 @@ def page_back():
 
 
 def controls():
-    page_close("page_close.png", False)
-    page_close("page_close_hover.png", True)
+    page_close("page_close.png")
     page_back()
 
 

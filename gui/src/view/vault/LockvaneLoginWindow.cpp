@@ -32,6 +32,7 @@ void releaseLater(QSharedPointer<Page> page)
 
 const char* const kPageCloseName = "pageCloseButton";
 const char* const kPageBackName = "pageBackButton";
+const char* const kCloseCross = ":/res/images/Lockvane/page_close.png";
 // The controls sit in the page's top band, this far from its edges.
 const int kControlMargin = 8;
 
@@ -90,13 +91,18 @@ QPushButton* LockvaneLoginWindow::addPageControl(QWidget* page, const char* name
     if (right) {
         control->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
         control->setFixedSize(24, 24);
+        control->setIcon(QIcon(QLatin1String(kCloseCross)));
+        control->setIconSize(QSize(16, 16));
         control->move(page->width() - control->width() - kControlMargin, kControlMargin);
         connect(control, &QPushButton::clicked, this, &QxWindow::slot_quitApplication);
     } else {
         control->setText(core::AppActionController::translate(QStringLiteral("QT_SYNC_BUTTON_BACK")));
         control->setIcon(QIcon(QStringLiteral(":/res/images/Lockvane/page_back.png")));
         control->adjustSize();
-        control->move(kControlMargin, kControlMargin);
+        // Beside the close control: the band's left holds the edition's logo.
+        const QPushButton* close = page->findChild<QPushButton*>(QLatin1String(kPageCloseName));
+        const int right = close != nullptr ? close->x() - kControlMargin : page->width() - kControlMargin;
+        control->move(right - control->width(), kControlMargin + (24 - control->height()) / 2);
     }
     control->raise();
     control->show();
@@ -127,6 +133,14 @@ void LockvaneLoginWindow::slot_openInstall()
     setHeaderVisible(true, false);
     // Nothing else leaves this page while no drive is plugged.
     setCloseButtonVisible(true);
+    if (QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"))) {
+        if (auto* close = header->findChild<QPushButton*>(QStringLiteral("closeButton"))) {
+            close->setIcon(QIcon(QLatin1String(kCloseCross)));
+            close->setIconSize(QSize(16, 16));
+            close->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
+            close->setCursor(Qt::PointingHandCursor);
+        }
+    }
     const QSharedPointer<InstallWidgetv2> former = m_installPage;
     m_installPage.reset(new InstallWidgetv2(this));
     // Before the page first reads its drives, so that OK follows them.

@@ -85,7 +85,8 @@ class LockvaneLoginWindow : public AbstractLoginWindow {
     void showEvent(QShowEvent* event) override;
 
   private:
-    // A control of the window laid over the page's top band.
+    // A control of the window laid over the page's top band, at its right:
+    // the close control in the corner, Back to its left.
     QPushButton* addPageControl(QWidget* page, const char* name, bool right);
 
     // Declared first: released last, after the pages.
