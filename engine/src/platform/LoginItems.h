@@ -39,7 +39,8 @@ class LoginItems {
     // application installed under another name keeps its program's own name,
     // and its folder holds other files beside it. Empty: the bundle's
     // program named after the bundle, or the path itself when it is no
-    // bundle. A program outside the path is refused (paramErr).
+    // bundle. A program outside the path is refused (paramErr), and one that
+    // is not a regular file there (fnfErr).
     virtual int add(const std::string& path, bool hidden, const std::string& program) = 0;
     virtual int remove(size_t position) = 0;
 };

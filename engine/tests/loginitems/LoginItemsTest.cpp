@@ -87,6 +87,8 @@ TEST_F(LoginItemsTest, ANamedProgramIsTheOneStarted)
         manager.setProgram(outside);
         EXPECT_FALSE(manager.installStartupItem(fs::path())) << outside;
     }
+    manager.setProgram(app / "Contents/MacOS/Missing");
+    EXPECT_FALSE(manager.installStartupItem(fs::path()));
     EXPECT_TRUE(entryFiles().empty());
     manager.setProgram(app / "Contents/MacOS/Program");
     ASSERT_TRUE(manager.installStartupItem(fs::path()));

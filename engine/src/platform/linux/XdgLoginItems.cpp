@@ -350,6 +350,8 @@ int XdgLoginItems::add(const std::string& path, bool hidden, const std::string& 
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
         return fnfErr;
+    if (!program.empty() && (::lstat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
+        return fnfErr;
     std::string folder = autostartFolder();
     if (folder.empty() || !makeFolders(folder))
         return ioErr;
