@@ -46,7 +46,8 @@ class CLocaleEnvironment {
 // the default is made once more with the environment naming the "C"
 // locale, which always exists, and the user's environment is put back at
 // once: the program still reads the user's language from it. This runs
-// while the library is loaded, before the program has threads.
+// while the library is loaded (for the program, before it has any thread
+// that could read the environment meanwhile).
 bool installUtf8PathLocale() noexcept
 {
     try {
