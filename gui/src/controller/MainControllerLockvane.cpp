@@ -159,7 +159,7 @@ view::ClashQuestion* MainControllerLockvane::makeRestoreClashQuestion(const QStr
 {
     QStringList named;
     for (int i = 0; i < paths.size() && i < kNamedClashes; ++i)
-        named << QDir::toNativeSeparators(paths.at(i));
+        named << QStringLiteral("•  ") + QDir::toNativeSeparators(paths.at(i));
     if (paths.size() > kNamedClashes)
         named << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_CLASH_MORE"))
                      .arg(paths.size() - kNamedClashes);

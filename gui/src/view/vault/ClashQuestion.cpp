@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QPushButton>
 
 namespace qx {
@@ -23,15 +25,22 @@ ClashQuestion::ClashQuestion(const QString& message, const QString& replaceKey, 
     setTypeTitleMessage(Warning);
     setOKCancelButton(OkNoCancelButtons);
     if (offerForAll) {
-        forAll_ = new QCheckBox(this);
+        content_.reset(new QWidget);
+        auto* column = new QVBoxLayout(content_.data());
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto* row = new QHBoxLayout;
+        // In line with the message's text (the label's margin).
+        row->setContentsMargins(20, 0, 20, 8);
+        forAll_ = new QCheckBox;
         forAll_->setObjectName(QStringLiteral("forAll"));
         forAll_->setCursor(Qt::PointingHandCursor);
-        // Left of the frame's buttons, in their row.
-        if (auto* row = findChild<QHBoxLayout*>(QStringLiteral("horizontalLayout_3")))
-            row->insertWidget(0, forAll_);
+        row->addWidget(forAll_);
+        column->addLayout(row);
     }
     ClashQuestion::slot_localize();
     setInfo(message, false);
+    placeContent();
     connect(this, &QxWindow::signal_clickNoButton, this, [this] { done(KeepBoth); });
     connect(this, &QxWindow::signal_windowClosed, this, &QDialog::reject);
 }
@@ -41,9 +50,27 @@ bool ClashQuestion::isForAll() const
     return forAll_ != nullptr && forAll_->isChecked();
 }
 
+void ClashQuestion::placeContent()
+{
+    if (content_.isNull())
+        return;
+    QLabel* text = label();
+    const QSize textSize = text->size();
+    auto* column = static_cast<QVBoxLayout*>(content_->layout());
+    content_->setFixedSize(textSize.width(), textSize.height() + column->itemAt(column->count() - 1)->sizeHint().height());
+    // First: the label, the frame's content until now, leaves the frame.
+    setWidget(content_);
+    column->insertWidget(0, text);
+    text->setMinimumSize(textSize);
+    text->show();
+}
+
 void ClashQuestion::slot_localize()
 {
     MessageDialog::slot_localize();
+    // Setting the message again made its label the frame's content.
+    if (content_ && widget() != content_)
+        placeContent();
     translateButton(replaceKey_, refuseKey_, QLatin1String(kKeepBothKey));
     if (auto* keepBoth = findChild<QPushButton*>(QStringLiteral("noButton")))
         keepBoth->setFixedWidth(keepBoth->sizeHint().width());

@@ -5,8 +5,10 @@
 // Skip: the frame's Cancel), "Keep both" (the frame's No) and the default,
 // "Replace" or "Merge" (the frame's OK, which Return presses). exec()
 // returns the Answer; closing the frame refuses. With offerForAll a box
-// left of the buttons ("forAll") lets the answer stand for the items that
-// follow.
+// under the message ("forAll") lets the answer stand for the items that
+// follow: the frame's content is then a widget of this class holding the
+// message's label and the box, placed again whenever the message is set
+// again (a change of language).
 //
 // Threads: the GUI thread only.
 
@@ -36,7 +38,11 @@ class ClashQuestion : public MessageDialog {
     void slot_localize() override;
 
   private:
+    // The label and the box as the frame's content.
+    void placeContent();
+
     QString replaceKey_;
+    QSharedPointer<QWidget> content_;
     QString refuseKey_;
     QCheckBox* forAll_ = nullptr;
 };
