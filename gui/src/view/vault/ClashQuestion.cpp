@@ -57,25 +57,30 @@ void ClashQuestion::placeContent()
     QLabel* text = label();
     const QSize textSize = text->size();
     auto* column = static_cast<QVBoxLayout*>(content_->layout());
-    content_->setFixedSize(textSize.width(), textSize.height() + column->itemAt(column->count() - 1)->sizeHint().height());
+    // The box as it will look: its style applied, its text set.
+    forAll_->ensurePolished();
+    QLayoutItem* row = column->itemAt(column->count() - 1);
+    row->invalidate();
+    content_->setFixedSize(textSize.width(), textSize.height() + row->sizeHint().height());
     // First: the label, the frame's content until now, leaves the frame.
     setWidget(content_);
     column->insertWidget(0, text);
     text->setMinimumSize(textSize);
     text->show();
+    column->activate();
 }
 
 void ClashQuestion::slot_localize()
 {
     MessageDialog::slot_localize();
-    // Setting the message again made its label the frame's content.
-    if (content_ && widget() != content_)
-        placeContent();
     translateButton(replaceKey_, refuseKey_, QLatin1String(kKeepBothKey));
     if (auto* keepBoth = findChild<QPushButton*>(QStringLiteral("noButton")))
         keepBoth->setFixedWidth(keepBoth->sizeHint().width());
     if (forAll_ != nullptr)
         forAll_->setText(core::AppActionController::translate(QLatin1String(kForAllKey)));
+    // Setting the message again made its label the frame's content.
+    if (content_ && widget() != content_)
+        placeContent();
 }
 
 } // namespace view
