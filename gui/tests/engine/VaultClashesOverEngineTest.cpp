@@ -12,7 +12,8 @@
 //   (a drop on the list, on the drop box, on a folder row, a paste):
 //   "Replace", "Keep both" (stored as "notes (3).txt" when "notes (2).txt"
 //   is held, the user's file untouched), "Skip" (nothing sent, no pop-up),
-//   a folder asked about as one ("Merge"), and an answer for all.
+//   a folder asked about as one ("Merge"), an answer for all, and two items
+//   of one name in one add, both kept.
 #include "support/QxTest.h"
 
 #include "controller/MainControllerLockvane.h"
@@ -120,6 +121,7 @@ class VaultClashesOverEngineTest : public QObject {
     void addOfATakenFolderOnAFolderRow_data();
     void addOfATakenFolderOnAFolderRow();
     void oneAnswerForAllTheTakenNames();
+    void twoItemsOfOneNameInOneAdd();
 };
 
 void VaultClashesOverEngineTest::restoreOverDifferentFiles_data()
@@ -322,6 +324,23 @@ void VaultClashesOverEngineTest::oneAnswerForAllTheTakenNames()
     QCOMPARE(s_asked.size(), 1);
     QCOMPARE(vaultItems(shipped.rootId),
              QStringList({"a (2).txt=8", "a.txt=1", "b (2).txt=8", "b.txt=1", "c.txt=1"}));
+}
+
+void VaultClashesOverEngineTest::twoItemsOfOneNameInOneAdd()
+{
+    using namespace vaultclashesengine;
+    const QString home = QDir::homePath() + "/one name";
+    QVERIFY(writeFile(home + "/one/notes.txt", "one"));
+    QVERIFY(writeFile(home + "/two/notes.txt", "the second notes"));
+    ShippedVault shipped(home + "/key", "OneName");
+    QVERIFY2(shipped.ready(), "the shipped vault did not open");
+    // Into an empty vault: the second is asked about, and both are kept.
+    Seam seam;
+    s_answers << int(ClashQuestion::KeepBoth);
+    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/one/notes.txt"),
+                                 QUrl::fromLocalFile(home + "/two/notes.txt")}));
+    QCOMPARE(s_asked.size(), 1);
+    QCOMPARE(vaultItems(shipped.rootId), QStringList({"notes (2).txt=16", "notes.txt=3"}));
 }
 
 QX_TEST_CLASS(VaultClashesOverEngineTest)
