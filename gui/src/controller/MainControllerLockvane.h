@@ -231,10 +231,11 @@ class MainControllerLockvane : public AbstractMainController {
 
     // The one place where an add is sent to the engine, when no other add
     // runs: what the engine is asked to store is decided here, just before
-    // the request (a check of the items' names against the target folder
-    // belongs here; an add left with no item to send must then send
-    // nothing and show nothing: no pop-up, no tick, no message). On return
-    // the add runs (its end will come) or has ended (refused at once).
+    // the request, by the questions on the names the target folder holds
+    // then (decideNames); an add left with no item sends nothing and shows
+    // nothing (no pop-up, no tick, no message; the drop box's look ends).
+    // On return the add runs (its end will come) or has ended (refused at
+    // once, or nothing to send).
     void sendAdd(const HeldAdd& add);
     // The add's items after the questions on taken names, each with its
     // stored name ("": its own); false when the folder could not be listed.

@@ -45,7 +45,8 @@ bool sameFileBytes(const QString& a, const QString& b)
 {
     QFile first(a);
     QFile second(b);
-    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) || first.size() != second.size())
+    if (!first.open(QIODevice::ReadOnly) || !second.open(QIODevice::ReadOnly) ||
+        first.size() != second.size())
         return false;
     const qint64 chunk = 1 << 20;
     while (!first.atEnd()) {
@@ -97,7 +98,8 @@ QStringList clashes(const QString& staged, const QString& target, const QString&
     const EntryKind here = entryKindAt(staged);
     if (here == EntryKind::Folder && there == EntryKind::Folder) {
         for (const QString& name : folderEntries(staged))
-            found << clashes(joinedPath(staged, name), joinedPath(target, name), relative + QLatin1Char('/') + name);
+            found << clashes(joinedPath(staged, name), joinedPath(target, name),
+                             relative + QLatin1Char('/') + name);
     } else if (here != EntryKind::File || there != EntryKind::File || !sameFileBytes(staged, target)) {
         found << relative;
     }
@@ -121,7 +123,8 @@ bool place(const QString& staged, const QString& target, bool replace)
         return false;
     if (sameFileBytes(staged, target))
         return true;
-    return replace && ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+    return replace &&
+           ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
 }
 
 bool placeAs(const QString& staged, const QString& target)

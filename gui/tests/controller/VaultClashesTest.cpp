@@ -63,12 +63,13 @@ void VaultClashesTest::freeNames_data()
     QTest::addColumn<QStringList>("taken");
     QTest::addColumn<QString>("free");
     QTest::newRow("a file") << "notes.txt" << true << QStringList() << "notes (2).txt";
-    QTest::newRow("past a taken (2)") << "notes.txt" << true << QStringList({"notes (2).txt"}) << "notes (3).txt";
+    QTest::newRow("past a taken (2)")
+        << "notes.txt" << true << QStringList({"notes (2).txt"}) << "notes (3).txt";
     QTest::newRow("the last dot") << "photos.tar.gz" << true << QStringList() << "photos.tar (2).gz";
     QTest::newRow("a leading dot is no extension") << ".profile" << true << QStringList() << ".profile (2)";
     QTest::newRow("no extension") << "README" << true << QStringList() << "README (2)";
-    QTest::newRow("a folder keeps its dots") << "my.docs" << false << QStringList({"my.docs (2)"})
-                                             << "my.docs (3)";
+    QTest::newRow("a folder keeps its dots")
+        << "my.docs" << false << QStringList({"my.docs (2)"}) << "my.docs (3)";
 }
 
 void VaultClashesTest::freeNames()

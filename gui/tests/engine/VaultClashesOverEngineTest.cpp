@@ -129,15 +129,16 @@ void VaultClashesOverEngineTest::restoreOverDifferentFiles_data()
     using namespace vaultclashesengine;
     QTest::addColumn<int>("reply");
     QTest::addColumn<QStringList>("after");
-    const QStringList mine = {"a (2).txt=my second a", "a.txt=my a", "docs/c.txt=my c", "docs/inner/d.txt=dddd",
-                              "docs/mine.txt=mine"};
+    const QStringList mine = {"a (2).txt=my second a", "a.txt=my a", "docs/c.txt=my c",
+                              "docs/inner/d.txt=dddd", "docs/mine.txt=mine"};
     QTest::newRow("replace") << int(ClashQuestion::Replace)
                              << QStringList({"a (2).txt=my second a", "a.txt=vault a", "docs/c.txt=vault c",
                                              "docs/inner/d.txt=dddd", "docs/mine.txt=mine"});
     QTest::newRow("keep both") << int(ClashQuestion::KeepBoth)
                                << QStringList({"a (2).txt=my second a", "a (3).txt=vault a", "a.txt=my a",
                                                "docs (2)/c.txt=vault c", "docs (2)/inner/d.txt=dddd",
-                                               "docs/c.txt=my c", "docs/inner/d.txt=dddd", "docs/mine.txt=mine"});
+                                               "docs/c.txt=my c", "docs/inner/d.txt=dddd",
+                                               "docs/mine.txt=mine"});
     QTest::newRow("cancel") << int(ClashQuestion::Refuse) << mine;
 }
 
@@ -152,7 +153,8 @@ void VaultClashesOverEngineTest::restoreOverDifferentFiles()
     QVERIFY(writeFile(home + "/src/docs/inner/d.txt", "dddd"));
     ShippedVault shipped(home + "/key", "Restore");
     QVERIFY2(shipped.ready(), "the shipped vault did not open");
-    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/src/a.txt"), QUrl::fromLocalFile(home + "/src/docs")}));
+    QVERIFY(addToVault(shipped,
+                       {QUrl::fromLocalFile(home + "/src/a.txt"), QUrl::fromLocalFile(home + "/src/docs")}));
     // The user's folder: two files differ, one is the same.
     const QString out = home + "/out";
     QVERIFY(writeFile(out + "/a.txt", "my a"));
@@ -314,13 +316,15 @@ void VaultClashesOverEngineTest::oneAnswerForAllTheTakenNames()
     QVERIFY(writeFile(home + "/two/c.txt", "c"));
     ShippedVault shipped(home + "/key", "ForAll");
     QVERIFY2(shipped.ready(), "the shipped vault did not open");
-    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/one/a.txt"), QUrl::fromLocalFile(home + "/one/b.txt")}));
+    QVERIFY(addToVault(shipped,
+                       {QUrl::fromLocalFile(home + "/one/a.txt"), QUrl::fromLocalFile(home + "/one/b.txt")}));
 
     Seam seam;
     s_answers << int(ClashQuestion::KeepBoth);
     s_forAll = true;
-    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/two/a.txt"), QUrl::fromLocalFile(home + "/two/c.txt"),
-                                 QUrl::fromLocalFile(home + "/two/b.txt")}));
+    QVERIFY(addToVault(shipped,
+                       {QUrl::fromLocalFile(home + "/two/a.txt"), QUrl::fromLocalFile(home + "/two/c.txt"),
+                        QUrl::fromLocalFile(home + "/two/b.txt")}));
     QCOMPARE(s_asked.size(), 1);
     QCOMPARE(vaultItems(shipped.rootId),
              QStringList({"a (2).txt=8", "a.txt=1", "b (2).txt=8", "b.txt=1", "c.txt=1"}));

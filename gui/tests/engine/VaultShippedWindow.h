@@ -100,13 +100,15 @@ struct ShippedVault {
     ~ShippedVault()
     {
         flow.reset();
-        qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
+        qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
+            QSharedPointer<qx::model::ProfileModel>());
         qx::core::ProfileSettings::resetForTesting();
         qx::test::stop();
     }
     bool ready() const
     {
-        const QSharedPointer<qx::branding::IBranding> shipped = qx::branding::BrandingSingleton::getBranding();
+        const QSharedPointer<qx::branding::IBranding> shipped =
+            qx::branding::BrandingSingleton::getBranding();
         return entered && !shipped.isNull() && shipped->isLockvane() &&
                shipped->getBrandingName() == qx::test::kShippedProductLine;
     }

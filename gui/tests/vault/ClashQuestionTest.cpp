@@ -77,7 +77,9 @@ void ClashQuestionTest::theBoxForAllStaysUnderTheMessage()
         QVERIFY(question.label()->isVisible() && box->isVisible());
         QCoreApplication::processEvents();
         QVERIFY2(question.label()->geometry().bottom() < box->geometry().top(),
-                 qPrintable(QString("text to %1, box from %2").arg(question.label()->geometry().bottom()).arg(box->geometry().top())));
+                 qPrintable(QString("text to %1, box from %2")
+                                .arg(question.label()->geometry().bottom())
+                                .arg(box->geometry().top())));
         QCOMPARE(question.label()->text(), QString("a message"));
         question.hide();
         // The texts set again.

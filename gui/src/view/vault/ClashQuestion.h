@@ -27,8 +27,8 @@ class ClashQuestion : public MessageDialog {
 
     // The message (already translated), the keys of the default and the
     // refusing buttons, and whether the box "for all" is offered.
-    ClashQuestion(const QString& message, const QString& replaceKey, const QString& refuseKey, bool offerForAll,
-                  QWidget* parent = nullptr);
+    ClashQuestion(const QString& message, const QString& replaceKey, const QString& refuseKey,
+                  bool offerForAll, QWidget* parent = nullptr);
 
     // Null when not offered.
     QCheckBox* forAll() const { return forAll_; }
