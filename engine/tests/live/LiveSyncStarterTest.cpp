@@ -234,13 +234,19 @@ TEST(LiveStart, ASecondSyncEndStartsNoSecondWorker)
     live.start();
     ASSERT_TRUE(live.runner.recorder->waitForEnd());
     ASSERT_TRUE(waitUntil([&] { return live.liveRunning(); }));
+    // The first run's action may still be ending its own threads after its
+    // sync_end: count once it is off the queue.
+    ASSERT_TRUE(drain(*live.runner.queue));
     const auto first = live.liveThread();
     const int live1 = threadCount();
     live.current()->getObserver()->notify(nullptr); // the event is not looked at
     EXPECT_EQ(first, live.liveThread());
     EXPECT_EQ(live1, threadCount());
     live.stop();
-    EXPECT_EQ(before, threadCount());
+    // The stopped run's threads end on their own a moment after the stop:
+    // one left running for good still fails here.
+    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; })) << threadCount() << " threads, " << before
+                                                                     << " before";
 }
 
 TEST(LiveStart, StopRightAfterStartAndStopWhileWaitingLeaveNoThread)

@@ -1,21 +1,22 @@
 #pragma once
 // The start-up hooks' look for the login window: the first vault login
 // window shown. It is reported once through
-// `say` as "LOGIN <tray shown> <splash shown>" (1 or 0 each), then closed as
-// a user closes it, which ends the program. clickCloseControl says
-// "CLOSECONTROL <page>" ("install", "creation" or "login") instead and
-// clicks the close control of the page shown.
+// `say` as "LOGIN <tray shown> <splash shown>" (1 or 0 each) and
+// "LANGUAGE <the interface language's code>", then closed as a user closes
+// it, which ends the program. clickCloseControl says "CLOSECONTROL <page>"
+// ("install", "creation" or "login") instead and clicks the close control
+// of the page shown.
 
 #include "controller/AbstractAppController.h"
+#include "core/AppActionController.h"
 #include "core/QxApplication.h"
 #include "view/frame/QxWindow.h"
 #include "view/frame/SplashScreen.h"
 #include "view/tray/SysTray.h"
 #include "view/vault/LockvaneLoginWindow.h"
 
-#include <QPushButton>
-
 #include <QApplication>
+#include <QPushButton>
 #include <QString>
 
 namespace startuphook {
@@ -35,6 +36,7 @@ void closeLoginWindow(Say say)
         say(QStringLiteral("LOGIN\t%1\t%2")
                 .arg(appCtrl->sysTray() != nullptr && appCtrl->sysTray()->isVisible() ? 1 : 0)
                 .arg(splash != nullptr && splash->isVisible() ? 1 : 0));
+        say(QStringLiteral("LANGUAGE\t%1").arg(qx::core::AppActionController::getInstance()->getLanguage()));
         frame->close();
         return;
     }
