@@ -3,6 +3,7 @@
 #include "ui_LockvaneLoginWidget.h"
 
 #include "branding/BrandingSingleton.h"
+#include "controller/DamageMessages.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "model/LoginProfileModel.h"
@@ -54,7 +55,11 @@ void LockvaneLoginWidget::slot_localize()
     m_ui->passwordLbl->setText(text("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD"));
     m_ui->hintLink->setText(text("QT_QJ_NEED_HINT"));
     m_ui->changePasswordLink->setText(text("QT_SYNC_COMMAND_CHANGE_PWD"));
-    m_ui->passwordErrorMsg->setText(text("QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR"));
+    const QSharedPointer<model::ProfileModel> shown = m_loginModel->getProfile();
+    m_ui->passwordErrorMsg->setText(
+        !shown.isNull() && shown->isDamaged()
+            ? controller::DamageMessages::vaultReason(shown->getProfileName(), shown->getDamage())
+            : text("QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR"));
     m_ui->loginBtn->setText(text("QT_BACKUP_BCKP_ONLINE_ACCOUNT_MANAGEMENT_LOGIN"));
     m_ui->deleteButton->setText(QString());
     m_ui->deleteButton->setToolTip(text("QT_QJ_DELETE_VAULT_TOOLTIP"));
@@ -68,10 +73,13 @@ void LockvaneLoginWidget::initVaultList()
                &LockvaneLoginWidget::slot_profileSelectionChanged);
     m_vaults.clear();
     if (!m_controller.isNull())
-        m_controller->listProfiles(m_vaults);
+        m_controller->listProfilesWithDamaged(m_vaults);
     m_ui->vaultList->clear();
     for (const QSharedPointer<model::ProfileModel>& vault : m_vaults)
-        m_ui->vaultList->addItem(vault->getProfileName());
+        m_ui->vaultList->addItem(vault->isDamaged() ? AppActionController::translate(
+                                                          QStringLiteral("QT_QJ_DAMAGE_VAULT_LISTED"))
+                                                          .arg(vault->getProfileName())
+                                                    : vault->getProfileName());
     slot_profileSelectionChanged(0);
     connect(m_ui->vaultList, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &LockvaneLoginWidget::slot_profileSelectionChanged);
@@ -83,10 +91,22 @@ void LockvaneLoginWidget::slot_profileSelectionChanged(int index)
         return;
     const QSharedPointer<model::ProfileModel> vault = m_vaults.at(index);
     m_loginModel->setProfile(vault);
-    AppActionController::getInstance()->setLanguage(vault->getProfileLanguageBackup());
+    const bool damaged = vault->isDamaged();
+    // A damaged vault has no language, hint or password to offer; Login
+    // says why it does not open, with its path.
+    if (!damaged)
+        AppActionController::getInstance()->setLanguage(vault->getProfileLanguageBackup());
     slot_localize();
-    m_ui->hintLink->setEnabled(true);
+    m_ui->hintLink->setEnabled(!damaged);
     m_ui->hintLink->setStyleSheet(QStringLiteral("text-decoration : underline;"));
+    m_ui->changePasswordLink->setEnabled(!damaged);
+    m_ui->passwordLineEdit->setEnabled(!damaged);
+    if (damaged) {
+        m_ui->passwordLineEdit->clear();
+        m_ui->passwordErrorMsg->show();
+    } else {
+        m_ui->passwordErrorMsg->hide();
+    }
 }
 
 void LockvaneLoginWidget::slot_loginProfile()
