@@ -69,18 +69,26 @@ LockvaneLoginController::~LockvaneLoginController()
 
 void LockvaneLoginController::startLogin()
 {
-    if (backupActionController_.isNull() ||
-        !backupActionController_->isConfigFound(core::InstallPathSingleton::getInstallPath())) {
+    QList<QSharedPointer<model::ProfileModel> > vaults;
+    // A vault the engine cannot read is listed all the same (marked): it is
+    // no empty place to make a new vault in. A vault folder that cannot be
+    // looked into hides the configuration from the engine's check.
+    const bool configured = !backupActionController_.isNull() &&
+                            backupActionController_->isConfigFound(core::InstallPathSingleton::getInstallPath());
+    if (!backupActionController_.isNull())
+        backupActionController_->listProfilesWithDamaged(vaults);
+    if (!configured) {
+        for (int i = vaults.size() - 1; i >= 0; --i)
+            if (vaults.at(i)->getDamage() != QLatin1String("permission"))
+                vaults.removeAt(i);
+    }
+    if (!configured && vaults.isEmpty()) {
         if (installed_)
             emit signal_openSetup();
         else
             emit signal_openInstall();
         return;
     }
-    QList<QSharedPointer<model::ProfileModel> > vaults;
-    // A vault the engine cannot read is listed all the same (marked): it is
-    // no empty place to make a new vault in.
-    backupActionController_->listProfilesWithDamaged(vaults);
     if (vaults.isEmpty()) {
         emit signal_openSetup();
         return;

@@ -10,6 +10,9 @@
 //     the login model's profile, its language (a damaged one has none) the
 //     interface language (signal_languageChanged), then signal_openLogin();
 //     a configuration without any vault: signal_openSetup();
+//   - no configuration (the engine's check does not see one) but a vault
+//     whose folder cannot be read: the login page as above, that vault in
+//     its list;
 //   - no configuration: signal_openSetup() when no install step is needed
 //     (the program runs from its drive's root, or the command line gives a
 //     data path or --skipInstaller), else signal_openInstall().
