@@ -83,8 +83,8 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"QT_BACKUP_BCKP_", 242}, // with the name rule's two: too long, control character
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
-        {L"QT_QJ_", 60},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed
-                            // and the fifteen of damaged vaults ("QT_QJ_DAMAGE_")
+        {L"QT_QJ_", 61},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed
+                            // and the sixteen of damaged vaults ("QT_QJ_DAMAGE_")
         {L"QT_SYNC_", 168},
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},

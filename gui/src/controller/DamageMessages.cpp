@@ -16,13 +16,19 @@ QString damageText(const char* key)
     return core::AppActionController::translate(QLatin1String(key));
 }
 
-// The reason, what it means, and the path on a line of its own.
-view::MessageDialog* damageMessage(const QString& reason, const QString& meaning, const QString& path)
+// The reason, what it means, and the path, each a paragraph. The message's
+// width is fixed: the path may break after each separator (a zero-width
+// space), as a long one holds no other place to break.
+view::MessageDialog* damageMessage(view::QxWindow::TypeMessage type, const QString& reason, const QString& meaning,
+                                   const QString& path)
 {
-    QString text = reason + QLatin1Char('\n') + meaning;
-    if (!path.isEmpty())
-        text += QLatin1String("\n\n") + damageText("QT_QJ_DAMAGE_PATH").arg(QDir::toNativeSeparators(path));
-    return FlowDialogs::makeMessage(view::QxWindow::Error, text, false);
+    QString text = reason + QLatin1String("\n\n") + meaning;
+    if (!path.isEmpty()) {
+        QString shown = QDir::toNativeSeparators(path);
+        shown.replace(QDir::separator(), QString(QDir::separator()) + QChar(0x200B));
+        text += QLatin1String("\n\n") + damageText("QT_QJ_DAMAGE_PATH").arg(shown);
+    }
+    return FlowDialogs::makeMessage(type, text, false);
 }
 
 } // namespace
@@ -41,13 +47,15 @@ view::MessageDialog* DamageMessages::makeCatalogueMessage(const core::StoreDamag
     for (const auto& reason : kReasons)
         if (damage.damage == QLatin1String(reason.damage))
             key = reason.key;
-    return damageMessage(damageText(key), damageText("QT_QJ_DAMAGE_NOT_OPENED"), damage.path);
+    return damageMessage(view::QxWindow::Error, damageText(key), damageText("QT_QJ_DAMAGE_NOT_OPENED"),
+                         damage.path);
 }
 
 view::MessageDialog* DamageMessages::makeVaultMessage(const QString& name, const QString& damage,
                                                       const QString& path)
 {
-    return damageMessage(vaultReason(name, damage), damageText("QT_QJ_DAMAGE_NOT_OPENED"), path);
+    return damageMessage(view::QxWindow::Error, vaultReason(name, damage),
+                         damageText("QT_QJ_DAMAGE_NOTHING_CHANGED"), path);
 }
 
 view::MessageDialog* DamageMessages::makeFolderMessage(const core::StoreDamage& damage)
@@ -56,7 +64,8 @@ view::MessageDialog* DamageMessages::makeFolderMessage(const core::StoreDamage& 
                                             : damageText("QT_QJ_DAMAGE_FOLDERS_MANY")
                                                   .arg(damage.count < 0 ? QStringLiteral("?")
                                                                         : QString::number(damage.count));
-    return damageMessage(count, damageText("QT_QJ_DAMAGE_FOLDERS_OPENED"), damage.path);
+    // The vault is open: a warning, not an error.
+    return damageMessage(view::QxWindow::Warning, count, damageText("QT_QJ_DAMAGE_FOLDERS_OPENED"), damage.path);
 }
 
 QString DamageMessages::vaultReason(const QString& name, const QString& damage)

@@ -12,9 +12,12 @@
 // makeVaultMessage: a listed vault the engine cannot read (damage
 //   "settings" or "permission"): why it cannot be opened, nothing changed,
 //   and the path the engine gave (none when it gave none).
-// makeFolderMessage: the open vault's catalogue holds folders that do not
-//   reach its root (damage "folders" with its count): how many, that the
-//   vault is open and what that means, and the catalogue's path.
+// makeFolderMessage (a Warning header): the open vault's catalogue holds
+//   folders that do not reach its root (damage "folders" with its count):
+//   how many, that the vault is open and what that means, and the
+//   catalogue's path.
+// Paragraphs are parted by an empty line; the path may break after each
+// separator (a zero-width space follows it).
 // vaultReason(name, damage): the first line of makeVaultMessage, also the
 //   login page's line for a damaged vault.
 // refusalPath(message): the path after "Path1: " in an engine refusal's

@@ -87,6 +87,12 @@ QString vaultFolder(const QString& name)
     return QString();
 }
 
+// A message's text without the zero-width spaces that let its path break.
+QString shownText(const qx::test::ModalAnswer& answer)
+{
+    return answer.text().remove(QChar(0x200B));
+}
+
 bool fail(const QString& why)
 {
     std::printf("%s\n", qPrintable(why));
@@ -197,7 +203,9 @@ bool listedAndSaysWhy(const QString& name, const char* reasonKey, const QString&
         return fail("no login page over the damaged vault " + name + ", but " +
                     (window.widget().isNull() ? QString("none") : window.widget()->metaObject()->className()));
     const QString marked = said("QT_QJ_DAMAGE_VAULT_LISTED").arg(name);
-    if (!choose(*page, marked))
+    QComboBox* list = page->findChild<QComboBox*>("vaultList");
+    if (!choose(*page, name) || list->currentData(Qt::ToolTipRole).toString() != marked ||
+        list->itemIcon(list->currentIndex()).isNull())
         return fail("the vault is not listed as damaged: " + entries(*page));
     const QString reason = said(reasonKey).arg(name);
     QLabel* line = qx::test::child<QLabel>(*page, "passwordErrorMsg");
@@ -208,8 +216,7 @@ bool listedAndSaysWhy(const QString& name, const char* reasonKey, const QString&
     qx::test::child<QPushButton>(*page, "loginBtn")->click();
     if (!waitFor([&] { return answer.answered(); }))
         return fail("Login showed no message");
-    if (!answer.text().contains(reason) ||
-        !answer.text().contains(said("QT_QJ_DAMAGE_PATH").arg(QDir::toNativeSeparators(path))))
+    if (!answer.text().contains(reason) || !shownText(answer).contains(said("QT_QJ_DAMAGE_PATH").arg(path)))
         return fail("the message does not say why with the path " + path + ": " + answer.text());
     if (window.loginPage() != page || window.widget().data() != page || window.createPage() != nullptr)
         return fail("the login page was left");
@@ -290,8 +297,7 @@ void VaultDamageOverEngineTest::aDamagedCatalogueIsShownWithItsPathAndTheLoginPa
         qx::test::child<QPushButton>(*page, "loginBtn")->click();
         QVERIFY2(waitFor([&] { return answer.answered(); }), c.vault);
         QVERIFY2(answer.text().contains(said(c.reasonKey)), qPrintable(answer.text()));
-        QVERIFY2(answer.text().contains(said("QT_QJ_DAMAGE_PATH").arg(QDir::toNativeSeparators(catalogue))),
-                 qPrintable(answer.text()));
+        QVERIFY2(shownText(answer).contains(said("QT_QJ_DAMAGE_PATH").arg(catalogue)), qPrintable(answer.text()));
         QVERIFY2(!answer.text().contains(said("QT_BCK_ERROR_LOADING_DLL")), qPrintable(answer.text()));
         // The login page again, a new one, listing the vaults; nothing
         // written into the catalogue, no password kept.
@@ -450,7 +456,7 @@ void VaultDamageOverEngineTest::folderDamageIsShownOnceAfterLogin()
     QVERIFY(waitFor([&] { return shown == 1; }));
     QVERIFY2(text.contains(said("QT_QJ_DAMAGE_FOLDERS_ONE")), qPrintable(text));
     QVERIFY2(text.contains(said("QT_QJ_DAMAGE_FOLDERS_OPENED")), qPrintable(text));
-    QVERIFY2(text.contains(said("QT_QJ_DAMAGE_PATH").arg(QDir::toNativeSeparators(catalogue))), qPrintable(text));
+    QVERIFY2(text.remove(QChar(0x200B)).contains(said("QT_QJ_DAMAGE_PATH").arg(catalogue)), qPrintable(text));
     // Shown again, the window brings no second message.
     flow->openMainScreen();
     for (int turn = 0; turn < 5; ++turn)

@@ -14,6 +14,7 @@
 #include "view/vault/ChangePasswordWidget.h"
 #include "view/vault/DeleteProfileWidget.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 
 namespace qx {
@@ -75,11 +76,20 @@ void LockvaneLoginWidget::initVaultList()
     if (!m_controller.isNull())
         m_controller->listProfilesWithDamaged(m_vaults);
     m_ui->vaultList->clear();
-    for (const QSharedPointer<model::ProfileModel>& vault : m_vaults)
-        m_ui->vaultList->addItem(vault->isDamaged() ? AppActionController::translate(
-                                                          QStringLiteral("QT_QJ_DAMAGE_VAULT_LISTED"))
-                                                          .arg(vault->getProfileName())
-                                                    : vault->getProfileName());
+    // A damaged vault carries the warning mark (the field is too narrow for
+    // words), and says so in its tool tip and accessible text.
+    for (const QSharedPointer<model::ProfileModel>& vault : m_vaults) {
+        if (!vault->isDamaged()) {
+            m_ui->vaultList->addItem(vault->getProfileName());
+            continue;
+        }
+        const QString marked =
+            AppActionController::translate(QStringLiteral("QT_QJ_DAMAGE_VAULT_LISTED")).arg(vault->getProfileName());
+        m_ui->vaultList->addItem(QIcon(QStringLiteral(":/res/images/icon_warning.png")), vault->getProfileName());
+        const int row = m_ui->vaultList->count() - 1;
+        m_ui->vaultList->setItemData(row, marked, Qt::ToolTipRole);
+        m_ui->vaultList->setItemData(row, marked, Qt::AccessibleTextRole);
+    }
     slot_profileSelectionChanged(0);
     connect(m_ui->vaultList, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &LockvaneLoginWidget::slot_profileSelectionChanged);
@@ -101,6 +111,14 @@ void LockvaneLoginWidget::slot_profileSelectionChanged(int index)
     m_ui->hintLink->setStyleSheet(QStringLiteral("text-decoration : underline;"));
     m_ui->changePasswordLink->setEnabled(!damaged);
     m_ui->passwordLineEdit->setEnabled(!damaged);
+    // The links keep their room, so the rows of the page do not move.
+    for (QWidget* link : {static_cast<QWidget*>(m_ui->hintLink), static_cast<QWidget*>(m_ui->changePasswordLink)}) {
+        QSizePolicy kept = link->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        link->setSizePolicy(kept);
+        link->setVisible(!damaged);
+    }
+    m_ui->vaultList->setToolTip(m_ui->vaultList->itemData(index, Qt::ToolTipRole).toString());
     if (damaged) {
         m_ui->passwordLineEdit->clear();
         m_ui->passwordErrorMsg->show();
