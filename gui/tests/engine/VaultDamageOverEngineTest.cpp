@@ -33,6 +33,7 @@
 #include "vault/VaultRows.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneLoginWindow.h"
+#include "view/frame/MessageDialog.h"
 #include "view/vault/LockvaneMainWindow.h"
 
 #include <QApplication>
@@ -43,10 +44,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -438,14 +441,22 @@ void VaultDamageOverEngineTest::folderDamageIsShownOnceAfterLogin()
 
     // The main window of the shipped flow opens the vault, then the damage
     // shows, once.
+    // Each message counted once, however many ticks it takes to close;
+    // every modal dialog is closed.
     int shown = 0;
     QString text;
+    QList<QPointer<QDialog>> seen;
     QTimer answering;
     QObject::connect(&answering, &QTimer::timeout, [&] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ++shown;
-            for (QLabel* label : dialog->findChildren<QLabel*>("info"))
-                text = label->text();
+            if (seen.contains(dialog))
+                return;
+            seen << dialog;
+            // The main window's tutorial is no message.
+            if (auto* message = qobject_cast<qx::view::MessageDialog*>(dialog)) {
+                ++shown;
+                text = message->label()->text();
+            }
             dialog->done(QDialog::Accepted);
         }
     });
