@@ -365,6 +365,12 @@ QX_EXPORT const wchar_t* qxAPP_GetAppInfo(const wchar_t* applicationName);
 QX_EXPORT const wchar_t* qxAPP_GetProxySetting(bool system);
 QX_EXPORT const wchar_t* qxAPP_SetProxySetting(bool system, const wchar_t* host, int port, const wchar_t* user,
                                                const wchar_t* password);
+/* The engine's trace stays off for the rest of the process: its file is
+ * never looked for, opened or emptied, whatever exists under the working
+ * folder. Called first by a process that only asks a running copy (which
+ * may be tracing into that file) to stop. Never refuses; answers the empty
+ * text and leaves the channel as it is. */
+QX_EXPORT const wchar_t* qxAPP_KeepTraceOff(void);
 
 /* ---- Application services: tasks ----------------------------------------
  * Update, download, installer and device scan are queued; their results are

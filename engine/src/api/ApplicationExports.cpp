@@ -198,6 +198,13 @@ QX_EXPORT const wchar_t* qxAPP_Translate(const wchar_t* key)
     return runAppExport(s, [&]() -> const wchar_t* { return api::keep(answer, CoreRes::translate(api::text(key))); });
 }
 
+// No section of its own: it may be the first call of the process.
+QX_EXPORT const wchar_t* qxAPP_KeepTraceOff(void)
+{
+    qx::dbg::Log::keepOff();
+    return L"";
+}
+
 QX_EXPORT const wchar_t* qxAPP_SetLanguage(const wchar_t* language)
 {
     return runAppExport(shape("qxAPP_SetLanguage", L"[qxAPP_SetLanguage] Error"), [&]() -> const wchar_t* {

@@ -10,6 +10,7 @@
 #include <boost/iostreams/stream.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -87,21 +88,15 @@ bool traceFileExists(const boost::filesystem::path& folder)
     return !ec && boost::filesystem::exists(status);
 }
 
+// When the trace is off, the coarse monotonic time (nanoseconds) before
+// which no section looks for the file again; 0: look at the next opening.
+std::atomic<std::int64_t> nextLook{0};
+const std::int64_t kLookInterval = 1000000000;
+
 // Sets the stop flag when the engine library's static objects are destroyed;
 // from then on the trace stays off and the file is closed.
 struct StopAtExit {
-    ~StopAtExit()
-    {
-        try {
-            TraceState& st = traceState();
-            st.stopped = true;
-            boost::lock_guard<boost::mutex> lock(st.mutex);
-            Log::enabled_ = false;
-            st.output = nullptr;
-            st.file.reset();
-        } catch (...) {
-        }
-    }
+    ~StopAtExit() { Log::keepOff(); }
 };
 StopAtExit stopAtExit;
 
@@ -111,11 +106,6 @@ std::atomic<bool> Log::enabled_{false};
 const std::wstring Log::LOGFILE = L"log_FS.txt";
 
 namespace {
-
-// When the trace is off, the coarse monotonic time (nanoseconds) before
-// which no section looks for the file again; 0: look at the next opening.
-std::atomic<std::int64_t> nextLook{0};
-const std::int64_t kLookInterval = 1000000000;
 
 std::int64_t coarseNow()
 {
@@ -138,6 +128,21 @@ bool Log::worthOpening()
 void Log::lookForFileNow()
 {
     nextLook = 0;
+}
+
+void Log::keepOff()
+{
+    try {
+        TraceState& st = traceState();
+        st.stopped = true;
+        // No section comes as far as the lock again.
+        nextLook = std::numeric_limits<std::int64_t>::max();
+        boost::lock_guard<boost::mutex> lock(st.mutex);
+        enabled_ = false;
+        st.output = nullptr;
+        st.file.reset();
+    } catch (...) {
+    }
 }
 
 Log::Log(const std::string& name)

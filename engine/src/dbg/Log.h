@@ -18,7 +18,7 @@
 // folder or file. The file is opened without following a
 // symbolic link and is used only when it is a regular file owned by the
 // effective user; it is emptied when first opened. Once the process's static
-// clean-up has begun the trace stays off.
+// clean-up has begun, or keepOff was called, the trace stays off.
 //
 // Secrets never go into a line: append qx::dbg::redacted(value) instead
 // (Redacted.h).
@@ -68,6 +68,11 @@ class Log {
     // The next section opening looks for the file, however recently it was
     // looked for.
     static void lookForFileNow();
+    // Switches the trace off for the rest of the process: the file is closed
+    // (when it was open) and never looked for, opened or emptied again. For
+    // a process that only asks another one, which may be tracing into the
+    // same file, to stop. Only resetForTesting undoes it.
+    static void keepOff();
     static void setMaxDeepness(std::uint32_t depth);
     static std::uint32_t getMaxDeepness();
     // Writes one row per section name, longest total first: name, count,

@@ -34,8 +34,14 @@ class LoginItems {
     // Every item, in a stable order (positions count from 0).
     virtual int list(std::vector<LoginItem>& items) = 0;
     // Appends an item for the path; an item of the same path already there
-    // is replaced, so the path is never listed twice.
-    virtual int add(const std::string& path, bool hidden) = 0;
+    // is replaced, so the path is never listed twice. `program` is the file
+    // the session starts for it, an absolute path inside the bundle: an
+    // application installed under another name keeps its program's own name,
+    // and its folder holds other files beside it. Empty: the bundle's
+    // program named after the bundle, or the path itself when it is no
+    // bundle. A program outside the path is refused (paramErr), and one that
+    // is not a regular file there (fnfErr).
+    virtual int add(const std::string& path, bool hidden, const std::string& program) = 0;
     virtual int remove(size_t position) = 0;
 };
 

@@ -95,10 +95,15 @@ void ApplicationInstallerAction::execute()
     const std::wstring shortName = endsWithApp(sourceName_) ? sourceName_.substr(0, sourceName_.size() - 4)
                                                             : sourceName_;
     log << "install " << source << " as " << installed;
-    update::BundleSwap::install(source, installed, L"Contents/MacOS/" + shortName);
+    const std::wstring program = L"Contents/MacOS/" + shortName;
+    update::BundleSwap::install(source, installed, program);
     status = 0;
 
-    ServiceManager(installed, targetName_, alias_, version_).doRegister(false, false);
+    // The login item holds the bundle; the session starts the program the
+    // copy holds, which keeps its own name under the bundle's new one.
+    ServiceManager manager(installed, targetName_, alias_, version_);
+    manager.setProgram(fs::path(installed) / program);
+    manager.doRegister(false, false);
 }
 
 } // namespace tools

@@ -1,7 +1,9 @@
 #pragma once
 // Installs a copy of the running application's bundle under the name of
 // another application of the product line (the companion manager) and adds
-// it to the user's login items. Reports on the framework application's
+// it to the user's login items: the item holds the installed bundle and
+// starts the program it holds, <bundle>/Contents/MacOS/<source name>, which
+// keeps its name under the bundle's new one. Reports on the framework application's
 // event queue:
 //
 //   "application_installer_begin"   when it starts

@@ -47,15 +47,17 @@ std::string fileUrl(const std::string& path)
     return url;
 }
 
-int addLoginItem(const std::wstring& path, bool hidden)
+int addLoginItem(const std::wstring& path, bool hidden, const std::wstring& program = std::wstring())
 {
     std::string bytes;
+    std::string programBytes;
     try {
         bytes = narrowPath(path);
+        programBytes = narrowPath(program);
     } catch (const FileException&) {
         return platform::LoginItems::paramErr;
     }
-    return platform::Env::loginItems()->add(bytes, hidden);
+    return platform::Env::loginItems()->add(bytes, hidden, programBytes);
 }
 
 } // namespace
@@ -70,12 +72,19 @@ ServiceManager::ServiceManager(const boost::filesystem::path& applicationPath,
 
 ServiceManager::~ServiceManager() = default;
 
+void ServiceManager::setProgram(const boost::filesystem::path& program)
+{
+    m_program = program;
+}
+
 bool ServiceManager::installStartupItem(const boost::filesystem::path& path)
 {
     dbg::Log log("installStartupItem");
     const boost::filesystem::path& item = path.empty() ? m_applicationPath : path;
     try {
-        return addLoginItem(item.wstring(), false) == platform::LoginItems::noErr;
+        const bool own = withoutTrailingSlashes(item.string()) == withoutTrailingSlashes(m_applicationPath.string());
+        const std::wstring program = own ? m_program.wstring() : std::wstring();
+        return addLoginItem(item.wstring(), false, program) == platform::LoginItems::noErr;
     } catch (const std::exception&) {
         return false;
     }

@@ -5,8 +5,13 @@
 // one item and removal never touches another application's item whose path
 // merely contains this one. Shortcuts are not made on this platform.
 //
+// The login item holds the application (the bundle). The program it starts
+// is the bundle's own <Name>.app/Contents/MacOS/<Name> unless one is named
+// (setProgram): an application installed under another name keeps its
+// program's name, beside the engine library.
+//
 // Never throws; results are true/false. Any thread; no lock and no state
-// beyond the four values given at construction. Works through
+// beyond the values given at construction and to setProgram. Works through
 // platform::Env::loginItems().
 
 #include <boost/filesystem/path.hpp>
@@ -21,6 +26,10 @@ class ServiceManager {
     ServiceManager(const boost::filesystem::path& applicationPath, const std::wstring& applicationName,
                    const std::wstring& alias, const std::wstring& version);
     virtual ~ServiceManager();
+
+    // The program (an absolute path inside the application path) that the
+    // application path's login item starts; empty: the bundle's own.
+    void setProgram(const boost::filesystem::path& program);
 
     // Adds (or rewrites) the login item of the path, or of the application
     // path when the path is empty; false when the path does not exist or
@@ -44,6 +53,7 @@ class ServiceManager {
     std::wstring m_applicationName;
     std::wstring m_alias;
     std::wstring m_version;
+    boost::filesystem::path m_program;
 };
 
 } // namespace tools

@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 #include <atomic>
 #include <chrono>
@@ -149,6 +150,85 @@ TEST_F(AppServices, SetupWorksWhateverIsPendingAndTearDownTwiceIsHarmless)
     const std::wstring pending = ErrorChannel::application().text();
     EXPECT_EQ(str(qxAPP_TearDown()), pending) << "nothing to tear down: the channel as it is";
     EXPECT_EQ(ErrorChannel::application().text(), pending);
+}
+
+// A locale the system lacks, named by LANG or LC_*, is in force from the
+// library's load on: the set-up and every path conversion still work, and
+// the environment the program reads its language from is left as it was.
+// Each case is a fresh run of this test program (the child case below)
+// with that environment.
+namespace {
+
+const char* const kLocaleChild = "QX_TEST_LOCALE_CHILD";
+
+// The child's exit status, or -1 when it could not be started or did not
+// end within the bound (it is then killed).
+int runLocaleChild(const std::vector<std::string>& settings, const fs::path& data)
+{
+    std::vector<std::string> environment;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        if (entry.compare(0, 5, "LANG=") != 0 && entry.compare(0, 3, "LC_") != 0 &&
+            entry.compare(0, std::strlen(kLocaleChild), kLocaleChild) != 0)
+            environment.push_back(entry);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    environment.push_back(std::string(kLocaleChild) + "=" + data.string());
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(&entry[0]);
+    envp.push_back(nullptr);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=LocaleChild.SetsUpAndConvertsPaths";
+    char* argv[] = {const_cast<char*>(self.c_str()), &filter[0], nullptr};
+    pid_t pid = -1;
+    if (::posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0)
+        return -1;
+    int status = 0;
+    for (int i = 0; i < 6000; ++i) {
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return -1;
+}
+
+} // namespace
+
+TEST(LocaleChild, SetsUpAndConvertsPaths)
+{
+    const char* data = std::getenv(kLocaleChild);
+    if (data == nullptr)
+        GTEST_SKIP() << "run by AppServices.ALocaleTheSystemLacksStopsNothing";
+    const char* argv[] = {"/opt/App.app/Contents/MacOS/App", nullptr};
+    const std::wstring answer =
+        str(qxAPP_Setup(fs::path(data).wstring().c_str(), L"App.app", 1, const_cast<char**>(argv), L"LOCKVANEBRELLON"));
+    EXPECT_NE(answer.find(L"started=\"true\""), std::wstring::npos) << qx::tools::narrow(answer);
+    EXPECT_EQ(fs::path(L"/d/\u00e9t\u00e9").string(), "/d/\xc3\xa9t\xc3\xa9");
+    EXPECT_EQ(fs::path("/d/\xc3\xa9t\xc3\xa9").wstring(), L"/d/\u00e9t\u00e9");
+    EXPECT_EQ(std::getenv("LC_ALL") == nullptr ? std::string("(unset)") : std::string(std::getenv("LC_ALL")),
+              std::getenv("QX_TEST_LC_ALL"))
+        << "the environment is the user's";
+    qxAPP_TearDown();
+}
+
+TEST_F(AppServices, ALocaleTheSystemLacksStopsNothing)
+{
+    const std::vector<std::vector<std::string>> cases = {
+        {"LANG=xx_YY.UTF-8", "QX_TEST_LC_ALL=(unset)"},
+        {"LANG=C", "LC_MESSAGES=xx_YY.UTF-8", "QX_TEST_LC_ALL=(unset)"},
+        {"LC_ALL=xx_YY.UTF-8", "QX_TEST_LC_ALL=xx_YY.UTF-8"},
+        {"LANG=C.UTF-8", "QX_TEST_LC_ALL=(unset)"},
+    };
+    int n = 0;
+    for (const std::vector<std::string>& settings : cases) {
+        SCOPED_TRACE(settings.front());
+        const fs::path data = scratch / ("data" + std::to_string(++n));
+        fs::create_directories(data);
+        EXPECT_EQ(runLocaleChild(settings, data), 0);
+    }
 }
 
 TEST_F(AppServices, EveryRefusingFunctionAnswersThePendingDocumentUnchangedAndDoesNothing)

@@ -263,6 +263,35 @@ TEST_F(LogTest, FileCreatedMidRunStartsTheTraceAndIsEmptied)
     EXPECT_EQ(cell(lines[0], 0), "again(){");
 }
 
+// Kept off, the trace leaves another process's file as it is: not emptied
+// before it was ever opened, closed untouched when it was already open.
+TEST_F(LogTest, KeptOffItNeverTouchesTheFile)
+{
+    createLogFile("another process's first line\n");
+    Log::keepOff();
+    Log::lookForFileNow();
+    {
+        Log section("stopOnly");
+        section << "value = " << 1;
+    }
+    EXPECT_FALSE(Log::enabled_.load());
+    EXPECT_EQ(readFile(logFile()), "another process's first line\n");
+
+    Log::resetForTesting(m_dir);
+    createLogFile();
+    {
+        Log before("before");
+    }
+    Log::keepOff();
+    {
+        Log after("after");
+        after << "value = " << 2;
+    }
+    const std::vector<std::string> lines = splitLines(readFile(logFile()));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(cell(lines[0], 0), "before(){");
+}
+
 // With the trace off, sections do not look for the file each time; one
 // created while the program runs is still found within about a second.
 TEST_F(LogTest, FileCreatedWhileOffIsFoundWithinASecond)

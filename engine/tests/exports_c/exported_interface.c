@@ -114,6 +114,7 @@ static struct {
     Text1 translate;
     Text1 getAppInfo;
     Text0 tearDown;
+    Text0 keepTraceOff;
 } app;
 
 static void* library;
@@ -223,6 +224,7 @@ static void resolveDriven(void)
     RESOLVE_APP(translate, "qxAPP_Translate");
     RESOLVE_APP(getAppInfo, "qxAPP_GetAppInfo");
     RESOLVE_APP(tearDown, "qxAPP_TearDown");
+    RESOLVE_APP(keepTraceOff, "qxAPP_KeepTraceOff");
 #undef RESOLVE_APP
 }
 
@@ -475,6 +477,11 @@ static void applicationRoad(const char* tree)
     CHECK(wcscmp(answer, L"") == 0, "qxAPP_TearDown answered %ls", answer);
     answer = app.tearDown();
     CHECK(wcscmp(answer, L"") == 0 && app.isErrorSet() == 0, "a second qxAPP_TearDown answered %ls", answer);
+    /* Never refuses, and leaves a pending error where it is. */
+    app.translate(NULL);
+    answer = app.keepTraceOff();
+    CHECK(wcscmp(answer, L"") == 0 && app.isErrorSet() == 1, "qxAPP_KeepTraceOff answered %ls", answer);
+    app.clearLastError();
 
     pthread_mutex_lock(&appLock);
     CHECK(!appOtherUserData, "the application callback got another user-data pointer");

@@ -73,6 +73,38 @@ TEST_F(LoginItemsTest, ExecLineIsQuotedForTheDesktop)
     EXPECT_EQ(entry.compare(0, 16, "[Desktop Entry]\n"), 0);
 }
 
+// A bundle installed under another name keeps its program's name beside
+// other files: the named program is the one started, and the item still
+// holds the bundle alone.
+TEST_F(LoginItemsTest, ANamedProgramIsTheOneStarted)
+{
+    const fs::path app = bundle("Companion_Manager.app");
+    qx::test::writeFile(app / "Contents/MacOS/Program", "#!/bin/sh\n");
+    qx::test::writeFile(app / "Contents/MacOS/libqxBackup.so", "\x7f" "ELF");
+    ServiceManager manager(app, L"BackupManager", L"MANAGER", L"1.0.0");
+    for (const fs::path& outside : {scratch / "Apps/Other.app/Contents/MacOS/Program",
+                                    app / "Contents/MacOS/../../../Other.app/Program", app, app / ".."}) {
+        manager.setProgram(outside);
+        EXPECT_FALSE(manager.installStartupItem(fs::path())) << outside;
+    }
+    manager.setProgram(app / "Contents/MacOS/Missing");
+    EXPECT_FALSE(manager.installStartupItem(fs::path()));
+    EXPECT_TRUE(entryFiles().empty());
+    manager.setProgram(app / "Contents/MacOS/Program");
+    ASSERT_TRUE(manager.installStartupItem(fs::path()));
+    ASSERT_EQ(entryFiles(), std::vector<std::string>{"Companion_Manager.desktop"});
+    const std::string entry = readFile(autostart / "Companion_Manager.desktop");
+    EXPECT_NE(entry.find("\nExec=\"" + (app / "Contents/MacOS/Program").string() + "\"\n"), std::string::npos)
+        << entry;
+    EXPECT_EQ(ServiceManager::getAppLoginItemIndex(app.wstring()), 0);
+    // Another path given to the same manager starts its own program.
+    const fs::path other = bundle("Other.app");
+    qx::test::writeFile(other / "Contents/MacOS/Other", "#!/bin/sh\n");
+    ASSERT_TRUE(manager.installStartupItem(other));
+    EXPECT_NE(readFile(autostart / "Other.desktop").find("\nExec=\"" + (other / "Contents/MacOS/Other").string()),
+              std::string::npos);
+}
+
 TEST_F(LoginItemsTest, InstallingTwiceLeavesOneItem)
 {
     const fs::path app = bundle("Backup.app");

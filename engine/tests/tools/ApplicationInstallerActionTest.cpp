@@ -52,6 +52,8 @@ void makeBundle(const fs::path& bundle, const std::string& executable, const std
     fs::create_directories(bundle / "Contents/MacOS");
     fs::create_directories(bundle / "Contents/Resources");
     writeFile(bundle / "Contents/MacOS" / executable, "#!/bin/sh\n");
+    // The engine beside the program, as in the shipped bundle.
+    writeFile(bundle / "Contents/MacOS/libqxBackup.so", "\x7f" "ELF");
     writeFile(bundle / "Contents/Resources/version", version);
 }
 
@@ -81,13 +83,17 @@ TEST_F(Installer, InstallsRegistersAndReports)
     EXPECT_TRUE(fs::exists(scratch / "run/MorvaneBackup.app")) << "the running bundle stays";
     EXPECT_FALSE(fs::exists(scratch / "Applications/MorvaneBackup.app"));
 
-    // One autostart entry naming the installed bundle's program.
+    // One autostart entry: it holds the bundle and starts the program the
+    // copy holds, under its own name, with no argument.
     std::vector<fs::path> entries;
     for (fs::directory_iterator it(scratch / "config/autostart"), end; it != end; ++it)
         entries.push_back(it->path());
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_NE(readFile(entries[0]).find((installed / "Contents/MacOS/MorvaneBackup").string()), std::string::npos)
-        << readFile(entries[0]);
+    const std::string entry = readFile(entries[0]);
+    EXPECT_NE(entry.find("\nExec=\"" + (installed / "Contents/MacOS/MorvaneBackup").string() + "\"\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nX-qxBackup-Path=" + installed.string() + "\n"), std::string::npos) << entry;
 
     // Installing again replaces the copy and keeps one entry.
     makeBundle(scratch / "run/MorvaneBackup.app", "MorvaneBackup", "3");

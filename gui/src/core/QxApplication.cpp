@@ -133,6 +133,11 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
     const int asked = parser::CommandLineParser::actionIn(given);
     const bool stopOnly = asked == parser::CommandLineParser::ACTION_STOP ||
                           asked == parser::CommandLineParser::ACTION_QUICKSTOP;
+    // The running copy may be tracing into the file under this same
+    // folder, which a first opening here would empty: before any other
+    // engine call, this process's trace is kept off.
+    if (stopOnly)
+        qxAPP_KeepTraceOff();
     const QScopedPointer<QCoreApplication> application(stopOnly ? new QCoreApplication(argc, argv)
                                                                 : new QApplication(argc, argv));
     QCoreApplication::setApplicationName(QStringLiteral("MorvaneBackup"));

@@ -150,6 +150,7 @@ const ExportInfo kExports[] = {
     {"qxAPP_GetAppInfo", A, Policy::Refuses},
     {"qxAPP_GetProxySetting", A, Policy::Refuses},
     {"qxAPP_SetProxySetting", A, Policy::Refuses},
+    {"qxAPP_KeepTraceOff", A, Policy::Untouched},
 
     {"qxAPP_CheckForUpdate", A, Policy::Refuses},
     {"qxAPP_StartUpdateDownload", A, Policy::Refuses},

@@ -528,6 +528,11 @@ QX_EXPORT const wchar_t* qxAPP_Translate(const wchar_t* key)
     return textCall(__func__, {arg(key)});
 }
 
+QX_EXPORT const wchar_t* qxAPP_KeepTraceOff(void)
+{
+    return textCall(__func__, {});
+}
+
 QX_EXPORT const wchar_t* qxAPP_SetLanguage(const wchar_t* language)
 {
     return textCall(__func__, {arg(language)});

@@ -8,11 +8,20 @@
 //                   "down": nothing listens where the service is said to be
 //                   (the engine then names the provider "2");
 //                   unset: the program quits as soon as the application
-//                   engine reports its start
-// Reported: "STARTED" (the application engine started), "PROVIDER <p>" at
+//                   engine reports its start, unless one of the two below
+//                   is set (the update service is then unreachable too)
+//   QX_HOOK_INSTALL "manager": once the application engine started, the
+//                   companion manager is installed as the vault program
+//                   installs it; "INSTALLED <1|0>" when the installer ends,
+//                   and the program quits
+//   QX_HOOK_WAIT    set: nothing ends the run but a stop request (another
+//                   copy's --stop) or a signal
+// Reported: "STARTED" (the application engine started) with "CONTROLLER
+// <class of the application flow controller>" (which tells the edition's
+// mode: the manager's is LockvaneManagerController), "PROVIDER <p>" at
 // each announcement, "ENGINE" at each start of the backup engine,
-// "LOGIN <tray> <splash>" when the login window shows (it is then closed as
-// a user closes it), "REQUESTS <n>" (the update service's requests) and
+// "LOGIN <tray> <splash>" and "LANGUAGE <code>" when the login window shows
+// (it is then closed as a user closes it), "REQUESTS <n>" (the update service's requests) and
 // "ENGINEAFTER <answer>" (the backup engine asked for its profiles once the
 // program has quit) at the end.
 
@@ -105,11 +114,26 @@ void hook()
     qx::core::DesktopSettings::setCredentialStore(
         QSharedPointer<qx::core::ICredentialStore>(new qx::test::MemoryCredentialStore));
     const QString mode = qEnvironmentVariable("QX_HOOK_UPDATE");
+    const QString install = qEnvironmentVariable("QX_HOOK_INSTALL");
+    const bool wait = qEnvironmentVariableIsSet("QX_HOOK_WAIT");
     const QSharedPointer<qx::core::AppActionController> services = qx::core::AppActionController::getInstance();
-    QObject::connect(services.data(), &qx::core::AppActionController::signal_engineAppStarted, [mode] {
+    QObject::connect(services.data(), &qx::core::AppActionController::signal_engineAppStarted, [mode, install,
+                                                                                                 wait] {
         say(QStringLiteral("STARTED"));
+        say(QStringLiteral("CONTROLLER\t%1").arg(appCtrl.isNull() ? "" : appCtrl->metaObject()->className()));
+        if (install == QLatin1String("manager")) {
+            const QSharedPointer<qx::core::AppActionController> app = qx::core::AppActionController::getInstance();
+            QObject::connect(app.data(), &qx::core::AppActionController::signal_applicationInstallerEnd,
+                             [](bool success, const QString&) {
+                                 say(QStringLiteral("INSTALLED\t%1").arg(success ? 1 : 0));
+                                 qx::core::QxApplication::quit(false);
+                             });
+            app->installManagerSoftware();
+            return;
+        }
         if (mode.isEmpty()) {
-            qx::core::QxApplication::quit(false);
+            if (!wait)
+                qx::core::QxApplication::quit(false);
             return;
         }
         // The edition is known now, and with it the backup controller.
@@ -117,8 +141,12 @@ void hook()
                          &qx::core::BackupActionController::signal_engineStarted,
                          [] { say(QStringLiteral("ENGINE")); });
     });
-    if (mode.isEmpty())
+    if (mode.isEmpty()) {
+        // A run that goes on past the engine's start asks no real service.
+        if (wait || !install.isEmpty())
+            playUpdateService(QStringLiteral("down"));
         return;
+    }
     playUpdateService(mode);
     QObject::connect(services.data(), &qx::core::AppActionController::signal_startEngineBackup, [] {
         say(QStringLiteral("PROVIDER\t%1").arg(qx::core::AppActionController::getInstance()->getOnlineProvider()));

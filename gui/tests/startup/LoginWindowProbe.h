@@ -1,10 +1,12 @@
 #pragma once
 // The start-up hooks' look for the login window: the first vault login
 // window shown. It is reported once through
-// `say` as "LOGIN <tray shown> <splash shown>" (1 or 0 each), then closed as
-// a user closes it, which ends the program.
+// `say` as "LOGIN <tray shown> <splash shown>" (1 or 0 each) and
+// "LANGUAGE <the interface language's code>", then closed as a user closes
+// it, which ends the program.
 
 #include "controller/AbstractAppController.h"
+#include "core/AppActionController.h"
 #include "core/QxApplication.h"
 #include "view/frame/QxWindow.h"
 #include "view/frame/SplashScreen.h"
@@ -30,6 +32,7 @@ void closeLoginWindow(Say say)
         say(QStringLiteral("LOGIN\t%1\t%2")
                 .arg(appCtrl->sysTray() != nullptr && appCtrl->sysTray()->isVisible() ? 1 : 0)
                 .arg(splash != nullptr && splash->isVisible() ? 1 : 0));
+        say(QStringLiteral("LANGUAGE\t%1").arg(qx::core::AppActionController::getInstance()->getLanguage()));
         frame->close();
         return;
     }

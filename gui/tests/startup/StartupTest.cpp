@@ -224,6 +224,9 @@ class StartupTest : public QObject {
         QCOMPARE(run.exitCode, 1);
         QVERIFY2(run.errors.contains(QLatin1String("QT_BACKUP_STOP_NO_RUNNING_COPY")), qPrintable(run.errors));
         QVERIFY(metaTags(run).isEmpty());
+        // Before any other engine call, the trace is kept off.
+        QCOMPARE(run.names().value(0), QStringLiteral("qxAPP_KeepTraceOff"));
+        QCOMPARE(run.of(QStringLiteral("qxAPP_KeepTraceOff")).size(), 1);
         QVERIFY(run.of(QStringLiteral("qxAPP_Setup")).isEmpty());
         QVERIFY(run.of(QStringLiteral("qxAPP_Start")).isEmpty());
         QCOMPARE(run.line(QStringLiteral("VERSION")), QString());

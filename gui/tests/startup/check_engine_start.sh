@@ -8,7 +8,11 @@
 #   (provider "2"): one backup engine start, the tray shown, the splash
 #   closed, the vault login window shown, "eula.xml" holding the
 #   program's version (no configuration yet: no agreement asked); closing
-#   the login window quits with 0 and leaves the backup engine torn down.
+#   the login window quits with 0 and leaves the backup engine torn down;
+# - LANG or LC_ALL naming a locale the system lacks stops nothing: the road
+#   runs to the login window, whose language is still the one the locale's
+#   language code names (French), or English for a language the catalogue
+#   lacks (a French case is skipped where the system has fr_FR.UTF-8).
 #   check_engine_start.sh <program>
 set -euo pipefail
 program="$1"
@@ -50,4 +54,19 @@ for mode in none down; do
   eula=$(find "$scratch/device" -name eula.xml | head -n 1)
   [ -n "$eula" ] && grep -q 'version="1.1.19755"' "$eula" || fail "$mode: eula.xml does not hold 1.1.19755"
   echo "engine start ($mode): provider $provider, one engine start, login window, eula.xml 1.1.19755, quit with 0"
+done
+
+has_locale() { locale -a 2>/dev/null | tr 'A-Z' 'a-z' | sed 's/utf-8/utf8/' | grep -qx "$1"; }
+for setting in "LANG=fr_FR.UTF-8 FR" "LC_ALL=fr_FR.UTF-8 FR" "LANG=xx_YY.UTF-8 EN"; do
+  read -r variable language <<<"$setting"
+  if [ "$language" = FR ] && has_locale fr_fr.utf8; then
+    echo "engine start ($variable): skipped, the system has that locale"
+    continue
+  fi
+  scratch="$root/locale-${variable%%=*}-$language"
+  run "$scratch" QX_HOOK_UPDATE=down LC_ALL= LC_MESSAGES= LANG= "$variable"
+  [ "$status" -eq 0 ] || fail "$variable: the program ended with status $status"
+  grep -qx "LOGIN	1	0" <<<"$out" || fail "$variable: no login window"
+  grep -qx "LANGUAGE	$language" <<<"$out" || fail "$variable: the interface language is not $language"
+  echo "engine start ($variable): login window in $language, quit with 0"
 done

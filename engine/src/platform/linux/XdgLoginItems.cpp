@@ -276,8 +276,8 @@ std::string XdgLoginItems::programFor(const std::string& path)
         const std::string named = folder + name.substr(0, name.size() - 4);
         if (::lstat(named.c_str(), &st) == 0)
             return named;
-        // A bundle installed under another name (the companion manager)
-        // keeps its program's own name: the one program in the folder.
+        // A bundle renamed by hand keeps its program's own name: the one
+        // file in the folder. (The installer names its program.)
         std::string only;
         if (DIR* dir = ::opendir(folder.c_str())) {
             int count = 0;
@@ -338,12 +338,19 @@ int XdgLoginItems::list(std::vector<LoginItem>& items)
     return status;
 }
 
-int XdgLoginItems::add(const std::string& path, bool hidden)
+int XdgLoginItems::add(const std::string& path, bool hidden, const std::string& program)
 {
     if (path.empty() || path[0] != '/' || hasControlCharacter(path))
         return paramErr;
+    const std::string inside = withoutTrailingSlashes(path) + "/";
+    if (!program.empty() && (hasControlCharacter(program) || program.size() <= inside.size() ||
+                             program.compare(0, inside.size(), inside) != 0 ||
+                             program.find("/../") != std::string::npos || endsWith(program, "/..")))
+        return paramErr;
     struct stat st;
     if (::stat(path.c_str(), &st) != 0)
+        return fnfErr;
+    if (!program.empty() && (::lstat(program.c_str(), &st) != 0 || !S_ISREG(st.st_mode)))
         return fnfErr;
     std::string folder = autostartFolder();
     if (folder.empty() || !makeFolders(folder))
@@ -381,7 +388,7 @@ int XdgLoginItems::add(const std::string& path, bool hidden)
     content << kGroup << "\n"
             << "Type=Application\n"
             << "Name=" << escapeValue(name) << "\n"
-            << "Exec=" << escapeValue(quoteExecArgument(programFor(path))) << "\n"
+            << "Exec=" << escapeValue(quoteExecArgument(program.empty() ? programFor(path) : program)) << "\n"
             << "Terminal=false\n"
             << kPathKey << "=" << escapeValue(path) << "\n"
             << kHiddenKey << "=" << (hidden ? "true" : "false") << "\n";

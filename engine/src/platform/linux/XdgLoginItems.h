@@ -17,14 +17,14 @@ namespace platform {
 class XdgLoginItems : public LoginItems {
   public:
     int list(std::vector<LoginItem>& items) override;
-    int add(const std::string& path, bool hidden) override;
+    int add(const std::string& path, bool hidden, const std::string& program) override;
     int remove(size_t position) override;
 
     // The folder of the entries (not created).
     static std::string autostartFolder();
-    // The program a login item starts: the executable inside a bundle
-    // (<Name>.app/Contents/MacOS/<Name>, or the only program there when a
-    // bundle was installed under another name), else the path itself.
+    // The program a login item without a named program starts: the
+    // executable inside a bundle (<Name>.app/Contents/MacOS/<Name>, or the
+    // only file there), else the path itself.
     static std::string programFor(const std::string& path);
 
   private:
