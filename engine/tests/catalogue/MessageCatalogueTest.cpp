@@ -83,8 +83,9 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"QT_BACKUP_BCKP_", 242}, // with the name rule's two: too long, control character
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
-        {L"QT_QJ_", 61},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed
-                            // and the sixteen of damaged vaults ("QT_QJ_DAMAGE_")
+        {L"QT_QJ_", 71},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed,
+                            // the ten of the questions on taken names ("QT_QJ_CLASH_", "..._CLASH...") and
+                            // the sixteen of damaged vaults ("QT_QJ_DAMAGE_")
         {L"QT_SYNC_", 168},
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},
@@ -234,7 +235,7 @@ TEST(MessageCatalogue, TextsFollowTheCatalogueRules)
         endsInTab += text.back() == L'\t';
         EXPECT_EQ(text.find(L"$("), std::wstring::npos) << "row " << row;
     }
-    EXPECT_EQ(multiLine, 23); // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN"
+    EXPECT_EQ(multiLine, 27); // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN" and four questions on taken names
     EXPECT_EQ(endsInTab, 1);
 }
 

@@ -3,6 +3,7 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/FlowDialogs.h"
 #include "controller/OnlineBackupController.h"
+#include "controller/VaultClashes.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -14,6 +15,7 @@
 #include "model/VaultAddModel.h"
 #include "parser/BackupStartEventParser.h"
 #include "view/frame/MessageDialog.h"
+#include "view/vault/ClashQuestion.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,7 +24,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QScopedPointer>
+#include <QSet>
+#include <QTemporaryDir>
 
 namespace qx {
 namespace controller {
@@ -34,6 +39,29 @@ const char kGeneralError[] = "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED";
 MainControllerLockvane::FolderChooser s_folderChooser = nullptr;
 MainControllerLockvane::Opener s_opener = nullptr;
 MainControllerLockvane::SlotProbe s_slotProbe = nullptr;
+MainControllerLockvane::QuestionAnswerer s_answerer = nullptr;
+
+// How many clashing paths the restore question names.
+const int kNamedClashes = 5;
+
+// A name as the vault compares names: letter case of a-z aside.
+QString vaultNameKey(const QString& name)
+{
+    QString key = name;
+    for (QChar& c : key)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return key;
+}
+
+// The name a dropped local file gets in the vault ("" for no local file, or
+// the root).
+QString droppedTopName(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QString();
+    return QFileInfo(QDir::cleanPath(url.toLocalFile())).fileName();
+}
 
 bool openOnDesktop(const QUrl& url)
 {
@@ -113,6 +141,51 @@ void MainControllerLockvane::setSlotProbeForTesting(SlotProbe probe)
     s_slotProbe = probe;
 }
 
+void MainControllerLockvane::setQuestionAnswererForTesting(QuestionAnswerer answerer)
+{
+    s_answerer = answerer;
+}
+
+int MainControllerLockvane::ask(view::ClashQuestion* question, bool* forAll)
+{
+    const QScopedPointer<view::ClashQuestion> owned(question);
+    const int answer = s_answerer ? s_answerer(question) : question->exec();
+    if (forAll != nullptr)
+        *forAll = question->isForAll();
+    return answer;
+}
+
+view::ClashQuestion* MainControllerLockvane::makeRestoreClashQuestion(const QStringList& paths)
+{
+    QStringList named;
+    for (int i = 0; i < paths.size() && i < kNamedClashes; ++i)
+        named << QStringLiteral("•  ") + QDir::toNativeSeparators(paths.at(i));
+    if (paths.size() > kNamedClashes)
+        named << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_CLASH_MORE"))
+                     .arg(paths.size() - kNamedClashes);
+    const QString list = named.join(QLatin1String("\r\n"));
+    const QString text =
+        paths.size() == 1
+            ? core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_CLASH_ONE")).arg(list)
+            : core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_CLASH"))
+                  .arg(paths.size())
+                  .arg(list);
+    return new view::ClashQuestion(text, QStringLiteral("QT_QJ_CLASH_REPLACE"),
+                                   QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), false);
+}
+
+view::ClashQuestion* MainControllerLockvane::makeAddClashQuestion(const QString& name, bool asFolder,
+                                                                  const QString& freeName)
+{
+    const QString text =
+        core::AppActionController::translate(asFolder ? QStringLiteral("QT_QJ_ADD_CLASH_FOLDER")
+                                                      : QStringLiteral("QT_QJ_ADD_CLASH_FILE"))
+            .arg(name, freeName);
+    return new view::ClashQuestion(text,
+                                   asFolder ? QStringLiteral("QT_QJ_CLASH_MERGE") : QStringLiteral("QT_QJ_CLASH_REPLACE"),
+                                   QStringLiteral("QT_QJ_CLASH_SKIP"), true);
+}
+
 // The application controller and the main window act on these.
 void MainControllerLockvane::slot_devicePlugged(bool)
 {
@@ -154,14 +227,84 @@ void MainControllerLockvane::sendHeldAdds()
         sendAdd(heldAdds_.takeFirst());
 }
 
+bool MainControllerLockvane::decideNames(const QString& targetId, QList<QUrl>& urls, QStringList& storedNames)
+{
+    QList<core::BackupActionController::VaultChild> children;
+    if (bridge_.isNull() || !bridge_->vaultChildren(targetId, children))
+        return false;
+    // The vault folder's names, each with whether it is a file.
+    QHash<QString, bool> held;
+    for (const core::BackupActionController::VaultChild& child : children)
+        held.insert(vaultNameKey(child.name), child.isFile);
+    QSet<QString> requested;
+    for (const QUrl& url : urls)
+        if (!droppedTopName(url).isEmpty())
+            requested << vaultNameKey(droppedTopName(url));
+    // The names the items kept so far get, each with whether it is a file.
+    QHash<QString, bool> kept;
+    const auto taken = [&](const QString& name) {
+        const QString key = vaultNameKey(name);
+        return held.contains(key) || requested.contains(key) || kept.contains(key);
+    };
+    int forAll = -1;
+    QList<QUrl> sent;
+    storedNames.clear();
+    for (const QUrl& url : urls) {
+        const QString name = droppedTopName(url);
+        const QString key = vaultNameKey(name);
+        const bool isFile = !QFileInfo(QDir::cleanPath(url.toLocalFile())).isDir();
+        if (name.isEmpty() || (!held.contains(key) && !kept.contains(key))) {
+            sent << url;
+            storedNames << QString();
+            if (!name.isEmpty())
+                kept.insert(key, isFile);
+            continue;
+        }
+        const bool heldIsFile = held.contains(key) ? held.value(key) : kept.value(key);
+        const QString free = clashes::freeName(name, isFile, taken);
+        int answer = forAll;
+        if (answer < 0) {
+            bool always = false;
+            answer = ask(makeAddClashQuestion(name, !isFile && !heldIsFile, free), &always);
+            if (always)
+                forAll = answer;
+        }
+        if (answer == view::ClashQuestion::Replace) {
+            sent << url;
+            storedNames << QString();
+        } else if (answer == view::ClashQuestion::KeepBoth) {
+            sent << url;
+            storedNames << free;
+            kept.insert(vaultNameKey(free), isFile);
+        }
+    }
+    urls = sent;
+    return true;
+}
+
 void MainControllerLockvane::sendAdd(const HeldAdd& add)
 {
+    QList<QUrl> urls = add.urls;
+    QStringList storedNames;
+    // A drop of no local file goes nowhere: the bridge's network drop ends it.
+    const bool local = !parser::BackupStartEventParser::droppedValues(urls).isEmpty();
+    if (local) {
+        if (!decideNames(add.targetId, urls, storedNames)) {
+            emit signal_dropCompleted(false);
+            showError(QLatin1String(kGeneralError));
+            return;
+        }
+        // Every item skipped: nothing to send, nothing to wait for.
+        if (parser::BackupStartEventParser::droppedValues(urls).isEmpty()) {
+            emit signal_dropCompleted(false);
+            return;
+        }
+    }
     emit signal_showPleaseWait(view::PleaseWaitDrop);
     addRunning_ = true;
-    // A drop of no local file goes nowhere: the bridge's network drop ends it.
-    if (!parser::BackupStartEventParser::droppedValues(add.urls).isEmpty())
-        addModel_->begin(add.urls);
-    if (!bridge_.isNull() && bridge_->secureDropItems(add.targetId, add.urls))
+    if (local)
+        addModel_->begin(urls);
+    if (!bridge_.isNull() && bridge_->secureDropItems(add.targetId, urls, storedNames))
         return;
     // Refused: no end will come.
     addModel_->abandon();
@@ -401,6 +544,19 @@ void MainControllerLockvane::initiateRestoreItem(PendingAction action, const QLi
     slot_initNbFile4PleaseWait();
     restoreDestination_ = destination;
     restoreIntoTemporary_ = action != RestoreToFolder;
+    runNames_.clear();
+    for (const Entry& entry : entries)
+        runNames_ << entry.name;
+    if (!restoreIntoTemporary_) {
+        // Nothing of the user's is touched before the restored items are
+        // known: they go to a folder of the program's own first, on the same
+        // file system, and are renamed into place from there.
+        chosenFolder_ = destination;
+        staging_.reset(QDir::isRelativePath(destination)
+                           ? nullptr
+                           : new QTemporaryDir(childPath(destination, QStringLiteral(".vault-restore-XXXXXX"))));
+        restoreDestination_ = staging_ && staging_->isValid() ? staging_->path() : QString();
+    }
     if (!restoreOneItem())
         manageRestore(true);
 }
@@ -421,7 +577,7 @@ bool MainControllerLockvane::restoreOneItem()
         // The program's own earlier copy.
         bridge_->deleteFileOrFolder(target);
     } else {
-        const QFileInfo existing(target);
+        const QFileInfo existing(childPath(chosenFolder_, entry.name));
         if (existing.isSymLink())
             return false;
         if (existing.exists() && existing.isDir() == entry.isFile)
@@ -469,10 +625,56 @@ void MainControllerLockvane::doAction()
     case CopyAction:
         copyToClipboard();
         break;
+    case RestoreToFolder:
+        placeRestored();
+        break;
     default:
         displayFilesError(action);
         break;
     }
+}
+
+void MainControllerLockvane::placeRestored()
+{
+    const QString staging = restoreDestination_;
+    QStringList clashing;
+    QList<bool> hasClash;
+    for (const Entry& entry : restored_) {
+        const QStringList found =
+            clashes::clashes(childPath(staging, entry.name), childPath(chosenFolder_, entry.name), entry.name);
+        hasClash << !found.isEmpty();
+        clashing << found;
+    }
+    int answer = view::ClashQuestion::Replace;
+    if (!clashing.isEmpty()) {
+        emit signal_hidePleaseWait();
+        answer = ask(makeRestoreClashQuestion(clashing));
+    }
+    if (answer != view::ClashQuestion::Refuse) {
+        QSet<QString> given;
+        const auto taken = [&](const QString& name) {
+            return clashes::existsAt(childPath(chosenFolder_, name)) || runNames_.contains(name) ||
+                   given.contains(name);
+        };
+        for (int i = 0; i < restored_.size(); ++i) {
+            const Entry& entry = restored_.at(i);
+            const QString staged = childPath(staging, entry.name);
+            bool placed = false;
+            if (hasClash.at(i) && answer == view::ClashQuestion::KeepBoth) {
+                const QString free = clashes::freeName(entry.name, entry.isFile, taken);
+                given << free;
+                placed = clashes::placeAs(staged, childPath(chosenFolder_, free));
+            } else {
+                placed = clashes::place(staged, childPath(chosenFolder_, entry.name),
+                                        answer == view::ClashQuestion::Replace);
+            }
+            if (!placed)
+                failedItems_ << entry.name;
+        }
+    }
+    // What stayed staged goes with it.
+    staging_.reset();
+    displayFilesError(RestoreToFolder, clashing.isEmpty());
 }
 
 void MainControllerLockvane::openEncryptedFile()
@@ -528,9 +730,10 @@ void MainControllerLockvane::copyToClipboard()
     displayFilesError(CopyAction);
 }
 
-void MainControllerLockvane::displayFilesError(int action)
+void MainControllerLockvane::displayFilesError(int action, bool hide)
 {
-    emit signal_hidePleaseWait();
+    if (hide)
+        emit signal_hidePleaseWait();
     if (failedItems_.isEmpty())
         return;
     const QString text = core::AppActionController::translate(

@@ -22,7 +22,20 @@
 // with the detail (the cause and the items not added) as a second line,
 // 769 "BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL", 772
 // "QT_QJ_ERROR_DROPPED_FROM_NETWORK", any other the general error. The next
-// held add is sent once the message is closed. A drop the bridge refuses at
+// held add is sent once the message is closed. Before an add is sent, the
+// names of its top-level local items are looked up among the children of
+// the target vault folder, as the engine lists them (names compared as the
+// vault does, letter case of a-z aside), and among the items of the same
+// add kept before them. For each taken name a question
+// (makeAddClashQuestion) offers "Replace" (the default; "Merge" when both
+// are folders: the engine updates the vault's items of those names), "Keep
+// both" (the item is sent with a stored name, the first free "name (N)
+// [.ext]" of that folder and of the add's items; the user's file is never
+// copied or renamed for it) or "Skip" (left out of the request); its box
+// lets the answer stand for the add's next taken names. An add left with no
+// item sends nothing, shows no pop-up and ends the drop box's look without
+// a tick; a lookup the engine refuses sends nothing and shows the general
+// error. A drop the bridge refuses at
 // once hides the pop-up, ends the drop box's look and shows the general
 // error. stopAdding (the pop-up's Stop) stops the running add and forgets
 // the held ones.
@@ -40,14 +53,23 @@
 // meanwhile. An item fails without a request when its name is not one path
 // component ("", ".", "..", "/" or NUL in it), or when, in a folder of the
 // user, a folder stands where a file would go or the reverse (a link counts
-// as neither). Nothing of the user's is deleted first: a same-name folder is
-// merged into and a same-name file replaced by the engine as a whole, so a
-// failed restore leaves it. Only in the private temporary restore folder is
-// an earlier copy deleted first.
+// as neither). Only in the private temporary restore folder is an earlier
+// copy deleted first.
 // - Copy: into the temporary restore folder; the restored items (and only
 //   they; none leaves the clipboard untouched) go to the clipboard as file
 //   URLs, the "text/id-list" ids and "x-special/gnome-copied-files".
-// - Restore to a chosen folder: failures are reported.
+// - Restore to a chosen folder: the items are restored into a staging
+//   folder of the program's own inside the chosen folder (hidden, on the
+//   same file system, removed at the run's end whatever happened). Once all
+//   are there, every restored file that would replace a different one
+//   (size or bytes; controller/VaultClashes) is listed; with none the items
+//   are renamed into place (folders merged into). With some, one question
+//   for the run (makeRestoreClashQuestion: the first paths and their
+//   count): "Replace" writes over those files only, "Keep both" renames each
+//   clashing top-level item as a whole beside the user's under the first
+//   free "name (N)[.ext]" (free in the folder and among the run's items),
+//   "Cancel" writes nothing. Nothing of the user's is deleted, ever; parts
+//   that cannot be placed fail their item. Failures are reported.
 // - Open (also a double click on a file): after the read-only notice, the
 //   current item into the temporary restore folder, made owner-read-only
 //   (0400) and handed to the desktop as a file URL; not opened when its
@@ -80,7 +102,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <memory>
+
 class QMimeData;
+class QTemporaryDir;
 class QWidget;
 
 namespace qx {
@@ -93,8 +118,9 @@ class FileListModelLockvane;
 class VaultAddModel;
 } // namespace model
 namespace view {
+class ClashQuestion;
 class MessageDialog;
-}
+} // namespace view
 
 namespace controller {
 
@@ -132,6 +158,17 @@ class MainControllerLockvane : public AbstractMainController {
     // folder chooser).
     typedef QString (*FolderChooser)(QWidget* parent, const QString& caption);
     static void setFolderChooserForTesting(FolderChooser chooser);
+    // The questions on taken names, not yet run: a restore's clashing paths
+    // (relative to the chosen folder), and an add's item of that name
+    // (asked as a folder when both are folders) with the name Keep both
+    // stores it under.
+    static view::ClashQuestion* makeRestoreClashQuestion(const QStringList& paths);
+    static view::ClashQuestion* makeAddClashQuestion(const QString& name, bool asFolder, const QString& freeName);
+    // Tests: what answers those questions in place of the user (null: the
+    // question is run); it may tick the question's box "for all" before it
+    // returns a view::ClashQuestion::Answer.
+    typedef int (*QuestionAnswerer)(view::ClashQuestion* question);
+    static void setQuestionAnswererForTesting(QuestionAnswerer answerer);
     // Tests: what hands a file to the desktop (null: QDesktopServices).
     typedef bool (*Opener)(const QUrl& url);
     static void setOpenerForTesting(Opener opener);
@@ -194,16 +231,27 @@ class MainControllerLockvane : public AbstractMainController {
 
     // The one place where an add is sent to the engine, when no other add
     // runs: what the engine is asked to store is decided here, just before
-    // the request (a check of the items' names against the target folder
-    // belongs here; an add left with no item to send must then send
-    // nothing and show nothing: no pop-up, no tick, no message). On return
-    // the add runs (its end will come) or has ended (refused at once).
+    // the request, by the questions on the names the target folder holds
+    // then (decideNames); an add left with no item sends nothing and shows
+    // nothing (no pop-up, no tick, no message; the drop box's look ends).
+    // On return the add runs (its end will come) or has ended (refused at
+    // once, or nothing to send).
     void sendAdd(const HeldAdd& add);
+    // The add's items after the questions on taken names, each with its
+    // stored name ("": its own); false when the folder could not be listed.
+    bool decideNames(const QString& targetId, QList<QUrl>& urls, QStringList& storedNames);
+    // Runs the question (or the test's answerer); `forAll` tells whether
+    // its box was ticked.
+    static int ask(view::ClashQuestion* question, bool* forAll = nullptr);
+    // Moves a restore run's staged items into the chosen folder, after the
+    // question when some clash.
+    void placeRestored();
     // Sends the held adds, in order, while none runs.
     void sendHeldAdds();
     QString getTempRestorePath() const;
-    // Hides the pop-up and reports the run's failed items.
-    void displayFilesError(int action);
+    // Hides the pop-up (unless hidden already) and reports the run's failed
+    // items.
+    void displayFilesError(int action, bool hide = true);
     void openEncryptedFile();
     bool restoreOneItem();
     QMimeData* prepareMimeData(const QList<Entry>& entries) const;
@@ -226,6 +274,11 @@ class MainControllerLockvane : public AbstractMainController {
     QSharedPointer<core::BackupActionController> bridge_;
     int processedCount_;
     QString restoreDestination_;
+    // A restore into a folder of the user: that folder, the staging folder
+    // inside it, and the names of the run's items.
+    QString chosenFolder_;
+    std::unique_ptr<QTemporaryDir> staging_;
+    QStringList runNames_;
     bool restoreRunning_;
     bool restoreIntoTemporary_;
     int pendingDeletes_;

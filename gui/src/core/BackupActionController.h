@@ -83,7 +83,12 @@
 // "sync_end": BackupStartEventParser::beginDropRun); a refused one is
 // cleared and leaves it as it was. A drop
 // without any local file sends nothing and emits signal_networkDropped("",
-// 772, ""). An upload ends with "online_drop_end", or with an "exception"
+// 772, ""). secureDropItems may give items a name of their own in the vault
+// folder (storedNames[i] for urls[i]; empty: the item's own name), sent as
+// the <uri>'s storedName; the user's file is never renamed for it.
+// vaultChildren lists a vault folder's children as the engine holds them
+// (qxBackup_GetChildren then qxBackup_ReadItems): false, the error cleared,
+// when either refuses. An upload ends with "online_drop_end", or with an "exception"
 // event when the engine could not start it (no online login): either brings
 // syncInProgress down.
 //
@@ -267,7 +272,14 @@ class BackupActionController : public IActionController {
     // are removed, never followed); false when the engine refused, its error
     // cleared.
     bool deleteFileOrFolder(QString path);
-    bool secureDropItems(const QString& destinationId, const QList<QUrl>& urls);
+    bool secureDropItems(const QString& destinationId, const QList<QUrl>& urls,
+                         const QStringList& storedNames = QStringList());
+    // A child of a vault folder: its name and whether it is a file.
+    struct VaultChild {
+        QString name;
+        bool isFile;
+    };
+    bool vaultChildren(const QString& folderId, QList<VaultChild>& children);
     void stopDropping();
     // Whether work the program started (a backup, a drop) is running and its
     // events feed the progress model.
@@ -384,7 +396,8 @@ class BackupActionController : public IActionController {
     // drop export, called with the destination and the dropped-items list.
     using DropExport = const wchar_t* (*)(const wchar_t*, const wchar_t*);
     enum class DropOutcome { Sent, Refused, FromNetwork };
-    DropOutcome dropLocalFiles(DropExport send, const QString& destination, const QList<QUrl>& urls);
+    DropOutcome dropLocalFiles(DropExport send, const QString& destination, const QList<QUrl>& urls,
+                               const QStringList& storedNames = QStringList());
     // An upload of dropped files has ended (its end event, or the exception
     // that stopped it).
     void endOnlineDrop();

@@ -103,6 +103,38 @@ QString BackupActionController::readItems(QString ids, int, QString)
     return RequestResult::fromXml(answer).isError() ? QString() : answer;
 }
 
+bool BackupActionController::vaultChildren(const QString& folderId, QList<VaultChild>& children)
+{
+    children.clear();
+    QString ids;
+    {
+        QMutexLocker lock(&engineMutex);
+        ids = fromEngine(qxBackup_GetChildren(toEngine(folderId).c_str(), 0));
+    }
+    if (clearedError(ids))
+        return false;
+    QDomDocument idDocument;
+    if (!idDocument.setContent(ids))
+        return false;
+    if (idDocument.documentElement().firstChildElement(QStringLiteral("id")).isNull())
+        return true;
+    QString items;
+    {
+        QMutexLocker lock(&engineMutex);
+        items = fromEngine(qxBackup_ReadItems(toEngine(ids).c_str(), 0));
+    }
+    if (clearedError(items))
+        return false;
+    QDomDocument document;
+    if (!document.setContent(items))
+        return false;
+    const QDomElement list = document.documentElement();
+    for (QDomElement item = list.firstChildElement(); !item.isNull(); item = item.nextSiblingElement())
+        children << VaultChild{item.firstChildElement(QStringLiteral("name")).text(),
+                               item.firstChildElement(QStringLiteral("leaf")).text() == QLatin1String("true")};
+    return true;
+}
+
 bool BackupActionController::readChildren(const QString& id, unsigned long itemsPerEvent)
 {
     return !clearedError(fromEngine(qxBackup_ReadChildren(toEngine(id).c_str(), itemsPerEvent)));
@@ -211,16 +243,18 @@ bool BackupActionController::deleteFileOrFolder(QString path)
     return !clearedError(fromEngine(qxBackup_DeleteFileOrFolder(toEngine(path).c_str())));
 }
 
-bool BackupActionController::secureDropItems(const QString& destinationId, const QList<QUrl>& urls)
+bool BackupActionController::secureDropItems(const QString& destinationId, const QList<QUrl>& urls,
+                                             const QStringList& storedNames)
 {
-    const DropOutcome outcome = dropLocalFiles(&qxBackup_SecureDroppedItems, destinationId, urls);
+    const DropOutcome outcome = dropLocalFiles(&qxBackup_SecureDroppedItems, destinationId, urls, storedNames);
     if (outcome == DropOutcome::Sent)
         parser::BackupStartEventParser::beginDropRun(syncStartModel);
     return outcome != DropOutcome::Refused;
 }
 
 BackupActionController::DropOutcome BackupActionController::dropLocalFiles(DropExport send, const QString& destination,
-                                                                           const QList<QUrl>& urls)
+                                                                           const QList<QUrl>& urls,
+                                                                           const QStringList& storedNames)
 {
     if (parser::BackupStartEventParser::droppedValues(urls).isEmpty()) {
         // Dropped from the network: the windows tell the user so.
@@ -231,7 +265,7 @@ BackupActionController::DropOutcome BackupActionController::dropLocalFiles(DropE
     const bool wasInProgress = syncInProgress;
     syncInProgress = true;
     syncStartModel = model::ModelLazyFactory::getSyncStartModel();
-    const QString dropped = parser::BackupStartEventParser::serializeDroppedItems(urls);
+    const QString dropped = parser::BackupStartEventParser::serializeDroppedItems(urls, storedNames);
     if (!clearedError(fromEngine(send(toEngine(destination).c_str(), toEngine(dropped).c_str()))))
         return DropOutcome::Sent;
     // Left up, it would let backups the engine runs later feed the progress

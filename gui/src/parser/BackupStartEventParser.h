@@ -123,7 +123,9 @@ class BackupStartEventParser {
     static void parseRestoreMailerProgressEnd(MailerRestoreModel model, const QDomElement& event);
 
     // Request documents (BackupStartEventParserDocuments.cpp).
-    static QString serializeDroppedItems(const QList<QUrl>& urls);
+    // storedNames[i], when not empty, is the storedName attribute of the
+    // <uri> of urls[i].
+    static QString serializeDroppedItems(const QList<QUrl>& urls, const QStringList& storedNames = QStringList());
     // The values of serializeDroppedItems' <uri> elements: empty when no
     // address is a local file.
     static QStringList droppedValues(const QList<QUrl>& urls);

@@ -52,14 +52,20 @@ QString escapedId(const QString& id)
 
 } // namespace
 
-QString BackupStartEventParser::serializeDroppedItems(const QList<QUrl>& urls)
+QString BackupStartEventParser::serializeDroppedItems(const QList<QUrl>& urls, const QStringList& storedNames)
 {
     QDomDocument document;
     QDomElement root = document.createElement(QStringLiteral("dropped_uris"));
     document.appendChild(root);
-    for (const QString& value : droppedValues(urls)) {
+    for (int i = 0; i < urls.size(); ++i) {
+        const QString value = droppedValue(urls.at(i));
+        if (value.isNull())
+            continue;
         QDomElement uri = document.createElement(QStringLiteral("uri"));
         uri.appendChild(document.createTextNode(value));
+        const QString stored = storedNames.value(i);
+        if (!stored.isEmpty())
+            uri.setAttribute(QStringLiteral("storedName"), stored);
         root.appendChild(uri);
     }
     return document.toString(1);

@@ -21,6 +21,7 @@
 #include "support/ViewSupport.h"
 #include "vault/VaultRows.h"
 #include "view/vault/LockvaneFileListWidget.h"
+#include "view/vault/ClashQuestion.h"
 #include "view/vault/PathFinder.h"
 
 #include <QApplication>
@@ -57,6 +58,16 @@ using vaultlist::rowNames;
 
 QString s_chosen;
 
+// The questions on clashing names: their texts, and the answer given.
+QStringList s_questions;
+int s_answer = qx::view::ClashQuestion::Refuse;
+
+int answerQuestion(qx::view::ClashQuestion* question)
+{
+    s_questions << question->label()->text();
+    return s_answer;
+}
+
 QString chosen(QWidget*, const QString&)
 {
     return s_chosen;
@@ -92,7 +103,8 @@ const char* const kFullDrive = "/mnt/QXFULL";
 
 // In a mount namespace of its own: a vault file restored over the user's
 // file of the same name on a full tmpfs fails, is reported, and leaves the
-// user's file as it was.
+// user's file as it was. Should the question on the clash come (the drive
+// may fail before it), it is answered "Keep both", never "Replace".
 int fullDriveChild(int, char**)
 {
     if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kFullDrive, 0755) != 0 ||
@@ -129,6 +141,8 @@ int fullDriveChild(int, char**)
             filler.close();
             s_chosen = kFullDrive;
             MainControllerLockvane::setFolderChooserForTesting(&chosen);
+            s_answer = qx::view::ClashQuestion::KeepBoth;
+            MainControllerLockvane::setQuestionAnswererForTesting(&answerQuestion);
             model->slot_filesListSelected({model->index(0, 0)});
             QSignalSpy hidden(&controller, &MainControllerLockvane::signal_hidePleaseWait);
             QString reported;
@@ -144,8 +158,9 @@ int fullDriveChild(int, char**)
             controller.slot_actionRightClickRestore();
             const bool ended = waitFor([&] { return hidden.count() == 1 && !reported.isEmpty(); });
             const QByteArray after = readFile(mine);
-            std::printf("ended %d (%d hidden), reported \"%s\", the user's file \"%s\", the drive %s\n",
-                        ended, int(hidden.count()), qPrintable(reported), after.left(16).constData(),
+            std::printf("ended %d (%d hidden, %d questions), reported \"%s\", the user's file \"%s\", the drive %s\n",
+                        ended, int(hidden.count()), int(s_questions.size()), qPrintable(reported),
+                        after.left(16).constData(),
                         qPrintable(QDir(kFullDrive)
                                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                                        .join(',')));
@@ -185,11 +200,13 @@ void VaultListOverEngineTest::initTestCase()
     vault_ = startWithVault(QDir::homePath() + "/vaultlist", "Travel");
     QVERIFY2(!vault_.isNull(), "the vault did not open");
     MainControllerLockvane::setFolderChooserForTesting(&chosen);
+    MainControllerLockvane::setQuestionAnswererForTesting(&answerQuestion);
 }
 
 void VaultListOverEngineTest::cleanupTestCase()
 {
     MainControllerLockvane::setFolderChooserForTesting(nullptr);
+    MainControllerLockvane::setQuestionAnswererForTesting(nullptr);
     qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(
         QSharedPointer<qx::model::ProfileModel>());
     qx::test::stop();
@@ -259,7 +276,8 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
     QCOMPARE(model->getCurrentDirectory(), vaultPath);
 
     // Restored into a folder of the user, byte for byte; again over a
-    // same-name folder, whose other file stays.
+    // same-name folder, whose other file stays: its changed file is asked
+    // about, and replaced.
     const QString out = QDir::homePath() + "/out";
     QVERIFY(QDir().mkpath(out));
     s_chosen = out;
@@ -272,9 +290,19 @@ void VaultListOverEngineTest::addBrowseDeleteRestoreCopyOpen()
     QVERIFY(writeFile(out + "/docs/mine.txt", "mine"));
     QVERIFY(writeFile(out + "/docs/c.txt", "changed"));
     hidden.clear();
+    s_questions.clear();
+    s_answer = qx::view::ClashQuestion::Replace;
     controller.slot_actionRightClickRestore();
     QVERIFY(waitFor([&] { return hidden.count() == 1; }));
+    QCOMPARE(s_questions.size(), 1);
+    QVERIFY2(s_questions.at(0).contains("docs/c.txt"), qPrintable(s_questions.at(0)));
     QCOMPARE(tree(out), QStringList({"docs/c.txt=ccc", "docs/inner/d.txt=dddd d", "docs/mine.txt=mine"}));
+    // Restored again over identical files: nothing to ask.
+    hidden.clear();
+    controller.slot_actionRightClickRestore();
+    QVERIFY(waitFor([&] { return hidden.count() == 1; }));
+    QCOMPARE(s_questions.size(), 1);
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList({"docs"}));
 
     // Copied: private read-only copies on the clipboard.
     const QString temporary = qx::core::InstallPathSingleton::getTemporaryRestorePath(false);

@@ -527,6 +527,10 @@ const Screen kWindows[] = {
     {"vault_add_no_space", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::NoSpace); }},
     {"vault_add_read_only", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::ReadOnly); }},
     {"vault_add_partly_failed", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::PartlyFailed); }},
+    {"vault_restore_clash", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::RestoreMany); }},
+    {"vault_restore_clash_one", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::RestoreOne); }},
+    {"vault_add_clash_file", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::AddFile); }},
+    {"vault_add_clash_folder", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::AddFolder); }},
     // The vault login window on its three first pages; the manager's tray
     // menu.
     {"vault_login_window_install",

@@ -16,6 +16,7 @@
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/PleaseWaitLockvane.h"
+#include "view/vault/ClashQuestion.h"
 #include "view/vault/TutorialDialog.h"
 #include "view/vault/VaultBox.h"
 
@@ -202,6 +203,26 @@ QWidget* vaultAddMessage(VaultAddEnd which)
     }
     return qx::controller::MainControllerLockvane::makeAddEndMessage(end.code,
                                                                      qx::model::VaultAddModel::detailOf(end));
+}
+
+QWidget* vaultClashQuestion(VaultClash which)
+{
+    vaultEditionLook();
+    using qx::controller::MainControllerLockvane;
+    switch (which) {
+    case VaultClash::RestoreMany:
+        return MainControllerLockvane::makeRestoreClashQuestion(
+            {"Tax return 2025.ods", "photos 2025/beach/IMG_0412.jpg", "photos 2025/beach/IMG_0413.jpg",
+             "photos 2025/family dinner at grandmother's house (long name).jpg", "photos 2025/notes.txt",
+             "photos 2025/portraits/Anna.jpg", "photos 2025/portraits/Paul.jpg"});
+    case VaultClash::RestoreOne:
+        return MainControllerLockvane::makeRestoreClashQuestion({"letters/letter to Anna.odt"});
+    case VaultClash::AddFile:
+        return MainControllerLockvane::makeAddClashQuestion("notes.txt", false, "notes (2).txt");
+    case VaultClash::AddFolder:
+        break;
+    }
+    return MainControllerLockvane::makeAddClashQuestion("photos 2025", true, "photos 2025 (2)");
 }
 
 } // namespace screenshots

@@ -23,5 +23,9 @@ QWidget* vaultAddInProgress();
 // controller shows them.
 enum class VaultAddEnd { NoSpace, ReadOnly, PartlyFailed };
 QWidget* vaultAddMessage(VaultAddEnd end);
+// The questions on taken names: a restore over many or one different file,
+// an add of a file or of a folder the vault folder holds.
+enum class VaultClash { RestoreMany, RestoreOne, AddFile, AddFolder };
+QWidget* vaultClashQuestion(VaultClash which);
 
 } // namespace screenshots

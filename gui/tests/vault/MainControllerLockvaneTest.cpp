@@ -18,12 +18,16 @@
 #include "model/ModelLazyFactory.h"
 #include "model/SyncStartModel.h"
 #include "support/ViewSupport.h"
+#include "view/vault/ClashQuestion.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -46,6 +50,16 @@ QString chosenFolder(QWidget*, const QString&)
 }
 
 QStringList s_heardSlots;
+
+// The questions on taken names: their texts, each answered with s_answer.
+QStringList s_questions;
+int s_answer = qx::view::ClashQuestion::Refuse;
+
+int answerQuestion(qx::view::ClashQuestion* question)
+{
+    s_questions << question->label()->text();
+    return s_answer;
+}
 
 void heardSlot(const char* slot)
 {
@@ -89,6 +103,9 @@ class MainControllerLockvaneTest : public QObject {
     void theStopForgetsTheHeldAdds();
     void anAddEndsDuringARestoreRun();
     void aRefusedAdd();
+    void takenNamesAreAskedAboutAndKeptApart_data();
+    void takenNamesAreAskedAboutAndKeptApart();
+    void aFolderTheEngineCannotListSendsNothing();
     void deleteCounterWithAnExtraEnd();
     void deleteCancelledOrRefused();
     void copyOfThreeItemsWithTheMiddleOneRefused();
@@ -132,6 +149,7 @@ void MainControllerLockvaneTest::cleanup()
     MainControllerLockvane::setFolderChooserForTesting(nullptr);
     MainControllerLockvane::setOpenerForTesting(nullptr);
     MainControllerLockvane::setSlotProbeForTesting(nullptr);
+    MainControllerLockvane::setQuestionAnswererForTesting(nullptr);
     controller_.reset();
     model_.reset();
     qx::core::ActionControllerLazyFactory::reset();
@@ -347,6 +365,70 @@ void MainControllerLockvaneTest::aRefusedAdd()
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(completed.count(), 1);
     QVERIFY(!completed.at(0).at(0).toBool());
+}
+
+void MainControllerLockvaneTest::takenNamesAreAskedAboutAndKeptApart_data()
+{
+    QTest::addColumn<int>("reply");
+    // The <uri>s of the request: "name" or "name as stored name"; none: no request.
+    QTest::addColumn<QStringList>("sent");
+    QTest::newRow("replace") << int(qx::view::ClashQuestion::Replace) << QStringList({"notes.txt", "other.txt"});
+    QTest::newRow("keep both") << int(qx::view::ClashQuestion::KeepBoth)
+                               << QStringList({"notes.txt as notes (3).txt", "other.txt"});
+    QTest::newRow("skip") << int(qx::view::ClashQuestion::Refuse) << QStringList({"other.txt"});
+}
+
+void MainControllerLockvaneTest::takenNamesAreAskedAboutAndKeptApart()
+{
+    QFETCH(int, reply);
+    QFETCH(QStringList, sent);
+    // The vault folder D holds "Notes.TXT" (the vault compares a-z without
+    // their case) and "notes (2).txt".
+    qx::fake::setAnswer("qxBackup_GetChildren", L"<children><id>X1</id><id>X2</id></children>");
+    qx::fake::setAnswer("qxBackup_ReadItems", L"<items><item><name>Notes.TXT</name><leaf>true</leaf></item>"
+                                              L"<item><name>notes (2).txt</name><leaf>true</leaf></item></items>");
+    QList<QUrl> urls;
+    for (const QString& name : {"notes.txt", "other.txt"}) {
+        QFile file(folder_->filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        urls << QUrl::fromLocalFile(file.fileName());
+    }
+    s_questions.clear();
+    s_answer = reply;
+    MainControllerLockvane::setQuestionAnswererForTesting(&answerQuestion);
+    controller_->slot_addFilesToVault(idOf(kVault + "/D"), urls);
+
+    QCOMPARE(callNames("qxBackup_GetChildren"), QStringList(idOf(kVault + "/D")));
+    QCOMPARE(s_questions, QStringList("T(QT_QJ_ADD_CLASH_FILE)"));
+    const std::vector<qx::fake::Call> drops = qx::fake::calls("qxBackup_SecureDroppedItems");
+    QCOMPARE(int(drops.size()), 1);
+    QDomDocument request;
+    QVERIFY(request.setContent(QString::fromStdWString(drops.at(0).args.at(1))));
+    QStringList uris;
+    for (QDomElement uri = request.documentElement().firstChildElement("uri"); !uri.isNull();
+         uri = uri.nextSiblingElement("uri")) {
+        const QString name = QFileInfo(uri.text().trimmed()).fileName();
+        uris << (uri.hasAttribute("storedName") ? name + " as " + uri.attribute("storedName") : name);
+    }
+    QCOMPARE(uris, sent);
+    // The user's files as they were.
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList({"notes.txt", "other.txt"}));
+}
+
+void MainControllerLockvaneTest::aFolderTheEngineCannotListSendsNothing()
+{
+    QSignalSpy shown(controller_.data(), &MainControllerLockvane::signal_showPleaseWait);
+    QSignalSpy completed(controller_.data(), &MainControllerLockvane::signal_dropCompleted);
+    qx::fake::setAnswer("qxBackup_GetChildren", qx::fake::Answer::error(L"1", L"FATAL", L"no such folder"));
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    controller_->slot_addFilesToVault(idOf(kVault), {QUrl::fromLocalFile(folder_->path())});
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED)"));
+    QCOMPARE(qx::fake::calls("qxBackup_SecureDroppedItems").size(), std::size_t(0));
+    QCOMPARE(shown.count(), 0);
+    QCOMPARE(completed.count(), 1);
+    QVERIFY(!completed.at(0).at(0).toBool());
+    QVERIFY(!controller_->isAdding());
 }
 
 void MainControllerLockvaneTest::deleteCounterWithAnExtraEnd()
