@@ -1,7 +1,8 @@
 #pragma once
 // What the vault edition tells of a damaged vault, in the user's words, with
 // the path the user may look at. Each message is a FlowDialogs message box
-// (Error header, OK only) the caller runs and deletes.
+// (an Error header unless said otherwise, OK only) the caller runs and
+// deletes.
 //
 // makeCatalogueMessage: the engine refused to open a vault whose catalogue
 //   is damaged ("exception" of store "catalogue" before
