@@ -15,6 +15,11 @@ helpers of draw_images.py):
   res/images/Lockvane/add_vault{,_hover}.png,
   res/images/Lockvane/delete_vault{,_hover}.png
                                the login page's add and delete buttons (32 x 32)
+  res/images/Lockvane/page_close.png
+                               the cross of the close control of the window's
+                               pages and of its header (24 x 24, white)
+  res/images/Lockvane/page_back.png
+                               the creation page's Back control's arrow (16 x 16)
 
 Run from anywhere: python3 gui/resources/draw_vault_pages.py
 """
@@ -112,6 +117,23 @@ def small_button(name, colour, minus):
     canvas.save(os.path.join(IMAGES, "Lockvane", name))
 
 
+def page_close(name):
+    canvas = Canvas(24, 24)
+    canvas.fill(either(segment(4.5, 4.5, 19.5, 19.5, 3), segment(19.5, 4.5, 4.5, 19.5, 3)), WHITE)
+    canvas.save(os.path.join(IMAGES, "Lockvane", name))
+
+
+def page_back():
+    canvas = Canvas(16, 16)
+    canvas.fill(either(segment(10.5, 3, 5, 8, 2.4), segment(5, 8, 10.5, 13, 2.4)), WHITE)
+    canvas.save(os.path.join(IMAGES, "Lockvane", "page_back.png"))
+
+
+def controls():
+    page_close("page_close.png")
+    page_back()
+
+
 def main():
     for stem, draw in (("hd", hard_drive), ("nw-hd", network_drive), ("usb", usb_stick)):
         device("instal-device-%s.png" % stem, draw, False, False)
@@ -126,6 +148,7 @@ def main():
     small_button("add_vault_hover.png", shade((76, 175, 80), 0.25), False)
     small_button("delete_vault.png", RED, True)
     small_button("delete_vault_hover.png", shade(RED, 0.25), True)
+    controls()
 
 
 if __name__ == "__main__":

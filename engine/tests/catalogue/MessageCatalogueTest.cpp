@@ -86,7 +86,7 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"QT_QJ_", 71},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed,
                             // the ten of the questions on taken names ("QT_QJ_CLASH_", "..._CLASH...") and
                             // the sixteen of damaged vaults ("QT_QJ_DAMAGE_")
-        {L"QT_SYNC_", 168},
+        {L"QT_SYNC_", 172}, // with the data folder's four causes
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},
         {L"QT_BACKUP_BACKUPMANAGER_", 7},
@@ -235,7 +235,9 @@ TEST(MessageCatalogue, TextsFollowTheCatalogueRules)
         endsInTab += text.back() == L'\t';
         EXPECT_EQ(text.find(L"$("), std::wstring::npos) << "row " << row;
     }
-    EXPECT_EQ(multiLine, 27); // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN" and four questions on taken names
+    // With Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", four questions on taken names and the data folder's four
+    // causes.
+    EXPECT_EQ(multiLine, 31);
     EXPECT_EQ(endsInTab, 1);
 }
 
@@ -259,6 +261,10 @@ TEST(MessageCatalogue, NamedPlaceholdersAreExactlyWhereTheyBelong)
           L"QT_SHARING_POPUP_TITLE",
           L"QT_SHARING_TOOLTIP",
           L"QT_QJ_MANAGER_TOOLTIP",
+          L"QT_SYNC_DATA_FOLDER_MISSING",
+          L"QT_SYNC_DATA_FOLDER_NOT_WRITABLE",
+          L"QT_SYNC_DATA_FOLDER_READ_ONLY",
+          L"QT_SYNC_DATA_FOLDER_UNREADABLE",
           L"QT_SYNC_ERROR_MAPI",
           L"QT_SYNC_ERROR_PROFILE_NOT_CREATED",
           L"QT_SYNC_EXCHANGE_2003_NOTSUPPORTED",

@@ -7,6 +7,7 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
+#include "core/DataFolderCheck.h"
 #include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/LanguageUtils.h"
@@ -22,6 +23,7 @@
 #include "view/tray/SysTray.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLocale>
 #include <QLockFile>
 #include <QMessageBox>
@@ -340,9 +342,10 @@ bool AbstractAppController::checkCommonQuit()
         showQuitMessage(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_ALREADY_LAUNCHED")));
         return true;
     }
-    if (!core::QxApplication::commandLine.getDatapath()->isEmpty() &&
-        core::InstallPathSingleton::getInstallPath().isEmpty()) {
-        showQuitMessage(core::AppActionController::translate(QStringLiteral("QT_SYNC_GENERIC_ERROR")));
+    QString failing;
+    const core::DataFolderCheck::Cause cause = checkDataFolder(&failing);
+    if (cause != core::DataFolderCheck::Usable) {
+        showQuitMessage(core::DataFolderCheck::message(cause, failing));
         return true;
     }
     const int minimum = m_edition.isNull() ? 0 : m_edition->getMinimumSizePassword();
@@ -357,6 +360,34 @@ bool AbstractAppController::checkCommonQuit()
         return true;
     }
     return false;
+}
+
+core::DataFolderCheck::Cause AbstractAppController::checkDataFolder(QString* failing) const
+{
+    const QString given = *core::QxApplication::commandLine.getDatapath();
+    const QString name = m_edition.isNull() ? QString() : m_edition->getDataFolderName();
+    if (!given.isEmpty()) {
+        // The folder as the user typed it: the install path of a missing
+        // folder is empty.
+        const QString install = core::InstallPathSingleton::getInstallPath();
+        return core::DataFolderCheck::checkDataFolder(install.isEmpty() ? QDir(given).absolutePath() : install,
+                                                      name, failing);
+    }
+    // Without a data path, the data stays where the program is only when
+    // no install step comes first (that step checks its own copy): the
+    // program runs from its drive's root, the installer is skipped or a
+    // configuration is there already.
+    const QString install = core::InstallPathSingleton::getInstallPath();
+    const bool desktop = !m_edition.isNull() && (m_edition->isBackupDesktop() || m_edition->isOnlineBackupDesktop());
+    const bool inPlace = desktop || core::InstallPathSingleton::isRootDrive() ||
+                         core::QxApplication::commandLine.isSkipInstaller() ||
+                         (!m_actions.isNull() && !install.isEmpty() && m_actions->isConfigFound(install));
+    if (!inPlace || install.isEmpty()) {
+        if (failing != nullptr)
+            failing->clear();
+        return core::DataFolderCheck::Usable;
+    }
+    return core::DataFolderCheck::checkDataFolder(install, desktop ? QString() : name, failing);
 }
 
 bool AbstractAppController::checkCommonQuitAfterSetup()

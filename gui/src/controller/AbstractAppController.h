@@ -28,8 +28,8 @@
 //   - another copy of this user runs: the copy holds a lock file named
 //     after the application in the private temporary folder for its whole
 //     run ("QT_SYNC_IHM_ALREADY_LAUNCHED");
-//   - a data path was given but no install path was found
-//     ("QT_SYNC_GENERIC_ERROR");
+//   - the data folder cannot be used (checkDataFolder): its message names
+//     the folder and the cause (core::DataFolderCheck);
 //   - a command-line password or new password shorter than the edition's
 //     minimum (the length message naming the minimum); empty ones pass.
 // After the backup engine started (checkCommonQuitAfterSetup, true: the
@@ -58,6 +58,7 @@
 //
 // Threads: the GUI thread only.
 
+#include "core/DataFolderCheck.h"
 #include "core/RequestResult.h"
 #include "parser/CommandLineParser.h"
 
@@ -111,6 +112,14 @@ class AbstractAppController : public QObject {
     void buildSystray();
     bool checkCommonQuit();
     bool checkCommonQuitAfterSetup();
+    // The data folder: a data path given on the command line (as typed when
+    // it does not exist), else the install folder where the data stays
+    // beside the program (a desktop edition's data folder; a vault edition
+    // that runs from its drive's root, skips the installer or finds its
+    // configuration there), and the edition's data folder under it when
+    // that is there. Usable when the data goes elsewhere (the install step
+    // comes first). The folder that cannot be used goes to `failing`.
+    core::DataFolderCheck::Cause checkDataFolder(QString* failing) const;
     void executeUpdate();
 
     // The sheet appended above 120 dpi.

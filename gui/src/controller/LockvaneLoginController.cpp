@@ -16,6 +16,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QPointer>
 #include <QScopedPointer>
@@ -34,7 +35,37 @@ void showMessage(view::QxWindow::TypeMessage type, const char* key)
     dialog->exec();
 }
 
+const char* const kEngineLibrary = "libqxBackup.so";
+
+// One file of the copy: there, a plain file of its source's size, and
+// executable where the source program is.
+bool copiedLike(const QFileInfo& source, const QString& copy, bool program)
+{
+    const QFileInfo made(copy);
+    if (!source.isFile() || !made.isFile() || made.size() != source.size())
+        return false;
+    return !program || made.permissions().testFlag(QFileDevice::ExeOwner);
+}
+
 } // namespace
+
+bool LockvaneLoginController::isCopyComplete(const QString& source, const QString& destination)
+{
+    const QFileInfo running(source);
+    const QString program = QFileInfo(core::InstallPathSingleton::getExecutableFile()).fileName();
+    if (program.isEmpty())
+        return false;
+    const QString copy = QDir(destination).filePath(running.fileName());
+    if (!running.isDir())
+        return copiedLike(running, copy, true);
+    // A bundle: its program and the engine beside it, which the program
+    // cannot start without.
+    const QString inside = QStringLiteral("Contents/MacOS/");
+    return copiedLike(QFileInfo(QDir(source).filePath(inside + program)), QDir(copy).filePath(inside + program),
+                      true) &&
+           copiedLike(QFileInfo(QDir(source).filePath(inside + QLatin1String(kEngineLibrary))),
+                      QDir(copy).filePath(inside + QLatin1String(kEngineLibrary)), false);
+}
 
 LockvaneLoginController::LockvaneLoginController()
     : profileModel_(new model::BackupProfileModel), installed_(false)
@@ -112,7 +143,9 @@ void LockvaneLoginController::slot_dirCommited()
         destination += QDir::separator();
     const QString source = core::InstallPathSingleton::getCurrentExecutablePath();
     const QSharedPointer<core::BackupActionController> copier = core::BackupActionController::getInstance();
-    if (!copier.isNull() && copier->copyFile(source, destination)) {
+    // The engine's word is not enough: a copy onto some file systems ends
+    // with the folders made and the files empty.
+    if (!copier.isNull() && copier->copyFile(source, destination) && isCopyComplete(source, destination)) {
         installEnd();
         return;
     }

@@ -17,11 +17,13 @@
 //     (the program runs from its drive's root, or the command line gives a
 //     data path or --skipInstaller), else signal_openInstall().
 // Installing (slot_dirCommited): the running bundle is copied into the
-// install folder the page chose; on success no install step is needed any
-// more, the wait ends, the engine's data path becomes the install folder
+// install folder the page chose; the copy counts once its program (with
+// the executable bit) and the engine library beside it are there with their
+// sources' sizes (isCopyComplete; nothing is started). On success no
+// install step is needed any more, the wait ends, the engine's data path becomes the install folder
 // and startLogin() runs again; on failure the warning
 // "QT_BACKUP_BCKP_POP_INSTALL_FAILED" shows and the wait ends (the page
-// stays).
+// stays); so it does for a copy that is not complete.
 // Creating (slot_createVault) answers as kind 5: an error ends the wait
 // with signal_profileCreationError; success installs the companion manager
 // when asked, makes the vault the engine's default profile when the profile
@@ -79,6 +81,9 @@ class LockvaneLoginController : public QObject {
     void startLogin();
     // No install step is needed (any more).
     bool isInstalled() const { return installed_; }
+    // The copy of the running program `source` (a bundle, or the program
+    // alone) in the folder `destination` is complete.
+    static bool isCopyComplete(const QString& source, const QString& destination);
 
   signals:
     void signal_languageChanged();

@@ -6,6 +6,7 @@
 #include "controller/ControllerTestSupport.h"
 #include "support/QxTest.h"
 
+#include "branding/EditionSupport.h"
 #include "branding/TestEdition.h"
 #include "controller/LockvaneController.h"
 #include "controller/UpdateQuestion.h"
@@ -14,10 +15,18 @@
 #include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
+#include "model/ModelLazyFactory.h"
+#include "support/PrivateMountChild.h"
+#include "support/ScriptedDrives.h"
+#include "support/ScriptedVaults.h"
 #include "view/frame/SplashScreen.h"
 #include "view/login/EulaDialog.h"
 #include "view/tray/CustomSystray.h"
 #include "view/tray/SysTray.h"
+#include "view/login/InstallWidgetv2.h"
+#include "view/vault/LockvaneLoginWidget.h"
+#include "view/vault/LockvaneLoginWindow.h"
+#include "view/vault/LockvaneSetupWidget.h"
 #include "view/vault/WindowFactory.h"
 
 #include <QCheckBox>
@@ -28,11 +37,18 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdio>
+#include <grp.h>
 #include <string>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qx::controller::AbstractAppController;
 using qx::controller::LockvaneController;
@@ -86,6 +102,35 @@ class OpenController : public LockvaneController {
 int count(const char* name)
 {
     return int(qx::fake::calls(name).size());
+}
+
+// The fake's texts, with the place of the folder in the data folder's.
+void scriptFolderTexts()
+{
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring key = call.args.at(0);
+        return qx::fake::Answer(L"T(" + key + L")" + (key.rfind(L"QT_SYNC_DATA_FOLDER_", 0) == 0 ? L" %1" : L""));
+    });
+}
+
+// The quit check's message box text over a controller made with the
+// arguments; empty when the start goes on.
+QString quitMessage(const QStringList& arguments)
+{
+    scriptFolderTexts();
+    QxApplication::commandLine.parse(QStringList{QStringLiteral("MorvaneBackup")} + arguments);
+    const QSharedPointer<OpenController> c(new OpenController);
+    QString text;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    probe.start(2);
+    c->checkCommonQuit();
+    return text;
 }
 
 QStringList args(const qx::fake::Call& call)
@@ -142,6 +187,10 @@ class LockvaneControllerTest : public QObject {
     void trayDisabledDuringModalDialogs();
     void quitChecks_data();
     void quitChecks();
+    void dataFolderThatCannotBeUsed_data();
+    void closeControlsOfTheLoginWindowQuit_data();
+    void closeControlsOfTheLoginWindowQuit();
+    void dataFolderThatCannotBeUsed();
     void afterSetup_data();
     void afterSetup();
     void language_data();
@@ -620,8 +669,11 @@ void LockvaneControllerTest::quitChecks_data()
     const QString length =
         "T(QT_BACKUP_BCKP_PROFILE_PASSWORD_LENGTH_ERROR) 4 T(QT_BACKUP_BCKP_PROFILE_CHARACTERS)";
     QTest::newRow("another copy") << QStringList() << true << "T(QT_SYNC_IHM_ALREADY_LAUNCHED)";
-    QTest::newRow("data path, no install path")
-        << QStringList({"--datapath=/nonexistent/qx"}) << false << "T(QT_SYNC_GENERIC_ERROR)";
+    QTest::newRow("data path missing")
+        << QStringList({"--datapath=/nonexistent/qx"}) << false << "T(QT_SYNC_DATA_FOLDER_MISSING) /nonexistent/qx";
+    QTest::newRow("data path a file") << QStringList({"--datapath=" + QCoreApplication::applicationFilePath()})
+                                      << false
+                                      << "T(QT_SYNC_DATA_FOLDER_MISSING) " + QCoreApplication::applicationFilePath();
     QTest::newRow("password of 3") << QStringList({"--pwd=abc"}) << false << length;
     QTest::newRow("new password of 3") << QStringList({"--newpwd=abc"}) << false << length;
     QTest::newRow("password of 4") << QStringList({"--pwd=abcd", "--newpwd=wxyz"}) << false << "";
@@ -641,6 +693,7 @@ void LockvaneControllerTest::quitChecks()
         QVERIFY(holder.waitForReadyRead(30000));
         QCOMPARE(holder.readLine().trimmed(), QByteArray("HELD"));
     }
+    scriptFolderTexts();
     const auto c = make(arguments);
     controllertest::ModalSequence answers({QDialog::Accepted});
     QStringList texts;
@@ -670,6 +723,110 @@ void LockvaneControllerTest::quitChecks()
         AbstractAppController::releaseRunningLockForTesting();
         QVERIFY(!c->checkCommonQuit());
     }
+}
+
+void LockvaneControllerTest::dataFolderThatCannotBeUsed_data()
+{
+    QTest::addColumn<QString>("mode");  // octal mode of the folder checked, or "ro" for a read-only mount
+    QTest::addColumn<bool>("inner");    // the folder checked is the edition's data folder in the data path
+    QTest::addColumn<QString>("cause"); // the key's last words
+    QTest::newRow("not writable") << "555" << false << "NOT_WRITABLE";
+    QTest::newRow("unreadable") << "000" << false << "UNREADABLE";
+    QTest::newRow("edition's folder unreadable") << "333" << true << "UNREADABLE";
+    QTest::newRow("edition's folder not writable") << "555" << true << "NOT_WRITABLE";
+    QTest::newRow("read-only file system") << "ro" << false << "READ_ONLY";
+}
+
+void LockvaneControllerTest::dataFolderThatCannotBeUsed()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, inner);
+    QFETCH(QString, cause);
+    // Under /tmp and open to all: the unprivileged child must reach it.
+    char base[] = "/tmp/qx-datafolder-XXXXXX";
+    QVERIFY(::mkdtemp(base) != nullptr);
+    const QString root = QString::fromLocal8Bit(base);
+    const auto cleanup = qScopeGuard([&] {
+        QProcess::execute("chmod", {"-R", "u+rwx", root});
+        QDir(root).removeRecursively();
+    });
+    QVERIFY(::chmod(base, 0755) == 0);
+    const QString data = root + "/data";
+    const QString checked = inner ? data + "/" + m_edition->getDataFolderName() : data;
+    QVERIFY(QDir().mkpath(checked));
+    // Only the folder of the row is refused.
+    QVERIFY(::chmod(QFile::encodeName(data).constData(), inner ? 0777 : 0755) == 0);
+    if (mode != "ro")
+        QVERIFY(::chmod(QFile::encodeName(checked).constData(), mode.toUInt(nullptr, 8)) == 0);
+    QProcessEnvironment environment = qx::test::childEnvironment("dataFolderChild");
+    environment.insert("QX_DATA_PATH", data);
+    environment.insert("QX_DATA_FOLDER", checked);
+    environment.insert("QX_DATA_MOUNT", mode == "ro" ? "ro" : "");
+    environment.insert("QX_DATA_EXPECTED", "T(QT_SYNC_DATA_FOLDER_" + cause + ") " + checked);
+    qx::test::ChildOutcome outcome;
+    if (mode == "ro") {
+        outcome = qx::test::runWithPrivateMounts(environment);
+    } else {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        outcome.said = QString::fromLocal8Bit(child.readAll()).trimmed();
+        outcome.passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                         outcome.said.endsWith("ok");
+    }
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
+}
+
+void LockvaneControllerTest::closeControlsOfTheLoginWindowQuit_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::newRow("install page, no drive") << "install";
+    QTest::newRow("creation page") << "creation";
+    QTest::newRow("login page") << "login";
+}
+
+void LockvaneControllerTest::closeControlsOfTheLoginWindowQuit()
+{
+    QFETCH(QString, page);
+    // The shipped edition's own login window, not a stand-in.
+    edition::make("LOCKVANEBRELLON");
+    qx::view::WindowFactory::setLoginWindowMaker(nullptr);
+    qx::test::scriptDrives({});
+    if (page == "login") {
+        qx::fake::setAnswer("qxBackup_IsConfigFound", qx::fake::Answer(L"true"));
+        qx::test::scriptVaults({"Travel|EN|"});
+    }
+    const auto c = make(page == "creation" ? QStringList{"--skipInstaller"} : QStringList());
+    const auto release = qScopeGuard([] { qx::model::ModelLazyFactory::release(); });
+    if (page == "login") {
+        // With a configuration the agreement comes first (the login window,
+        // modal too, comes after it).
+        controllertest::ModalSequence agreement({QDialog::Accepted});
+        toLogin(c.data());
+        QCOMPARE(agreement.classes(), QStringList{"qx::view::EulaDialog"});
+    } else {
+        toLogin(c.data());
+    }
+    qx::view::LockvaneLoginWindow* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* login = qobject_cast<qx::view::LockvaneLoginWindow*>(w))
+            if (login->isVisible())
+                window = login;
+    QVERIFY(window != nullptr);
+    QWidget* shown = window->widget().data();
+    QCOMPARE(shown, page == "install"  ? static_cast<QWidget*>(window->installPage())
+                    : page == "login" ? static_cast<QWidget*>(window->loginPage())
+                                      : static_cast<QWidget*>(window->createPage()));
+    QSignalSpy closed(window, &qx::view::QxWindow::signal_windowClosed);
+    QVERIFY(!gquit);
+    QVERIFY(window->closeControl() != nullptr && window->closeControl()->isVisible());
+    QTest::mouseClick(window->closeControl(), Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    QVERIFY(gquit);
 }
 
 void LockvaneControllerTest::afterSetup_data()
@@ -737,6 +894,27 @@ void LockvaneControllerTest::language()
 
 namespace {
 
+// The data folder's check from the quit road, in a child: as an
+// unprivileged user when it runs as root (root ignores modes), or on a
+// read-only mount in a mount namespace of its own. The folder and the
+// expected text come in the environment; it says the text it saw.
+int dataFolderChild(int, char**)
+{
+    const QString folder = qEnvironmentVariable("QX_DATA_FOLDER");
+    if (qEnvironmentVariable("QX_DATA_MOUNT") == "ro") {
+        if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+            return qx::test::kNoMounts;
+    } else if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        std::printf("cannot drop root\n");
+        return 2;
+    }
+    edition::makeTest()->vault = true;
+    const QString text = quitMessage({"--datapath=" + qEnvironmentVariable("QX_DATA_PATH")});
+    std::printf("%s\n", text.toUtf8().constData());
+    std::printf("%s\n", text == qEnvironmentVariable("QX_DATA_EXPECTED") ? "ok" : "differs");
+    return 0;
+}
+
 // Takes the running copy's lock, says so, and keeps it until its input
 // closes (the parent closes it, or ends).
 int holdRunningLock(int, char**)
@@ -767,6 +945,7 @@ int localLanguage(int, char**)
 } // namespace
 
 QX_TEST_CHILD(holdRunningLock, holdRunningLock)
+QX_TEST_CHILD(dataFolderChild, dataFolderChild)
 QX_TEST_CHILD(localLanguage, localLanguage)
 
 QX_TEST_CLASS(LockvaneControllerTest)

@@ -14,6 +14,7 @@
 #include "core/QxApplication.h"
 #include "model/AbstractProfileManager.h"
 #include "model/BackupOptionsModel.h"
+#include "support/ScriptedCopies.h"
 #include "support/ScriptedDrives.h"
 #include "support/ScriptedVaults.h"
 #include "view/frame/MessageDialog.h"
@@ -258,30 +259,45 @@ void LockvaneLoginControllerTest::firstPage()
 
 void LockvaneLoginControllerTest::installCopy_data()
 {
+    QTest::addColumn<QString>("copy"); // what the engine's copy does
     QTest::addColumn<bool>("copied");
     QTest::addColumn<QStringList>("expected");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("copied") << true << QStringList{"showPleaseWait", "hidePleaseWait", "openSetup"} << "";
-    QTest::newRow("refused") << false << QStringList{"showPleaseWait", "hidePleaseWait"}
-                             << "T(QT_BACKUP_BCKP_POP_INSTALL_FAILED)";
+    const QStringList failed{"showPleaseWait", "hidePleaseWait"};
+    const QString warning = "T(QT_BACKUP_BCKP_POP_INSTALL_FAILED)";
+    QTest::newRow("copied") << "whole" << true << QStringList{"showPleaseWait", "hidePleaseWait", "openSetup"}
+                            << "";
+    QTest::newRow("refused") << "refused" << false << failed << warning;
+    // Said done, but the drive kept the folders and emptied the files.
+    QTest::newRow("truncated") << "truncated" << false << failed << warning;
+    QTest::newRow("library left out") << "no library" << false << failed << warning;
+    QTest::newRow("program not executable") << "not executable" << false << failed << warning;
+    // Said done, nothing there.
+    QTest::newRow("nothing copied") << "nothing" << false << failed << warning;
 }
 
 void LockvaneLoginControllerTest::installCopy()
 {
+    QFETCH(QString, copy);
     QFETCH(bool, copied);
     QFETCH(QStringList, expected);
     QFETCH(QString, message);
 
     scriptVaults(false, {});
-    if (!copied)
-        qx::fake::setAnswer("qxBackup_CopyFile", Answer::error(L"2", L"MEDIUM", L"No space left"));
     QTemporaryDir running;
-    const QString bundle = running.path() + "/BrellonGatewell.app";
-    QVERIFY(QDir().mkpath(bundle + "/Contents/MacOS"));
-    QFile program(bundle + "/Contents/MacOS/BrellonGatewell");
-    QVERIFY(program.open(QIODevice::WriteOnly));
-    InstallPathSingleton::setExecutableFileForTesting(program.fileName());
+    const QString bundle = qx::test::makeRunningBundle(running.path(), "BrellonGatewell");
+    if (copy == "refused")
+        qx::fake::setAnswer("qxBackup_CopyFile", Answer::error(L"2", L"MEDIUM", L"No space left"));
+    else if (copy == "truncated")
+        qx::test::scriptCopies(qx::test::CopySpoil::Truncate);
+    else if (copy == "no library")
+        qx::test::scriptCopies(qx::test::CopySpoil::DropLibrary);
+    else if (copy != "nothing")
+        qx::test::scriptCopies();
+    if (copy == "not executable")
+        QVERIFY(QFile::setPermissions(bundle + "/Contents/MacOS/BrellonGatewell",
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     LockvaneLoginController c;
     c.startLogin();
     SignalLog log(&c);

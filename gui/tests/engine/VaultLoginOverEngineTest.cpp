@@ -20,6 +20,7 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
+#include "support/RunningBundle.h"
 #include "view/login/InstallWidgetv2.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneLoginWindow.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -112,13 +114,9 @@ bool settingsArePrivate()
 
 bool firstRun(const QString& tree)
 {
-    const QString bundle = tree + "/BrellonGatewell.app";
-    QDir().mkpath(bundle + "/Contents/MacOS");
-    QFile program(bundle + "/Contents/MacOS/BrellonGatewell");
-    if (!program.open(QIODevice::WriteOnly) || program.write("#!/bin/sh\n") < 0)
-        return fail("cannot make the running bundle");
-    program.close();
-    if (runFrom(program.fileName()) != bundle)
+    // The install checks the copy of the program and of the engine beside it.
+    const QString bundle = qx::test::makeRunningBundle(tree, "BrellonGatewell");
+    if (InstallPathSingleton::getCurrentExecutablePath() != bundle)
         return fail("the running bundle is not the one made");
     if (!qx::test::startAsEditionOn(tree + "/data", "LOCKVANEBRELLON", bundle))
         return fail("the engine did not start");
@@ -142,7 +140,8 @@ bool firstRun(const QString& tree)
     if (!chosen)
         return fail("the tmpfs drive is not on the install page");
     child<QPushButton>(window, "okButton")->click();
-    if (!QFile::exists(QString(kDrive) + "/BrellonGatewell.app/Contents/MacOS/BrellonGatewell"))
+    if (!QFileInfo(QString(kDrive) + "/BrellonGatewell.app/Contents/MacOS/BrellonGatewell").isExecutable() ||
+        !QFile::exists(QString(kDrive) + "/BrellonGatewell.app/Contents/MacOS/libqxBackup.so"))
         return fail("the bundle was not copied onto the drive");
     qx::view::LockvaneSetupWidget* setup = window.createPage();
     if (setup == nullptr || window.widget().data() != setup)

@@ -3,12 +3,18 @@
 #include "../support/ScriptedDrives.h"
 #include "FakeEngine.h"
 #include "VaultPagesSample.h"
+#include "controller/AbstractAppController.h"
 #include "controller/LockvaneManagerController.h"
+#include "core/DataFolderCheck.h"
 #include "core/QxApplication.h"
 #include "view/tray/SysTray.h"
+#include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneLoginWindow.h"
+#include "view/vault/LockvaneSetupWidget.h"
 
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 
 namespace screenshots {
@@ -16,9 +22,12 @@ namespace screenshots {
 QWidget* vaultLoginWindow(LoginWindowPage page)
 {
     vaultEditionLook();
-    qx::test::scriptDrives({"Photos|FIXED|231544|476940|/media/photos|External hard drive",
-                            "BACKUP KEY|REMOVABLE|6120|7629|/media/key|USB flash drive"});
-    const bool vaults = page == LoginWindowPage::Login;
+    if (page == LoginWindowPage::InstallNoDrive)
+        qx::test::scriptDrives({});
+    else
+        qx::test::scriptDrives({"Photos|FIXED|231544|476940|/media/photos|External hard drive",
+                                "BACKUP KEY|REMOVABLE|6120|7629|/media/key|USB flash drive"});
+    const bool vaults = page == LoginWindowPage::Login || page == LoginWindowPage::SetupFromLogin;
     qx::fake::setAnswer("qxBackup_IsConfigFound", qx::fake::Answer(vaults ? L"true" : L"false"));
     qx::fake::setAnswer("qxBackup_ListProfiles",
                         qx::fake::Answer(L"<profiles><name>Travel papers</name><name>Family</name></profiles>"));
@@ -32,12 +41,30 @@ QWidget* vaultLoginWindow(LoginWindowPage page)
                                     .toStdWString());
     });
     QStringList arguments{"BrellonGatewell"};
-    if (page == LoginWindowPage::Setup)
+    if (page == LoginWindowPage::Setup || page == LoginWindowPage::SetupDataFolder)
         arguments << "--skipInstaller";
     qx::core::QxApplication::commandLine.parse(arguments);
     auto* window = new qx::view::LockvaneLoginWindow;
     qx::core::QxApplication::commandLine = qx::parser::CommandLineParser();
+    if (page == LoginWindowPage::SetupFromLogin)
+        window->loginPage()->findChild<QPushButton*>("addButton")->click();
+    if (page == LoginWindowPage::SetupDataFolder) {
+        // The folder the program cannot write to, as the refusal finds it.
+        // The page's own statement, for a folder named as on a user's drive.
+        window->createPage()->showErrorText(qx::view::LockvaneSetupWidget::dataFolderStatement(
+                                                qx::core::DataFolderCheck::NotWritable, "/media/anna/BACKUP KEY/My Vaults"),
+                                            3);
+    }
     return window;
+}
+
+QWidget* dataFolderMessage(int cause)
+{
+    vaultEditionLook();
+    const QString folder = cause == qx::core::DataFolderCheck::Missing ? QStringLiteral("/home/anna/Vault test")
+                                                                         : QStringLiteral("/media/BACKUP KEY");
+    return qx::controller::AbstractAppController::makeQuitMessage(
+        qx::core::DataFolderCheck::message(qx::core::DataFolderCheck::Cause(cause), folder));
 }
 
 QWidget* managerTrayMenu()

@@ -35,6 +35,7 @@
 #include "core/AppActionController.h"
 #include "core/ApplicationSetup.h"
 #include "core/BackupActionController.h"
+#include "core/DataFolderCheck.h"
 #include "core/IActionController.h"
 #include "core/MarketingNotifiers.h"
 #include "core/QxApplication.h"
@@ -539,6 +540,20 @@ const Screen kWindows[] = {
      [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Setup); }},
     {"vault_login_window_login",
      [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::Login); }},
+    // The first road's way out and back: no drive plugged, the creation
+    // page opened from the login page, and the data folder's messages.
+    {"vault_login_window_no_drive",
+     [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::InstallNoDrive); }},
+    {"vault_login_window_setup_back",
+     [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::SetupFromLogin); }},
+    {"vault_login_window_setup_data_folder",
+     [] { return screenshots::vaultLoginWindow(screenshots::LoginWindowPage::SetupDataFolder); }},
+    {"data_folder_missing", [] { return screenshots::dataFolderMessage(qx::core::DataFolderCheck::Missing); }},
+    {"data_folder_unreadable", [] { return screenshots::dataFolderMessage(qx::core::DataFolderCheck::Unreadable); }},
+    {"data_folder_read_only",
+     [] { return screenshots::dataFolderMessage(qx::core::DataFolderCheck::ReadOnlyFileSystem); }},
+    {"data_folder_not_writable",
+     [] { return screenshots::dataFolderMessage(qx::core::DataFolderCheck::NotWritable); }},
     {"manager_tray_menu", screenshots::managerTrayMenu},
     // The information views and the vault's drop box.
     {"about_box", screenshots::aboutBox},

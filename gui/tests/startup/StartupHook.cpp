@@ -93,6 +93,8 @@ void clickMessageBoxes()
     QObject::connect(timer, &QTimer::timeout, [] {
         if (env("QX_HOOK_QUIT") == QLatin1String("login"))
             startuphook::closeLoginWindow(&say);
+        if (env("QX_HOOK_QUIT") == QLatin1String("closecontrol"))
+            startuphook::clickCloseControl(&say);
         if (auto* dialog = qobject_cast<qx::view::MessageDialog*>(QApplication::activeModalWidget())) {
             say(QStringLiteral("DIALOG\t%1").arg(dialog->metaObject()->className()));
             dialog->accept();

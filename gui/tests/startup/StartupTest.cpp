@@ -412,6 +412,21 @@ class StartupTest : public QObject {
         QCOMPARE(run.report.filter(QStringLiteral("BOX\t")), QStringList());
     }
 
+    // The first window's close control, clicked as a user clicks it, ends
+    // the run as the frame's close does: in order, with status 0. Run from
+    // a folder that is no drive's root, with no drive plugged, the window
+    // shows the install page and its "No Drive detected", which nothing
+    // else leaves.
+    void theFirstWindowsCloseControlEndsTheRun()
+    {
+        Device device;
+        const Run run = device.run({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("closecontrol")}});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.line(QStringLiteral("CLOSECONTROL")), QStringLiteral("install"));
+        QCOMPARE(run.report.filter(QStringLiteral("BOX\t")), QStringList());
+        QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
+    }
+
     void commandLineActions_data()
     {
         QTest::addColumn<QStringList>("arguments");

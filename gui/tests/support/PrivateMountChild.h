@@ -28,8 +28,9 @@ struct ChildOutcome {
 };
 
 // Runs the child in a private mount namespace (root and unshare needed),
-// for at most 90 s.
-inline ChildOutcome runWithPrivateMounts(const QString& child)
+// for at most 90 s; the environment names the child (childEnvironment) and
+// may tell it more.
+inline ChildOutcome runWithPrivateMounts(const QProcessEnvironment& environment)
 {
     ChildOutcome outcome;
     if (::geteuid() != 0) {
@@ -42,7 +43,7 @@ inline ChildOutcome runWithPrivateMounts(const QString& child)
         return outcome;
     }
     QProcess process;
-    process.setProcessEnvironment(childEnvironment(child));
+    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(unshare, {"--mount", "--propagation", "private", "--", QCoreApplication::applicationFilePath()});
     if (!process.waitForStarted(10000)) {
@@ -63,6 +64,11 @@ inline ChildOutcome runWithPrivateMounts(const QString& child)
     outcome.passed =
         process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 && outcome.said.endsWith("ok");
     return outcome;
+}
+
+inline ChildOutcome runWithPrivateMounts(const QString& child)
+{
+    return runWithPrivateMounts(childEnvironment(child));
 }
 
 } // namespace test

@@ -14,10 +14,15 @@
 #include "core/InstallPathSingleton.h"
 #include "core/QxApplication.h"
 #include "fakeengine/FakeEngine.h"
+#include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
+#include "support/ModalAnswers.h"
+#include "support/ScriptedCopies.h"
+#include "support/ViewSupport.h"
 #include "support/ScriptedDrives.h"
 #include "support/ScriptedVaults.h"
+#include "view/frame/PleaseWaitDialog.h"
 #include "view/login/InstallWidgetv2.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneLoginWindow.h"
@@ -26,6 +31,8 @@
 #include "view/vault/WindowFactory.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -68,6 +75,10 @@ class LockvaneLoginWindowTest : public QObject {
     void installOkFollowsTheDrives_data();
     void installOkFollowsTheDrives();
     void okCommitsTheDriveAndGoesOn();
+    void anIncompleteCopyKeepsTheInstallPage();
+    void everyPageCanBeLeft_data();
+    void everyPageCanBeLeft();
+    void backFromANewVaultGivesAFreshLoginPage();
     void okWithoutInstallPageDoesNothing();
     void aSecondLoginPageReplacesTheFirst();
     void deletingTheLastVaultGivesTheCreationPage();
@@ -152,6 +163,9 @@ void LockvaneLoginWindowTest::installOkFollowsTheDrives()
 void LockvaneLoginWindowTest::okCommitsTheDriveAndGoesOn()
 {
     QTemporaryDir drive;
+    QTemporaryDir running;
+    qx::test::makeRunningBundle(running.path(), "MorvaneBackup");
+    qx::test::scriptCopies();
     qx::test::scriptDrives({"KEY|REMOVABLE|900|1000|" + drive.path() + "|key"});
     LockvaneLoginWindow window;
     QSignalSpy accepted(&window, &QDialog::accepted);
@@ -169,6 +183,112 @@ void LockvaneLoginWindowTest::okCommitsTheDriveAndGoesOn()
     QVERIFY(window.isVisible());
     QCOMPARE(accepted.count(), 0);
     QVERIFY(!install.isNull() && !install->isVisible());
+}
+
+void LockvaneLoginWindowTest::anIncompleteCopyKeepsTheInstallPage()
+{
+    QTemporaryDir drive;
+    QTemporaryDir running;
+    qx::test::makeRunningBundle(running.path(), "MorvaneBackup");
+    // The engine says done; the drive kept the names and emptied the files.
+    qx::test::scriptCopies(qx::test::CopySpoil::Truncate);
+    qx::test::scriptDrives({"KEY|REMOVABLE|900|1000|" + drive.path() + "|key"});
+    LockvaneLoginWindow window;
+    window.show();
+    QTRY_VERIFY(window.installPage() != nullptr && window.installPage()->isVisible());
+    QPointer<qx::view::InstallWidgetv2> install = window.installPage();
+    qx::test::ModalSequence answers({QDialog::Accepted});
+    loginwindow::okButton(window)->click();
+    QVERIFY(!answers.timedOut());
+    QCOMPARE(answers.classes(), QStringList{"qx::view::MessageDialog"});
+    QVERIFY(answers.texts().value(0).contains("T(QT_BACKUP_BCKP_POP_INSTALL_FAILED)"));
+    QVERIFY(QFileInfo(drive.path() + "/MorvaneBackup.app/Contents/MacOS/MorvaneBackup").exists());
+    QVERIFY(!window.controller()->isInstalled());
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(install.data()));
+    QVERIFY(install->isVisible());
+    QVERIFY(window.createPage() == nullptr);
+    QVERIFY(qx::fake::calls("qxBackup_SetPath").empty());
+    QVERIFY(!window.pleaseWait()->isVisible());
+}
+
+void LockvaneLoginWindowTest::everyPageCanBeLeft_data()
+{
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("screenHeight"); // below 768 the frame hides its header
+    QTest::newRow("install, no drive") << "install" << 900;
+    QTest::newRow("install, no drive, low screen") << "install" << 600;
+    QTest::newRow("creation") << "creation" << 900;
+    QTest::newRow("login") << "login" << 900;
+    QTest::newRow("login, low screen") << "login" << 600;
+}
+
+void LockvaneLoginWindowTest::everyPageCanBeLeft()
+{
+    QFETCH(QString, page);
+    QFETCH(int, screenHeight);
+    const qx::test::ScopedScreens screens({QRect(0, 0, 1440, screenHeight)});
+    if (page == "login")
+        loginwindow::scriptVaults({"Travel"});
+    else if (page == "creation")
+        QxApplication::commandLine.parse(QStringList{"MorvaneBackup", "--skipInstaller"});
+    LockvaneLoginWindow window;
+    QSignalSpy closed(&window, &qx::view::QxWindow::signal_windowClosed);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QWidget* shown = window.widget().data();
+    QCOMPARE(shown, page == "install"  ? static_cast<QWidget*>(window.installPage())
+                    : page == "login" ? static_cast<QWidget*>(window.loginPage())
+                                      : static_cast<QWidget*>(window.createPage()));
+    // Escape still leaves nothing.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&window, &escape);
+    QCOMPARE(closed.count(), 0);
+    QPushButton* control = window.closeControl();
+    QVERIFY(control != nullptr);
+    QVERIFY(control->isVisible());
+    // Inside the window, clear of the page's own widgets' clicks.
+    const QRect inWindow(control->mapTo(&window, QPoint(0, 0)), control->size());
+    QVERIFY(window.rect().contains(inWindow));
+    QCOMPARE(control->parentWidget()->childAt(control->geometry().center()), static_cast<QWidget*>(control));
+    // On the install page with its header, the header's own button.
+    const QWidget* header = qx::test::child<QWidget>(window, "containerHeader");
+    QCOMPARE(control->objectName(), QString(page == "install" && !header->isHidden() ? "closeButton" : "pageCloseButton"));
+    QCOMPARE(window.findChildren<QPushButton*>("pageCloseButton").size() +
+                 (header->isHidden() ? 0 : int(qx::test::child<QPushButton>(window, "closeButton")->isVisible())),
+             1);
+    QVERIFY(window.backControl() == nullptr || !window.backControl()->isVisible());
+    QTest::mouseClick(control, Qt::LeftButton);
+    QCOMPARE(closed.count(), 1);
+    // The frame stays as it was: its owner quits the program.
+    QCOMPARE(window.widget().data(), shown);
+}
+
+void LockvaneLoginWindowTest::backFromANewVaultGivesAFreshLoginPage()
+{
+    loginwindow::scriptVaults({"Travel", "Work"});
+    LockvaneLoginWindow window;
+    window.show();
+    QPointer<qx::view::LockvaneLoginWidget> first = window.loginPage();
+    QVERIFY(!first.isNull());
+    qx::test::child<QPushButton>(*first, "addButton")->click();
+    qx::view::LockvaneSetupWidget* setup = window.createPage();
+    QVERIFY(setup != nullptr);
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(setup));
+    // The form works on a new vault, not on the one chosen at login.
+    QCOMPARE(ModelLazyFactory::getLoginProfileModel()->getProfile()->getProfileName(), QString("My Vault"));
+    QVERIFY(window.closeControl() != nullptr && window.closeControl()->isVisible());
+    QPushButton* back = window.backControl();
+    QVERIFY(back != nullptr);
+    QVERIFY(back->isVisible());
+    QCOMPARE(back->text(), QString("T(QT_SYNC_BUTTON_BACK)"));
+    QTest::mouseClick(back, Qt::LeftButton);
+    QVERIFY(window.loginPage() != nullptr);
+    QVERIFY(window.loginPage() != first.data());
+    QCOMPARE(window.widget().data(), static_cast<QWidget*>(window.loginPage()));
+    QVERIFY(!setup->isVisible());
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(qx::test::child<QComboBox>(*window.loginPage(), "vaultList")->count(), 2);
+    QCOMPARE(ModelLazyFactory::getLoginProfileModel()->getProfile()->getProfileName(), QString("Travel"));
 }
 
 void LockvaneLoginWindowTest::okWithoutInstallPageDoesNothing()

@@ -12,6 +12,7 @@
 #include "model/BackupOptionsModel.h"
 #include "model/RestoreModel.h"
 #include "model/SyncRule.h"
+#include "support/ChildWidget.h"
 #include "support/ViewSupport.h"
 #include "view/frame/MessageDialog.h"
 #include "view/login/MarketingCampaign.h"
@@ -22,11 +23,14 @@
 #include "view/tray/SyncLogDialog.h"
 #include "view/vault/VaultBox.h"
 
+#include <QCloseEvent>
 #include <QDomDocument>
 #include <QLabel>
 #include <QLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 using qx::view::LockvaneMainWindow;
 using namespace vaultlist;
@@ -80,6 +84,8 @@ class LockvaneMainWindowCommandsTest : public QObject {
     void settingsAcceptedOrCancelled_data();
     void settingsAcceptedOrCancelled();
     void openingTheSettingsTwiceKeepsOne();
+    void settingsEndStopsTheEstimate_data();
+    void settingsEndStopsTheEstimate();
     void onlineDrop_data();
     void onlineDrop();
     void trayMessagesOfOnlineDrops_data();
@@ -249,6 +255,87 @@ void LockvaneMainWindowCommandsTest::settingsAcceptedOrCancelled()
         QCOMPARE(requests.count(), 0);
         QCOMPARE(currentLocation(profile_), int(qx::model::ONLINE));
     }
+}
+
+void LockvaneMainWindowCommandsTest::settingsEndStopsTheEstimate_data()
+{
+    QTest::addColumn<QString>("end"); // how the window ends before the estimate's result is polled
+    QTest::newRow("still open: the warning shows") << "none";
+    QTest::newRow("title bar's close button") << "title bar";
+    QTest::newRow("close() from code") << "close";
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Apply") << "apply";
+}
+
+void LockvaneMainWindowCommandsTest::settingsEndStopsTheEstimate()
+{
+    QFETCH(QString, end);
+    profile_ = start();
+    // An account of 1000 bytes: any larger estimate exceeds it.
+    profile_->setTotalOnlineSpace("1000");
+    const QSharedPointer<qx::model::BackupOptionsModel> options = profile_->getOptionModel();
+    for (qx::model::SyncRuleLocation location : {qx::model::LOCAL, qx::model::ONLINE})
+        options->addSyncRule(
+            QSharedPointer<qx::model::SyncRule>(new qx::model::SyncRule(location, qx::model::FILE)));
+    std::unique_ptr<LockvaneMainWindow> window = make();
+    QVERIFY(QMetaObject::invokeMethod(window.get(), "slot_openAdvancedSettings"));
+    QPointer<qx::view::AdvancedOptionsWidgetWindow> settings = window->advancedSettingsWindow();
+    QVERIFY(!settings.isNull() && settings->isVisible());
+    QVERIFY(!qx::fake::calls("qxBackup_StartSizeEstimator").empty());
+    // The messages that show from here on, answered and kept.
+    QStringList messages;
+    QTimer answer;
+    connect(&answer, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<qx::view::MessageDialog*>(QApplication::activeModalWidget())) {
+            messages << dialog->label()->text();
+            dialog->accept();
+        }
+    });
+    answer.start(5);
+    // The engine's result is there already, not yet polled.
+    QStringList queued{"<event type=\"size_estimate\"><size>5000000</size><count>12</count></event>"};
+    qx::fake::setAnswer("qxBackup_GetEvents", [&queued](const qx::fake::Call&) {
+        const QString events = "<events>" + queued.join(QString()) + "</events>";
+        queued.clear();
+        return qx::fake::Answer(events.toStdWString());
+    });
+    qx::fake::clearCalls();
+    if (end == "title bar") {
+        // What the window system sends when its close button is pressed.
+        QCloseEvent request;
+        QApplication::sendEvent(settings.data(), &request);
+    } else if (end == "close") {
+        settings->close();
+    } else if (end == "cancel") {
+        qx::test::child<QPushButton>(*settings, "rejectButton")->click();
+    } else if (end == "apply") {
+        qx::test::child<QPushButton>(*settings, "okButton")->click();
+    }
+    if (end != "none") {
+        QVERIFY(!settings->isVisible());
+        QCOMPARE(int(qx::fake::calls("qxBackup_StopSizeEstimator").size()), 1);
+    }
+    // The result reaches the program on the poller's tick; one more tick
+    // finds nothing.
+    const QSharedPointer<qx::core::BackupActionController> engine = qx::core::BackupActionController::getInstance();
+    QSignalSpy idle(engine.data(), &qx::core::BackupActionController::signal_nothingPolled);
+    engine->slot_pollerTimer();
+    engine->slot_pollerTimer();
+    QCOMPARE(idle.count(), 1);
+    QCOMPARE(options->getDeviceSizeEstimated(), quint64(5000000));
+    if (end == "none") {
+        QCOMPARE(messages, QStringList{"T(QT_BACKUP_BCKP_ONLINE_POPUP_QUOTA_EXCEEDED)"});
+        return;
+    }
+    QCOMPARE(messages, QStringList());
+    // Stopped once and not started again (Apply starts the estimate of the
+    // choices it writes before the panel closes).
+    QStringList estimator;
+    for (const qx::fake::Call& call : qx::fake::calls())
+        if (call.name == "qxBackup_StartSizeEstimator" || call.name == "qxBackup_StopSizeEstimator")
+            estimator << QString::fromStdString(call.name).mid(9, 4);
+    const QStringList expected = end == "apply" ? QStringList{"Star", "Stop"} : QStringList{"Stop"};
+    QCOMPARE(estimator, expected);
 }
 
 void LockvaneMainWindowCommandsTest::openingTheSettingsTwiceKeepsOne()

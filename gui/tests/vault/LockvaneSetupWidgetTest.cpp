@@ -8,6 +8,7 @@
 #include "branding/EditionSupport.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "core/InstallPathSingleton.h"
 #include "core/LanguageUtils.h"
 #include "core/RequestResult.h"
 #include "fakeengine/FakeEngine.h"
@@ -16,6 +17,7 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
+#include "support/PrivateMountChild.h"
 #include "support/ViewSupport.h"
 #include "view/login/EulaDialog.h"
 #include "view/login/SelectLanguage.h"
@@ -27,7 +29,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QDir>
 #include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/mount.h>
+#include <unistd.h>
 
 using qx::core::AppActionController;
 using qx::model::BackupProfileModel;
@@ -71,6 +79,7 @@ class LockvaneSetupWidgetTest : public QObject {
     void theManagerBoxIsStored();
     void creationCodes_data();
     void creationCodes();
+    void aReadOnlyDataFolderIsNamed();
     void arabicSetsItsFonts();
 
   private:
@@ -232,6 +241,46 @@ void LockvaneSetupWidgetTest::creationCodes()
     QCOMPARE(child<QLineEdit>(page, "vaultNameValue")->text(), QString("Travel"));
     QCOMPARE(child<QLineEdit>(page, "passwordConfValue")->text(), QString("abc123"));
     QVERIFY(child<QPushButton>(page, "createBtn")->isEnabled());
+}
+
+// The creation page over an install folder on a read-only file system (a
+// tmpfs mounted read-only in this child's own mount namespace): the
+// engine's "not created" is shown as the data folder's cause, naming it.
+int readOnlyDataFolderChild(int, char**)
+{
+    // A short name: the error line shortens longer ones.
+    char name[] = "/tmp/qx-ro-XXXXXX";
+    if (::mkdtemp(name) == nullptr)
+        return 2;
+    const QDir drive(QString::fromLocal8Bit(name));
+    if (::mount("tmpfs", name, "tmpfs", MS_RDONLY, "size=1m") != 0) {
+        ::rmdir(name);
+        return qx::test::kNoMounts;
+    }
+    qx::fake::reset();
+    edition::make("LOCKVANEBRELLON");
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        return qx::fake::Answer(L"T(" + call.args.at(0) + L")" +
+                                (call.args.at(0) == L"QT_SYNC_DATA_FOLDER_READ_ONLY" ? L" %1" : L""));
+    });
+    qx::core::InstallPathSingleton::setInstallPath(drive.path(), false);
+    LockvaneSetupWidget page;
+    page.slot_displayProfileCreationMessage(qx::core::RequestResult::fromValue("65737", "MEDIUM", "refused", true));
+    const QString shown = child<QLabel>(page, "errorTxt")->text();
+    const QString expected = "T(QT_SYNC_DATA_FOLDER_READ_ONLY) " + qx::core::InstallPathSingleton::getInstallPath();
+    std::printf("%s\n%s\n", shown.toUtf8().constData(), shown == expected ? "ok" : "differs");
+    ::umount(name);
+    ::rmdir(name);
+    return 0;
+}
+QX_TEST_CHILD(ReadOnlyDataFolderChild, readOnlyDataFolderChild)
+
+void LockvaneSetupWidgetTest::aReadOnlyDataFolderIsNamed()
+{
+    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("ReadOnlyDataFolderChild");
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 void LockvaneSetupWidgetTest::arabicSetsItsFonts()

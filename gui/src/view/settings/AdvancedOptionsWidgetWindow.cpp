@@ -106,18 +106,49 @@ void AdvancedOptionsWidgetWindow::slot_localize()
     slot_localizeQX();
 }
 
+bool AdvancedOptionsWidgetWindow::closePanel()
+{
+    if (panelClosed_)
+        return false;
+    panelClosed_ = true;
+    panel_->onAdvancedSettingClose();
+    return true;
+}
+
 void AdvancedOptionsWidgetWindow::slot_OkClicked()
 {
     panel_->slot_updateModel();
-    panel_->onAdvancedSettingClose();
+    closePanel();
     closed(true);
 }
 
 void AdvancedOptionsWidgetWindow::slot_clickCancelButton()
 {
-    panel_->onAdvancedSettingClose();
+    closePanel();
     reject();
     closed(false);
+}
+
+void AdvancedOptionsWidgetWindow::done(int result)
+{
+    // Every other end (the title bar's close button through the opener's
+    // reject, a close asked by code, a reject or accept called directly)
+    // closes the panel here, before accepted() or rejected() reach the
+    // opener; it counts as a Cancel.
+    const bool here = closePanel();
+    QxWindow::done(result);
+    if (here && result != QDialog::Accepted)
+        closed(false);
+}
+
+void AdvancedOptionsWidgetWindow::showEvent(QShowEvent* event)
+{
+    // Shown again (an opener may keep the window): a panel open once more.
+    if (panelClosed_) {
+        panelClosed_ = false;
+        panel_->reopen();
+    }
+    QxWindow::showEvent(event);
 }
 
 void AdvancedOptionsWidgetWindow::slot_allowNextStep(bool allowed)

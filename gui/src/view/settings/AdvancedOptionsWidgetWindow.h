@@ -15,6 +15,11 @@
 // - Cancel, and a log-out from the online account inside the panel, close
 //   the panel without writing and reject (the frame's own Cancel handling
 //   does not run, so signal_clickCancelButton is not emitted).
+// - Every other end of the window (the title bar's close button, which the
+//   frame turns into signal_windowClosed and the opener into reject; close()
+//   or reject() from code) closes the panel too, before accepted() or
+//   rejected() are emitted; the panel is closed once per showing, and
+//   ignores the estimates that reach it afterwards.
 // - slot_localize translates the panel, then the buttons, then the frame.
 //
 // LockvaneAdvancedDialog is the same window fixed on the online settings:
@@ -54,6 +59,9 @@ class AdvancedOptionsWidgetWindow : public QxWindow {
     void slot_OkClicked();
     void slot_allowNextStep(bool allowed);
 
+  public:
+    void done(int result) override;
+
   protected:
     enum class Variant { Settings, Online };
     AdvancedOptionsWidgetWindow(QSharedPointer<model::BackupProfileModel> profile, QWidget* parent,
@@ -61,14 +69,20 @@ class AdvancedOptionsWidgetWindow : public QxWindow {
     // After the panel was closed by Apply (true) or Cancel (false); Apply
     // then accepts, Cancel has rejected.
     virtual void closed(bool applied);
+    void showEvent(QShowEvent* event) override;
 
   private:
+    // Closes the panel unless it was closed since the window showed; true
+    // when it did.
+    bool closePanel();
+
     void initPopup();
     void resizeToPopup();
     void initAllConnect();
 
     QSharedPointer<model::BackupProfileModel> profile_;
     QSharedPointer<AdvancedSettingsWidget> panel_;
+    bool panelClosed_ = false;
 };
 
 class LockvaneAdvancedDialog : public AdvancedOptionsWidgetWindow {

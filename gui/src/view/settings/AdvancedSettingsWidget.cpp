@@ -313,6 +313,8 @@ void AdvancedSettingsWidget::slot_folderChecked()
 
 void AdvancedSettingsWidget::startEstimate()
 {
+    if (closed_)
+        return;
     quotaWarned_ = false;
     optionsModel_->startSizeEstimator(optionsModel_, onlineMode_);
 }
@@ -503,8 +505,14 @@ void AdvancedSettingsWidget::setLogOutWidgetLocation(WidgetLocation location)
         setLogOutLocation_(location);
 }
 
+void AdvancedSettingsWidget::reopen()
+{
+    closed_ = false;
+}
+
 void AdvancedSettingsWidget::onAdvancedSettingClose()
 {
+    closed_ = true;
     optionsModel_->StopSizeEstimator();
     if (const QSharedPointer<controller::OnlineBackupController> online =
             controller::OnlineBackupController::getInstance())
@@ -516,6 +524,8 @@ void AdvancedSettingsWidget::onAdvancedSettingClose()
 
 void AdvancedSettingsWidget::slot_updateSizeEstimation()
 {
+    if (closed_)
+        return;
     const QSharedPointer<model::SyncRule> rule = optionsModel_->getCurrentSyncRule();
     if (rule.isNull())
         return;
@@ -604,6 +614,8 @@ void AdvancedSettingsWidget::warnQuotaExceeded()
 
 void AdvancedSettingsWidget::updateTabList(model::SyncRuleLocation location)
 {
+    // The opener prepares a new showing.
+    closed_ = false;
     Ui::AdvancedSettingsWidget& ui = *uiForm_;
     QTabWidget* tabs = ui.tabWidget;
     const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();

@@ -111,6 +111,9 @@ class AdvancedSettingsWidget : public QWidget {
     // controller hears that no settings panel is open, and the options go
     // back to their LOCAL rule.
     void onAdvancedSettingClose();
+    // The window shows the panel again after a close: estimates count again.
+    void reopen();
+    bool isClosed() const { return closed_; }
     void uiConnect();
     void uiDisconnect();
 
@@ -221,6 +224,10 @@ class AdvancedSettingsWidget : public QWidget {
     int lastNextStepAllowed_ = -1;
     // The quota warning of the estimate the panel started last was shown.
     bool quotaWarned_ = false;
+    // Closed by its window (onAdvancedSettingClose): no estimate starts, and
+    // the results of one that was under way are ignored, so no message of a
+    // closed window appears.
+    bool closed_ = false;
 };
 
 } // namespace view

@@ -1,11 +1,16 @@
 #include "view/vault/LockvaneLoginWindow.h"
 
 #include "controller/LockvaneLoginController.h"
+#include "core/AppActionController.h"
+#include "model/BackupProfileModel.h"
+#include "model/LoginProfileModel.h"
+#include "model/ModelLazyFactory.h"
 #include "view/login/InstallWidgetv2.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneSetupWidget.h"
 
 #include <QCoreApplication>
+#include <QPushButton>
 
 namespace qx {
 namespace view {
@@ -24,6 +29,12 @@ void releaseLater(QSharedPointer<Page> page)
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [page] { Q_UNUSED(page) }, Qt::QueuedConnection);
 }
+
+const char* const kPageCloseName = "pageCloseButton";
+const char* const kPageBackName = "pageBackButton";
+const char* const kCloseCross = ":/res/images/Lockvane/page_close.png";
+// The controls sit in the page's top band, this far from its edges.
+const int kControlMargin = 8;
 
 } // namespace
 
@@ -56,6 +67,48 @@ void LockvaneLoginWindow::initWindowGui()
     setFooterVisible(false, false);
 }
 
+QPushButton* LockvaneLoginWindow::closeControl() const
+{
+    const QSharedPointer<QWidget> page = widget();
+    QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"));
+    if (!m_installPage.isNull() && page == m_installPage && header != nullptr && !header->isHidden())
+        return header->findChild<QPushButton*>(QStringLiteral("closeButton"));
+    return page.isNull() ? nullptr : page->findChild<QPushButton*>(QLatin1String(kPageCloseName));
+}
+
+QPushButton* LockvaneLoginWindow::backControl() const
+{
+    return m_createPage.isNull() ? nullptr : m_createPage->findChild<QPushButton*>(QLatin1String(kPageBackName));
+}
+
+QPushButton* LockvaneLoginWindow::addPageControl(QWidget* page, const char* name, bool right)
+{
+    auto* control = new QPushButton(page);
+    control->setObjectName(QLatin1String(name));
+    control->setFocusPolicy(Qt::NoFocus);
+    control->setAutoDefault(false);
+    control->setCursor(Qt::PointingHandCursor);
+    if (right) {
+        control->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
+        control->setFixedSize(24, 24);
+        control->setIcon(QIcon(QLatin1String(kCloseCross)));
+        control->setIconSize(QSize(16, 16));
+        control->move(page->width() - control->width() - kControlMargin, kControlMargin);
+        connect(control, &QPushButton::clicked, this, &QxWindow::slot_quitApplication);
+    } else {
+        control->setText(core::AppActionController::translate(QStringLiteral("QT_SYNC_BUTTON_BACK")));
+        control->setIcon(QIcon(QStringLiteral(":/res/images/Lockvane/page_back.png")));
+        control->adjustSize();
+        // Beside the close control: the band's left holds the edition's logo.
+        const QPushButton* close = page->findChild<QPushButton*>(QLatin1String(kPageCloseName));
+        const int right = close != nullptr ? close->x() - kControlMargin : page->width() - kControlMargin;
+        control->move(right - control->width(), kControlMargin + (24 - control->height()) / 2);
+    }
+    control->raise();
+    control->show();
+    return control;
+}
+
 void LockvaneLoginWindow::slot_installDriveConnected(bool pIsConnected)
 {
     activateOkButton(pIsConnected);
@@ -78,6 +131,16 @@ void LockvaneLoginWindow::slot_openInstall()
     setOKCancelButton(QxWindow::OkButton);
     translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QString(), QString());
     setHeaderVisible(true, false);
+    // Nothing else leaves this page while no drive is plugged.
+    setCloseButtonVisible(true);
+    if (QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"))) {
+        if (auto* close = header->findChild<QPushButton*>(QStringLiteral("closeButton"))) {
+            close->setIcon(QIcon(QLatin1String(kCloseCross)));
+            close->setIconSize(QSize(16, 16));
+            close->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
+            close->setCursor(Qt::PointingHandCursor);
+        }
+    }
     const QSharedPointer<InstallWidgetv2> former = m_installPage;
     m_installPage.reset(new InstallWidgetv2(this));
     // Before the page first reads its drives, so that OK follows them.
@@ -88,6 +151,10 @@ void LockvaneLoginWindow::slot_openInstall()
     m_installPage->slot_localize();
     setWidget(m_installPage, false);
     setLeftRightBorderVisible(false, true);
+    // A low screen takes the header away: the page carries the control then.
+    const QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"));
+    if (header != nullptr && header->isHidden())
+        addPageControl(m_installPage.data(), kPageCloseName, true);
     releaseLater(former);
 }
 
@@ -102,6 +169,7 @@ void LockvaneLoginWindow::slot_openCreateWidget()
     connect(page, &LockvaneSetupWidget::signal_createVault, m_controller.data(), &C::slot_createVault);
     connect(m_controller.data(), &C::signal_profileCreationError, page,
             &LockvaneSetupWidget::slot_displayProfileCreationMessage);
+    addPageControl(page, kPageCloseName, true);
     setWidget(m_createPage, false);
     setLeftRightBorderVisible(false, true);
     releaseLater(former);
@@ -115,13 +183,29 @@ void LockvaneLoginWindow::slot_openLoginWidget()
     m_loginPage.reset(new LockvaneLoginWidget(true, this));
     LockvaneLoginWidget* page = m_loginPage.data();
     connect(page, &LockvaneLoginWidget::signal_openProfile, m_controller.data(), &C::slot_openProfile);
-    connect(page, &LockvaneLoginWidget::signal_newProfile, this, &LockvaneLoginWindow::slot_openCreateWidget);
+    connect(page, &LockvaneLoginWidget::signal_newProfile, this, &LockvaneLoginWindow::slot_newVaultFromLogin);
     connect(page, &LockvaneLoginWidget::signal_profileListEmpty, this, &LockvaneLoginWindow::slot_openCreateWidget);
     connect(m_controller.data(), &C::signal_profileDeleted, page, &LockvaneLoginWidget::slot_profileDeletedUpdate);
     connect(m_controller.data(), &C::signal_profileOpenError, page, &LockvaneLoginWidget::slot_profileOpenError);
+    addPageControl(page, kPageCloseName, true);
     setWidget(m_loginPage, false);
     setLeftRightBorderVisible(false, true);
     releaseLater(former);
+}
+
+void LockvaneLoginWindow::slot_newVaultFromLogin()
+{
+    // The login model holds the vault chosen on the login page: the new
+    // vault is a model of its own, or the form would edit the chosen one.
+    QSharedPointer<model::BackupProfileModel> vault(new model::BackupProfileModel);
+    vault->setEncrypted(true);
+    vault->setProfileName(QStringLiteral("My Vault"));
+    model::ModelLazyFactory::getLoginProfileModel()->setProfile(vault);
+    slot_openCreateWidget();
+    QPushButton* back = addPageControl(m_createPage.data(), kPageBackName, false);
+    // The road of the first page again: the vaults are read afresh and the
+    // first of them chosen, as at the start.
+    connect(back, &QPushButton::clicked, m_controller.data(), &controller::LockvaneLoginController::startLogin);
 }
 
 } // namespace view

@@ -14,6 +14,14 @@
 //     deletion ends back to it; its new-vault button and the deletion of
 //     the last vault lead to the creation page.
 // The creation and login pages show without header, footer or button row.
+// Every page can be left: the install page by the header's close button,
+// the creation and login pages (no header) by a close control in the page's
+// top right corner; each takes the frame's close road (signal_windowClosed,
+// on which the flow controller quits). This window alone shows one: the
+// other frames keep their close button hidden, and Escape stays swallowed
+// here too. A creation page opened by the login page's new-vault button
+// works on a new vault and has a Back control, which asks the controller for
+// the first page again (a fresh login page while vaults are there).
 // Each page asked for is a new one; the one it replaces is hidden and
 // released from the event loop (a page may be replaced from inside one of
 // its own signals). OK does nothing while no install page is shown.
@@ -26,6 +34,8 @@
 #include "view/vault/AbstractLoginWindow.h"
 
 #include <QSharedPointer>
+
+class QPushButton;
 
 namespace qx {
 namespace controller {
@@ -51,6 +61,10 @@ class LockvaneLoginWindow : public AbstractLoginWindow {
     InstallWidgetv2* installPage() const { return m_installPage.data(); }
     LockvaneSetupWidget* createPage() const { return m_createPage.data(); }
     LockvaneLoginWidget* loginPage() const { return m_loginPage.data(); }
+    // The close control of the page shown (the header's on the install
+    // page), and the creation page's Back control (null when it has none).
+    QPushButton* closeControl() const;
+    QPushButton* backControl() const;
 
   signals:
     void signal_loginDone();
@@ -65,11 +79,16 @@ class LockvaneLoginWindow : public AbstractLoginWindow {
     void slot_openCreateWidget();
     void slot_openLoginWidget();
     void slot_openInstall();
+    void slot_newVaultFromLogin();
 
   protected:
     void showEvent(QShowEvent* event) override;
 
   private:
+    // A control of the window laid over the page's top band, at its right:
+    // the close control in the corner, Back to its left.
+    QPushButton* addPageControl(QWidget* page, const char* name, bool right);
+
     // Declared first: released last, after the pages.
     QSharedPointer<controller::LockvaneLoginController> m_controller;
     QSharedPointer<LockvaneSetupWidget> m_createPage;

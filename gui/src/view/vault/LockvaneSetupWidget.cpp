@@ -2,7 +2,11 @@
 
 #include "ui_LockvaneSetupWidget.h"
 
+#include "branding/BrandingSingleton.h"
+#include "branding/IBranding.h"
 #include "core/AppActionController.h"
+#include "core/DataFolderCheck.h"
+#include "core/InstallPathSingleton.h"
 #include "core/LanguageUtils.h"
 #include "model/AbstractProfileManager.h"
 #include "model/BackupProfileModel.h"
@@ -15,6 +19,7 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QStringList>
 
 namespace qx {
 namespace view {
@@ -27,6 +32,9 @@ QString setupText(const char* key)
 {
     return AppActionController::translate(QLatin1String(key));
 }
+
+// The error line's height in the form: two lines.
+const int kErrorLineHeight = 40;
 
 } // namespace
 
@@ -140,6 +148,7 @@ void LockvaneSetupWidget::slot_acceptEulaCheck_clicked()
 
 void LockvaneSetupWidget::slot_checkError(const QString& message)
 {
+    setErrorLines(2);
     if (!message.isEmpty())
         m_ui->errorTxt->setText(message);
     m_ui->errorTxt->setVisible(!message.isEmpty());
@@ -195,9 +204,59 @@ QString LockvaneSetupWidget::creationMessageKey(const QString& code)
     return QStringLiteral("QT_BACKUP_BCKP_PROFILE_CREATE_FAILED");
 }
 
+QString LockvaneSetupWidget::dataFolderStatement(int cause, QString folder)
+{
+    // The error line holds the statement and the folder, not the advice,
+    // with a long folder shortened in its middle.
+    const int keep = 36;
+    if (folder.size() > keep)
+        folder = folder.left(keep / 2 - 1) + QChar(0x2026) + folder.right(keep / 2);
+    const QStringList lines =
+        core::DataFolderCheck::message(core::DataFolderCheck::Cause(cause), folder).split(QLatin1String("\r\n"));
+    return QStringList(lines.mid(0, 2)).join(QLatin1Char('\n'));
+}
+
+QString LockvaneSetupWidget::creationMessage(const QString& code, bool* namesFolder)
+{
+    if (namesFolder != nullptr)
+        *namesFolder = false;
+    bool number = false;
+    // A vault the engine could not make: when the data folder is the
+    // reason, it is named with its cause.
+    const QString install = core::InstallPathSingleton::getInstallPath();
+    if (code.toInt(&number) == 65737 && number && !install.isEmpty()) {
+        const QSharedPointer<branding::IBranding> edition = branding::BrandingSingleton::getBranding();
+        QString folder;
+        const core::DataFolderCheck::Cause cause = core::DataFolderCheck::checkDataFolder(
+            install, edition.isNull() ? QString() : edition->getDataFolderName(), &folder);
+        if (cause != core::DataFolderCheck::Usable) {
+            if (namesFolder != nullptr)
+                *namesFolder = true;
+            return dataFolderStatement(cause, folder);
+        }
+    }
+    return AppActionController::translate(creationMessageKey(code));
+}
+
+void LockvaneSetupWidget::setErrorLines(int lines)
+{
+    const int height = qMax(kErrorLineHeight, lines * m_ui->errorTxt->fontMetrics().lineSpacing() + 4);
+    m_ui->errorTxt->setMinimumHeight(height);
+    m_ui->errorTxt->setMaximumHeight(height);
+}
+
 void LockvaneSetupWidget::slot_displayProfileCreationMessage(qx::core::RequestResult result)
 {
-    m_ui->errorTxt->setText(AppActionController::translate(creationMessageKey(result.getCode())));
+    bool namesFolder = false;
+    const QString text = creationMessage(result.getCode(), &namesFolder);
+    // A data folder's message names the folder: a third line.
+    showErrorText(text, namesFolder ? 3 : 2);
+}
+
+void LockvaneSetupWidget::showErrorText(const QString& text, int lines)
+{
+    setErrorLines(lines);
+    m_ui->errorTxt->setText(text);
     m_ui->errorTxt->show();
 }
 

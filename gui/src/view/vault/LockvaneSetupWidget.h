@@ -19,8 +19,11 @@
 // slot_displayProfileCreationMessage shows the message of a refused
 // creation by its code: 65719 "QT_QJ_PROFILE_CREATE_ERROR", 65761
 // "QT_BACKUP_BCKP_PROFILE_DISK_FULL", 65737
-// "QT_SYNC_ERROR_PROFILE_NOT_CREATED", anything else (no number included)
-// "QT_BACKUP_BCKP_PROFILE_CREATE_FAILED"; the fields and the button stay.
+// "QT_SYNC_ERROR_PROFILE_NOT_CREATED" (or, when the data folder cannot be
+// used, its message's statement of the cause and the folder, on up to
+// three lines), anything else (no number
+// included) "QT_BACKUP_BCKP_PROFILE_CREATE_FAILED"; the fields and the
+// button stay.
 //
 // A language chosen here becomes the interface language and the new vault's
 // language. In Arabic the header text is set in an italic 13 pt default
@@ -65,6 +68,18 @@ class LockvaneSetupWidget : public QWidget {
 
     // The message key of a refused creation's code.
     static QString creationMessageKey(const QString& code);
+    // The text shown for a refused creation: for 65737 with a data folder
+    // (the install folder, and the edition's folder in it) that cannot be
+    // used, the statement of that folder's message (core::DataFolderCheck),
+    // `namesFolder` then set; otherwise the code's key translated.
+    static QString creationMessage(const QString& code, bool* namesFolder = nullptr);
+    // The data folder's message for the cause (core::DataFolderCheck::Cause)
+    // without its advice: the statement and the folder on a line of its own,
+    // a folder longer than 36 characters shortened in its middle.
+    static QString dataFolderStatement(int cause, QString folder);
+    // The error line shows `text` on a line as high as `lines` lines (at
+    // least two).
+    void showErrorText(const QString& text, int lines);
 
   signals:
     void signal_languageChanged();
@@ -85,6 +100,8 @@ class LockvaneSetupWidget : public QWidget {
     void slot_showEula();
 
   private:
+    // The error line's fixed height, for that many lines (at least two).
+    void setErrorLines(int lines);
     void initGraphic();
     void initConnect();
 
