@@ -83,8 +83,9 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"QT_BACKUP_BCKP_", 242}, // with the name rule's two: too long, control character
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
-        {L"QT_QJ_", 55},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed
-                            // and the ten of the questions on taken names ("QT_QJ_CLASH_", "..._CLASH...")
+        {L"QT_QJ_", 71},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed,
+                            // the ten of the questions on taken names ("QT_QJ_CLASH_", "..._CLASH...") and
+                            // the sixteen of damaged vaults ("QT_QJ_DAMAGE_")
         {L"QT_SYNC_", 172}, // with the data folder's four causes
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},

@@ -2,8 +2,10 @@
 
 #include "branding/IBranding.h"
 #include "controller/AbstractMainController.h"
+#include "controller/DamageMessages.h"
 #include "controller/TrayHost.h"
 #include "core/AppActionController.h"
+#include "core/BackupActionController.h"
 #include "core/EulaVerification.h"
 #include "core/IActionController.h"
 #include "core/InstallPathSingleton.h"
@@ -47,7 +49,13 @@ void releaseLater(QSharedPointer<QWidget>& window)
 
 } // namespace
 
-LockvaneController::LockvaneController() = default;
+LockvaneController::LockvaneController()
+{
+    const QSharedPointer<core::BackupActionController> backup = core::BackupActionController::getInstance();
+    if (!backup.isNull())
+        connect(backup.data(), &core::BackupActionController::signal_folderDamageHeard, this,
+                &LockvaneController::slot_showFolderDamage, Qt::QueuedConnection);
+}
 
 LockvaneController::~LockvaneController()
 {
@@ -252,6 +260,8 @@ void LockvaneController::openMainScreen()
     closeLogin();
     m_mainWindow = main;
     m_windowState = 2;
+    // The vault's folder damage may have come before its window.
+    QMetaObject::invokeMethod(this, "slot_showFolderDamage", Qt::QueuedConnection);
     QWidget* w = m_mainWindow.data();
     connectBySignature(w, "signal_windowClosed()", this, "slot_quitApplication()");
     connectBySignature(w, "signal_showHide(bool,bool)", this, "slot_showHide(bool,bool)");
@@ -266,6 +276,18 @@ void LockvaneController::openMainScreen()
     connectBySignature(w, "signal_enableSysTray()", this, "slot_enableSysTray()");
     connectBySignature(w, "signal_disableSysTray()", this, "slot_disableSysTray()");
     connectBySignature(w, "signal_sendSystrayMessage(QString)", this, "slot_displaySystrayMessage(QString)");
+}
+
+void LockvaneController::slot_showFolderDamage()
+{
+    if (quitting() || m_mainWindow.isNull())
+        return;
+    const QSharedPointer<core::BackupActionController> backup = core::BackupActionController::getInstance();
+    const core::StoreDamage damage = backup.isNull() ? core::StoreDamage() : backup->takeFolderDamage();
+    if (damage.isNull())
+        return;
+    QScopedPointer<view::MessageDialog> message(DamageMessages::makeFolderMessage(damage));
+    runModal(message.data());
 }
 
 void LockvaneController::slot_showHide(bool visible, bool announce)

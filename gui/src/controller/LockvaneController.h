@@ -32,6 +32,10 @@
 //    main window's show road (password first) is queued instead, and a
 //    hidden vault whose password entry was cancelled quits the program, as
 //    nothing could bring it back.
+//    When the open vault's catalogue holds folders that do not reach its
+//    root (the bridge's takeFolderDamage), the message that says so
+//    (DamageMessages::makeFolderMessage) shows once the main window is
+//    there, from the event loop: once per opening that reported it.
 // A backup engine that fails to start (a result of kind 1 with an error)
 // shows the fatal message and quits in order. The program quits once,
 // from any state: a flow window closed, the tray's exit, an unplugged
@@ -94,6 +98,7 @@ class LockvaneController : public AbstractAppController {
     void slot_quitApplication();
     void slot_loginDone();
     void slot_showHide(bool visible, bool announce);
+    void slot_showFolderDamage();
 
   private:
     bool agreementAccepted();

@@ -1,5 +1,6 @@
 #include "controller/LockvaneLoginController.h"
 
+#include "controller/DamageMessages.h"
 #include "controller/FlowDialogs.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
@@ -99,25 +100,34 @@ LockvaneLoginController::~LockvaneLoginController()
 
 void LockvaneLoginController::startLogin()
 {
-    if (backupActionController_.isNull() ||
-        !backupActionController_->isConfigFound(core::InstallPathSingleton::getInstallPath())) {
+    QList<QSharedPointer<model::ProfileModel> > vaults;
+    // A vault the engine cannot read is listed all the same (marked): it is
+    // no empty place to make a new vault in. A vault folder that cannot be
+    // looked into hides the configuration from the engine's check.
+    const bool configured = !backupActionController_.isNull() &&
+                            backupActionController_->isConfigFound(core::InstallPathSingleton::getInstallPath());
+    if (!backupActionController_.isNull())
+        backupActionController_->listProfilesWithDamaged(vaults);
+    if (!configured) {
+        for (int i = vaults.size() - 1; i >= 0; --i)
+            if (vaults.at(i)->getDamage() != QLatin1String("permission"))
+                vaults.removeAt(i);
+    }
+    if (!configured && vaults.isEmpty()) {
         if (installed_)
             emit signal_openSetup();
         else
             emit signal_openInstall();
         return;
     }
-    QList<QSharedPointer<model::ProfileModel> > vaults;
-    backupActionController_->listProfiles(vaults);
-    // A configuration whose vaults cannot be read: a new vault is the only
-    // way on.
     if (vaults.isEmpty()) {
         emit signal_openSetup();
         return;
     }
     const QSharedPointer<model::LoginProfileModel> login = model::ModelLazyFactory::getLoginProfileModel();
     login->setProfile(vaults.first());
-    if (!appActionController_.isNull())
+    // A damaged vault has no language of its own.
+    if (!appActionController_.isNull() && !login->getProfile()->isDamaged())
         appActionController_->setLanguage(login->getProfile()->getProfileLanguageBackup());
     emit signal_languageChanged();
     emit signal_openLogin();
@@ -174,12 +184,26 @@ void LockvaneLoginController::slot_openProfile()
         return;
     }
     const QString name = profile->getProfileName();
-    backupActionController_->readProfile(name, *profile, false);
-    if (!backupActionController_->setCurrentProfile(name, login->getTypedPassword())) {
-        forgetRefusedPassword();
-        emit signal_hidePleaseWait();
-        emit signal_profileOpenError(true);
+    if (!profile->isDamaged())
+        backupActionController_->readProfile(name, *profile, false);
+    core::RequestResult refusal;
+    if (backupActionController_->setCurrentProfile(name, login->getTypedPassword(), &refusal))
+        return;
+    forgetRefusedPassword();
+    emit signal_hidePleaseWait();
+    // A vault the engine cannot read says why, with its path; its password
+    // was never the cause.
+    const QString code = refusal.getCode();
+    if (profile->isDamaged() || code == QLatin1String("79") || code == QLatin1String("13")) {
+        const QString damage = code == QLatin1String("13")   ? QStringLiteral("permission")
+                               : code == QLatin1String("79") ? QStringLiteral("settings")
+                                                             : profile->getDamage();
+        QScopedPointer<view::MessageDialog> message(DamageMessages::makeVaultMessage(
+            name, damage, DamageMessages::refusalPath(refusal.getMessage())));
+        message->exec();
+        return;
     }
+    emit signal_profileOpenError(true);
 }
 
 void LockvaneLoginController::forgetRefusedPassword()
@@ -222,14 +246,28 @@ void LockvaneLoginController::slot_processRequestResult(core::lastRequestType_t 
         emit signal_hidePleaseWait();
         emit signal_profileOpenError(false);
         break;
-    case core::REQ_OPTIONS_FILE_MISSING:
+    case core::REQ_OPTIONS_FILE_MISSING: {
         emit signal_hidePleaseWait();
+        const core::StoreDamage damage =
+            backupActionController_.isNull() ? core::StoreDamage() : backupActionController_->takeOpenDamage();
+        if (!damage.isNull()) {
+            // A damaged catalogue: said as such, and the login page again
+            // (another vault may open; nothing was written to this one).
+            forgetRefusedPassword();
+            const QPointer<LockvaneLoginController> self(this);
+            QScopedPointer<view::MessageDialog> message(DamageMessages::makeCatalogueMessage(damage));
+            message->exec();
+            if (!self.isNull())
+                startLogin();
+            break;
+        }
         showMessage(view::QxWindow::Error, "QT_BCK_ERROR_LOADING_DLL");
         // From the event loop: never inside the poller's dispatch that
         // brought the answer.
         QMetaObject::invokeMethod(
             QCoreApplication::instance(), [] { core::QxApplication::quit(false); }, Qt::QueuedConnection);
         break;
+    }
     default:
         break;
     }

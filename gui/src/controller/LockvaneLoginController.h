@@ -5,10 +5,14 @@
 // startLogin(); the pages' requests reach the three public slots.
 //
 // The first page (startLogin):
-//   - a configuration under the install folder: the vaults are listed, the
-//     first becomes the login model's profile, its language the interface
-//     language (signal_languageChanged), then signal_openLogin(); a
-//     configuration without any readable vault: signal_openSetup();
+//   - a configuration under the install folder: the vaults are listed
+//     (those the engine cannot read too, marked damaged), the first becomes
+//     the login model's profile, its language (a damaged one has none) the
+//     interface language (signal_languageChanged), then signal_openLogin();
+//     a configuration without any vault: signal_openSetup();
+//   - no configuration (the engine's check does not see one) but a vault
+//     whose folder cannot be read: the login page as above, that vault in
+//     its list;
 //   - no configuration: signal_openSetup() when no install step is needed
 //     (the program runs from its drive's root, or the command line gives a
 //     data path or --skipInstaller), else signal_openInstall().
@@ -27,7 +31,11 @@
 // opened, "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED" shows, the wait ends and
 // startLogin() runs again (the vault exists now).
 // Opening (slot_openProfile): the login model's profile with the typed
-// password; a refused name ends the wait with signal_profileOpenError(true).
+// password; a refused name ends the wait with signal_profileOpenError(true),
+// but a vault the engine cannot read (marked damaged, or refused with code
+// 79, its settings, or 13, its folder) ends it with the message that says
+// why, with the path the engine gave (DamageMessages::makeVaultMessage), and
+// the login page stays.
 // A refused password (a refused name or kind 51) is emptied in the login
 // model, and in the vault's model where it holds it, before the refusal is
 // signalled.
@@ -36,9 +44,13 @@
 // profile, its settings file opened, the password that opened it kept only
 // as the login model's verifier, the typed and entered passwords emptied,
 // then signal_openMainScreen(), the last thing done), 51 (wrong password:
-// signal_profileOpenError(false)) or 65 (no options file: the error
-// "QT_BCK_ERROR_LOADING_DLL", then the program quits from the event loop,
-// never inside the poller's dispatch). Every other kind is ignored.
+// signal_profileOpenError(false)) or 65 (no options file). For 65 after
+// the engine reported the vault's catalogue damaged: the typed password
+// emptied, the damage shown with the catalogue's path
+// (DamageMessages::makeCatalogueMessage) and startLogin() again; without a
+// reported damage: the error "QT_BCK_ERROR_LOADING_DLL", then the program
+// quits from the event loop, never inside the poller's dispatch. Every
+// other kind is ignored.
 // Each request that raised the wait lowers it at its end.
 //
 // Threads: the GUI thread only.

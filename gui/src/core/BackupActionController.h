@@ -98,6 +98,7 @@
 
 #include "core/IActionController.h"
 #include "core/ProfileTupple.h"
+#include "core/StoreDamage.h"
 #include "model/ConnectedDrivesModelv2.h"
 
 #include <QDomElement>
@@ -184,9 +185,28 @@ class BackupActionController : public IActionController {
     void loadLostAndFound(QSharedPointer<model::LostAndFoundModel> model) override;
     void saveLostAndFound(QSharedPointer<model::LostAndFoundModel> model) override;
     void listProfiles(QList<QSharedPointer<model::ProfileModel> >& list) override;
+    // The same, and the profiles the engine cannot read as its extended list
+    // marks them (ProfileModel::getDamage(): "settings", "permission"): one
+    // the plain list names at its place, one whose folder cannot be looked
+    // into after the others. A damaged profile carries its name only.
+    void listProfilesWithDamaged(QList<QSharedPointer<model::ProfileModel> >& list);
     bool readProfile(const QString& name, model::ProfileModel& model, bool replaceRules) override;
     void saveOptions(QSharedPointer<model::ProfileModel> profile, bool) override;
     bool setCurrentProfile(const QString& name, const QString& password) override;
+    // The same; a refusal is also copied into *refusal (the engine's code
+    // and message: "79" or "13" for a profile it cannot read, the message
+    // ending in "Path1: " and the path).
+    bool setCurrentProfile(const QString& name, const QString& password, RequestResult* refusal);
+    // The catalogue damage the engine reported while opening the profile
+    // last asked for (the "exception" before its "Options_File_Missing"),
+    // null when none; given once.
+    StoreDamage takeOpenDamage();
+    // The folder rows of the open vault's catalogue that do not reach its
+    // root (the "exception" after "profile_loaded", damage "folders"), null
+    // when none; given once. signal_folderDamageHeard tells it came.
+    StoreDamage takeFolderDamage();
+    // An "exception" event that reports a store's damage.
+    void processDamageReport(const QDomElement& event);
     bool changeProfilePassword() override;
     // This computer's profiles (every profile with all), as listed; an
     // engine that refuses gives none and its error stays for the poller.
@@ -359,6 +379,9 @@ class BackupActionController : public IActionController {
     void signal_eventHandled(const QDomElement& event, qx::core::lastRequestType_t kind);
     // A tick of the poller whose fetch brought no event.
     void signal_nothingPolled();
+    // The open vault's catalogue holds folders that do not reach its root
+    // (takeFolderDamage).
+    void signal_folderDamageHeard();
 
   protected:
     static const int kPollerIntervalMs = 20;
@@ -410,6 +433,8 @@ class BackupActionController : public IActionController {
     QMutex engineMutex;
     // Fetched events not yet handed out, in engine order.
     QQueue<QDomElement> fetchedEvents;
+    StoreDamage openDamage;
+    StoreDamage folderDamage;
 };
 
 } // namespace core

@@ -131,6 +131,9 @@ void BackupActionController::eventCallback(QDomElement& event)
         break;
     case REQ_PROFILE_LOADED:
     case REQ_ENGINE_NEED_UPDATE:
+        // The folder damage of this opening follows it.
+        if (kind == REQ_PROFILE_LOADED)
+            c.folderDamage = StoreDamage();
         c.processLoadProfile(event, kind);
         break;
     case REQ_PRESYNC_BEGIN:
@@ -238,10 +241,12 @@ void BackupActionController::eventCallback(QDomElement& event)
         // an upload of dropped files without online login ends so; a
         // restore's copy refused by a full device tells its cause so. Read
         // errors, deletions begun, system messages and other unknown events
-        // reach the event logs only.
+        // reach the event logs only. A damaged catalogue is remembered for
+        // the opening that met it.
         if (name == QLatin1String("exception")) {
             c.endOnlineDrop();
             c.processRestoreEvent(event, kind);
+            c.processDamageReport(event);
         }
         break;
     }

@@ -97,6 +97,51 @@ void BackupActionController::listProfiles(QList<QSharedPointer<model::ProfileMod
     emit signal_requestProcessed(REQ_LIST_PROFILES, result);
 }
 
+void BackupActionController::listProfilesWithDamaged(QList<QSharedPointer<model::ProfileModel> >& list)
+{
+    const QString answer = fromEngine(qxBackup_ListProfiles());
+    const RequestResult result = RequestResult::fromXml(answer);
+    if (result.isError()) {
+        qxBackup_ClearLastError();
+        return;
+    }
+    // The extended list marks the profiles the engine cannot read; the
+    // plain one leaves out those whose folder cannot even be looked into.
+    QList<ProfileTupple> marked;
+    const QString extended = fromEngine(qxBackup_ListProfilesExt(L"", true));
+    if (!clearedError(extended))
+        parser::ProfileParser::loadDefaultProfileList(extended, marked);
+    QList<ProfileTupple> damaged;
+    for (const ProfileTupple& tuple : marked)
+        if (!tuple.damaged.isEmpty())
+            damaged << tuple;
+    const auto damagedModel = [](const ProfileTupple& tuple) {
+        const QSharedPointer<model::BackupProfileModel> profile(new model::BackupProfileModel);
+        profile->setProfileName(tuple.name);
+        profile->setEncrypted(true);
+        profile->setDamage(tuple.damaged);
+        return profile;
+    };
+    QStringList names;
+    parser::ProfileParser::loadList(answer, names);
+    for (const QString& name : names) {
+        const QSharedPointer<model::BackupProfileModel> profile(new model::BackupProfileModel);
+        if (readProfile(name, *profile, false)) {
+            list << profile;
+            continue;
+        }
+        for (int i = 0; i < damaged.size(); ++i) {
+            if (damaged.at(i).name == name) {
+                list << damagedModel(damaged.takeAt(i));
+                break;
+            }
+        }
+    }
+    for (const ProfileTupple& tuple : damaged)
+        list << damagedModel(tuple);
+    emit signal_requestProcessed(REQ_LIST_PROFILES, result);
+}
+
 bool BackupActionController::readProfile(const QString& name, model::ProfileModel& model, bool replaceRules)
 {
     const QString answer = fromEngine(qxBackup_ReadProfile(toEngine(name).c_str()));
@@ -131,8 +176,49 @@ void BackupActionController::saveOptions(QSharedPointer<model::ProfileModel> pro
 
 bool BackupActionController::setCurrentProfile(const QString& name, const QString& password)
 {
+    return setCurrentProfile(name, password, nullptr);
+}
+
+bool BackupActionController::setCurrentProfile(const QString& name, const QString& password, RequestResult* refusal)
+{
+    // What an earlier opening reported is no cause of this one.
+    openDamage = StoreDamage();
     const EngineSecret secret(password);
-    return !clearedError(fromEngine(qxBackup_SetCurrentProfile(toEngine(name).c_str(), secret.c_str())));
+    const QString answer = fromEngine(qxBackup_SetCurrentProfile(toEngine(name).c_str(), secret.c_str()));
+    const RequestResult result = RequestResult::fromXml(answer);
+    if (!result.isError())
+        return true;
+    qxBackup_ClearLastError();
+    if (refusal != nullptr)
+        *refusal = result;
+    return false;
+}
+
+StoreDamage BackupActionController::takeOpenDamage()
+{
+    const StoreDamage taken = openDamage;
+    openDamage = StoreDamage();
+    return taken;
+}
+
+StoreDamage BackupActionController::takeFolderDamage()
+{
+    const StoreDamage taken = folderDamage;
+    folderDamage = StoreDamage();
+    return taken;
+}
+
+void BackupActionController::processDamageReport(const QDomElement& event)
+{
+    const StoreDamage damage = StoreDamage::fromEvent(event);
+    if (damage.store != QLatin1String("catalogue"))
+        return;
+    if (damage.damage == QLatin1String("folders")) {
+        folderDamage = damage;
+        emit signal_folderDamageHeard();
+    } else {
+        openDamage = damage;
+    }
 }
 
 bool BackupActionController::changeProfilePassword()

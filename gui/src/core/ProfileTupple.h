@@ -13,6 +13,7 @@ struct ProfileTupple {
     bool doCrypt = false;
     bool isDefault = false;
     bool available = false; // the profile can be opened on this computer
+    QString damaged;        // why it cannot be read ("settings", "permission"), else empty
 };
 
 } // namespace core

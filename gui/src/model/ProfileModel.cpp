@@ -53,6 +53,7 @@ void ProfileModel::copyFields(const ProfileModel& other)
     available_ = other.available_;
     destination_ = other.destination_;
     uid_ = other.uid_;
+    damage_ = other.damage_;
     creationDate_ = other.creationDate_;
 }
 

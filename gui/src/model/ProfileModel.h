@@ -82,6 +82,12 @@ class ProfileModel : public QObject {
     void setUid(const QString& uid) { uid_ = uid; }
     QDateTime getCreationDate() const { return creationDate_; }
     void setCreationDate(const QDateTime& date) { creationDate_ = date; }
+    // Why the engine cannot open the profile, as its extended list marks it:
+    // "settings" (its settings file does not read), "permission" (its folder
+    // or file cannot be read); empty for a profile that reads.
+    QString getDamage() const { return damage_; }
+    void setDamage(const QString& damage) { damage_ = damage; }
+    bool isDamaged() const { return !damage_.isEmpty(); }
 
     virtual void setVersionNumber(const QString& version);
     virtual QString getVersionNumber() const;
@@ -138,6 +144,7 @@ class ProfileModel : public QObject {
     bool available_ = true;
     QString destination_;
     QString uid_;
+    QString damage_;
     QDateTime creationDate_;
 };
 

@@ -148,6 +148,7 @@ void ProfileParser::loadDefaultProfileList(const QString& text, QList<core::Prof
         tuple.recovery = profile.attribute(QStringLiteral("recovery"));
         tuple.isDefault = isTrue(profile, QStringLiteral("isDefault"));
         tuple.doCrypt = isTrue(profile, QStringLiteral("doCrypt"));
+        tuple.damaged = profile.attribute(QStringLiteral("damaged"));
         tuple.available = true;
         tuples << tuple;
     }

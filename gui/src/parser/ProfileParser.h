@@ -35,8 +35,9 @@ class ProfileParser {
     static void load(const QDomElement& element, model::BackupProfileModel& profile, bool replaceRules);
     // <profiles><name>..</name>...</profiles>: the names, in order.
     static void loadList(const QString& text, QStringList& names);
-    // <profiles><profile name recovery isDefault doCrypt/>...</profiles>:
-    // one available entry per profile with a name other than "N/A".
+    // <profiles><profile name recovery isDefault doCrypt [damaged]/>...
+    // </profiles>: one available entry per profile with a name other than
+    // "N/A"; "damaged" (why the engine cannot read it) is kept as given.
     static void loadDefaultProfileList(const QString& text, QList<core::ProfileTupple>& tuples);
     // Every "name" element at any depth with a text: the desktop catalogue
     // and the device scan's result.

@@ -20,6 +20,7 @@
 #include "view/frame/MessageDialog.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -77,6 +78,26 @@ void scriptVaults(bool config, const QStringList& vaults)
     qx::test::scriptVaults(readable);
     if (vaults.contains("Broken"))
         qx::fake::setAnswer("qxBackup_ListProfiles", Answer(L"<profiles><name>Broken</name></profiles>"));
+}
+
+// The extended list marks these vaults ("name|damage") as damaged.
+void scriptDamaged(const QStringList& marks)
+{
+    QString profiles;
+    for (const QString& mark : marks)
+        profiles += QString("<profile name=\"%1\" isDefault=\"false\" doCrypt=\"false\" recovery=\"\" "
+                            "damaged=\"%2\" />")
+                        .arg(mark.section('|', 0, 0), mark.section('|', 1, 1));
+    qx::fake::setAnswer("qxBackup_ListProfilesExt", Answer(("<profiles>" + profiles + "</profiles>").toStdWString()));
+}
+
+// Hands the event to the bridge's dispatch, as the poller does.
+void dispatch(const QString& event)
+{
+    QDomDocument document;
+    document.setContent(event);
+    QDomElement element = document.documentElement();
+    BackupActionController::eventCallback(element);
 }
 
 QStringList args(const char* function)
@@ -137,6 +158,11 @@ class LockvaneLoginControllerTest : public QObject {
     void loadedVaultKeepsOnlyTheVerifier();
     void wrongThenRightPassword();
     void optionsFileMissingQuitsFromTheEventLoop();
+    void damagedVaultsAreListedForLogin_data();
+    void damagedVaultsAreListedForLogin();
+    void aDamagedVaultSaysWhyItDoesNotOpen_data();
+    void aDamagedVaultSaysWhyItDoesNotOpen();
+    void aDamagedCatalogueIsShownAndTheLoginPageComesBack();
     void otherKindsChangeNothing();
     void deletionEndIsRelayed();
 
@@ -459,6 +485,126 @@ void LockvaneLoginControllerTest::optionsFileMissingQuitsFromTheEventLoop()
     QCOMPARE(log.lines, QStringList{"hidePleaseWait"});
     QTRY_VERIFY(gquit);
     QCOMPARE(vaultlogin::count("qxAPP_TearDown"), 1);
+}
+
+void LockvaneLoginControllerTest::damagedVaultsAreListedForLogin_data()
+{
+    QTest::addColumn<bool>("config");
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QStringList>("damaged");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QString>("first");
+
+    const QStringList login{"languageChanged", "openLogin"};
+    // A settings file that does not read: in the plain list, at its place.
+    QTest::newRow("settings") << true << "<name>Broken</name><name>Travel</name>"
+                              << QStringList{"Broken|settings"} << login << "Broken:settings";
+    // A folder that cannot be looked into: neither in the plain list nor
+    // seen by the configuration check.
+    QTest::newRow("permission") << false << "" << QStringList{"Locked|permission"} << login
+                                << "Locked:permission";
+    QTest::newRow("permission after the readable ones")
+        << true << "<name>Travel</name>" << QStringList{"Locked|permission"} << login << "Travel:";
+    // Without a configuration only a folder that cannot be looked into
+    // stands for a vault.
+    QTest::newRow("no configuration, settings") << false << "" << QStringList{"Broken|settings"}
+                                                << QStringList{"openInstall"} << "";
+}
+
+void LockvaneLoginControllerTest::damagedVaultsAreListedForLogin()
+{
+    QFETCH(bool, config);
+    QFETCH(QString, plain);
+    QFETCH(QStringList, damaged);
+    QFETCH(QStringList, expected);
+    QFETCH(QString, first);
+
+    scriptVaults(config, {"Travel|FR"});
+    qx::fake::setAnswer("qxBackup_ListProfiles", Answer(("<profiles>" + plain + "</profiles>").toStdWString()));
+    vaultlogin::scriptDamaged(damaged);
+    LockvaneLoginController c;
+    SignalLog log(&c);
+    c.startLogin();
+    QCOMPARE(log.lines, expected);
+    if (first.isEmpty())
+        return;
+    const auto profile = ModelLazyFactory::getLoginProfileModel()->getProfile();
+    QCOMPARE(profile->getProfileName() + ":" + profile->getDamage(), first);
+}
+
+void LockvaneLoginControllerTest::aDamagedVaultSaysWhyItDoesNotOpen_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("key");
+
+    QTest::newRow("settings") << "79" << "The profile's settings file is damaged\nPath1: /k/My Vaults/Broken/qxOptions.xml"
+                              << "T(QT_QJ_DAMAGE_VAULT_SETTINGS)";
+    QTest::newRow("permission") << "13" << "The profile's folder cannot be read\nPath1: /k/My Vaults/Broken"
+                                << "T(QT_QJ_DAMAGE_VAULT_PERMISSION)";
+}
+
+void LockvaneLoginControllerTest::aDamagedVaultSaysWhyItDoesNotOpen()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, message);
+    QFETCH(QString, key);
+
+    scriptVaults(true, {"Travel|FR"});
+    qx::fake::setAnswer("qxBackup_ListProfiles", Answer(L"<profiles><name>Broken</name></profiles>"));
+    vaultlogin::scriptDamaged({"Broken|settings"});
+    qx::fake::setAnswer("qxBackup_SetCurrentProfile",
+                        Answer::error(code.toStdWString(), L"ERROR", message.toStdWString()));
+    LockvaneLoginController c;
+    c.startLogin();
+    SignalLog log(&c);
+    ModelLazyFactory::getLoginProfileModel()->setTypedPassword("typed-Word1");
+    qx::fake::clearCalls();
+    vaultlogin::MessageText shown;
+    c.slot_openProfile();
+    QVERIFY(!shown.timedOut());
+    // Why, and no password refusal: the password was never the cause.
+    QVERIFY2(shown.text.startsWith(key), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains("T(QT_QJ_DAMAGE_NOTHING_CHANGED)"), qPrintable(shown.text));
+    QCOMPARE(log.lines, (QStringList{"showPleaseWait", "hidePleaseWait"}));
+    QVERIFY(ModelLazyFactory::getLoginProfileModel()->getTypedPassword().isEmpty());
+    // Its settings are not read again; the engine says why.
+    QCOMPARE(vaultlogin::count("qxBackup_ReadProfile"), 0);
+    QCOMPARE(vaultlogin::args("qxBackup_SetCurrentProfile"), (QStringList{"Broken", "typed-Word1"}));
+}
+
+void LockvaneLoginControllerTest::aDamagedCatalogueIsShownAndTheLoginPageComesBack()
+{
+    scriptVaults(true, {"Travel|FR"});
+    LockvaneLoginController c;
+    c.startLogin();
+    SignalLog log(&c);
+    ModelLazyFactory::getLoginProfileModel()->setTypedPassword("typed-Word1");
+    c.slot_openProfile();
+    const QString damage = "<event type=\"exception\"><exception code=\"79\" store=\"catalogue\" damage=\"cut\" "
+                           "path=\"/k/My Vaults/Travel/database.db\">The catalogue is damaged</exception></event>";
+    const QString missing = "<event type=\"Options_File_Missing\"/>";
+    vaultlogin::dispatch(damage);
+    {
+        vaultlogin::MessageText shown;
+        vaultlogin::dispatch(missing);
+        QVERIFY(!shown.timedOut());
+        QVERIFY2(shown.text.startsWith("T(QT_QJ_DAMAGE_CATALOGUE_CUT)"), qPrintable(shown.text));
+        QVERIFY2(shown.text.contains("T(QT_QJ_DAMAGE_NOT_OPENED)"), qPrintable(shown.text));
+    }
+    QCOMPARE(log.lines, (QStringList{"showPleaseWait", "hidePleaseWait", "languageChanged", "openLogin"}));
+    QVERIFY(ModelLazyFactory::getLoginProfileModel()->getTypedPassword().isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!gquit);
+
+    // The damage is told once: an opening asked for since, then its
+    // "Options_File_Missing" alone, takes the former road.
+    c.slot_openProfile();
+    vaultlogin::MessageText shown;
+    vaultlogin::dispatch(missing);
+    QVERIFY(!shown.timedOut());
+    QCOMPARE(shown.text, QString("T(QT_BCK_ERROR_LOADING_DLL)"));
+    QTRY_VERIFY(gquit);
 }
 
 void LockvaneLoginControllerTest::otherKindsChangeNothing()

@@ -5,6 +5,7 @@
 #include "support/QxTest.h"
 
 #include "controller/VaultClashes.h"
+#include "engine/EngineTestSupport.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -17,32 +18,8 @@
 namespace clashes = qx::controller::clashes;
 
 namespace vaultclashestest {
-
-bool writeFile(const QString& path, const QByteArray& content)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files << QDir(folder).relativeFilePath(path) + "=" + QString::fromUtf8(readFile(path));
-    }
-    files.sort();
-    return files;
-}
-
+using qx::test::readFile;
+using qx::test::writeFile;
 } // namespace vaultclashestest
 
 class VaultClashesTest : public QObject {
@@ -128,7 +105,7 @@ void VaultClashesTest::placementNeverDeletesNorFollowsALink()
     // With it the file is written over; the link, the folder in a file's
     // place and the user's own file stay as they were.
     QVERIFY(!clashes::place(staged, target, true));
-    QCOMPARE(filesBelow(dir.path() + "/mine"),
+    QCOMPARE(qx::test::filesAndContentsBelow(dir.path() + "/mine"),
              QStringList({"docs/c.txt=vault c", "docs/file here/kept.txt=kept", "docs/inner/d.txt=vault d",
                           "docs/linked.txt=elsewhere", "docs/mine.txt=mine"}));
     QVERIFY(QFileInfo(target + "/linked.txt").isSymLink());

@@ -83,5 +83,18 @@ inline QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// "relative=content" of every file below the folder, hidden ones too, sorted.
+inline QStringList filesAndContentsBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(folder).relativeFilePath(path) + "=" + QString::fromUtf8(readFile(path));
+    }
+    files.sort();
+    return files;
+}
+
 } // namespace test
 } // namespace qx

@@ -27,6 +27,7 @@
 #include "core/ProfileSettings.h"
 #include "engine/OverEngine.h"
 #include "engine/VaultOverEngine.h"
+#include "engine/VaultShippedWindow.h"
 #include "model/BackupProfileModel.h"
 #include "model/FileListModelLockvane.h"
 #include "model/LoginProfileModel.h"
@@ -124,25 +125,6 @@ struct Recording : Dispatched {
     int ends() const { return events.filter(QRegularExpression("^sync_end")).size(); }
 };
 
-void drop(QWidget* target, const QList<QUrl>& urls)
-{
-    QMimeData data;
-    data.setUrls(urls);
-    const QPoint at(target->width() / 2, target->height() - 5);
-    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &enter);
-    QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &dropped);
-}
-
-void paste(QWidget* list, const QList<QUrl>& urls)
-{
-    auto* data = new QMimeData;
-    data->setUrls(urls);
-    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
-    QTest::keyClick(list, Qt::Key_V, Qt::ControlModifier);
-}
-
 // The names of a vault folder's children, as the engine lists them.
 QStringList engineNames(const QString& folderId)
 {
@@ -174,40 +156,23 @@ QStringList sorted(QStringList names)
     return names;
 }
 
-// The shipped program with a vault open: its flow controller's main window.
-struct ShippedWindow {
-    explicit ShippedWindow(const QString& install, const QString& name)
-        : vault(qx::test::startShippedVault(install, name))
+// The shipped program with a vault open (its flow controller's main window),
+// with the adds' ends as the drop box and the controller got them.
+struct ShippedWindow : vaultshipped::ShippedVault {
+    explicit ShippedWindow(const QString& install, const QString& name) : ShippedVault(install, name)
     {
-        if (vault.isNull())
-            return;
-        qx::model::ModelLazyFactory::getLoginProfileModel()->passwordVerifier().set(qx::test::kVaultPassword);
-        flow.reset(new qx::controller::LockvaneController);
-        flow->openMainScreen();
-        window = qobject_cast<LockvaneMainWindow*>(flow->mainWindow());
         if (window.isNull())
             return;
-        model = window->mainController()->getFileListModel();
         completed.reset(new QSignalSpy(window->mainController(), &MainControllerLockvane::signal_dropCompleted));
         codes.reset(new QSignalSpy(window->mainController()->addModel(), &qx::model::VaultAddModel::signal_addEnded));
-        entered = waitFor([&] { return model->getCurrentDirectory().size() == 1; });
     }
     ~ShippedWindow()
     {
         completed.reset();
         codes.reset();
-        flow.reset();
-        qx::model::ModelLazyFactory::getLoginProfileModel()->setProfile(QSharedPointer<qx::model::ProfileModel>());
-        qx::core::ProfileSettings::resetForTesting();
-        qx::test::stop();
     }
-    bool ready() const { return entered; }
-    bool edition() const
-    {
-        const QSharedPointer<qx::branding::IBranding> shipped = qx::branding::BrandingSingleton::getBranding();
-        return !shipped.isNull() && shipped->isLockvane() && shipped->getBrandingName() == "LOCKVANEBRELLON";
-    }
-    qx::view::LockvaneFileListWidget* list() const { return window->fileList(); }
+    bool ready() const { return entered && completed && codes; }
+    bool edition() const { return ShippedVault::ready(); }
     QString vaultFolder() const { return model->getCurrentDirectory().value(0); }
     QList<int> endCodes() const
     {
@@ -225,22 +190,10 @@ struct ShippedWindow {
         return out;
     }
 
-    QSharedPointer<qx::model::BackupProfileModel> vault;
-    std::unique_ptr<qx::controller::LockvaneController> flow;
-    QPointer<LockvaneMainWindow> window;
-    QSharedPointer<FileListModelLockvane> model;
     std::unique_ptr<QSignalSpy> completed;
     // The adds' ends as the controller got them: their codes, in order.
     std::unique_ptr<QSignalSpy> codes;
-    bool entered = false;
 };
-
-// The engine id of the row of that name.
-QString idOfRow(const FileListModelLockvane& model, const QString& name)
-{
-    const QModelIndex row = rowNamed(model, name);
-    return row.isValid() ? static_cast<qx::model::TreeItem*>(row.internalPointer())->getId() : QString();
-}
 
 // --- The children run in a mount namespace of their own.
 
@@ -269,7 +222,7 @@ Seen addAndSee(ShippedWindow& shipped, const QList<QUrl>& urls, const Recording&
 {
     Seen seen;
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
-    drop(shipped.list()->viewport(), urls);
+    vaultshipped::dropOn(shipped.list()->viewport(), urls);
     if (!waitFor([&] { return recording.ends() >= 1 && shipped.completed->count() >= 1; })) {
         seen.ends = "no end";
         return seen;
@@ -469,13 +422,13 @@ void VaultAddOverEngineTest::addsInARowEndOnceEach()
 
     // On the list, on the drop box, pasted into the list, chosen in the
     // add-files dialog: each after the end of the one before.
-    drop(shipped.list()->viewport(), {QUrl::fromLocalFile(home + "/three/letter.txt")});
+    vaultshipped::dropOn(shipped.list()->viewport(), {QUrl::fromLocalFile(home + "/three/letter.txt")});
     QVERIFY(waitFor([&] { return recording.ends() == 1 && shipped.completed->count() >= 1; }));
     QVERIFY(waitFor([&] { return rowNames(*shipped.model) == QStringList({"letter.txt"}); }));
-    drop(shipped.window->vaultBox(), {QUrl::fromLocalFile(home + "/three/photo.jpg")});
+    vaultshipped::dropOn(shipped.window->vaultBox(), {QUrl::fromLocalFile(home + "/three/photo.jpg")});
     QVERIFY(waitFor([&] { return recording.ends() == 2 && shipped.completed->count() >= 2; }));
     QVERIFY(waitFor([&] { return rowNames(*shipped.model) == QStringList({"letter.txt", "photo.jpg"}); }));
-    paste(shipped.list(), {QUrl::fromLocalFile(home + "/three/notes")});
+    vaultshipped::pasteInto(shipped.list(), {QUrl::fromLocalFile(home + "/three/notes")});
     QVERIFY(waitFor([&] { return recording.ends() == 3 && shipped.completed->count() >= 3; }));
     QVERIFY(waitFor([&] {
         return rowNames(*shipped.model) == QStringList({"notes", "letter.txt", "photo.jpg"});
@@ -553,7 +506,7 @@ void VaultAddOverEngineTest::stopAtTheFirstStoredItem()
         }
     };
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
-    drop(shipped.list()->viewport(), {QUrl::fromLocalFile(folder)});
+    vaultshipped::dropOn(shipped.list()->viewport(), {QUrl::fromLocalFile(folder)});
     QVERIFY(waitFor([&] { return recording.ends() == 1 && shipped.completed->count() >= 1; }));
     QCoreApplication::processEvents();
 
@@ -566,7 +519,7 @@ void VaultAddOverEngineTest::stopAtTheFirstStoredItem()
     QVERIFY(!wait->isVisible());
     // What was stored, as the list shows it and the engine holds it.
     QVERIFY(waitFor([&] { return rowNamed(*shipped.model, "fifty").isValid(); }));
-    const QString fiftyId = idOfRow(*shipped.model, "fifty");
+    const QString fiftyId = shipped.idOf("fifty");
     emit shipped.list()->doubleClicked(rowNamed(*shipped.model, "fifty"));
     const QStringList held = engineNames(fiftyId);
     QVERIFY(waitFor([&] { return shipped.model->getCurrentDirectory().size() == 2; }));
@@ -593,11 +546,11 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
     recording.onEvent = [&](const QDomElement&, const QString& type) {
         if (!second && type == "sync_item") {
             second = true;
-            drop(shipped.window->vaultBox(), {QUrl::fromLocalFile(home + "/second.txt")});
+            vaultshipped::dropOn(shipped.window->vaultBox(), {QUrl::fromLocalFile(home + "/second.txt")});
         }
     };
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
-    drop(shipped.list()->viewport(), {QUrl::fromLocalFile(home + "/first")});
+    vaultshipped::dropOn(shipped.list()->viewport(), {QUrl::fromLocalFile(home + "/first")});
     QVERIFY(waitFor([&] { return recording.ends() == 2 && shipped.completed->count() >= 2; }));
     QVERIFY(waitFor([&] { return rowNames(*shipped.model) == QStringList({"first", "second.txt"}); }));
     QCoreApplication::processEvents();
@@ -610,7 +563,7 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
     const int firstEnd = recording.events.indexOf("sync_end COMPLETE");
     QCOMPARE(recording.events.lastIndexOf("sync_begin"), firstEnd + 1);
     QVERIFY2(!answer.answered(), qPrintable(answer.text()));
-    const QString firstId = idOfRow(*shipped.model, "first");
+    const QString firstId = shipped.idOf("first");
     QCOMPARE(engineNames(firstId), QStringList({"film 0.mkv", "film 1.mkv", "film 2.mkv", "film 3.mkv"}));
 }
 

@@ -61,19 +61,6 @@ int answerAsked(ClashQuestion* question)
     return s_answers.isEmpty() ? int(ClashQuestion::Refuse) : s_answers.takeFirst();
 }
 
-// "relative=content" of every file below the folder, hidden ones too, sorted.
-QStringList filesBelow(const QString& folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files << QDir(folder).relativeFilePath(path) + "=" + QString::fromUtf8(readFile(path));
-    }
-    files.sort();
-    return files;
-}
-
 QStringList entriesOf(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
@@ -182,7 +169,7 @@ void VaultClashesOverEngineTest::restoreOverDifferentFiles()
              qPrintable(asked));
     QCOMPARE(s_asked.at(0).replaceButton, QString("Replace"));
     QVERIFY(!s_asked.at(0).offersForAll);
-    QCOMPARE(filesBelow(out), after);
+    QCOMPARE(qx::test::filesAndContentsBelow(out), after);
     // No staging folder left, no failure reported.
     QCOMPARE(entriesOf(out).filter(QRegularExpression("^\\.")), QStringList());
     QVERIFY2(!message.answered(), qPrintable(message.text()));
@@ -247,8 +234,8 @@ void VaultClashesOverEngineTest::addOfATakenFileName()
     QCOMPARE(shown.count(), reply == ClashQuestion::Refuse ? 0 : 1);
     QVERIFY2(!message.answered(), qPrintable(message.text()));
     // The user's files as they were, none made beside them.
-    QCOMPARE(filesBelow(home + "/two"), QStringList({"notes.txt=the second notes"}));
-    QCOMPARE(filesBelow(home + "/one"), QStringList({"notes (2).txt=one two", "notes.txt=one"}));
+    QCOMPARE(qx::test::filesAndContentsBelow(home + "/two"), QStringList({"notes.txt=the second notes"}));
+    QCOMPARE(qx::test::filesAndContentsBelow(home + "/one"), QStringList({"notes (2).txt=one two", "notes.txt=one"}));
 }
 
 void VaultClashesOverEngineTest::addOfATakenFolderOnAFolderRow_data()
@@ -302,7 +289,7 @@ void VaultClashesOverEngineTest::addOfATakenFolderOnAFolderRow()
         QVERIFY(waitFor([&] { return vaultlist::rowNamed(*shipped.model, "docs (2)").isValid(); }));
         QCOMPARE(vaultItems(shipped.idOf("docs (2)")), QStringList({"x.txt=9", "y.txt=1"}));
     }
-    QCOMPARE(filesBelow(home + "/two"), QStringList({"docs/x.txt=changed x", "docs/y.txt=y"}));
+    QCOMPARE(qx::test::filesAndContentsBelow(home + "/two"), QStringList({"docs/x.txt=changed x", "docs/y.txt=y"}));
 }
 
 void VaultClashesOverEngineTest::oneAnswerForAllTheTakenNames()

@@ -68,7 +68,8 @@ QString tuples(const QList<ProfileTupple>& list)
                            t.doCrypt ? "crypt" : "-",
                            t.isDefault ? "default" : "-",
                            t.available ? "available" : "-"}
-                   .join('|');
+                       .join('|') +
+               (t.damaged.isEmpty() ? QString() : "|damaged=" + t.damaged);
     return out.join(' ');
 }
 
@@ -260,11 +261,13 @@ void ProfileParserTest::profileListExt()
         "  <profile recovery=\"nameless\"/>\n"
         "  <profile name=\"N/A\"/>\n"
         "  <profile name=\"vault\" doCrypt=\"true\" isDefault=\"TRUE\"/>\n"
+        "  <profile name=\"hurt\" isDefault=\"false\" doCrypt=\"false\" recovery=\"\" damaged=\"settings\"/>\n"
         "</profiles>",
         list);
-    QCOMPARE(tuples(list), QString("home|pet||-|default|available vault|||crypt|-|available"));
+    QCOMPARE(tuples(list), QString("home|pet||-|default|available vault|||crypt|-|available "
+                                   "hurt|||-|-|available|damaged=settings"));
     ProfileParser::loadDefaultProfileList("not xml", list);
-    QCOMPARE(list.size(), 2);
+    QCOMPARE(list.size(), 3);
 }
 
 void ProfileParserTest::desktopList()

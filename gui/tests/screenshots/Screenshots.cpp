@@ -22,6 +22,7 @@
 #include "OnlineSample.h"
 #include "SettingsSample.h"
 #include "TreeItemsSample.h"
+#include "VaultDamageSample.h"
 #include "VaultListSample.h"
 #include "VaultMainSample.h"
 #include "VaultPagesSample.h"
@@ -636,6 +637,12 @@ const Screen kWindows[] = {
     {"vault_restore_dialog", screenshots::vaultRestoreDialogSample},
     {"settings_online_edition", screenshots::onlineEditionSettingsSample},
     {"vault_open_no_program", screenshots::noProgramMessageSample},
+    // Damaged vaults: a damaged catalogue, a vault whose settings do not
+    // read chosen at login and its message, folders that lost their root.
+    {"vault_damaged_catalogue", screenshots::damagedCatalogueMessage},
+    {"vault_damaged_at_login", screenshots::damagedVaultAtLogin},
+    {"vault_damaged_message", screenshots::damagedVaultMessage},
+    {"vault_folder_damage", screenshots::folderDamageMessage},
 };
 
 // A text of the message table as the engine holds it: its escapes (\\, \t,

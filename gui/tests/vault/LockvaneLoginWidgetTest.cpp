@@ -20,6 +20,7 @@
 #include "view/vault/LockvaneLoginWidget.h"
 
 #include <QComboBox>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -65,6 +66,7 @@ class LockvaneLoginWidgetTest : public QObject {
     void theFirstVaultsLanguageComesBeforeTheFirstShow();
     void anotherVaultSwitchesLanguageAndResetsTheHint();
     void aVaultWithoutHintShowsThePrefix();
+    void aDamagedVaultIsMarkedAndSaysWhy();
     void keys_data();
     void keys();
     void typingHidesTheError();
@@ -141,6 +143,53 @@ void LockvaneLoginWidgetTest::aVaultWithoutHintShowsThePrefix()
     QCOMPARE(AppActionController::getInstance()->getLanguage(), QString("DA"));
     QTest::mouseClick(child<QPushButton>(page, "hintLink"), Qt::LeftButton);
     QCOMPARE(child<QPushButton>(page, "hintLink")->text(), QString("T(QT_BACKUP_BCKP_PROFILE_PASSWORD_HINT): "));
+}
+
+void LockvaneLoginWidgetTest::aDamagedVaultIsMarkedAndSaysWhy()
+{
+    // "Hurt" is in the plain list but does not read; "Locked" only the
+    // extended list names.
+    qx::fake::setAnswer("qxBackup_ListProfiles",
+                        Answer(L"<profiles><name>Travel</name><name>Hurt</name><name>Work</name></profiles>"));
+    qx::fake::setAnswer("qxBackup_ListProfilesExt",
+                        Answer(L"<profiles><profile name=\"Hurt\" damaged=\"settings\" />"
+                               L"<profile name=\"Locked\" damaged=\"permission\" />"
+                               L"<profile name=\"Travel\" /><profile name=\"Work\" /></profiles>"));
+    LockvaneLoginWidget page(true);
+    page.show();
+    QComboBox* list = child<QComboBox>(page, "vaultList");
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->itemText(i) + (list->itemIcon(i).isNull() ? "" : " [mark] ") +
+                     list->itemData(i, Qt::ToolTipRole).toString();
+    QCOMPARE(shown, (QStringList{"Travel", "Hurt [mark] T(QT_QJ_DAMAGE_VAULT_LISTED)", "Work",
+                                 "Locked [mark] T(QT_QJ_DAMAGE_VAULT_LISTED)"}));
+    QLineEdit* password = child<QLineEdit>(page, "passwordLineEdit");
+    password->setText("typed");
+
+    list->setCurrentIndex(1);
+    QCOMPARE(ModelLazyFactory::getLoginProfileModel()->getProfile()->getDamage(), QString("settings"));
+    QCOMPARE(logintest::errorLine(page), QString("T(QT_QJ_DAMAGE_VAULT_SETTINGS)"));
+    QVERIFY(!password->isEnabled());
+    QVERIFY(password->text().isEmpty());
+    QVERIFY(!child<QPushButton>(page, "hintLink")->isVisible());
+    QVERIFY(!child<QPushButton>(page, "changePasswordLink")->isVisible());
+    // The language stays the one of the vault chosen before.
+    QCOMPARE(AppActionController::getInstance()->getLanguage(), QString("FR"));
+    QSignalSpy open(&page, &LockvaneLoginWidget::signal_openProfile);
+    QTest::mouseClick(child<QPushButton>(page, "loginBtn"), Qt::LeftButton);
+    QCOMPARE(open.count(), 1);
+
+    list->setCurrentIndex(3);
+    QCOMPARE(logintest::errorLine(page), QString("T(QT_QJ_DAMAGE_VAULT_PERMISSION)"));
+
+    // A readable vault again: everything back.
+    list->setCurrentIndex(2);
+    QCOMPARE(logintest::errorLine(page), QString());
+    QVERIFY(password->isEnabled());
+    QVERIFY(child<QPushButton>(page, "hintLink")->isVisible());
+    QVERIFY(child<QPushButton>(page, "changePasswordLink")->isVisible());
+    QCOMPARE(AppActionController::getInstance()->getLanguage(), QString("DA"));
 }
 
 void LockvaneLoginWidgetTest::keys_data()

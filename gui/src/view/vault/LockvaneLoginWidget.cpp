@@ -3,6 +3,7 @@
 #include "ui_LockvaneLoginWidget.h"
 
 #include "branding/BrandingSingleton.h"
+#include "controller/DamageMessages.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "model/LoginProfileModel.h"
@@ -13,6 +14,7 @@
 #include "view/vault/ChangePasswordWidget.h"
 #include "view/vault/DeleteProfileWidget.h"
 
+#include <QIcon>
 #include <QKeyEvent>
 
 namespace qx {
@@ -54,7 +56,11 @@ void LockvaneLoginWidget::slot_localize()
     m_ui->passwordLbl->setText(text("QT_BACKUP_BCKP_ONLINE_ACCOUNT_CREATION_PASSWORD"));
     m_ui->hintLink->setText(text("QT_QJ_NEED_HINT"));
     m_ui->changePasswordLink->setText(text("QT_SYNC_COMMAND_CHANGE_PWD"));
-    m_ui->passwordErrorMsg->setText(text("QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR"));
+    const QSharedPointer<model::ProfileModel> shown = m_loginModel->getProfile();
+    m_ui->passwordErrorMsg->setText(
+        !shown.isNull() && shown->isDamaged()
+            ? controller::DamageMessages::vaultReason(shown->getProfileName(), shown->getDamage())
+            : text("QT_BACKUP_BCKP_PROFILE_LOGIN_PASSWORD_ERROR"));
     m_ui->loginBtn->setText(text("QT_BACKUP_BCKP_ONLINE_ACCOUNT_MANAGEMENT_LOGIN"));
     m_ui->deleteButton->setText(QString());
     m_ui->deleteButton->setToolTip(text("QT_QJ_DELETE_VAULT_TOOLTIP"));
@@ -68,10 +74,22 @@ void LockvaneLoginWidget::initVaultList()
                &LockvaneLoginWidget::slot_profileSelectionChanged);
     m_vaults.clear();
     if (!m_controller.isNull())
-        m_controller->listProfiles(m_vaults);
+        m_controller->listProfilesWithDamaged(m_vaults);
     m_ui->vaultList->clear();
-    for (const QSharedPointer<model::ProfileModel>& vault : m_vaults)
-        m_ui->vaultList->addItem(vault->getProfileName());
+    // A damaged vault carries the warning mark (the field is too narrow for
+    // words), and says so in its tool tip and accessible text.
+    for (const QSharedPointer<model::ProfileModel>& vault : m_vaults) {
+        if (!vault->isDamaged()) {
+            m_ui->vaultList->addItem(vault->getProfileName());
+            continue;
+        }
+        const QString marked =
+            AppActionController::translate(QStringLiteral("QT_QJ_DAMAGE_VAULT_LISTED")).arg(vault->getProfileName());
+        m_ui->vaultList->addItem(QIcon(QStringLiteral(":/res/images/icon_warning.png")), vault->getProfileName());
+        const int row = m_ui->vaultList->count() - 1;
+        m_ui->vaultList->setItemData(row, marked, Qt::ToolTipRole);
+        m_ui->vaultList->setItemData(row, marked, Qt::AccessibleTextRole);
+    }
     slot_profileSelectionChanged(0);
     connect(m_ui->vaultList, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &LockvaneLoginWidget::slot_profileSelectionChanged);
@@ -83,10 +101,30 @@ void LockvaneLoginWidget::slot_profileSelectionChanged(int index)
         return;
     const QSharedPointer<model::ProfileModel> vault = m_vaults.at(index);
     m_loginModel->setProfile(vault);
-    AppActionController::getInstance()->setLanguage(vault->getProfileLanguageBackup());
+    const bool damaged = vault->isDamaged();
+    // A damaged vault has no language, hint or password to offer; Login
+    // says why it does not open, with its path.
+    if (!damaged)
+        AppActionController::getInstance()->setLanguage(vault->getProfileLanguageBackup());
     slot_localize();
-    m_ui->hintLink->setEnabled(true);
+    m_ui->hintLink->setEnabled(!damaged);
     m_ui->hintLink->setStyleSheet(QStringLiteral("text-decoration : underline;"));
+    m_ui->changePasswordLink->setEnabled(!damaged);
+    m_ui->passwordLineEdit->setEnabled(!damaged);
+    // The links keep their room, so the rows of the page do not move.
+    for (QWidget* link : {static_cast<QWidget*>(m_ui->hintLink), static_cast<QWidget*>(m_ui->changePasswordLink)}) {
+        QSizePolicy kept = link->sizePolicy();
+        kept.setRetainSizeWhenHidden(true);
+        link->setSizePolicy(kept);
+        link->setVisible(!damaged);
+    }
+    m_ui->vaultList->setToolTip(m_ui->vaultList->itemData(index, Qt::ToolTipRole).toString());
+    if (damaged) {
+        m_ui->passwordLineEdit->clear();
+        m_ui->passwordErrorMsg->show();
+    } else {
+        m_ui->passwordErrorMsg->hide();
+    }
 }
 
 void LockvaneLoginWidget::slot_loginProfile()

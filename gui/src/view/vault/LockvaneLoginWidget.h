@@ -3,11 +3,16 @@
 // for the password again before a hidden vault shows.
 //
 // LockvaneLoginWidget: the vaults the engine lists (in its order, those it
-// cannot read left out), the password field, the hint link, the password
-// change link, the add and delete buttons, an error line and the login
-// button. Choosing a vault makes it the login model's profile and switches
-// the interface language to the vault's (the first vault's before the page
-// first shows); the hint link returns to its link state. Login (the button,
+// cannot read marked), the password field, the hint link, the
+// password change link, the add and delete buttons, an error line and the
+// login button. Choosing a vault makes it the login model's profile and
+// switches the interface language to the vault's (the first vault's before
+// the page first shows); the hint link returns to its link state. A
+// damaged vault is listed with the warning mark, "(damaged)" in its tool
+// tip; choosing it keeps the language, empties and disables the password
+// field, hides the hint and change links (their room kept) and shows why it
+// cannot be opened in the error line; its Login leads to the controller's
+// message with the path. Login (the button,
 // Return or keypad Enter) stores the typed password in the login model and
 // emits signal_openProfile(); the field keeps its text until a refusal
 // (slot_profileOpenError) empties it as the error line shows. Typing hides
