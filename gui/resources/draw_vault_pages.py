@@ -15,9 +15,10 @@ helpers of draw_images.py):
   res/images/Lockvane/add_vault{,_hover}.png,
   res/images/Lockvane/delete_vault{,_hover}.png
                                the login page's add and delete buttons (32 x 32)
-  res/images/Lockvane/page_close.png
+  res/images/Lockvane/page_close{,_dark}.png
                                the cross of the close control of the window's
-                               pages and of its header (24 x 24, white)
+                               pages and of its header (24 x 24): white, and the
+                               header's slate for the install page's light top
   res/images/Lockvane/page_back.png
                                the creation page's Back control's arrow (16 x 16)
 
@@ -117,9 +118,9 @@ def small_button(name, colour, minus):
     canvas.save(os.path.join(IMAGES, "Lockvane", name))
 
 
-def page_close(name):
+def page_close(name, colour):
     canvas = Canvas(24, 24)
-    canvas.fill(either(segment(4.5, 4.5, 19.5, 19.5, 3), segment(19.5, 4.5, 4.5, 19.5, 3)), WHITE)
+    canvas.fill(either(segment(4.5, 4.5, 19.5, 19.5, 3), segment(19.5, 4.5, 4.5, 19.5, 3)), colour)
     canvas.save(os.path.join(IMAGES, "Lockvane", name))
 
 
@@ -130,7 +131,8 @@ def page_back():
 
 
 def controls():
-    page_close("page_close.png")
+    page_close("page_close.png", WHITE)
+    page_close("page_close_dark.png", (60, 72, 88))
     page_back()
 
 

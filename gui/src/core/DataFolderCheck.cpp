@@ -32,7 +32,8 @@ DataFolderCheck::Cause DataFolderCheck::check(const QString& folder)
     return Usable;
 }
 
-DataFolderCheck::Cause DataFolderCheck::checkDataFolder(const QString& base, const QString& name, QString* failing)
+DataFolderCheck::Cause DataFolderCheck::checkDataFolder(const QString& base, const QString& name,
+                                                        QString* failing)
 {
     QString folder = base;
     Cause cause = check(folder);

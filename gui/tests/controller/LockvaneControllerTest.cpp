@@ -730,11 +730,13 @@ void LockvaneControllerTest::dataFolderThatCannotBeUsed_data()
     QTest::addColumn<QString>("mode");  // octal mode of the folder checked, or "ro" for a read-only mount
     QTest::addColumn<bool>("inner");    // the folder checked is the edition's data folder in the data path
     QTest::addColumn<QString>("cause"); // the key's last words
-    QTest::newRow("not writable") << "555" << false << "NOT_WRITABLE";
-    QTest::newRow("unreadable") << "000" << false << "UNREADABLE";
-    QTest::newRow("edition's folder unreadable") << "333" << true << "UNREADABLE";
-    QTest::newRow("edition's folder not writable") << "555" << true << "NOT_WRITABLE";
-    QTest::newRow("read-only file system") << "ro" << false << "READ_ONLY";
+    QTest::addColumn<QString>("road");  // "data path" (--datapath) or "in place" (beside the program)
+    QTest::newRow("not writable") << "555" << false << "NOT_WRITABLE" << "data path";
+    QTest::newRow("beside the program, not writable") << "555" << false << "NOT_WRITABLE" << "in place";
+    QTest::newRow("unreadable") << "000" << false << "UNREADABLE" << "data path";
+    QTest::newRow("edition's folder unreadable") << "333" << true << "UNREADABLE" << "data path";
+    QTest::newRow("edition's folder not writable") << "555" << true << "NOT_WRITABLE" << "data path";
+    QTest::newRow("read-only file system") << "ro" << false << "READ_ONLY" << "data path";
 }
 
 void LockvaneControllerTest::dataFolderThatCannotBeUsed()
@@ -742,6 +744,7 @@ void LockvaneControllerTest::dataFolderThatCannotBeUsed()
     QFETCH(QString, mode);
     QFETCH(bool, inner);
     QFETCH(QString, cause);
+    QFETCH(QString, road);
     // Under /tmp and open to all: the unprivileged child must reach it.
     char base[] = "/tmp/qx-datafolder-XXXXXX";
     QVERIFY(::mkdtemp(base) != nullptr);
@@ -762,6 +765,7 @@ void LockvaneControllerTest::dataFolderThatCannotBeUsed()
     environment.insert("QX_DATA_PATH", data);
     environment.insert("QX_DATA_FOLDER", checked);
     environment.insert("QX_DATA_MOUNT", mode == "ro" ? "ro" : "");
+    environment.insert("QX_DATA_ROAD", road);
     environment.insert("QX_DATA_EXPECTED", "T(QT_SYNC_DATA_FOLDER_" + cause + ") " + checked);
     qx::test::ChildOutcome outcome;
     if (mode == "ro") {
@@ -909,7 +913,14 @@ int dataFolderChild(int, char**)
         return 2;
     }
     edition::makeTest()->vault = true;
-    const QString text = quitMessage({"--datapath=" + qEnvironmentVariable("QX_DATA_PATH")});
+    QStringList arguments{"--datapath=" + qEnvironmentVariable("QX_DATA_PATH")};
+    if (qEnvironmentVariable("QX_DATA_ROAD") == "in place") {
+        // No data path: the data stays beside the program, which skips the
+        // install step.
+        qx::core::InstallPathSingleton::setInstallPath(qEnvironmentVariable("QX_DATA_PATH"), false);
+        arguments = QStringList{"--skipInstaller"};
+    }
+    const QString text = quitMessage(arguments);
     std::printf("%s\n", text.toUtf8().constData());
     std::printf("%s\n", text == qEnvironmentVariable("QX_DATA_EXPECTED") ? "ok" : "differs");
     return 0;

@@ -26,7 +26,8 @@ inline QString makeRunningBundle(const QString& folder, const QString& name)
         if (out.open(QIODevice::WriteOnly))
             out.write(file == name ? QByteArray("#!/bin/sh\nexit 0\n") : QByteArray(4096, 'L'));
         out.close();
-        out.setPermissions(file == name ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x6644));
+        out.setPermissions(file == name ? QFileDevice::Permissions(0x7755)
+                                        : QFileDevice::Permissions(0x6644));
     }
     core::InstallPathSingleton::setExecutableFileForTesting(inside + name);
     return bundle;

@@ -25,7 +25,8 @@ inline void scriptCopies(CopySpoil spoil = CopySpoil::None)
 {
     qx::fake::setAnswer("qxBackup_CopyFile", [spoil](const qx::fake::Call& call) {
         const QString source = QString::fromStdWString(call.args.at(0));
-        const QString target = QDir(QString::fromStdWString(call.args.at(1))).filePath(QFileInfo(source).fileName());
+        const QString target =
+            QDir(QString::fromStdWString(call.args.at(1))).filePath(QFileInfo(source).fileName());
         const auto place = [spoil](const QString& from, const QString& to) {
             if (spoil == CopySpoil::DropLibrary && QFileInfo(from).fileName() == "libqxBackup.so")
                 return;
@@ -42,7 +43,8 @@ inline void scriptCopies(CopySpoil spoil = CopySpoil::None)
             place(source, target);
             return qx::fake::Answer(L"");
         }
-        QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+        QDirIterator it(source, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                        QDirIterator::Subdirectories);
         QDir().mkpath(target);
         while (it.hasNext()) {
             const QString from = it.next();

@@ -335,6 +335,10 @@ void LockvaneLoginWindowTest::deletingTheLastVaultGivesTheCreationPage()
     QVERIFY(window.createPage() != nullptr);
     QCOMPARE(window.widget().data(), static_cast<QWidget*>(window.createPage()));
     QVERIFY(window.createPage()->isVisible());
+    // A new vault, not the one deleted; no vault to go back to.
+    QCOMPARE(ModelLazyFactory::getLoginProfileModel()->getProfile()->getProfileName(), QString("My Vault"));
+    QVERIFY(window.backControl() == nullptr);
+    QVERIFY(window.closeControl() != nullptr && window.closeControl()->isVisible());
 }
 
 void LockvaneLoginWindowTest::newVaultButtonGivesTheCreationPage()

@@ -32,7 +32,9 @@ void releaseLater(QSharedPointer<Page> page)
 
 const char* const kPageCloseName = "pageCloseButton";
 const char* const kPageBackName = "pageBackButton";
+// White on the pages' dark bands; the install page's top is light.
 const char* const kCloseCross = ":/res/images/Lockvane/page_close.png";
+const char* const kDarkCloseCross = ":/res/images/Lockvane/page_close_dark.png";
 // The controls sit in the page's top band, this far from its edges.
 const int kControlMargin = 8;
 
@@ -81,7 +83,7 @@ QPushButton* LockvaneLoginWindow::backControl() const
     return m_createPage.isNull() ? nullptr : m_createPage->findChild<QPushButton*>(QLatin1String(kPageBackName));
 }
 
-QPushButton* LockvaneLoginWindow::addPageControl(QWidget* page, const char* name, bool right)
+QPushButton* LockvaneLoginWindow::addPageControl(QWidget* page, const char* name, bool right, bool onLight)
 {
     auto* control = new QPushButton(page);
     control->setObjectName(QLatin1String(name));
@@ -91,7 +93,7 @@ QPushButton* LockvaneLoginWindow::addPageControl(QWidget* page, const char* name
     if (right) {
         control->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
         control->setFixedSize(24, 24);
-        control->setIcon(QIcon(QLatin1String(kCloseCross)));
+        control->setIcon(QIcon(QLatin1String(onLight ? kDarkCloseCross : kCloseCross)));
         control->setIconSize(QSize(16, 16));
         control->move(page->width() - control->width() - kControlMargin, kControlMargin);
         connect(control, &QPushButton::clicked, this, &QxWindow::slot_quitApplication);
@@ -154,7 +156,7 @@ void LockvaneLoginWindow::slot_openInstall()
     // A low screen takes the header away: the page carries the control then.
     const QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"));
     if (header != nullptr && header->isHidden())
-        addPageControl(m_installPage.data(), kPageCloseName, true);
+        addPageControl(m_installPage.data(), kPageCloseName, true, true);
     releaseLater(former);
 }
 
@@ -184,7 +186,11 @@ void LockvaneLoginWindow::slot_openLoginWidget()
     LockvaneLoginWidget* page = m_loginPage.data();
     connect(page, &LockvaneLoginWidget::signal_openProfile, m_controller.data(), &C::slot_openProfile);
     connect(page, &LockvaneLoginWidget::signal_newProfile, this, &LockvaneLoginWindow::slot_newVaultFromLogin);
-    connect(page, &LockvaneLoginWidget::signal_profileListEmpty, this, &LockvaneLoginWindow::slot_openCreateWidget);
+    connect(page, &LockvaneLoginWidget::signal_profileListEmpty, this, [this] {
+        // The last vault went: nothing to go back to.
+        prepareNewVault();
+        slot_openCreateWidget();
+    });
     connect(m_controller.data(), &C::signal_profileDeleted, page, &LockvaneLoginWidget::slot_profileDeletedUpdate);
     connect(m_controller.data(), &C::signal_profileOpenError, page, &LockvaneLoginWidget::slot_profileOpenError);
     addPageControl(page, kPageCloseName, true);
@@ -193,7 +199,7 @@ void LockvaneLoginWindow::slot_openLoginWidget()
     releaseLater(former);
 }
 
-void LockvaneLoginWindow::slot_newVaultFromLogin()
+void LockvaneLoginWindow::prepareNewVault()
 {
     // The login model holds the vault chosen on the login page: the new
     // vault is a model of its own, or the form would edit the chosen one.
@@ -201,6 +207,11 @@ void LockvaneLoginWindow::slot_newVaultFromLogin()
     vault->setEncrypted(true);
     vault->setProfileName(QStringLiteral("My Vault"));
     model::ModelLazyFactory::getLoginProfileModel()->setProfile(vault);
+}
+
+void LockvaneLoginWindow::slot_newVaultFromLogin()
+{
+    prepareNewVault();
     slot_openCreateWidget();
     QPushButton* back = addPageControl(m_createPage.data(), kPageBackName, false);
     // The road of the first page again: the vaults are read afresh and the

@@ -21,7 +21,9 @@
 // other frames keep their close button hidden, and Escape stays swallowed
 // here too. A creation page opened by the login page's new-vault button
 // works on a new vault and has a Back control, which asks the controller for
-// the first page again (a fresh login page while vaults are there).
+// the first page again (a fresh login page while vaults are there); one
+// opened because the last vault was deleted works on a new vault too, with
+// no Back.
 // Each page asked for is a new one; the one it replaces is hidden and
 // released from the event loop (a page may be replaced from inside one of
 // its own signals). OK does nothing while no install page is shown.
@@ -87,7 +89,10 @@ class LockvaneLoginWindow : public AbstractLoginWindow {
   private:
     // A control of the window laid over the page's top band, at its right:
     // the close control in the corner, Back to its left.
-    QPushButton* addPageControl(QWidget* page, const char* name, bool right);
+    QPushButton* addPageControl(QWidget* page, const char* name, bool right, bool onLight = false);
+    // A new vault's model in the login model, for a creation page opened
+    // from the login page.
+    void prepareNewVault();
 
     // Declared first: released last, after the pages.
     QSharedPointer<controller::LockvaneLoginController> m_controller;
