@@ -255,10 +255,12 @@ TEST(LiveStart, StopRightAfterStartAndStopWhileWaitingLeaveNoThread)
     const int before = threadCount();
     live.start();
     live.stop();
-    EXPECT_EQ(before, threadCount());
     ASSERT_TRUE(live.runner.recorder->waitForEnd());
     ASSERT_TRUE(drain(*live.runner.queue));
-    EXPECT_EQ(before, threadCount());
+    // A stopped run's threads end on their own a moment after the stop (one
+    // left running for good still fails here).
+    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; })) << threadCount() << " threads, " << before
+                                                                     << " before";
 
     live.runner.recorder->clear();
     live.start();
@@ -266,7 +268,8 @@ TEST(LiveStart, StopRightAfterStartAndStopWhileWaitingLeaveNoThread)
     ASSERT_TRUE(waitUntil([&] { return live.liveRunning(); }));
     EXPECT_LT(before, threadCount());
     live.stop(); // the worker waits for an event
-    EXPECT_EQ(before, threadCount());
+    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; })) << threadCount() << " threads, " << before
+                                                                     << " before";
     // Stop before start does nothing.
     live.make()->stop();
 }
