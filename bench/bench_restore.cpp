@@ -20,11 +20,13 @@
 // folder, made in QX_BENCH_RESTORE_DIR; 0: none); QX_BENCH_RESTORE_ONLY:
 // "small" for the small files' ratio alone, "once" for one restore of the
 // small files alone after their backup (for strace -c, perf), its time
-// printed.
+// printed; "enciphered" for one plain and one enciphered restore of the
+// source alone (for callgrind), both times printed.
 #include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
 #include "app/BackupDaoFactory.h"
+#include "app/ChunkCypher.h"
 #include "backup/BackupActionFactory.h"
 #include "dao/Cypher.h"
 #include "dao/DaoIterator.h"
@@ -82,12 +84,10 @@ void run(const std::vector<std::string>& argv)
 
 using qx::test::ruleOver;
 
+// The cypher as the application builds it (whole runs of chunks at once).
 std::shared_ptr<qx::dao::ICypher> benchCypher()
 {
-    const auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>("0123456789abcdef");
-    return std::make_shared<qx::dao::Cypher>(
-        [aes](unsigned char* data, unsigned long size) { aes->crypt(data, size); },
-        [aes](unsigned char* data, unsigned long size) { aes->decrypt(data, size); }, aes->getChunkSize());
+    return qx::app::chunkCypher(std::make_shared<qx::encrypt::AES128CryptoAlgorithm>("0123456789abcdef"));
 }
 
 // Counts the ends of runs, restores and estimates delivered.
@@ -339,6 +339,20 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (only.empty())
         benchmark::RunSpecifiedBenchmarks();
+
+    if (only == "enciphered") {
+        // One plain and one enciphered restore of the source, each on a cold
+        // backup, for callgrind or perf of the enciphered one's costs.
+        Profile plain(g_base, g_source, false);
+        Profile enciphered(g_base, g_source, true);
+        Best a, b;
+        restoreRound(plain, a);
+        restoreRound(enciphered, b);
+        std::printf("one restore of %s: plain %.3f s (CPU %.3f s), enciphered %.3f s (CPU %.3f s), ratio %.2f; "
+                    "load %s\n",
+                    g_source.c_str(), a.wall, a.cpu, b.wall, b.cpu, b.wall / a.wall, loadAverage().c_str());
+        return 0;
+    }
 
     if (smallCount > 0) {
         const std::string small = makeSmallTree(g_base, smallCount);
