@@ -16,6 +16,7 @@
 #include "diskfiledao/sqlite/query.h"
 #include "drivers/DriverCapabilities.h"
 #include "drivers/DamagedStoreException.h"
+#include "filedao/FileDaoTools.h"
 #include "platform/ErrorCodes.h"
 #include "tools/DamageException.h"
 #include "tools/FileException.h"
@@ -109,6 +110,11 @@ long secondsOf(const std::string& iso)
 {
     if (iso.empty())
         return 0;
+    // The form every row of this build holds is read without boost's parser
+    // (which took more than the rest of a restored file's look-ups).
+    long long seconds = 0;
+    if (qx::filedao::daotools::secondsOfIsoText(iso, seconds))
+        return static_cast<long>(seconds);
     return static_cast<long>(qx::tools::to_time_t(iso));
 }
 
