@@ -244,25 +244,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
             // file was zeroed, faulted in and freed for every small file.
             static thread_local std::unique_ptr<char[]> buffer(new char[kBlockSize]);
             char* const block = buffer.get();
-            // Nothing to digest on the way: the kernel copies between two
-            // plain files without the bytes passing through here; where it
-            // cannot, the blocks below go on from where it stopped.
-            bool atEnd = false;
-            const int inFd = passed ? -1 : in->descriptor();
-            while (inFd >= 0) {
-                began = true;
-                const long long n = out->copyFromDescriptor(inFd, kKernelBlockSize);
-                if (n < 0)
-                    break;
-                if (n == 0) {
-                    atEnd = true;
-                    break;
-                }
-                copied += static_cast<std::uint64_t>(n);
-                if (copied > announced)
-                    throw sizeChanged(source, destination);
-            }
-            while (!atEnd) {
+            for (;;) {
                 const int n = in->read(block, kBlockSize);
                 if (n <= 0)
                     break;
@@ -274,7 +256,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                     passed->update(block, static_cast<std::size_t>(n));
                 out->write(block, n);
             }
-            if (copied == 0) {
+            if (!began) {
                 // An empty source still makes (or empties) the destination.
                 began = true;
                 out->write(block, 0);

@@ -4,10 +4,7 @@
 //
 // The way is chosen from the two drivers' capabilities (asked anew on every
 // convey), in this order:
-//   1. both streaming: copy through a pair of streams in 128 KiB blocks (or,
-//      when no digest of the passing bytes is needed and both streams are
-//      plain files, by the kernel, IOutputStream::copyFromDescriptor, in
-//      steps of kKernelBlockSize, the blocks taking over where it cannot), then
+//   1. both streaming: copy through a pair of streams in 128 KiB blocks, then
 //      give the destination the source's modification time (errors ignored),
 //      unless the output stream keeps the source's times itself (in
 //      conveyToRename, when asked, the status the input stream read as it
@@ -91,9 +88,6 @@ public:
     typedef std::function<void(unsigned int milliseconds)> Pause;
 
     static const int kBlockSize = 131072;
-    // What one call of the kernel's copy takes at most: a stop waits for
-    // no more than that.
-    static const int kKernelBlockSize = 8 * kBlockSize;
     static const int kMaxPauseMilliseconds = 60000;
 
     Conveyor(std::shared_ptr<IOperator> source, std::shared_ptr<IOperator> destination, bool verify);

@@ -12,12 +12,6 @@
 // descriptor when it opened, after getSize or a first read), valid while the
 // stream lives; null from a stream that tells none (the default).
 //
-// descriptor() is the open descriptor of a plain file the stream reads from
-// its current offset (opened now when it is not yet), for a copy the kernel
-// makes (IOutputStream::copyFromDescriptor); -1 from a stream that delivers
-// anything else (the default), or that cannot open its file (its read says
-// why).
-//
 // A stream is used by one thread at a time and holds no lock.
 
 #include <boost/iostreams/categories.hpp>
@@ -35,7 +29,6 @@ public:
     virtual int read(char* buffer, int count) = 0;
     virtual unsigned long getSize() const = 0;
     virtual const struct stat* openedStatus() const { return nullptr; }
-    virtual int descriptor() { return -1; }
 };
 
 } // namespace dao

@@ -12,20 +12,9 @@
 //   digest was last asked for (asking restarts it); the empty text from a
 //   stream that computes none.
 //
-// - copyFromDescriptor(in, count): up to count bytes from the plain file
-//   open as `in` (from its offset, which moves on), copied by the kernel
-//   into what the stream writes (as write would take them): the bytes
-//   copied, 0 at the end of `in`; -1 with errno set when the kernel cannot
-//   copy between these two files (EXDEV, ENOSYS, EOPNOTSUPP, EINVAL), the
-//   caller then goes on with read and write. Other failures throw as write
-//   does. A stream that writes its data in another form (or computes a
-//   digest) answers -1, ENOSYS (the default).
-//
 // Apart from stop(), one thread at a time; no lock.
 
 #include <boost/iostreams/categories.hpp>
-#include <cerrno>
-#include <cstddef>
 #include <sys/stat.h>
 #include <string>
 
@@ -49,11 +38,6 @@ public:
     // whose status this is, itself (on its descriptor, as it closes);
     // whether it will (then the copy sets neither). None by default.
     virtual bool keepSourceStatus(const struct stat&) { return false; }
-    virtual long long copyFromDescriptor(int, std::size_t)
-    {
-        errno = ENOSYS;
-        return -1;
-    }
 };
 
 } // namespace dao

@@ -65,18 +65,6 @@ int AbstractInputDiskFileStream::read(char* buffer, int count)
     }
 }
 
-int AbstractInputDiskFileStream::descriptor()
-{
-    if (!m_file) {
-        try {
-            open();
-        } catch (const std::exception&) {
-            return -1; // the first read says why
-        }
-    }
-    return m_file->handle();
-}
-
 unsigned long AbstractInputDiskFileStream::getSize() const
 {
     if (!m_file) {

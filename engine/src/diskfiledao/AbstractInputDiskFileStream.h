@@ -37,7 +37,6 @@ public:
     unsigned long getSize() const override;
     // The status read from the descriptor as the file opened.
     const struct stat* openedStatus() const override { return m_file ? &m_status : nullptr; }
-    int descriptor() override;
 
     const path& getPath() const { return m_path; }
 

@@ -60,7 +60,7 @@ void AbstractOutputDiskFileStream::setTimesOnClose(const struct timespec& access
     m_timed = true;
 }
 
-void AbstractOutputDiskFileStream::prepareWrite()
+int AbstractOutputDiskFileStream::write(const char* data, int count)
 {
     // The wide path only for a message: made for every block, it cost more
     // than the write of a small file.
@@ -76,31 +76,6 @@ void AbstractOutputDiskFileStream::prepareWrite()
             throw FileException(kWriteFailed, wide(), std::wstring(), ErrorCodes::kIo);
         }
     }
-}
-
-long long AbstractOutputDiskFileStream::copyFromDescriptor(int in, std::size_t count)
-{
-    prepareWrite();
-    for (;;) {
-        const ssize_t n = ::copy_file_range(in, nullptr, m_file->handle(), nullptr, count, 0);
-        if (n >= 0)
-            return n;
-        const int e = errno;
-        if (e == EINTR)
-            continue;
-        // Files the kernel cannot copy between: the caller reads and writes.
-        if (e == EXDEV || e == ENOSYS || e == EOPNOTSUPP || e == EINVAL) {
-            errno = e;
-            return -1;
-        }
-        throw FileException(kWriteFailed, qx::tools::widen(m_path.string()), std::wstring(), ErrorCodes::fromErrno(e));
-    }
-}
-
-int AbstractOutputDiskFileStream::write(const char* data, int count)
-{
-    const auto wide = [this] { return qx::tools::widen(m_path.string()); };
-    prepareWrite();
     if (count <= 0 || data == nullptr)
         return 0;
     size_t done = 0;

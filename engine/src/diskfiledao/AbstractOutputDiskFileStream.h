@@ -20,8 +20,6 @@
 //   permission bits, set-id bits dropped and always the owner's read and
 //   write (the backup reads its copies back); a volume that keeps no modes
 //   refuses them and the file stays as made.
-// - copyFromDescriptor: copy_file_range into the file (made as by the first
-//   write), with the stop and the failures of write.
 // The file is closed when the stream is destroyed. Apart from stop(), one
 // thread at a time.
 
@@ -59,7 +57,6 @@ public:
     void setTimesOnClose(const struct timespec& accessed, const struct timespec& modified);
     bool keepsSourceTimes() const override { return m_timed; }
     bool keepSourceStatus(const struct stat& source) override;
-    long long copyFromDescriptor(int in, std::size_t count) override;
 
 protected:
     // Creates or truncates the file for writing; the answer owns the descriptor.
@@ -67,9 +64,6 @@ protected:
                                                                                        bool verify) const = 0;
 
 private:
-    // Refuses a stopped stream; makes the file on the first call.
-    void prepareWrite();
-
     path m_path;
     std::atomic<bool> m_stopped;
     std::shared_ptr<boost::iostreams::file_descriptor_sink> m_file;

@@ -270,45 +270,6 @@ TEST(DiskFileDriver, StreamsOpenLazilyAndAStoppedStreamRefusesWrites)
     EXPECT_EQ("ok", outcome([&] { d.directCopy(t / "src", t / "copied"); }));
 }
 
-// The kernel's copy between two plain files' streams: in steps, from where
-// the source's stream stands, 0 at its end; a stopped stream refuses it
-// before the file is made, as it refuses a write.
-TEST(DiskFileDriver, TheKernelCopiesBetweenTwoFilesStreamsAndAStopRefusesIt)
-{
-    TempDir t;
-    DiskFileDriver d;
-    std::string data(300000, '\0');
-    for (std::size_t i = 0; i < data.size(); ++i)
-        data[i] = static_cast<char>(i * 7 + i / 251);
-    writeFile(t / "src", data);
-    auto in = d.newInputStream(t / "src");
-    auto out = d.newOutputStream(t / "out", 0, false);
-    char head[1000];
-    ASSERT_EQ(1000, in->read(head, sizeof head)); // the kernel goes on from there
-    const int fd = in->descriptor();
-    ASSERT_GE(fd, 0);
-    std::uint64_t total = 0;
-    for (long long n; (n = out->copyFromDescriptor(fd, 65536)) != 0;) {
-        ASSERT_GT(n, 0) << "errno " << errno; // two files of one folder: the kernel can copy
-        EXPECT_LE(n, 65536);
-        total += static_cast<std::uint64_t>(n);
-    }
-    ASSERT_EQ(2, out->write("!!", 2));
-    out.reset();
-    EXPECT_EQ(data.size() - 1000, total);
-    EXPECT_TRUE(readFile(t / "out") == data.substr(1000) + "!!");
-
-    auto again = d.newInputStream(t / "src");
-    auto stopped = d.newOutputStream(t / "stopped", 0, false);
-    d.stop();
-    EXPECT_EQ("4|operation stopped", outcome([&] { stopped->copyFromDescriptor(again->descriptor(), 4096); }));
-    EXPECT_FALSE(exists(t / "stopped"));
-    d.clearStop();
-
-    // A file that cannot be opened gives no descriptor (its read says why).
-    EXPECT_EQ(-1, d.newInputStream(t / "missing")->descriptor());
-}
-
 // A copy's destination is created once and kept open for the stream that
 // writes it; nothing stays open when no stream follows, and a path gone in
 // between (a device taken away) fails the write as the open would have.
