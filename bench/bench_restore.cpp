@@ -207,15 +207,24 @@ struct Profile {
 
 std::string g_source, g_base;
 
-// The best wall-clock and CPU seconds of a side's rounds.
+// The best wall-clock and CPU seconds of a side's rounds, every round's
+// kept for the medians, with the load when each ended.
 struct Best {
     double wall = 1e9, cpu = 1e9;
     double events = 1e9; // the restore's events read afterwards (engine only)
+    std::vector<double> walls, cpus;
+    std::string loads;
     void take(double w, double c)
     {
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
+        walls.push_back(w);
+        cpus.push_back(c);
+        const std::string load = loadAverage();
+        loads += (loads.empty() ? "" : ", ") + load.substr(0, load.find(' ')); // the last minute's
     }
+    double medianWall() const { return walls.empty() ? 0 : qx::bench::quantile(walls, 0.5); }
+    double medianCpu() const { return cpus.empty() ? 0 : qx::bench::quantile(cpus, 0.5); }
 };
 
 // One timed run of f on a cold backup: the pages of the profile's files
@@ -260,6 +269,10 @@ void printRestore(const std::string& what, const Best& engine, const Best& cp)
                 "afterwards as XML %.3f s; load %s)\n",
                 what.c_str(), engine.wall / cp.wall, engine.wall, cp.wall, engine.cpu, cp.cpu, engine.cpu / cp.cpu,
                 engine.events, loadAverage().c_str());
+    std::printf("  median of the rounds: %.2f   (%.3f s / %.3f s; CPU %.3f s / %.3f s; loads after each round: "
+                "engine %s; cp %s)\n",
+                engine.medianWall() / cp.medianWall(), engine.medianWall(), cp.medianWall(), engine.medianCpu(),
+                cp.medianCpu(), engine.loads.c_str(), cp.loads.c_str());
     std::fflush(stdout);
 }
 
@@ -386,7 +399,10 @@ int main(int argc, char** argv)
             restoreRound(enciphered, cyphered);
         }
         printRestore(g_source, engine, cp);
-        std::printf("ratio enciphered restore: enciphered / plain = %.2f   (load %s)\n", cyphered.wall / engine.wall,
+        std::printf("ratio enciphered restore: enciphered / plain = %.2f best, %.2f median   (%.3f s / %.3f s "
+                    "median; CPU %.3f s / %.3f s median; loads after each round: enciphered %s; load %s)\n",
+                    cyphered.wall / engine.wall, cyphered.medianWall() / engine.medianWall(), cyphered.medianWall(),
+                    engine.medianWall(), cyphered.medianCpu(), engine.medianCpu(), cyphered.loads.c_str(),
                     loadAverage().c_str());
         std::fflush(stdout);
     }
