@@ -29,6 +29,7 @@
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -157,6 +158,118 @@ void sameContent(const char* what, const std::string& folder, const std::string&
         std::fprintf(stderr, "%s holds %s, the tree %s\n", what, found.c_str(), expected.c_str());
 }
 
+// --- The no-change run through the exports ---------------------------------
+
+// CPU seconds of this process alone (every thread: the engine's and the
+// host's polling) and of its waited-for children alone.
+double cpuOf(int who)
+{
+    struct rusage usage {};
+    ::getrusage(who, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+std::size_t eventsIn(const std::string& answer)
+{
+    std::size_t n = 0;
+    for (std::string::size_type at = answer.find("<event "); at != std::string::npos;
+         at = answer.find("<event ", at + 7))
+        ++n;
+    return n;
+}
+
+struct NoChangeRound {
+    double wall = 0, cpu = 0;
+    long calls = 0;
+};
+
+// One "sync" from its start request until the host reads "sync_end", the
+// events taken 250 a call. The host that drains (fast): the next call at
+// once while calls come back full, a pause of 20 ms when one comes back
+// short; the program's poller (not fast): 20 ms after every call.
+NoChangeRound noChangeRun(bool fast)
+{
+    NoChangeRound round;
+    bool summed = false; // the run's size count, which follows its end
+    const double cpu = cpuOf(RUSAGE_SELF);
+    round.wall = seconds([&] {
+        if (str(qxBackup_StartSync(L"sync")) != "")
+            std::fprintf(stderr, "StartSync: %s\n", str(qxBackup_GetLastError(nullptr)).c_str());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+        while (std::chrono::steady_clock::now() < until) {
+            const std::string answer = str(qxBackup_GetEvents(250));
+            ++round.calls;
+            summed = answer.find("type=\"profile_last_backup_summary\"") != std::string::npos;
+            if (answer.find("type=\"sync_end\"") != std::string::npos)
+                return;
+            if (fast && eventsIn(answer) >= 250)
+                continue;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::fprintf(stderr, "no sync_end\n");
+    });
+    round.cpu = cpuOf(RUSAGE_SELF) - cpu;
+    if (!summed)
+        waitFor("profile_last_backup_summary");
+    return round;
+}
+
+double medianOf(const std::vector<NoChangeRound>& rounds, double NoChangeRound::*field)
+{
+    std::vector<double> v;
+    for (const NoChangeRound& r : rounds)
+        v.push_back(r.*field);
+    return qx::bench::quantile(v, 0.5);
+}
+
+// QX_BENCH_EXPORTS_NOCHANGE_FILES small files (20000, 1 to 4 KiB, 100 to a
+// folder) backed up once (not timed), then three interleaved rounds of: a
+// no-change run with the draining host, `rsync -a` with nothing to do (its
+// copy made once before), a no-change run with the program's poller.
+void noChangeRuns(const std::string& root)
+{
+    const long files = std::atol(env("QX_BENCH_EXPORTS_NOCHANGE_FILES", "20000").c_str());
+    if (files <= 0)
+        return;
+    const std::string tree = root + "/nochange";
+    const std::string copy = root + "/nochange-rsync";
+    ::mkdir(tree.c_str(), 0755);
+    qx::bench::writeSmallFiles(tree, files, 4, 100, ".txt");
+    openProfile("nochange", tree);
+    noChangeRun(true); // the first backup, not timed
+    run({"rsync", "-a", tree + "/", copy + "/"});
+
+    std::vector<NoChangeRound> fast, program, rsync;
+    for (int i = 0; i < 3; ++i) {
+        fast.push_back(noChangeRun(true));
+        NoChangeRound peer;
+        const double cpu = cpuOf(RUSAGE_CHILDREN);
+        peer.wall = seconds([&] { run({"rsync", "-a", tree + "/", copy + "/"}); });
+        peer.cpu = cpuOf(RUSAGE_CHILDREN) - cpu;
+        rsync.push_back(peer);
+        program.push_back(noChangeRun(false));
+        std::printf("round %d: draining host %.3f s (%ld calls), rsync -a %.3f s, program's poller %.3f s (%ld calls); "
+                    "load %s\n",
+                    i + 1, fast.back().wall, fast.back().calls, peer.wall, program.back().wall,
+                    program.back().calls, qx::bench::loadAverage().c_str());
+    }
+    const double e = medianOf(fast, &NoChangeRound::wall), r = medianOf(rsync, &NoChangeRound::wall);
+    const double ec = medianOf(fast, &NoChangeRound::cpu), rc = medianOf(rsync, &NoChangeRound::cpu);
+    const double p = medianOf(program, &NoChangeRound::wall);
+    std::printf("ratio no-change run of %ld files through the exports, draining host (250 a call, at once while "
+                "full, 20 ms when short), start to sync_end: engine / rsync -a = %.2f median   (%.3f s / %.3f s; "
+                "CPU of the engine's process %.3f s / rsync %.3f s, ratio %.2f; load %s)\n",
+                files, e / r, e, r, ec, rc, ec / rc, qx::bench::loadAverage().c_str());
+    std::vector<double> calls;
+    for (const NoChangeRound& round : program)
+        calls.push_back(static_cast<double>(round.calls));
+    std::printf("  beside it, with a poller like the program's (20 ms, 250 a call): engine / rsync -a = %.2f median   "
+                "(%.3f s, %.0f calls; no goal)\n",
+                p / r, p, qx::bench::quantile(calls, 0.5));
+    std::fflush(stdout);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -170,7 +283,9 @@ int main(int argc, char** argv)
     ::setenv("HOME", (root + "/home").c_str(), 1);
     ::setenv("TMPDIR", (root + "/tmp").c_str(), 1);
     const std::string tree = root + "/tree";
-    makeTree(tree, std::atoi(env("QX_BENCH_EXPORTS_SMALL", "5000").c_str()),
+    const bool onlyNoChange = env("QX_BENCH_EXPORTS_ONLY", "") == "nochange";
+    if (!onlyNoChange)
+        makeTree(tree, std::atoi(env("QX_BENCH_EXPORTS_SMALL", "5000").c_str()),
              std::atoi(env("QX_BENCH_EXPORTS_LARGE", "4").c_str()),
              std::atoi(env("QX_BENCH_EXPORTS_LARGE_MIB", "32").c_str()));
 
@@ -180,6 +295,13 @@ int main(int argc, char** argv)
         qxBackup_TearDown();
         run({"rm", "-rf", root});
         return 1;
+    }
+    if (onlyNoChange) {
+        noChangeRuns(root);
+        qxBackup_Stop();
+        qxBackup_TearDown();
+        run({"rm", "-rf", root});
+        return 0;
     }
     run({"rsync", "-a", tree + "/", root + "/warm/"}); // warms the system's caches
     const std::string expected = contentOf(tree);
@@ -210,6 +332,7 @@ int main(int argc, char** argv)
         sameContent("the cp copy", copied, expected);
         run({"rm", "-rf", copied});
     }
+    noChangeRuns(root);
     qxBackup_Stop();
     qxBackup_TearDown();
     run({"rm", "-rf", root});

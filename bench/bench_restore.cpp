@@ -20,11 +20,13 @@
 // folder, made in QX_BENCH_RESTORE_DIR; 0: none); QX_BENCH_RESTORE_ONLY:
 // "small" for the small files' ratio alone, "once" for one restore of the
 // small files alone after their backup (for strace -c, perf), its time
-// printed.
+// printed; "enciphered" for one plain and one enciphered restore of the
+// source alone (for callgrind), both times printed.
 #include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
 #include "app/BackupDaoFactory.h"
+#include "app/ChunkCypher.h"
 #include "backup/BackupActionFactory.h"
 #include "dao/Cypher.h"
 #include "dao/DaoIterator.h"
@@ -82,12 +84,10 @@ void run(const std::vector<std::string>& argv)
 
 using qx::test::ruleOver;
 
+// The cypher as the application builds it (whole runs of chunks at once).
 std::shared_ptr<qx::dao::ICypher> benchCypher()
 {
-    const auto aes = std::make_shared<qx::encrypt::AES128CryptoAlgorithm>("0123456789abcdef");
-    return std::make_shared<qx::dao::Cypher>(
-        [aes](unsigned char* data, unsigned long size) { aes->crypt(data, size); },
-        [aes](unsigned char* data, unsigned long size) { aes->decrypt(data, size); }, aes->getChunkSize());
+    return qx::app::chunkCypher(std::make_shared<qx::encrypt::AES128CryptoAlgorithm>("0123456789abcdef"));
 }
 
 // Counts the ends of runs, restores and estimates delivered.
@@ -207,15 +207,24 @@ struct Profile {
 
 std::string g_source, g_base;
 
-// The best wall-clock and CPU seconds of a side's rounds.
+// The best wall-clock and CPU seconds of a side's rounds, every round's
+// kept for the medians, with the load when each ended.
 struct Best {
     double wall = 1e9, cpu = 1e9;
     double events = 1e9; // the restore's events read afterwards (engine only)
+    std::vector<double> walls, cpus;
+    std::string loads;
     void take(double w, double c)
     {
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
+        walls.push_back(w);
+        cpus.push_back(c);
+        const std::string load = loadAverage();
+        loads += (loads.empty() ? "" : ", ") + load.substr(0, load.find(' ')); // the last minute's
     }
+    double medianWall() const { return walls.empty() ? 0 : qx::bench::quantile(walls, 0.5); }
+    double medianCpu() const { return cpus.empty() ? 0 : qx::bench::quantile(cpus, 0.5); }
 };
 
 // One timed run of f on a cold backup: the pages of the profile's files
@@ -260,6 +269,10 @@ void printRestore(const std::string& what, const Best& engine, const Best& cp)
                 "afterwards as XML %.3f s; load %s)\n",
                 what.c_str(), engine.wall / cp.wall, engine.wall, cp.wall, engine.cpu, cp.cpu, engine.cpu / cp.cpu,
                 engine.events, loadAverage().c_str());
+    std::printf("  median of the rounds: %.2f   (%.3f s / %.3f s; CPU %.3f s / %.3f s; loads after each round: "
+                "engine %s; cp %s)\n",
+                engine.medianWall() / cp.medianWall(), engine.medianWall(), cp.medianWall(), engine.medianCpu(),
+                cp.medianCpu(), engine.loads.c_str(), cp.loads.c_str());
     std::fflush(stdout);
 }
 
@@ -340,6 +353,20 @@ int main(int argc, char** argv)
     if (only.empty())
         benchmark::RunSpecifiedBenchmarks();
 
+    if (only == "enciphered") {
+        // One plain and one enciphered restore of the source, each on a cold
+        // backup, for callgrind or perf of the enciphered one's costs.
+        Profile plain(g_base, g_source, false);
+        Profile enciphered(g_base, g_source, true);
+        Best a, b;
+        restoreRound(plain, a);
+        restoreRound(enciphered, b);
+        std::printf("one restore of %s: plain %.3f s (CPU %.3f s), enciphered %.3f s (CPU %.3f s), ratio %.2f; "
+                    "load %s\n",
+                    g_source.c_str(), a.wall, a.cpu, b.wall, b.cpu, b.wall / a.wall, loadAverage().c_str());
+        return 0;
+    }
+
     if (smallCount > 0) {
         const std::string small = makeSmallTree(g_base, smallCount);
         {
@@ -372,7 +399,10 @@ int main(int argc, char** argv)
             restoreRound(enciphered, cyphered);
         }
         printRestore(g_source, engine, cp);
-        std::printf("ratio enciphered restore: enciphered / plain = %.2f   (load %s)\n", cyphered.wall / engine.wall,
+        std::printf("ratio enciphered restore: enciphered / plain = %.2f best, %.2f median   (%.3f s / %.3f s "
+                    "median; CPU %.3f s / %.3f s median; loads after each round: enciphered %s; load %s)\n",
+                    cyphered.wall / engine.wall, cyphered.medianWall() / engine.medianWall(), cyphered.medianWall(),
+                    engine.medianWall(), cyphered.medianCpu(), engine.medianCpu(), cyphered.loads.c_str(),
                     loadAverage().c_str());
         std::fflush(stdout);
     }

@@ -1,5 +1,6 @@
 #include "dao/FilteredInputStream.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -10,7 +11,17 @@ namespace dao {
 
 namespace {
 const std::size_t kChunksAhead = 10000;
+// A buffer larger than this goes back to the heap, not to the next stream.
+const std::size_t kKeptBufferBytes = 4u << 20;
+
+// The buffer the last stream of this thread left: a restore makes one stream
+// per file, and a fresh buffer was allocated and zeroed for each.
+std::vector<char>& spareBuffer()
+{
+    static thread_local std::vector<char> spare;
+    return spare;
 }
+} // namespace
 
 FilteredInputStream::FilteredInputStream(std::shared_ptr<IInputStream> source, unsigned long chunkSize,
                                          ChunkFunction function)
@@ -24,6 +35,7 @@ FilteredInputStream::FilteredInputStream(std::shared_ptr<IInputStream> source, u
 {
     if (!m_source || m_chunkSize == 0 || !m_function)
         throw std::invalid_argument("FilteredInputStream needs a source, a chunk size and a function");
+    m_buffer.swap(spareBuffer());
     reserve(m_chunkSize * kChunksAhead);
 }
 
@@ -34,7 +46,14 @@ FilteredInputStream::FilteredInputStream(std::shared_ptr<IInputStream> source, u
     m_whole = std::move(whole);
 }
 
-FilteredInputStream::~FilteredInputStream() = default;
+FilteredInputStream::~FilteredInputStream()
+{
+    // What it holds is the content it deciphered: wiped before the next
+    // stream of the thread takes it (or the heap does).
+    std::fill(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(std::min(m_used, m_buffer.size())), '\0');
+    if (m_buffer.size() <= kKeptBufferBytes && spareBuffer().empty())
+        m_buffer.swap(spareBuffer());
+}
 
 void FilteredInputStream::reserve(std::size_t needed)
 {
@@ -73,6 +92,7 @@ void FilteredInputStream::fill(std::size_t count)
             break;
         }
         m_end += static_cast<std::size_t>(n);
+        m_used = std::max(m_used, m_end);
         const std::size_t whole = (m_end - m_ready) / m_chunkSize * m_chunkSize;
         if (m_whole && whole > 0) {
             m_whole(reinterpret_cast<unsigned char*>(m_buffer.data() + m_ready), whole);

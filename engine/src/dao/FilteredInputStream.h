@@ -14,6 +14,9 @@
 //   damaged stream). A source that hands out pieces that are not whole
 //   chunks is therefore fine.
 // - Once the source gave nothing (0 or -1), it is not asked again.
+// - The buffer is wiped as far as it was filled when the stream ends, and
+//   handed to the next stream of the same thread (one per file of a
+//   restore: each allocated and zeroed its own).
 // - getSize() is the source's size; close() does nothing. The source is
 //   neither closed nor stopped.
 // Failures: std::runtime_error "FilteredInputStream Bad memory allocation"
@@ -63,6 +66,8 @@ private:
     std::size_t m_begin;
     std::size_t m_ready;
     std::size_t m_end;
+    // How far the buffer was ever filled (wiped up to there at the end).
+    std::size_t m_used = 0;
 };
 
 } // namespace dao

@@ -16,6 +16,7 @@
 #include "diskfiledao/sqlite/query.h"
 #include "drivers/DriverCapabilities.h"
 #include "drivers/DamagedStoreException.h"
+#include "filedao/FileDaoTools.h"
 #include "platform/ErrorCodes.h"
 #include "tools/DamageException.h"
 #include "tools/FileException.h"
@@ -109,6 +110,11 @@ long secondsOf(const std::string& iso)
 {
     if (iso.empty())
         return 0;
+    // The form every row of this build holds is read without boost's parser
+    // (which took more than the rest of a restored file's look-ups).
+    long long seconds = 0;
+    if (qx::filedao::daotools::secondsOfIsoText(iso, seconds))
+        return static_cast<long>(seconds);
     return static_cast<long>(qx::tools::to_time_t(iso));
 }
 
@@ -347,6 +353,17 @@ void SQLFileDriver::open(Absent absent)
             damaged("cut", m_databasePath);
         if (rc != SQLITE_OK)
             throw std::runtime_error("Can't add index uriIndex on file:uri column");
+        // A folder's listing and a look-up of a folder by its path find their
+        // rows through these instead of reading every row of the table (a
+        // walk of the whole backup read the table once per folder, and every
+        // file's look-up asked the folder table first). Rows come in the same order either way. Other
+        // readers ignore them; a catalogue that cannot take them (read-only)
+        // is read without.
+        for (const char* sql : {"CREATE INDEX IF NOT EXISTS fileParentIndex ON file(parentFolderId)",
+                                "CREATE INDEX IF NOT EXISTS folderParentIndex ON folder(parentId)",
+                                "CREATE INDEX IF NOT EXISTS folderUriIndex ON folder(uri)"})
+            if (malformed(m_db->execute(sql)))
+                damaged("cut", m_databasePath);
         findUnreachableFolders();
     } catch (const qx::tools::DamageException&) {
         throw;
@@ -696,8 +713,10 @@ FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
 {
     Lock lock(m_mutex);
     return guarded("attributes", [&] {
-        query q(*m_db, "SELECT dateModifUtc, fileSize, id, dateCreationUtc, dateAccessUtc, md5  FROM file "
-                       "WHERE id =:id;");
+        // Asked for every file a restore or a walk loads: prepared once.
+        query& q = prepared("SELECT dateModifUtc, fileSize, id, dateCreationUtc, dateAccessUtc, md5  FROM file "
+                            "WHERE id =:id;");
+        ResetAfterUse reset{q};
         bindInt(q, ":id", id);
         query::iterator it = q.begin();
         if (it == q.end())
@@ -1054,7 +1073,8 @@ std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) con
     guarded("list", [&] {
         for (const char* sql :
              {"SELECT uri FROM file WHERE parentFolderId =:id;", "SELECT uri FROM folder WHERE parentId =:id;"}) {
-            query q(*m_db, sql);
+            query& q = prepared(sql);
+            ResetAfterUse reset{q};
             bindInt(q, ":id", id);
             for (query::iterator it = q.begin(); it != q.end(); ++it) {
                 const path entry(decrypt(blobOf(*it, 0)));

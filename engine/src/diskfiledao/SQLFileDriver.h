@@ -12,6 +12,9 @@
 //        parentFolderId INTEGER NOT NULL, dateCreationUtc BLOB,
 //        dateAccessUtc BLOB, md5 BLOB)
 //   index uriIndex on file(uri)
+//   indexes fileParentIndex on file(parentFolderId), folderParentIndex on
+//   folder(parentId) and folderUriIndex on folder(uri), added where the
+//   catalogue can take them (for listings and look-ups; no reader needs them)
 // A name or path is its UTF-8 text written through the enciphered stream
 // format (CypheredStreamFactory) into a BLOB; deterministic, so rows are
 // found by enciphering the path looked for. Without a cypher the text

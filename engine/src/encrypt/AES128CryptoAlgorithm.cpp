@@ -40,6 +40,9 @@ AES128CryptoAlgorithm::~AES128CryptoAlgorithm()
 {
     // The key schedules wipe themselves (Crypto++ secure blocks); the copy of
     // the key is ours to wipe.
+    for (std::vector<EVP_CIPHER_CTX*>& pool : m_pool)
+        for (EVP_CIPHER_CTX* context : pool)
+            EVP_CIPHER_CTX_free(context);
     volatile char* key = m_key.empty() ? nullptr : &m_key[0];
     for (std::size_t i = 0; i < m_key.size(); ++i)
         key[i] = 0;
@@ -67,33 +70,56 @@ const EVP_CIPHER* aes128Ecb()
     return cipher;
 }
 
+} // namespace
+
 // Whole buffers go through OpenSSL's AES-128-ECB: the same cipher on each
 // 16-byte chunk on its own (so the same stored bytes), several chunks in
 // flight at once, several times the speed of the one-chunk-at-a-time path.
-// A context per call keeps one algorithm object usable from several threads;
-// setting it up costs about 2% of the 128 KiB blocks of a copy. The context
-// wipes its key schedule when freed.
-void ecb(const std::string& key, bool encrypt, const unsigned char* from, unsigned char* to, unsigned long length)
+// Each call takes a context of its own from the pool, so one algorithm
+// object stays usable from several threads. Without padding and with whole
+// chunks a context holds nothing between calls but its key schedule.
+EVP_CIPHER_CTX* AES128CryptoAlgorithm::takeContext(bool encrypt)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_poolMutex);
+        std::vector<EVP_CIPHER_CTX*>& pool = m_pool[encrypt ? 1 : 0];
+        if (!pool.empty()) {
+            EVP_CIPHER_CTX* const context = pool.back();
+            pool.pop_back();
+            return context;
+        }
+    }
     std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(EVP_CIPHER_CTX_new());
     if (!context ||
-        EVP_CipherInit_ex(context.get(), aes128Ecb(), nullptr, reinterpret_cast<const unsigned char*>(key.data()),
+        EVP_CipherInit_ex(context.get(), aes128Ecb(), nullptr, reinterpret_cast<const unsigned char*>(m_key.data()),
                           nullptr, encrypt ? 1 : 0) != 1 ||
         EVP_CIPHER_CTX_set_padding(context.get(), 0) != 1)
         throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher could not be set up");
+    return context.release();
+}
+
+void AES128CryptoAlgorithm::giveBack(bool encrypt, EVP_CIPHER_CTX* context)
+{
+    std::lock_guard<std::mutex> lock(m_poolMutex);
+    m_pool[encrypt ? 1 : 0].push_back(context);
+}
+
+void AES128CryptoAlgorithm::ecb(bool encrypt, const unsigned char* from, unsigned char* to, unsigned long length)
+{
+    std::unique_ptr<EVP_CIPHER_CTX, CipherContextFree> context(takeContext(encrypt));
     while (length > 0) {
         // EVP counts in int: pieces of at most INT_MAX rounded down to whole chunks.
         const int piece = static_cast<int>(std::min<unsigned long>(length, INT_MAX / CHUNK_SIZE * CHUNK_SIZE));
         int written = 0;
         if (EVP_CipherUpdate(context.get(), to, &written, from, piece) != 1 || written != piece)
-            throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher failed");
+            throw std::runtime_error("qx::encrypt::AES128CryptoAlgorithm: the cipher failed"); // the context goes
         from += piece;
         to += piece;
         length -= static_cast<unsigned long>(piece);
     }
+    giveBack(encrypt, context.release());
 }
 
-} // namespace
 
 void AES128CryptoAlgorithm::cryptChunks(unsigned char* buffer, unsigned long length)
 {
@@ -106,7 +132,7 @@ void AES128CryptoAlgorithm::cryptChunks(const unsigned char* from, unsigned char
         throw CryptoExceptionInvalidArgument(
             "qx::encrypt::AES128CryptoAlgorithm::cryptChunks -> Not a whole number of chunks.");
     if (length > 0)
-        ecb(m_key, true, from, to, length);
+        ecb(true, from, to, length);
 }
 
 void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long length)
@@ -115,7 +141,7 @@ void AES128CryptoAlgorithm::decryptChunks(unsigned char* buffer, unsigned long l
         throw CryptoExceptionInvalidArgument(
             "qx::encrypt::AES128CryptoAlgorithm::decryptChunks -> Not a whole number of chunks.");
     if (length > 0)
-        ecb(m_key, false, buffer, buffer, length);
+        ecb(false, buffer, buffer, length);
 }
 
 void AES128CryptoAlgorithm::doCrypt(const unsigned char* input, unsigned long length, std::string& output)

@@ -18,8 +18,11 @@
 #include "encrypt/AbstractUsingKeyCryptoAlgorithm.h"
 
 #include <memory>
-
+#include <mutex>
 #include <string>
+#include <vector>
+
+typedef struct evp_cipher_ctx_st EVP_CIPHER_CTX;
 
 namespace CryptoPP {
 class BlockTransformation;
@@ -53,7 +56,18 @@ class AES128CryptoAlgorithm : public AbstractUsingKeyCryptoAlgorithm {
     void doDecrypt(unsigned char* buffer, unsigned long length) override;
 
   private:
+    // A set-up context of the direction, taken from the pool (or made) and
+    // given back after the call: a set-up per call cost as much as
+    // enciphering a few kilobytes, and the catalogue's names are a few
+    // chunks each. The pool's contexts are freed (their key schedules
+    // wiped) with the object.
+    EVP_CIPHER_CTX* takeContext(bool encrypt);
+    void giveBack(bool encrypt, EVP_CIPHER_CTX* context);
+    void ecb(bool encrypt, const unsigned char* from, unsigned char* to, unsigned long length);
+
     std::string m_key;
+    std::mutex m_poolMutex;
+    std::vector<EVP_CIPHER_CTX*> m_pool[2]; // deciphering, enciphering
     std::shared_ptr<CryptoPP::BlockTransformation> m_encryption;
     std::shared_ptr<CryptoPP::BlockTransformation> m_decryption;
 };

@@ -16,6 +16,7 @@
 #include <boost/thread/exceptions.hpp>
 
 #include <algorithm>
+#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <stdexcept>
@@ -156,6 +157,15 @@ CatalogFileOperator::path CatalogFileOperator::getPhysicalPathFromCatalogID(unsi
 
 unsigned int CatalogFileOperator::catalogIdOf(const path& file) const
 {
+    // The row's id is all that is asked: its look-up, not the whole row.
+    if (m_sql) {
+        const long long row = m_sql->getFileId(file);
+        if (row <= 0)
+            throw std::invalid_argument("Path doesn't exist");
+        if (row > static_cast<long long>(std::numeric_limits<unsigned int>::max()))
+            throw FileException("Catalogue: a row has no usable id", std::wstring(), std::wstring(), ErrorCodes::kIo);
+        return static_cast<unsigned int>(row);
+    }
     const std::string id = m_catalogue->getFileAttributes(file).catalogID;
     if (!isDecimal(id))
         throw FileException("Catalogue: a row has no usable id", std::wstring(), std::wstring(), ErrorCodes::kIo);

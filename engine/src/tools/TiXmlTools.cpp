@@ -336,14 +336,17 @@ TiXmlElement* findInDocument(TiXmlDocument& document, const std::wstring& name)
 
 } // namespace
 
+// The nodes are made where they go (LinkEndChild): InsertEndChild of a
+// temporary made a copy of it and freed the temporary, which the events'
+// documents paid for every element of every event.
 void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, const char* value)
 {
-    element->InsertEndChild(TiXmlText(value ? value : ""));
+    element->LinkEndChild(new TiXmlText(value ? value : ""));
 }
 
 void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, const std::string& value)
 {
-    element->InsertEndChild(TiXmlText(value));
+    element->LinkEndChild(new TiXmlText(value));
 }
 
 void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, const wchar_t* value)
@@ -363,7 +366,7 @@ void TiXmlTools::SetElementSimpleValue(TiXmlElement* element, bool value)
 
 TiXmlElement* TiXmlTools::AddChildElement(TiXmlElement* element, const std::string& name)
 {
-    return element->InsertEndChild(TiXmlElement(name))->ToElement();
+    return element->LinkEndChild(new TiXmlElement(name))->ToElement();
 }
 
 void TiXmlTools::SetElementAttribute(TiXmlElement* element, const std::string& name, const char* value)

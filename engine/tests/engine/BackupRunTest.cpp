@@ -464,6 +464,114 @@ TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
     EXPECT_TRUE(boost::filesystem::is_directory(profile.mirrorOf(kind)));
 }
 
+// What a no-change run decides for each kind of change among many unchanged
+// files in several folders, with the whole run's events in their order.
+// The computer side computes no digest, so a file whose time moved more
+// than two seconds is a new version even with the same bytes; within two
+// seconds and the same size it is the same version whatever its bytes.
+TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path, const std::string& bytes)> change;
+        Texts events;           // what the run tells of the item (and what it holds)
+        std::string mirrored;   // the mirror's copy after the run ("<folder>": a folder)
+    };
+    const std::vector<Case> cases = {
+        {"size one byte more, same time",
+         [](const std::string& p, const std::string& b) { makeFile(p, b + "!", kT0); },
+         {"UPDATING", "UPDATED"}, "+!"},
+        {"same size and bytes, 3 s later",
+         [](const std::string& p, const std::string& b) { makeFile(p, b, kT0 + 3); },
+         {"UPDATING", "UPDATED"}, ""},
+        {"same size, 2 s later, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 + 2); },
+         {"NOP"}, ""},
+        {"same size, 2 s earlier, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'y'), kT0 - 2); },
+         {"NOP"}, ""},
+        {"replaced by a folder of its name",
+         [](const std::string& p, const std::string&) {
+             boost::filesystem::remove(p);
+             makeFile(p + "/inner.txt", "inner");
+         },
+         {"BACKINGUP", "BACKEDUP", "BACKINGUP /inner.txt", "BACKEDUP /inner.txt"}, "<folder>"},
+        {"deleted, made again with another size and time",
+         [](const std::string& p, const std::string& b) {
+             boost::filesystem::remove(p);
+             makeFile(p, b + b, kT0 + 3600);
+         },
+         {"UPDATING", "UPDATED"}, "+self"},
+    };
+
+    TestProfile profile;
+    const int kFolders = 3, kPerFolder = 300; // several reports' worth of unchanged files per folder
+    std::vector<std::string> all;             // relative paths, in the walk's order
+    std::map<std::string, std::string> bytes;
+    for (int d = 0; d < kFolders; ++d) {
+        all.push_back("d" + std::to_string(d));
+        for (int i = 0; i < kPerFolder; ++i) {
+            const std::string name = "d" + std::to_string(d) + "/f" + std::to_string(10000 + i);
+            all.push_back(name);
+            bytes[name] = "file " + std::to_string(d * kPerFolder + i);
+            makeFile(profile.home + "/" + name, bytes[name]);
+        }
+        boost::filesystem::last_write_time(profile.home + "/d" + std::to_string(d), kT0);
+    }
+    Runner runner(profile.root);
+    ASSERT_TRUE(runner.run(profile.daos()));
+
+    // Each case changes a file of its own, spread over the folders.
+    std::map<std::string, const Case*> changed;
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        const std::string name =
+            "d" + std::to_string(c % kFolders) + "/f" + std::to_string(10000 + 37 * (c + 1) % kPerFolder);
+        ASSERT_TRUE(bytes.count(name)) << name;
+        changed[name] = &cases[c];
+        cases[c].change(profile.home + "/" + name, bytes[name]);
+    }
+    for (int d = 0; d < kFolders; ++d)
+        boost::filesystem::last_write_time(profile.home + "/d" + std::to_string(d), kT0);
+    profile.build();
+    while (runner.events->pop()) {
+    }
+    ASSERT_TRUE(runner.run(profile.daos()));
+
+    Texts expected = {"NOP /home"};
+    for (const std::string& name : all) {
+        const std::string item = "/home/" + name;
+        const auto it = changed.find(name);
+        if (it == changed.end()) {
+            expected.push_back("NOP " + item);
+            continue;
+        }
+        for (const std::string& event : it->second->events)
+            expected.push_back(event.find(' ') == std::string::npos ? event + " " + item
+                                                                    : event.substr(0, event.find(' ')) + " " + item +
+                                                                          event.substr(event.find(' ') + 1));
+    }
+    expected.push_back("sync_end COMPLETE");
+    EXPECT_EQ(expected, under(runner.recorder->texts()));
+
+    for (const auto& entry : changed) {
+        SCOPED_TRACE(entry.second->name);
+        const std::string mirror = profile.mirrorOf(entry.first);
+        const std::string& was = bytes[entry.first];
+        const std::string& wanted = entry.second->mirrored;
+        if (wanted == "<folder>") {
+            EXPECT_TRUE(boost::filesystem::is_directory(mirror));
+            EXPECT_EQ("inner", readFile(mirror + "/inner.txt"));
+        } else if (wanted == "+!") {
+            EXPECT_EQ(was + "!", readFile(mirror));
+        } else if (wanted == "+self") {
+            EXPECT_EQ(was + was, readFile(mirror));
+            EXPECT_EQ(kT0 + 3600, boost::filesystem::last_write_time(mirror));
+        } else {
+            EXPECT_EQ(was, readFile(mirror)); // the 2-second rule kept the old copy, or the same bytes copied
+        }
+    }
+}
+
 // A run lets the caches drop the files it found unchanged (a large tree is
 // not held file by file once it is decided); the folders stay, and are read
 // again when next asked for, so browsing, an id looked up without browsing

@@ -39,6 +39,10 @@ TEST_P(RoundTrip, RestoresTheTreeAsBackedUp)
     qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     BackedUpProfile f(GetParam());
     fillTree(f);
+    // Modes of their own: each must come back as it was.
+    ::chmod((f.home + "/blob.bin").c_str(), 0600);
+    ::chmod((f.home + "/d/x.txt").c_str(), 0750);
+    ::chmod((f.home + "/d/e/y.txt").c_str(), 0640);
     RestoreRunner runner(f.t.path());
     ASSERT_TRUE(runner.run(f.daos()));
     ASSERT_TRUE(runner.recorder->only("ERROR").empty());
@@ -54,8 +58,13 @@ TEST_P(RoundTrip, RestoresTheTreeAsBackedUp)
     EXPECT_TRUE(runner.log->only("FILE_NOT_FOUND").empty());
     EXPECT_EQ(runner.log->only("COPIED").size(), 10u); // 6 files, 4 folders
     EXPECT_TRUE(sameTree(f.home, destination + "/home"));
-    for (const char* name : {"a.txt", "empty", "blob.bin", "d/x.txt", "d/e/y.txt", "d/\xc3\xa9t\xc3\xa9.txt"})
+    for (const char* name : {"a.txt", "empty", "blob.bin", "d/x.txt", "d/e/y.txt", "d/\xc3\xa9t\xc3\xa9.txt"}) {
         EXPECT_EQ(mtimeOf(destination + "/home/" + name), mtimeOf(f.home + "/" + name)) << name;
+        struct stat restored, source;
+        ASSERT_EQ(::stat((destination + "/home/" + name).c_str(), &restored), 0) << name;
+        ASSERT_EQ(::stat((f.home + "/" + name).c_str(), &source), 0) << name;
+        EXPECT_EQ(source.st_mode & 07777, restored.st_mode & 07777) << name;
+    }
     struct stat st;
     ASSERT_EQ(::stat((destination + "/home/a.txt").c_str(), &st), 0);
     const mode_t mask = ::umask(0);

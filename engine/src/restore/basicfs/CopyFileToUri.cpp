@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -132,12 +133,14 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
     }
     TargetFileWriter writer(root, target, restoredMode(stored, false), folders);
     if (method == READING_STREAM) {
-        std::vector<char> buffer(kBlock);
+        // One block per restoring thread: a fresh one per file was zeroed
+        // and freed for every small file.
+        static thread_local std::unique_ptr<char[]> buffer(new char[kBlock]);
         for (;;) {
-            const int n = input->read(buffer.data(), kBlock);
+            const int n = input->read(buffer.get(), kBlock);
             if (n <= 0)
                 break;
-            writer.write(buffer.data(), static_cast<std::size_t>(n));
+            writer.write(buffer.get(), static_cast<std::size_t>(n));
         }
     } else {
         driver->writeToOutputStream(path(file->getUri()), writer.outputStream());
