@@ -402,5 +402,5 @@ TEST(LiveWorkerLoop, RunAndStopTwiceDoNothingMore)
     w.worker->stop();
     w.worker->stop();
     EXPECT_FALSE(w.worker->isRunning());
-    EXPECT_EQ(before, threadCount());
+    EXPECT_TRUE(threadsBackTo(before)) << threadCount() << " threads, " << before << " before";
 }

@@ -241,12 +241,10 @@ TEST(LiveStart, ASecondSyncEndStartsNoSecondWorker)
     const int live1 = threadCount();
     live.current()->getObserver()->notify(nullptr); // the event is not looked at
     EXPECT_EQ(first, live.liveThread());
-    EXPECT_EQ(live1, threadCount());
+    // No second worker: the count does not stay above the first's.
+    EXPECT_TRUE(waitUntil([&] { return threadCount() <= live1; })) << threadCount() << " threads, " << live1;
     live.stop();
-    // The stopped run's threads end on their own a moment after the stop:
-    // one left running for good still fails here.
-    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; })) << threadCount() << " threads, " << before
-                                                                     << " before";
+    EXPECT_TRUE(threadsBackTo(before)) << threadCount() << " threads, " << before << " before";
 }
 
 TEST(LiveStart, StopRightAfterStartAndStopWhileWaitingLeaveNoThread)
@@ -257,10 +255,7 @@ TEST(LiveStart, StopRightAfterStartAndStopWhileWaitingLeaveNoThread)
     live.stop();
     ASSERT_TRUE(live.runner.recorder->waitForEnd());
     ASSERT_TRUE(drain(*live.runner.queue));
-    // A stopped run's threads end on their own a moment after the stop (one
-    // left running for good still fails here).
-    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; })) << threadCount() << " threads, " << before
-                                                                     << " before";
+    EXPECT_TRUE(threadsBackTo(before)) << threadCount() << " threads, " << before << " before";
 
     live.runner.recorder->clear();
     live.start();
@@ -268,8 +263,7 @@ TEST(LiveStart, StopRightAfterStartAndStopWhileWaitingLeaveNoThread)
     ASSERT_TRUE(waitUntil([&] { return live.liveRunning(); }));
     EXPECT_LT(before, threadCount());
     live.stop(); // the worker waits for an event
-    EXPECT_TRUE(waitUntil([&] { return threadCount() == before; })) << threadCount() << " threads, " << before
-                                                                     << " before";
+    EXPECT_TRUE(threadsBackTo(before)) << threadCount() << " threads, " << before << " before";
     // Stop before start does nothing.
     live.make()->stop();
 }

@@ -137,6 +137,15 @@ inline int threadCount()
     return n;
 }
 
+// Waits (bounded) until the process has that many threads again. A joined
+// thread stays listed in /proc/self/task until the kernel has reaped it, a
+// moment after its join returned: a count taken right after a stop may still
+// see it. A thread left running for good keeps the count up and fails this.
+inline bool threadsBackTo(int count)
+{
+    return qx::test::waitUntil([count] { return threadCount() == count; });
+}
+
 // Queues a marker behind everything queued so far and waits (bounded) until
 // the worker has reached it.
 inline bool drain(qx::actions::ActionQueue& queue, std::chrono::seconds bound = std::chrono::seconds(60))
