@@ -1,6 +1,8 @@
 // unity-build: off (its own unit: a new source keeps the other sources' batches as they are)
 #include "dao/ContentDigest.h"
 
+#include "tools/Strings.h"
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/params.h>
@@ -16,35 +18,8 @@ namespace {
 
 const std::size_t kMd5Bytes = 16;
 const std::size_t kKeptBytes = 16; // the first 128 bits of the MAC
-const char kHex[] = "0123456789abcdef";
 // The MD5 of no bytes.
 const char kEmptyMd5[] = "d41d8cd98f00b204e9800998ecf8427e";
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// The 16 bytes of an MD5 text; false for anything but 32 hexadecimal digits.
-bool md5Bytes(const std::string& md5, unsigned char (&bytes)[kMd5Bytes])
-{
-    if (md5.size() != 2 * kMd5Bytes)
-        return false;
-    for (std::size_t i = 0; i < kMd5Bytes; ++i) {
-        const int high = hexValue(md5[2 * i]);
-        const int low = hexValue(md5[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = static_cast<unsigned char>(high * 16 + low);
-    }
-    return true;
-}
 
 std::string lower(std::string text)
 {
@@ -78,8 +53,9 @@ ContentDigest::~ContentDigest()
 
 std::string ContentDigest::keyed(const std::string& md5) const
 {
-    unsigned char message[kMd5Bytes];
-    if (!md5Bytes(md5, message))
+    // Anything but 32 hexadecimal digits is no MD5.
+    const std::string message = md5.size() == 2 * kMd5Bytes ? tools::hexaToString(md5) : std::string();
+    if (message.size() != kMd5Bytes)
         return std::string();
     MacContext context(m_mac);
     char digestName[] = "SHA256";
@@ -91,15 +67,10 @@ std::string ContentDigest::keyed(const std::string& md5) const
     std::size_t length = 0;
     if (!context.ctx ||
         EVP_MAC_init(context.ctx, reinterpret_cast<const unsigned char*>(m_key.data()), m_key.size(), params) != 1 ||
-        EVP_MAC_update(context.ctx, message, sizeof message) != 1 ||
+        EVP_MAC_update(context.ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1 ||
         EVP_MAC_final(context.ctx, out, &length, sizeof out) != 1 || length < kKeptBytes)
         throw std::runtime_error("ContentDigest: the digest could not be keyed");
-    std::string text(2 * kKeptBytes, '0');
-    for (std::size_t i = 0; i < kKeptBytes; ++i) {
-        text[2 * i] = kHex[out[i] >> 4];
-        text[2 * i + 1] = kHex[out[i] & 0x0f];
-    }
-    return text;
+    return tools::stringToHexa(std::string(reinterpret_cast<const char*>(out), kKeptBytes));
 }
 
 ContentDigest::Match ContentDigest::match(const std::string& kept, const std::string& md5) const
