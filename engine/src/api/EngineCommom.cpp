@@ -53,12 +53,12 @@ void qxTearDown()
     Application::dispose();
 }
 
-std::wstring qxGetEvents(unsigned long maxEvents)
+void qxGetEvents(unsigned long maxEvents, std::wstring& answer)
 {
     QX_LOG_FUNCTION(log);
     const std::list<std::shared_ptr<events::IEvent>> taken =
         Application::getInstance().getEventQueue()->pop(maxEvents);
-    return events::eventsText(taken, log);
+    events::eventsText(taken, log, answer);
 }
 
 std::wstring qxReadProfile(const std::wstring& name)

@@ -3,6 +3,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace qx {
@@ -11,6 +12,7 @@ namespace events {
 namespace {
 
 const char kHex[] = "0123456789ABCDEF";
+const char kBlanks[] = "                                                                ";
 
 // The bytes the escaping looks at; every other byte is copied as it is.
 struct Special {
@@ -63,7 +65,11 @@ void EventWriter::escape(const char* const s, const std::size_t n, std::string& 
 
 void EventWriter::indent(std::size_t depth)
 {
-    m_out.append(depth * 4, ' ');
+    for (std::size_t left = depth * 4; left > 0;) {
+        const std::size_t part = std::min(left, sizeof kBlanks - 1);
+        m_out.append(kBlanks, part);
+        left -= part;
+    }
 }
 
 // The open element gets a child that stands on its own line(s).
@@ -73,9 +79,12 @@ void EventWriter::toChildren(Element& element)
         m_out.append(">\n", 2);
     } else if (element.state == State::OneText) {
         // The text is not the only child after all: it moves to its own line.
-        std::string lead(1, '\n');
-        lead.append((m_depth + m_open.size()) * 4, ' ');
-        m_out.insert(element.textAt, lead);
+        const std::string::size_type end = m_out.size();
+        m_out += '\n';
+        indent(depth());
+        // The line feed and the blanks just appended go before the text.
+        std::rotate(m_out.begin() + static_cast<std::ptrdiff_t>(element.textAt),
+                    m_out.begin() + static_cast<std::ptrdiff_t>(end), m_out.end());
         m_out += '\n';
     }
     element.state = State::Children;
@@ -91,9 +100,10 @@ void EventWriter::open(const char* name)
 {
     lineChild();
     indent(depth());
+    const std::size_t length = std::char_traits<char>::length(name);
     m_out += '<';
-    m_out.append(name);
-    m_open.push_back(Element{name, State::Open, 0});
+    m_out.append(name, length);
+    m_open.push_back(Element{name, length, State::Open, 0});
 }
 
 void EventWriter::open(const std::string& name)
@@ -154,13 +164,13 @@ void EventWriter::close()
         break;
     case State::OneText:
         m_out.append("</", 2);
-        m_out += element.name;
+        m_out.append(element.name, element.length);
         m_out.append(">\n", 2);
         break;
     case State::Children:
         indent(depth() - 1);
         m_out.append("</", 2);
-        m_out += element.name;
+        m_out.append(element.name, element.length);
         m_out.append(">\n", 2);
         break;
     }

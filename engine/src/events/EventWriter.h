@@ -39,6 +39,7 @@ class EventWriter {
     EventWriter(const EventWriter&) = delete;
     EventWriter& operator=(const EventWriter&) = delete;
 
+    // The name is not copied: it must live until the element's close.
     void open(const char* name);
     void open(const std::string& name);
     // Only while the element just opened has no child yet.
@@ -69,7 +70,8 @@ class EventWriter {
   private:
     enum class State { Open, OneText, Children };
     struct Element {
-        std::string name;
+        const char* name;
+        std::size_t length;
         State state;
         std::string::size_type textAt; // where the one text starts (OneText)
     };

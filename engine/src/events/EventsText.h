@@ -21,6 +21,9 @@ class IEvent;
 // event whose write throws, or whose text is not UTF-8, is left out and said
 // in the log; the others are delivered.
 std::wstring eventsText(const std::list<std::shared_ptr<IEvent>>& events, dbg::Log& log);
+// The same written into `into` (its text replaced), whose storage is reused
+// while large enough.
+void eventsText(const std::list<std::shared_ptr<IEvent>>& events, dbg::Log& log, std::wstring& into);
 
 // One event as the host callback receives it: the declaration and a root
 // "event". An exception from the event's write leaves here; a text that is

@@ -246,8 +246,17 @@ TEST(EventText, EveryKindOfEventWrittenAsTinyXmlPrintedIt)
         ASSERT_TRUE(answer({event}) == expected); // beyond a byte 0 too
         EXPECT_TRUE(events::eventText(*event) == printedCallback(*event));
     }
-    // All of them in one answer, and none.
+    // All of them in one answer, and none; written over a longer answer and
+    // over a shorter one, as the exports' buffer is reused.
     EXPECT_TRUE(answer(list) == printedAnswer(list));
+    dbg::Log log("EventTextTest");
+    std::wstring reused(answer(list).size() * 2, L'x');
+    events::eventsText(list, log, reused);
+    EXPECT_TRUE(reused == printedAnswer(list));
+    events::eventsText({list.front()}, log, reused);
+    EXPECT_TRUE(reused == printedAnswer({list.front()}));
+    events::eventsText(list, log, reused);
+    EXPECT_TRUE(reused == printedAnswer(list));
     EXPECT_EQ(narrowForMessage(answer({})), narrowForMessage(printedAnswer({})));
     EXPECT_EQ(narrowForMessage(answer({})), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<events />\n");
 }
