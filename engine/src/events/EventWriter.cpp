@@ -1,4 +1,4 @@
-// unity-build: off (a source of its own, so that the batches of the others stay as they were)
+// unity-build: off (a new source in a batch shifts the later batches, whose helpers may then clash)
 #include "events/EventWriter.h"
 
 #include <tinyxml.h>
@@ -49,11 +49,21 @@ void EventWriter::escape(const char* const s, const std::size_t n, std::string& 
         out.append(s + plain, i - plain);
         plain = i + 1;
         switch (c) {
-        case '&': out.append("&amp;", 5); break;
-        case '<': out.append("&lt;", 4); break;
-        case '>': out.append("&gt;", 4); break;
-        case '"': out.append("&quot;", 6); break;
-        case '\'': out.append("&apos;", 6); break;
+        case '&':
+            out.append("&amp;", 5);
+            break;
+        case '<':
+            out.append("&lt;", 4);
+            break;
+        case '>':
+            out.append("&gt;", 4);
+            break;
+        case '"':
+            out.append("&quot;", 6);
+            break;
+        case '\'':
+            out.append("&apos;", 6);
+            break;
         default: {
             const char reference[] = {'&', '#', 'x', kHex[c >> 4], kHex[c & 15], ';'};
             out.append(reference, sizeof reference);

@@ -1,4 +1,4 @@
-// unity-build: off (a source of its own, so that the batches of the others stay as they were)
+// unity-build: off (a new source in a batch shifts the later batches, whose helpers may then clash)
 #include "events/IEvent.h"
 
 #include "events/EventWriter.h"

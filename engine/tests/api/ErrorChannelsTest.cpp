@@ -226,10 +226,15 @@ TEST(ErrorChannel, StoringAnErrorAgainGivesItsFreshDocument)
     EXPECT_FALSE(channel.isSet());
     channel.set(L"1", L"FATAL", L"Cant get Events");
     EXPECT_EQ(channel.text(), first);
-    for (const auto& other : std::vector<std::vector<std::wstring>>{
-             {L"2", L"FATAL", L"Cant get Events"}, {L"1", L"WARNING", L"Cant get Events"}, {L"1", L"FATAL", L"x & y"}}) {
+    // code, criticity, message, the message as printed
+    const std::vector<std::vector<std::wstring>> others = {
+        {L"2", L"FATAL", L"Cant get Events", L"Cant get Events"},
+        {L"1", L"WARNING", L"Cant get Events", L"Cant get Events"},
+        {L"1", L"FATAL", L"x & y", L"x &amp; y"},
+    };
+    for (const std::vector<std::wstring>& other : others) {
         channel.set(other[0], other[1], other[2]);
-        EXPECT_EQ(channel.text(), errorDocument(other[2] == L"x & y" ? L"x &amp; y" : other[2], {}, other[0], other[1]));
+        EXPECT_EQ(channel.text(), errorDocument(other[3], {}, other[0], other[1]));
         channel.set(L"1", L"FATAL", L"Cant get Events");
         EXPECT_EQ(channel.text(), first);
     }

@@ -5,6 +5,9 @@
 #include "events/EventWriter.h"
 #include "events/EventsText.h"
 
+#include "app/LogicalVolumeEvent.h"
+#include "app/ReadItemsInfoEvent.h"
+#include "app/UpdateProfileBackupDateEvent.h"
 #include "dbg/Log.h"
 #include "engine/PreSyncInfoEvent.h"
 #include "engine/SizeInfoEvent.h"
@@ -14,9 +17,6 @@
 #include "events/ExceptionEvent.h"
 #include "events/basicfs/CopyEndEvent.h"
 #include "events/basicfs/FsEvent.h"
-#include "app/LogicalVolumeEvent.h"
-#include "app/ReadItemsInfoEvent.h"
-#include "app/UpdateProfileBackupDateEvent.h"
 #include "online/OnlineDropItemEvent.h"
 #include "online/OnlineErrorEvent.h"
 #include "system/SystemEvent.h"
@@ -156,8 +156,8 @@ EventList everyKind()
     for (const std::string& odd : kOdd) {
         list.push_back(std::make_shared<engine::SyncItemEvent>(odd, AbstractSyncItemEvent::NOP, odd,
                                                                AbstractSyncItemEvent::KnownSize{false, 0}));
-        list.push_back(std::make_shared<engine::SyncItemEvent>("NOSUCHDAO:/X/", AbstractSyncItemEvent::UPDATED,
-                                                               odd, odd));
+        list.push_back(std::make_shared<engine::SyncItemEvent>("NOSUCHDAO:/X/",
+                                                               AbstractSyncItemEvent::UPDATED, odd, odd));
         list.push_back(std::make_shared<online::OnlineDropItemEvent>(odd, AbstractSyncItemEvent::DELETED));
     }
     for (std::uint32_t count : {0u, 1u, 4294967295u})
@@ -268,12 +268,12 @@ TEST(EventText, AnItemEventsLayout)
     const engine::SyncItemEvent event("HPFS:/A/B & C.TXT/", AbstractSyncItemEvent::NOP, "/a/b & c.txt",
                                       AbstractSyncItemEvent::KnownSize{true, 42});
     EXPECT_EQ(tools::narrow(events::eventText(event)), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n"
-                                                      "<event type=\"sync_item\">\n"
-                                                      "    <id>HPFS:/A/B &amp; C.TXT/</id>\n"
-                                                      "    <status>NOP</status>\n"
-                                                      "    <uri>/a/b &amp; c.txt</uri>\n"
-                                                      "    <dataSize>42</dataSize>\n"
-                                                      "</event>\n");
+                                                       "<event type=\"sync_item\">\n"
+                                                       "    <id>HPFS:/A/B &amp; C.TXT/</id>\n"
+                                                       "    <status>NOP</status>\n"
+                                                       "    <uri>/a/b &amp; c.txt</uri>\n"
+                                                       "    <dataSize>42</dataSize>\n"
+                                                       "</event>\n");
 }
 
 TEST(EventText, EventsThatCannotBeWrittenAreLeftOutAndTheOthersDelivered)
@@ -285,8 +285,8 @@ TEST(EventText, EventsThatCannotBeWrittenAreLeftOutAndTheOthersDelivered)
     };
     const EventList list = {
         item("/before"),
-        item("/not \xff utf-8"),                                             // written directly
-        shaped([](TiXmlElement& e) { text(*child(e, "bad"), "\xc3("); }),     // saved
+        item("/not \xff utf-8"),                                          // written directly
+        shaped([](TiXmlElement& e) { text(*child(e, "bad"), "\xc3("); }), // saved
         shaped([](TiXmlElement& e) {
             child(e, "half");
             throw std::runtime_error("save failed");
@@ -338,7 +338,7 @@ TEST(EventText, TheWriterLaysOutWhatItIsGivenAsTinyXmlDoes)
     text(*texts, "a");
     text(*texts, "b");
     std::string expected = printed(root);
-    expected = expected.substr(expected.find('\n') + 1);                  // "<root>\n"
+    expected = expected.substr(expected.find('\n') + 1); // "<root>\n"
     expected = expected.substr(0, expected.size() - std::string("</root>\n").size());
     EXPECT_EQ(out, expected);
 
