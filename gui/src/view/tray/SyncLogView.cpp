@@ -51,8 +51,15 @@ SyncLogView::SyncLogView(QWidget* parent)
     // The action column grows to its longest text (new lines come on top).
     connect(model_.data(), &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int last) {
         int widest = columnWidth(0);
-        for (int row = first; row <= last && row <= first + 32; ++row)
-            widest = qMax(widest, sizeHintForIndex(model()->index(row, 0)).width() + 8);
+        for (int row = first; row <= last && row <= first + 32; ++row) {
+            // The column never narrows: a text measured once fits already.
+            const QModelIndex action = model()->index(row, 0);
+            const QString text = action.data().toString();
+            if (measuredActions_.contains(text))
+                continue;
+            measuredActions_.insert(text);
+            widest = qMax(widest, sizeHintForIndex(action).width() + 8);
+        }
         const int grown = widest - columnWidth(0);
         if (grown > 0) {
             // The name column gives the room back, so no scroll bar comes.
@@ -334,6 +341,14 @@ QSize SyncLogView::viewportSizeHint() const
 {
     const int rows = model() == nullptr ? 0 : model()->rowCount(rootIndex());
     return QSize(columns_->length(), std::min(rows, 1 << 16) * rowHeight());
+}
+
+void SyncLogView::changeEvent(QEvent* event)
+{
+    // Texts measured in another font are measured again.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        measuredActions_.clear();
+    QAbstractItemView::changeEvent(event);
 }
 
 void SyncLogView::slot_doubleClicked(const QModelIndex&) {}

@@ -21,6 +21,8 @@
 
 #include <QAbstractItemView>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QSharedPointer>
 
 class QHeaderView;
@@ -70,6 +72,7 @@ class SyncLogView : public QAbstractItemView {
     void paintEvent(QPaintEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     QSize viewportSizeHint() const override;
+    void changeEvent(QEvent* event) override;
 
   private:
     // The first row shown at the top (the vertical scroll bar steps by rows).
@@ -80,6 +83,8 @@ class SyncLogView : public QAbstractItemView {
 
     QSharedPointer<model::SyncLogModel> model_;
     QList<QMetaObject::Connection> modelConnections_;
+    // The action texts whose width the action column has taken.
+    QSet<QString> measuredActions_;
     QHeaderView* columns_ = nullptr;
     // Never given a model: only asked its default section size.
     QHeaderView* rows_ = nullptr;
