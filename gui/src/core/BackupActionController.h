@@ -100,6 +100,7 @@
 #include "core/ProfileTupple.h"
 #include "core/StoreDamage.h"
 #include "model/ConnectedDrivesModelv2.h"
+#include "parser/ItemEventReader.h"
 
 #include <QDomElement>
 #include <QList>
@@ -118,6 +119,7 @@ class AbstractMailerController;
 }
 namespace model {
 class BackupOptionsModel;
+class EventLoggerItemModel;
 }
 
 namespace core {
@@ -144,6 +146,11 @@ class BackupActionController : public IActionController {
 
     // Handles one fetched event on the dispatch's controller.
     static void eventCallback(QDomElement& event);
+    // Handles one "sync_item" of the poller's quick reading as eventCallback
+    // handles the same event as a DOM element; it hands it to eventCallback
+    // as one when the item is not a line of a backup the program follows, or
+    // when a receiver of signal_eventHandled or a dispatch watcher wants it.
+    static void itemCallback(const parser::ItemEvent& item);
 
     // Tests: called with every event the dispatch handled and its kind,
     // after its handling and its event-log step (null: nobody).
@@ -177,6 +184,7 @@ class BackupActionController : public IActionController {
 
     // Dispatch (BackupActionControllerDispatch.cpp).
     void processEventLog(const QDomElement& event, lastRequestType_t kind);
+    void processEventLog(const QSharedPointer<model::EventLoggerItemModel>& line);
     void releaseModel();
 
     // Profiles (BackupActionControllerProfiles.cpp).
@@ -431,8 +439,14 @@ class BackupActionController : public IActionController {
     bool passwordChangeInProgress;
     bool logOffInProgress;
     QMutex engineMutex;
-    // Fetched events not yet handed out, in engine order.
-    QQueue<QDomElement> fetchedEvents;
+    // Fetched events not yet handed out, in engine order: DOM elements, or
+    // the items of an answer the quick reading took.
+    struct FetchedEvent {
+        QDomElement element;
+        parser::ItemEvent item;
+        bool quick = false;
+    };
+    QQueue<FetchedEvent> fetchedEvents;
     StoreDamage openDamage;
     StoreDamage folderDamage;
 };
