@@ -30,6 +30,9 @@
 // starts while an earlier one is still handing out its events (a receiver
 // runs a modal loop) first hands out the rest of that batch, then fetches:
 // every event is handled exactly once, in order, also inside modal loops.
+// An answer of "sync_item" events only is read without a DOM
+// (parser::readItemEvents) and its items handed to itemCallback, which
+// handles each as eventCallback handles the same event as an element.
 // White space between events is skipped; any other node that is not an
 // element is handed out as a null element (kind 85). An error answer is
 // reported as kind 0 (code "0", the engine's criticity and message) and
