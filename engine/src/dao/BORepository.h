@@ -79,7 +79,8 @@ public:
             updateChildren(id);
         std::list<Pointer> children;
         m_tree.forEachChild(id, [&children](const Node& child) { children.push_back(child.item); });
-        children.sort([](const Pointer& a, const Pointer& b) { return boSortFunctor(a, b); });
+        // boSortFunctor's order, without a copy of a pointer per comparison.
+        children.sort([](const Pointer& a, const Pointer& b) { return a->getId() < b->getId(); });
         return children;
     }
 

@@ -11,6 +11,7 @@
 #include "filedao/IFileOperator.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "tools/FileName.h"
 #include "tools/ListedStatus.h"
 #include "tools/Strings.h"
 #include "tools/UserFolders.h"
@@ -110,7 +111,7 @@ bool DeviceFileDao::isTargetableOnDevice(const path& fullPath)
                 names.insert(qx::tools::narrow(refused));
         return names;
     }();
-    if (refusedNames.count(fullPath.filename().string()))
+    if (refusedNames.count(qx::tools::fileNameOf(fullPath)))
         return false;
     struct stat own;
     return qx::tools::ListedStatus::ownStatus(fullPath, own) == 0 && (S_ISDIR(own.st_mode) || S_ISREG(own.st_mode));

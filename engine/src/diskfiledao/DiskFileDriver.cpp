@@ -10,6 +10,7 @@
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/FileSystemTools.h"
 #include "tools/InitWpath.h"
 #include "tools/ListedStatus.h"
@@ -465,9 +466,16 @@ bool DiskFileDriver::isListable(const path& p, fs::file_type recorded, const str
     } else if (!fs::is_directory(own) && !fs::is_regular_file(own)) {
         return false;
     }
-    const std::string name = p.filename().string();
-    const std::wstring wideName = qx::tools::widen(name);
-    if (wideName == L"???" && name != "???")
+    const std::string name = qx::tools::fileNameOf(p);
+    // A name of plain ASCII always converts (most do): only the others are
+    // tried.
+    bool ascii = true;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == 0) {
+            ascii = false;
+            break;
+        }
+    if (!ascii && qx::tools::widen(name) == L"???" && name != "???")
         return !fs::is_symlink(own);
     try {
         std::optional<qx::tools::ListedStatus> lent;

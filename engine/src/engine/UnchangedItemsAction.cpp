@@ -28,11 +28,15 @@ void UnchangedItemsAction::add(const qx::dao::IBusinessObject& item)
 {
     // The item names itself (its DAO's id and its own): no look-up in the
     // DAO's cache.
-    const auto* lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(&item);
+    // Mostly a file: one cast tells both what it is and how it names itself.
+    const auto* file = dynamic_cast<const qx::filedao::File*>(&item);
+    const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>* lazy = file;
+    if (!file)
+        lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(&item);
     const std::string id = lazy ? lazy->getFullId() : m_host->getFullId(item.getId());
     const std::string uri = item.getUri();
     Entry entry{0, 0, false, false, 0, std::string()};
-    if (const auto* file = dynamic_cast<const qx::filedao::File*>(&item)) {
+    if (file) {
         try {
             entry.size = file->getSize();
             entry.sized = true;

@@ -12,6 +12,7 @@
 #include "options/TargetCollection.h"
 #include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/Strings.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -385,7 +386,7 @@ AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> pa
         // The same id under another name (a change of letter case): the
         // cached item names a file that is not there any more.
         const path& cachedPath = fullPathOf(*cached);
-        if (cachedPath.empty() || leafName(cachedPath) == entry.filename().string())
+        if (cachedPath.empty() || leafName(cachedPath) == qx::tools::fileNameOf(entry))
             return cached;
         Lock lock(m_mutex);
         m_repository.removeNode(id);
