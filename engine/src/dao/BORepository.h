@@ -103,6 +103,9 @@ public:
 
     virtual item_type getNode(const std::string& id) const { return m_tree.getNode(id).item; }
 
+    // The children cached under the item (0 for an unknown id).
+    std::size_t childCount(const std::string& id) const { return m_tree.childCount(id); }
+
     virtual void removeNode(const std::string& id) { m_tree.removeNode(id); }
 
     // Drops the item of this id, when removable(item) accepts it, with what

@@ -229,6 +229,16 @@ std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<qx::filedao::
     return children;
 }
 
+bool DeviceFileDao::listChildren(const std::shared_ptr<qx::filedao::Folder>& folder,
+                                 std::vector<ListedChild>& children) const
+{
+    Lock lock(getMutex());
+    if (!DiskFileDao::listChildren(folder, children))
+        return false;
+    removeLeftoversIn(folder->getFullPath());
+    return true;
+}
+
 bool DeviceFileDao::joinsIdsInFolders() const
 {
     return qx::tools::VolumeToSerialManager::getInstance()->isIdentity();

@@ -34,16 +34,22 @@ void UnchangedItemsAction::add(const qx::dao::IBusinessObject& item)
     if (!file)
         lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(&item);
     const std::string id = lazy ? lazy->getFullId() : m_host->getFullId(item.getId());
-    const std::string uri = item.getUri();
-    Entry entry{0, 0, false, false, 0, std::string()};
+    bool sized = false;
+    std::uint64_t size = 0;
     if (file) {
         try {
-            entry.size = file->getSize();
-            entry.sized = true;
+            size = file->getSize();
+            sized = true;
         } catch (const std::exception&) {
             // A file that cannot be loaded: no size, as a look-up gives.
         }
     }
+    add(id, item.getUri(), sized, size);
+}
+
+void UnchangedItemsAction::add(const std::string& id, const std::string& uri, bool sized, std::uint64_t size)
+{
+    Entry entry{0, 0, false, sized, size, std::string()};
     // The uri shares the id's own part when it ends with the name.
     const CompactId parts(id);
     const std::string::size_type cut = parts.cut, idLength = parts.ownLength, nameLength = parts.nameLength;
