@@ -230,10 +230,10 @@ std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<qx::filedao::
 }
 
 bool DeviceFileDao::listChildren(const std::shared_ptr<qx::filedao::Folder>& folder,
-                                 std::vector<ListedChild>& children) const
+                                 std::vector<ListedChild>& children, std::vector<std::size_t>& idOrder) const
 {
     Lock lock(getMutex());
-    if (!DiskFileDao::listChildren(folder, children))
+    if (!DiskFileDao::listChildren(folder, children, idOrder))
         return false;
     removeLeftoversIn(folder->getFullPath());
     return true;

@@ -22,6 +22,7 @@
 #include <boost/filesystem.hpp>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <optional>
@@ -393,6 +394,10 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
         throw qx::drivers::DirectoryListingException("Failed to iterate path",
                                                      qx::platform::ErrorCodes::fromErrno(errno));
     const int folderFd = listing.fd();
+    // Each entry's path is the folder's text, "/" and the name: what "/"
+    // gives for a folder that does not end with one, made without its parse.
+    const std::string& folderText = folder.native();
+    const bool joinAsText = !folderText.empty() && folderText.back() != '/';
     for (;;) {
         if (isInterrupted())
             break;
@@ -406,7 +411,17 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
         const char* name = record->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        path entry = folder / name;
+        path entry;
+        if (joinAsText) {
+            std::string text;
+            const std::size_t nameSize = std::strlen(name);
+            text.reserve(folderText.size() + 1 + nameSize);
+            text.append(folderText).push_back('/');
+            text.append(name, nameSize);
+            entry = path(std::move(text));
+        } else {
+            entry = folder / name;
+        }
         qx::drivers::ListedEntry::Kind kind = qx::drivers::ListedEntry::kUnknown;
         // Folders and files (and entries of unknown kind) are read once here,
         // for the rule and, for a file, its attributes; a status that cannot

@@ -177,19 +177,6 @@ std::shared_ptr<qx::filedao::Folder> plainFolder(const std::shared_ptr<qx::dao::
     return folder;
 }
 
-// The plain entries of a listing in id order.
-std::vector<std::size_t> plainInIdOrder(const std::vector<qx::filedao::AbstractFileDao::ListedChild>& children)
-{
-    std::vector<std::size_t> order;
-    order.reserve(children.size());
-    for (std::size_t i = 0; i < children.size(); ++i)
-        if (children[i].kind == qx::filedao::AbstractFileDao::ListedChild::kPlain)
-            order.push_back(i);
-    std::sort(order.begin(), order.end(),
-              [&children](std::size_t a, std::size_t b) { return children[a].id < children[b].id; });
-    return order;
-}
-
 } // namespace
 
 bool MergeWalk::comparable(ListedFolders& folders) const
@@ -216,7 +203,8 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
     // same version by size and time: no item.
     std::vector<bool> mirrorPaired(mirror.size(), false), computerPaired(computer.size(), false);
     std::deque<UnchangedPair> unchanged;
-    const std::vector<std::size_t> mirrorOrder = plainInIdOrder(mirror), computerOrder = plainInIdOrder(computer);
+    const std::vector<std::size_t>& mirrorOrder = folders.mirrorOrder;
+    const std::vector<std::size_t>& computerOrder = folders.computerOrder;
     for (std::size_t m = 0, c = 0; m < mirrorOrder.size() && c < computerOrder.size();) {
         const AbstractFileDao::ListedChild& copy = mirror[mirrorOrder[m]];
         const AbstractFileDao::ListedChild& file = computer[computerOrder[c]];
@@ -305,7 +293,7 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair
         ++m_snapshotItems;
         ++m_progressCalls;
         progress();
-        bool listed = m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror);
+        bool listed = m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror, folders.mirrorOrder);
         if (!listed) {
             ++*m_snapshot.it;
             standOnNext(m_snapshot);
@@ -313,7 +301,7 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair
         triple.host = m_host.current;
         ++m_progressCalls;
         progress();
-        if (listed && !m_hostFiles->listChildren(folders.hostFolder, folders.computer)) {
+        if (listed && !m_hostFiles->listChildren(folders.hostFolder, folders.computer, folders.computerOrder)) {
             listed = false;
             ++*m_snapshot.it;
             standOnNext(m_snapshot);

@@ -131,6 +131,7 @@ class MergeWalk {
         std::shared_ptr<qx::filedao::AbstractFileDaoIterator> hostWalk, snapshotWalk;
         std::shared_ptr<qx::filedao::Folder> hostFolder, snapshotFolder;
         std::vector<qx::filedao::AbstractFileDao::ListedChild> mirror, computer;
+        std::vector<std::size_t> mirrorOrder, computerOrder; // their plain entries in id order
     };
     // Whether the folder both walks stand on may be compared by listings.
     bool comparable(ListedFolders& folders) const;

@@ -312,7 +312,10 @@ class AbstractFileDao : public IFileDao {
     // incomplete (a reading of it then does what a failed reading does).
     // Only for a DAO that reads its folders as listChildren and
     // makeListedChild together do (readsFoldersAsListed).
-    virtual bool listChildren(const std::shared_ptr<Folder>& folder, std::vector<ListedChild>& children) const;
+    // idOrder: the indices of the plain entries (ListedChild::kPlain, ids
+    // all different) in id order.
+    virtual bool listChildren(const std::shared_ptr<Folder>& folder, std::vector<ListedChild>& children,
+                              std::vector<std::size_t>& idOrder) const;
     // Whether this DAO's folders are read as this base reads them, so that
     // listChildren may stand for a reading: no class says so but for itself
     // (a subclass may read otherwise), none by default.
@@ -372,7 +375,7 @@ class AbstractFileDao : public IFileDao {
     // The filters, ids and clashes of readEntries; false when the rule
     // includes nothing of the folder.
     bool judgeEntries(const std::shared_ptr<Folder>& folder, std::list<qx::drivers::ListedEntry> listed,
-                      std::vector<Entry>& entries) const;
+                      std::vector<Entry>& entries, std::vector<std::size_t>* idOrder = nullptr) const;
     lazy_item makeRefusedItem(const path& shownPath, const std::string& id, const std::string& reason,
                               int errorCode, const std::shared_ptr<Folder>& parent) const;
     void markUnreadable(const std::shared_ptr<Folder>& folder, int errorCode) const;

@@ -264,10 +264,12 @@ bool AbstractFileDao::isListedPlainFile(const ListedChild& child) const
     return isTargetableFile(listed.path);
 }
 
-bool AbstractFileDao::listChildren(const std::shared_ptr<Folder>& folder, std::vector<ListedChild>& children) const
+bool AbstractFileDao::listChildren(const std::shared_ptr<Folder>& folder, std::vector<ListedChild>& children,
+                                   std::vector<std::size_t>& idOrder) const
 {
     Lock lock(m_mutex);
     children.clear();
+    idOrder.clear();
     if (!readsFoldersAsListed() || !folder || std::dynamic_pointer_cast<BadFolder>(folder) || std::dynamic_pointer_cast<RefusedItem>(folder) ||
         m_repository.getNode(folder->getId()) != folder || m_repository.childCount(folder->getId()) != 0)
         return false;
@@ -281,20 +283,22 @@ bool AbstractFileDao::listChildren(const std::shared_ptr<Folder>& folder, std::v
     if (m_stopped)
         return false;
     try {
-        judgeEntries(folder, std::move(entries), children);
+        judgeEntries(folder, std::move(entries), children, &idOrder);
     } catch (...) {
         children.clear();
+        idOrder.clear();
         return false;
     }
     if (isInterrupted()) {
         children.clear();
+        idOrder.clear();
         return false;
     }
     return true;
 }
 
 bool AbstractFileDao::judgeEntries(const std::shared_ptr<Folder>& folder, std::list<qx::drivers::ListedEntry> listed,
-                                   std::vector<Entry>& entries) const
+                                   std::vector<Entry>& entries, std::vector<std::size_t>* idOrder) const
 {
     std::shared_ptr<const qx::options::TargetCollection> collection;
     if (useTarget()) {
@@ -402,6 +406,13 @@ bool AbstractFileDao::judgeEntries(const std::shared_ptr<Folder>& folder, std::l
                 e.shown = e.entry.path;
                 e.id = group.first.substr(0, group.first.size() - 1) + kClashMarker + e.name + "/";
             }
+    }
+    if (idOrder) {
+        // What is left plain keeps its id and its place.
+        idOrder->clear();
+        for (std::size_t i : order)
+            if (entries[i].kind == Entry::kPlain)
+                idOrder->push_back(i);
     }
     return true;
 }
