@@ -9,8 +9,12 @@
 // the header announces (else tools::DamageException store "content",
 // damage "cipher", code 92, at once or at the read that finds it out);
 // when the row has a digest, the bytes
-// read are digested and, at the read that delivers the last byte (before
-// handing it out), compared with it in the catalogue's form
+// read are digested (a content of 256 KiB or more on a second thread of
+// the stream's own while the reader goes on, when the stored streams'
+// choice gives it one: CypheredStreamFactory::pipelines; its buffers are
+// wiped, and the thread ends with the stream) and, at the read that
+// delivers the last byte (before handing it out, once every byte was
+// digested), compared with it in the catalogue's form
 // (SQLFileDriver::getContentDigest): in a keyed catalogue the keyed digest,
 // or the plain MD5 a row of an earlier build holds, which is then rewritten
 // keyed at once (when the catalogue cannot be written, the read goes on and
