@@ -2,8 +2,9 @@
 
 #include "dao/ContentDigest.h"
 #include "dao/CypheredStreamFactory.h"
-#include "dao/FilteredOutputStream.h"
 #include "dao/EvpDigest.h"
+#include "dao/FilteredInputStream.h"
+#include "dao/FilteredOutputStream.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "dbg/Log.h"
@@ -18,6 +19,9 @@
 #include <boost/lexical_cast.hpp>
 #include <openssl/evp.h>
 
+#include <sys/stat.h>
+
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -123,6 +127,19 @@ class CheckedInputStream : public qx::dao::IInputStream {
     }
 
     unsigned long getSize() const override { return m_source->getSize(); }
+    // The content as the catalogue keeps it: the row's size and times, the
+    // stored file's mode, owner and device.
+    const struct stat* openedStatus() const override { return m_described ? &m_status : nullptr; }
+    void describe(const struct stat& stored, const qx::drivers::FileAttributes& row)
+    {
+        m_status = stored;
+        m_status.st_size = static_cast<off_t>(row.size);
+        m_status.st_mtim.tv_sec = static_cast<std::time_t>(row.lastWriteTime);
+        m_status.st_mtim.tv_nsec = 0;
+        m_status.st_atim.tv_sec = static_cast<std::time_t>(row.lastAccessTime);
+        m_status.st_atim.tv_nsec = 0;
+        m_described = true;
+    }
 
   private:
     void check()
@@ -183,6 +200,8 @@ class CheckedInputStream : public qx::dao::IInputStream {
     // The digesting thread's stream, when it has one; it goes (joined)
     // before the digest it fills.
     std::unique_ptr<qx::dao::FilteredOutputStream> m_aside;
+    struct stat m_status {};
+    bool m_described = false;
 };
 
 } // namespace
@@ -268,7 +287,11 @@ std::shared_ptr<qx::dao::IInputStream> CatalogContentDriver::newInputStream(cons
         deciphered([&] { return getWrappedDriver()->newInputStream(file); });
     if (stream->getSize() != row.size)
         throw damagedContent("cipher", "The stored content does not have its catalogued length");
-    return std::make_shared<CheckedInputStream>(stream, row.size, row.md5, id, m_catalogue);
+    const auto checked = std::make_shared<CheckedInputStream>(stream, row.size, row.md5, id, m_catalogue);
+    if (const auto* filtered = dynamic_cast<const qx::dao::FilteredInputStream*>(stream.get()))
+        if (const struct stat* stored = filtered->sourceStatus())
+            checked->describe(*stored, row);
+    return checked;
 }
 
 } // namespace filedao

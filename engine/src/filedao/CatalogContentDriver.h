@@ -8,6 +8,9 @@
 // the row's fileSize, its header a length and its stored length the one
 // the header announces (else tools::DamageException store "content",
 // damage "cipher", code 92, at once or at the read that finds it out);
+// its openedStatus is the content as the catalogue keeps it (the row's
+// size and modification and access times, the stored file's mode), when
+// the stored file's stream tells its status;
 // when the row has a digest, the bytes
 // read are digested (a content of 256 KiB or more on a second thread of
 // the stream's own while the reader goes on, when the stored streams'

@@ -131,7 +131,12 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
         finish(writer, times);
         return writer.written();
     }
-    TargetFileWriter writer(root, target, restoredMode(stored, false), folders);
+    // A stream that tells the content's status (a catalogue's: the row's
+    // times, the stored file's mode) spares the mode's and the times' look-ups.
+    const struct stat* const status =
+        method == READING_STREAM && times == file ? input->openedStatus() : nullptr;
+    TargetFileWriter writer(root, target, status ? restoredMode(stored, *status, false) : restoredMode(stored, false),
+                            folders);
     if (method == READING_STREAM) {
         // One block per restoring thread: a fresh one per file was zeroed
         // and freed for every small file.
@@ -144,6 +149,11 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
         }
     } else {
         driver->writeToOutputStream(path(file->getUri()), writer.outputStream());
+    }
+    if (status) {
+        writer.setTimes(status->st_mtim.tv_sec, status->st_atim.tv_sec);
+        writer.commit();
+        return writer.written();
     }
     finish(writer, times);
     return writer.written();
