@@ -104,14 +104,15 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
                                             TargetFolders* folders)
 {
     const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
-    std::shared_ptr<qx::dao::IInputStream> input;
-    if (method == READING_STREAM)
-        input = driver->newInputStream(fileDao.getRealUri(file));
     // The copy in the mirror, or the stored file of an enciphered one, keeps
-    // the source's mode where the device keeps modes.
+    // the source's mode where the device keeps modes. Its look-up (in a
+    // catalogue, a query) is made once.
     const path stored = method == FILE_COPY ? file->getFullPath()
                         : method == READING_STREAM ? fileDao.getRealUri(file)
                                                    : path();
+    std::shared_ptr<qx::dao::IInputStream> input;
+    if (method == READING_STREAM)
+        input = driver->newInputStream(stored);
     if (method == FILE_COPY) {
         // Opened once: its status gives the mode, and the copy reads it.
         const int in = ::open(stored.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
