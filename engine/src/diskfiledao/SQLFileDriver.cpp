@@ -1086,8 +1086,8 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
         const struct {
             const char* sql;
             bool files;
-        } tables[] = {{"SELECT uri FROM file WHERE parentFolderId =:id;", true},
-                      {"SELECT uri FROM folder WHERE parentId =:id;", false}};
+        } tables[] = {{"SELECT uri, id FROM file WHERE parentFolderId =:id;", true},
+                      {"SELECT uri, id FROM folder WHERE parentId =:id;", false}};
         for (const auto& table : tables) {
             const bool fileRows = table.files;
             query& q = prepared(table.sql);
@@ -1106,6 +1106,10 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
                 entries.emplace_back();
                 entries.back().path = makeGlobalPath(entry);
                 entries.back().kind = fileRows ? ListedEntry::kFile : ListedEntry::kFolder;
+                // The row's id, which the walk asks next, known without its look-up.
+                const long long rowId = (*it).get<long long>(1);
+                if (rowId > 0)
+                    (fileRows ? m_fileIds : m_folderIds)[entries.back().path.string()] = rowId;
                 if (fileRows)
                     ++files;
             }
