@@ -30,6 +30,7 @@ class BackupActionFactory : public qx::engine::ISyncActionFactory {
                                                        std::shared_ptr<qx::events::EventQueue> eventQueue,
                                                        const qx::engine::DaoTriple& daos) const override;
     bool leavesUnchanged(const qx::engine::ItemTriple& items) const override;
+    bool leavesSameAgeFilesUnchanged() const override { return true; }
 
   private:
     std::shared_ptr<qx::engine::ISyncEventFactory> eventFactory;

@@ -79,7 +79,8 @@ public:
             updateChildren(id);
         std::list<Pointer> children;
         m_tree.forEachChild(id, [&children](const Node& child) { children.push_back(child.item); });
-        children.sort([](const Pointer& a, const Pointer& b) { return boSortFunctor(a, b); });
+        // boSortFunctor's order, without a copy of a pointer per comparison.
+        children.sort([](const Pointer& a, const Pointer& b) { return a->getId() < b->getId(); });
         return children;
     }
 
@@ -101,6 +102,9 @@ public:
     virtual void keepChildrenUnread(const std::string& id) const { m_keepUnread.insert(id); }
 
     virtual item_type getNode(const std::string& id) const { return m_tree.getNode(id).item; }
+
+    // The children cached under the item (0 for an unknown id).
+    std::size_t childCount(const std::string& id) const { return m_tree.childCount(id); }
 
     virtual void removeNode(const std::string& id) { m_tree.removeNode(id); }
 

@@ -20,7 +20,7 @@ bool isAfterLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusine
     return a->isAfterLocation(std::move(b));
 }
 
-bool boSortFunctor(std::shared_ptr<IBusinessObject> a, const std::shared_ptr<IBusinessObject>& b)
+bool boSortFunctor(const std::shared_ptr<IBusinessObject>& a, const std::shared_ptr<IBusinessObject>& b)
 {
     // std::string compares through char_traits<char>, which orders bytes as unsigned.
     return a->getId() < b->getId();

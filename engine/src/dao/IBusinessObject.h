@@ -45,7 +45,7 @@ bool isAfterLocation(std::shared_ptr<IBusinessObject> a, std::shared_ptr<IBusine
 
 // Sort comparator in location order: a's id orders before b's. Use with a
 // stable sort (std::list::sort, std::stable_sort) so equal ids keep their order.
-bool boSortFunctor(std::shared_ptr<IBusinessObject> a, const std::shared_ptr<IBusinessObject>& b);
+bool boSortFunctor(const std::shared_ptr<IBusinessObject>& a, const std::shared_ptr<IBusinessObject>& b);
 
 } // namespace dao
 } // namespace qx

@@ -11,6 +11,7 @@
 #include "filedao/IFileOperator.h"
 #include "options/SyncRule.h"
 #include "options/TargetCollection.h"
+#include "tools/FileName.h"
 #include "tools/ListedStatus.h"
 #include "tools/Strings.h"
 #include "tools/UserFolders.h"
@@ -110,7 +111,7 @@ bool DeviceFileDao::isTargetableOnDevice(const path& fullPath)
                 names.insert(qx::tools::narrow(refused));
         return names;
     }();
-    if (refusedNames.count(fullPath.filename().string()))
+    if (refusedNames.count(qx::tools::fileNameOf(fullPath)))
         return false;
     struct stat own;
     return qx::tools::ListedStatus::ownStatus(fullPath, own) == 0 && (S_ISDIR(own.st_mode) || S_ISREG(own.st_mode));
@@ -226,6 +227,16 @@ std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<qx::filedao::
     std::list<std::string> children = DiskFileDao::readChildren(folder);
     removeLeftoversIn(folder->getFullPath());
     return children;
+}
+
+bool DeviceFileDao::listChildren(const std::shared_ptr<qx::filedao::Folder>& folder,
+                                 std::vector<ListedChild>& children, std::vector<std::size_t>& idOrder) const
+{
+    Lock lock(getMutex());
+    if (!DiskFileDao::listChildren(folder, children, idOrder))
+        return false;
+    removeLeftoversIn(folder->getFullPath());
+    return true;
 }
 
 bool DeviceFileDao::joinsIdsInFolders() const

@@ -10,6 +10,7 @@
 #include "platform/ErrorCodes.h"
 #include "platform/FileSystem.h"
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/FileSystemTools.h"
 #include "tools/InitWpath.h"
 #include "tools/ListedStatus.h"
@@ -21,6 +22,7 @@
 #include <boost/filesystem.hpp>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <memory>
 #include <optional>
@@ -392,6 +394,10 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
         throw qx::drivers::DirectoryListingException("Failed to iterate path",
                                                      qx::platform::ErrorCodes::fromErrno(errno));
     const int folderFd = listing.fd();
+    // Each entry's path is the folder's text, "/" and the name: what "/"
+    // gives for a folder that does not end with one, made without its parse.
+    const std::string& folderText = folder.native();
+    const bool joinAsText = !folderText.empty() && folderText.back() != '/';
     for (;;) {
         if (isInterrupted())
             break;
@@ -405,7 +411,17 @@ std::list<qx::drivers::ListedEntry> DiskFileDriver::listEntries(const path& fold
         const char* name = record->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
             continue;
-        path entry = folder / name;
+        path entry;
+        if (joinAsText) {
+            std::string text;
+            const std::size_t nameSize = std::strlen(name);
+            text.reserve(folderText.size() + 1 + nameSize);
+            text.append(folderText).push_back('/');
+            text.append(name, nameSize);
+            entry = path(std::move(text));
+        } else {
+            entry = folder / name;
+        }
         qx::drivers::ListedEntry::Kind kind = qx::drivers::ListedEntry::kUnknown;
         // Folders and files (and entries of unknown kind) are read once here,
         // for the rule and, for a file, its attributes; a status that cannot
@@ -465,9 +481,16 @@ bool DiskFileDriver::isListable(const path& p, fs::file_type recorded, const str
     } else if (!fs::is_directory(own) && !fs::is_regular_file(own)) {
         return false;
     }
-    const std::string name = p.filename().string();
-    const std::wstring wideName = qx::tools::widen(name);
-    if (wideName == L"???" && name != "???")
+    const std::string name = qx::tools::fileNameOf(p);
+    // A name of plain ASCII always converts (most do): only the others are
+    // tried.
+    bool ascii = true;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x80 || c == 0) {
+            ascii = false;
+            break;
+        }
+    if (!ascii && qx::tools::widen(name) == L"???" && name != "???")
         return !fs::is_symlink(own);
     try {
         std::optional<qx::tools::ListedStatus> lent;

@@ -4,6 +4,8 @@
 #include "filedao/AbstractFileDaoIterator.h"
 #include "tools/VolumeToSerialManager.h"
 
+#include <typeinfo>
+
 namespace qx {
 namespace diskfiledao {
 
@@ -18,6 +20,11 @@ HostFileDao::~HostFileDao() = default;
 qx::dao::DaoIterator HostFileDao::newIterator(std::list<lazy_item> roots) const
 {
     return qx::dao::DaoIterator(std::make_shared<qx::filedao::AbstractFileDaoIterator>(*this, roots, true));
+}
+
+bool HostFileDao::readsFoldersAsListed() const
+{
+    return typeid(*this) == typeid(HostFileDao);
 }
 
 bool HostFileDao::joinsIdsInFolders() const

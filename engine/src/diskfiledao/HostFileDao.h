@@ -21,6 +21,8 @@ class HostFileDao : public DiskFileDao {
     ~HostFileDao() override;
 
     qx::dao::DaoIterator newIterator(std::list<lazy_item> roots) const override;
+    // This class itself, not a subclass.
+    bool readsFoldersAsListed() const override;
 
   protected:
     // The base's rule: names of a folder map alike unless volumes are renamed.

@@ -2,6 +2,7 @@
 
 #include "diskfiledao/VersionnedDeviceFileDao.h"
 #include "filedao/FileDaoTools.h"
+#include "tools/FileName.h"
 #include "tools/Strings.h"
 
 namespace qx {
@@ -64,7 +65,7 @@ bool RevisionNames::nameEndsWithIgnoringCase(const boost::filesystem::path& p, s
     // ends with lies within it. Anything else is asked of the name itself.
     if (text.empty() || text.back() == '/' || suffix.find('/') != std::string_view::npos ||
         suffix.size() >= text.size())
-        return endsWithIgnoringCase(std::string_view(p.filename().string()), suffix);
+        return endsWithIgnoringCase(std::string_view(qx::tools::fileNameOf(p)), suffix);
     const std::size_t slash = text.rfind('/');
     const std::size_t nameSize = slash == std::string::npos ? text.size() : text.size() - slash - 1;
     return nameSize >= suffix.size() && endsWithIgnoringCase(std::string_view(text), suffix);
@@ -78,7 +79,7 @@ const std::string& RevisionNames::currentPostfix()
 
 std::string RevisionNames::plainName(const boost::filesystem::path& copy)
 {
-    std::string name = copy.filename().string();
+    std::string name = qx::tools::fileNameOf(copy);
     const std::string& postfix = currentPostfix();
     if (!postfix.empty() && endsWithIgnoringCase(name, postfix))
         name.erase(name.size() - postfix.size());

@@ -25,6 +25,8 @@
 // describing files. Its writing (create, update, prune, move, delete) is in
 // VersionnedDeviceFileDaoWriting.cpp.
 
+#include <typeinfo>
+
 namespace qx {
 namespace diskfiledao {
 
@@ -129,6 +131,11 @@ bool VersionnedDeviceFileDao::isTargetableFolder(const path& fullPath) const
     if (RevisionNames::pathEndsWithIgnoringCase(fullPath, kFolderPostfix))
         return false;
     return DeviceFileDao::isTargetableFolder(fullPath);
+}
+
+bool VersionnedDeviceFileDao::readsFoldersAsListed() const
+{
+    return typeid(*this) == typeid(VersionnedDeviceFileDao);
 }
 
 qx::dao::DaoIterator VersionnedDeviceFileDao::newIterator(std::list<lazy_item> roots) const

@@ -168,6 +168,9 @@ class VersionnedDeviceFileDao : public DeviceFileDao {
 
     // The device's rule, as long as no copy's postfix is cut off the names.
     bool joinsIdsInFolders() const override;
+    // This class itself, not a subclass (its leftovers go as its readings
+    // remove them, see DeviceFileDao::listChildren).
+    bool readsFoldersAsListed() const override;
 
   private:
     // The cache, writable from the const readings (as the base's is).

@@ -23,10 +23,21 @@ qx::dao::IDaoIterator& VersionnedDeviceFileDaoIterator::operator++()
     if (!current())
         return *this;
     // May throw: the iterator then still stands on this folder.
-    const std::list<qx::filedao::IFileDao::item> children = getDao().getChildren(current()->getId());
+    stepOver(getDao().getChildren(current()->getId()));
+    return *this;
+}
+
+bool VersionnedDeviceFileDaoIterator::wouldVisitFile(const boost::filesystem::path& file) const
+{
+    // Its files are all copies (VirtualFile).
+    return current() && RevisionNames::nameEndsWithIgnoringCase(file, RevisionNames::currentPostfix());
+}
+
+void VersionnedDeviceFileDaoIterator::stepOver(const std::list<qx::filedao::IFileDao::item>& children)
+{
     if (children.empty()) {
         popback();
-        return *this;
+        return;
     }
     dropFirstPending();
     for (const qx::filedao::IFileDao::item& child : children) {
@@ -41,7 +52,6 @@ qx::dao::IDaoIterator& VersionnedDeviceFileDaoIterator::operator++()
             queue(child->getId());
     }
     takeFirstPending();
-    return *this;
 }
 
 } // namespace detail

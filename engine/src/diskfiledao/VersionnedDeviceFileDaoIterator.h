@@ -26,6 +26,10 @@ class VersionnedDeviceFileDaoIterator : public qx::filedao::AbstractFileDaoItera
     ~VersionnedDeviceFileDaoIterator() override;
 
     qx::dao::IDaoIterator& operator++() override;
+    bool wouldVisitFile(const boost::filesystem::path& file) const override;
+
+  protected:
+    void stepOver(const std::list<qx::filedao::IFileDao::item>& children) override;
 };
 
 } // namespace detail

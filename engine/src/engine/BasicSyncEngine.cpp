@@ -230,16 +230,31 @@ void BasicSyncEngine::doPreSync()
     // Each entry is decided as the walks reach it, so nothing is kept of
     // what needs no action but a few bytes for its report.
     MergeWalk walk(daos, m_readMirrorAhead);
+    // A compact run keeps nothing of a pair of the same age: such pairs need
+    // no items at all when the listings show them so.
+    const bool byListings = m_compactRun && daos.host && actionFactory->leavesSameAgeFilesUnchanged();
+    walk.compareListings(byListings);
+    const std::string hostIdPrefix =
+        byListings ? qx::tools::narrow(daos.host->getRootId().getId()) + ":" : std::string();
     mergeCount = 0;
     std::uint32_t entries = 0;
     std::shared_ptr<UnchangedItemsAction> unchanged;
     std::shared_ptr<NewFilesAction> fresh;
     try {
         ItemTriple triple;
+        MergeWalk::UnchangedPair pair;
         const auto progress = [this] { count(); };
-        while (walk.next(triple, progress)) {
+        while (walk.next(triple, progress, byListings ? &pair : nullptr)) {
             ++entries;
-            if (actionFactory->leavesUnchanged(triple)) {
+            if (!triple.host && !triple.snapshot && !triple.device) {
+                // A pair found unchanged from the listings, reported as its items would be.
+                if (!unchanged || unchanged->isFull()) {
+                    unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
+                    actions.add(unchanged);
+                }
+                unchanged->add(hostIdPrefix + pair.id, pair.uri, true, pair.size);
+                fresh.reset();
+            } else if (actionFactory->leavesUnchanged(triple)) {
                 if (!unchanged || unchanged->isFull()) {
                     unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
                     actions.add(unchanged);

@@ -22,6 +22,11 @@ class ISyncActionFactory {
     // action for it (most entries of a daily run are such). Never, unless a
     // factory says so.
     virtual bool leavesUnchanged(const ItemTriple&) const { return false; }
+    // Whether leavesUnchanged says yes to every entry of a computer's file
+    // and its backup copy of the same age (File::isSameAge), whatever else:
+    // such pairs may then be judged from the two listings alone, their items
+    // never made (MergeWalk::compareListings).
+    virtual bool leavesSameAgeFilesUnchanged() const { return false; }
 };
 
 } // namespace engine

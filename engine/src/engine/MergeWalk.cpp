@@ -1,6 +1,13 @@
 // unity-build: off
 #include "engine/MergeWalk.h"
 
+#include "filedao/AbstractFileDao.h"
+#include "filedao/AbstractFileDaoIterator.h"
+#include "filedao/BadFolder.h"
+#include "filedao/Folder.h"
+#include "filedao/RefusedItem.h"
+#include "filedao/SameVersion.h"
+
 #include <algorithm>
 #include <condition_variable>
 #include <deque>
@@ -121,6 +128,10 @@ MergeWalk::~MergeWalk() = default;
 void MergeWalk::start()
 {
     m_started = true;
+    if (m_compareListings && !m_readMirrorAhead) {
+        m_hostFiles = dynamic_cast<const qx::filedao::AbstractFileDao*>(m_host.dao.get());
+        m_snapshotFiles = dynamic_cast<const qx::filedao::AbstractFileDao*>(m_snapshot.dao.get());
+    }
     for (Side* side : {&m_snapshot, &m_device, &m_host}) {
         if (!side->dao)
             continue;
@@ -145,10 +156,103 @@ void MergeWalk::take(Side& side, const Progress& progress)
         return;
     }
     ++*side.it;
+    standOnNext(side);
+}
+
+void MergeWalk::standOnNext(Side& side)
+{
     side.current = *side.it != *side.end ? **side.it : nullptr;
 }
 
-bool MergeWalk::next(ItemTriple& triple, const Progress& progress)
+namespace {
+
+// A folder whose entries are read from its store (not a refused or
+// unreadable one, nor the root or a mount point).
+std::shared_ptr<qx::filedao::Folder> plainFolder(const std::shared_ptr<qx::dao::IBusinessObject>& item)
+{
+    auto folder = std::dynamic_pointer_cast<qx::filedao::Folder>(item);
+    if (!folder || dynamic_cast<const qx::filedao::BadFolder*>(folder.get()) ||
+        dynamic_cast<const qx::filedao::RefusedItem*>(folder.get()))
+        return nullptr;
+    return folder;
+}
+
+} // namespace
+
+bool MergeWalk::comparable(ListedFolders& folders) const
+{
+    if (!m_hostFiles || !m_snapshotFiles || m_device.current || !m_host.it || !m_snapshot.it)
+        return false;
+    folders.hostWalk = std::dynamic_pointer_cast<qx::filedao::AbstractFileDaoIterator>(m_host.it->get());
+    folders.snapshotWalk = std::dynamic_pointer_cast<qx::filedao::AbstractFileDaoIterator>(m_snapshot.it->get());
+    folders.hostFolder = plainFolder(m_host.current);
+    folders.snapshotFolder = plainFolder(m_snapshot.current);
+    return folders.hostWalk && folders.snapshotWalk && folders.hostFolder && folders.snapshotFolder;
+}
+
+void MergeWalk::stepPastByListings(ListedFolders& folders)
+{
+    using qx::filedao::AbstractFileDao;
+    const std::vector<AbstractFileDao::ListedChild>& mirror = folders.mirror;
+    const std::vector<AbstractFileDao::ListedChild>& computer = folders.computer;
+    const auto& hostWalk = folders.hostWalk;
+    const auto& snapshotWalk = folders.snapshotWalk;
+    const auto& hostFolder = folders.hostFolder;
+    const auto& snapshotFolder = folders.snapshotFolder;
+    // The pairs of one id, both plain files their walks would visit, of the
+    // same version by size and time: no item.
+    std::vector<bool> mirrorPaired(mirror.size(), false), computerPaired(computer.size(), false);
+    std::deque<UnchangedPair> unchanged;
+    const std::vector<std::size_t>& mirrorOrder = folders.mirrorOrder;
+    const std::vector<std::size_t>& computerOrder = folders.computerOrder;
+    for (std::size_t m = 0, c = 0; m < mirrorOrder.size() && c < computerOrder.size();) {
+        const AbstractFileDao::ListedChild& copy = mirror[mirrorOrder[m]];
+        const AbstractFileDao::ListedChild& file = computer[computerOrder[c]];
+        const int order = copy.id.compare(file.id);
+        if (order < 0) {
+            ++m;
+            continue;
+        }
+        if (order > 0) {
+            ++c;
+            continue;
+        }
+        if (m_hostFiles->isListedPlainFile(file) && m_snapshotFiles->isListedPlainFile(copy) &&
+            hostWalk->wouldVisitFile(file.entry.path) && snapshotWalk->wouldVisitFile(copy.entry.path)) {
+            const qx::drivers::FileAttributes& mine = file.entry.attributes;
+            const qx::drivers::FileAttributes& theirs = copy.entry.attributes;
+            // The digests are left to the items.
+            if (qx::filedao::isSameVersion(mine.size, theirs.size,
+                                           static_cast<long long>(mine.lastWriteTime) - theirs.lastWriteTime,
+                                           [] { return false; })) {
+                mirrorPaired[mirrorOrder[m]] = true;
+                computerPaired[computerOrder[c]] = true;
+                unchanged.push_back(UnchangedPair{file.id, file.entry.path.string(), mine.size});
+            }
+        }
+        ++m;
+        ++c;
+    }
+
+    // The rest as the folders' readings make it.
+    std::list<qx::filedao::IFileDao::item> mirrorItems, computerItems;
+    for (std::size_t i = 0; i < mirror.size(); ++i)
+        if (!mirrorPaired[i])
+            if (const auto child = m_snapshotFiles->makeListedChild(snapshotFolder, mirror[i]))
+                mirrorItems.push_back(child);
+    for (std::size_t i = 0; i < computer.size(); ++i)
+        if (!computerPaired[i])
+            if (const auto child = m_hostFiles->makeListedChild(hostFolder, computer[i]))
+                computerItems.push_back(child);
+    snapshotWalk->stepPastWith(mirrorItems);
+    standOnNext(m_snapshot);
+    hostWalk->stepPastWith(computerItems);
+    standOnNext(m_host);
+    if (!unchanged.empty())
+        m_unchanged.push_back(std::move(unchanged));
+}
+
+bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair* pair)
 {
     if (!m_started)
         start();
@@ -158,11 +262,60 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress)
     for (const Side* side : {&m_snapshot, &m_device, &m_host})
         if (side->current && (!at || at->isAfterLocation(side->current)))
             at = side->current;
+    // A pair found unchanged lies below a folder already handed out, and
+    // those of the deepest folder come first.
+    while (!m_unchanged.empty() && m_unchanged.back().empty())
+        m_unchanged.pop_back();
+    if (!m_unchanged.empty() && pair && (!at || m_unchanged.back().front().id.compare(at->getId()) < 0)) {
+        // As the two items it stands for: each taken from its walk.
+        ++m_position;
+        ++m_snapshotItems;
+        ++m_progressCalls;
+        progress();
+        ++m_progressCalls;
+        progress();
+        m_devicePass.step(true, false, m_position);
+        m_hostPass.step(true, true, m_position);
+        *pair = std::move(m_unchanged.back().front());
+        m_unchanged.back().pop_front();
+        return true;
+    }
     if (!at)
         return false;
     const auto lies = [&at](const Side& side) { return side.current && at->isSameLocation(side.current); };
     const bool inSnapshot = lies(m_snapshot), inDevice = lies(m_device), inHost = lies(m_host);
     ++m_position;
+    ListedFolders folders;
+    if (inSnapshot && inHost && !inDevice && pair && comparable(folders)) {
+        // As take() of each side, the listings read where their steps would
+        // read the folders.
+        triple.snapshot = m_snapshot.current;
+        ++m_snapshotItems;
+        ++m_progressCalls;
+        progress();
+        bool listed = m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror, folders.mirrorOrder);
+        if (!listed) {
+            ++*m_snapshot.it;
+            standOnNext(m_snapshot);
+        }
+        triple.host = m_host.current;
+        ++m_progressCalls;
+        progress();
+        if (listed && !m_hostFiles->listChildren(folders.hostFolder, folders.computer, folders.computerOrder)) {
+            listed = false;
+            ++*m_snapshot.it;
+            standOnNext(m_snapshot);
+        }
+        if (listed) {
+            stepPastByListings(folders);
+        } else {
+            ++*m_host.it;
+            standOnNext(m_host);
+        }
+        m_devicePass.step(true, false, m_position);
+        m_hostPass.step(true, true, m_position);
+        return true;
+    }
     if (inSnapshot) {
         triple.snapshot = m_snapshot.current;
         ++m_snapshotItems;

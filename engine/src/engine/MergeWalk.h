@@ -25,6 +25,19 @@
 // queued), so the reading thread no longer touches it. The destructor stops
 // that thread and waits for it (at most the listing in progress).
 //
+// Listings compared (compareListings): where the computer's walk and the
+// mirror's stand on the same plain folder, both local file DAOs (the
+// device's walk over), the two folders' listings are read without their
+// items, and a pair of plain files of one id that the mirror's copy is the
+// same version of by isSameAge's first two rules (the same size,
+// modification times at most 2 whole seconds apart) gets no item at all:
+// next() hands it out as an UnchangedPair, in its place among the items.
+// Everything else of the two folders is made into items as their reading
+// would make them and walked as usual (a pair the digests would decide
+// included). The progress calls, and the counts of threePassCalls, are
+// those of the items the pair would have been. A folder that cannot be
+// compared so (cached children, a failed listing) is read as usual.
+//
 // A DAO must walk in increasing location order, each location once. Used
 // by one thread (the run's worker).
 
@@ -32,11 +45,17 @@
 #include "dao/IBusinessObject.h"
 #include "dao/IDao.h"
 #include "engine/SyncItem.h"
+#include "filedao/AbstractFileDao.h"
+#include "filedao/AbstractFileDaoIterator.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
+
 
 namespace qx {
 namespace engine {
@@ -52,9 +71,22 @@ class MergeWalk {
     MergeWalk(const MergeWalk&) = delete;
     MergeWalk& operator=(const MergeWalk&) = delete;
 
+    // A pair of files found unchanged from the listings: the computer's id
+    // and path (its item's URI) and size.
+    struct UnchangedPair {
+        std::string id;
+        std::string uri;
+        std::uint64_t size = 0;
+    };
+
+    // Off by default; for a caller that leaves every pair of the same age
+    // unchanged and keeps nothing cached of it. Set before the first next().
+    void compareListings(bool on) { m_compareListings = on; }
+
     // The next triple (empty slots where a side has no item there); false,
-    // and the triple emptied, once every walk is done.
-    bool next(ItemTriple& triple, const Progress& progress);
+    // and the triple emptied, once every walk is done. With listings
+    // compared, an empty triple with true: the pair is in *unchanged.
+    bool next(ItemTriple& triple, const Progress& progress, UnchangedPair* unchanged = nullptr);
 
     std::uint32_t progressCalls() const { return m_progressCalls; }
     std::uint32_t threePassCalls() const;
@@ -94,6 +126,25 @@ class MergeWalk {
     void start();
     // Takes the side's item: progress, then one step of its walk.
     void take(Side& side, const Progress& progress);
+    // The two walks standing on one folder, and its two listings.
+    struct ListedFolders {
+        std::shared_ptr<qx::filedao::AbstractFileDaoIterator> hostWalk, snapshotWalk;
+        std::shared_ptr<qx::filedao::Folder> hostFolder, snapshotFolder;
+        std::vector<qx::filedao::AbstractFileDao::ListedChild> mirror, computer;
+        std::vector<std::size_t> mirrorOrder, computerOrder; // their plain entries in id order
+    };
+    // Whether the folder both walks stand on may be compared by listings.
+    bool comparable(ListedFolders& folders) const;
+    // Steps both walks past the folder over the items of what its listings
+    // do not show unchanged, and queues the pairs found unchanged.
+    void stepPastByListings(ListedFolders& folders);
+    void standOnNext(Side& side);
+
+    bool m_compareListings = false;
+    const qx::filedao::AbstractFileDao* m_hostFiles = nullptr;
+    const qx::filedao::AbstractFileDao* m_snapshotFiles = nullptr;
+    // The pairs found unchanged, a queue per folder compared, the deepest last.
+    std::vector<std::deque<UnchangedPair>> m_unchanged;
 
     Side m_snapshot, m_device, m_host;
     bool m_readMirrorAhead;

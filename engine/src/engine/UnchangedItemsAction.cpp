@@ -28,18 +28,28 @@ void UnchangedItemsAction::add(const qx::dao::IBusinessObject& item)
 {
     // The item names itself (its DAO's id and its own): no look-up in the
     // DAO's cache.
-    const auto* lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(&item);
+    // Mostly a file: one cast tells both what it is and how it names itself.
+    const auto* file = dynamic_cast<const qx::filedao::File*>(&item);
+    const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>* lazy = file;
+    if (!file)
+        lazy = dynamic_cast<const qx::dao::ILazyBusinessObject<qx::filedao::IFileDao>*>(&item);
     const std::string id = lazy ? lazy->getFullId() : m_host->getFullId(item.getId());
-    const std::string uri = item.getUri();
-    Entry entry{0, 0, false, false, 0, std::string()};
-    if (const auto* file = dynamic_cast<const qx::filedao::File*>(&item)) {
+    bool sized = false;
+    std::uint64_t size = 0;
+    if (file) {
         try {
-            entry.size = file->getSize();
-            entry.sized = true;
+            size = file->getSize();
+            sized = true;
         } catch (const std::exception&) {
             // A file that cannot be loaded: no size, as a look-up gives.
         }
     }
+    add(id, item.getUri(), sized, size);
+}
+
+void UnchangedItemsAction::add(const std::string& id, const std::string& uri, bool sized, std::uint64_t size)
+{
+    Entry entry{0, 0, false, sized, size, std::string()};
     // The uri shares the id's own part when it ends with the name.
     const CompactId parts(id);
     const std::string::size_type cut = parts.cut, idLength = parts.ownLength, nameLength = parts.nameLength;

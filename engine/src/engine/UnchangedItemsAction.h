@@ -49,6 +49,9 @@ class UnchangedItemsAction : public ISyncAction {
 
     // Asks the item (of the computer's DAO) its id, uri and size now.
     void add(const qx::dao::IBusinessObject& hostItem);
+    // The same from what the item would answer: its full id and uri, and its
+    // size when it has one.
+    void add(const std::string& fullId, const std::string& uri, bool sized, std::uint64_t size);
     bool isFull() const { return m_entries.size() >= kCapacity; }
     std::size_t size() const { return m_entries.size(); }
 

@@ -9,6 +9,7 @@
 #include "filedao/RefusedItem.h"
 #include "options/SyncRule.h"
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/InitWpath.h"
 #include "tools/Strings.h"
 #include "tools/VolumeToSerialManager.h"
@@ -213,7 +214,7 @@ std::shared_ptr<File> AbstractFileDao::makeBoFromFile(const path& fullPath, cons
         return cached;
     if (!parent)
         throw std::logic_error("AbstractFileDao::makeBoFromFile needs a cached parent");
-    auto made = std::make_shared<File>(qx::tools::widen(fullPath.filename().string()),
+    auto made = std::make_shared<File>(qx::tools::widen(qx::tools::fileNameOf(fullPath)),
                                        const_cast<AbstractFileDao&>(*this), id, fullPath);
     // readChildren(File) reads nothing: a walk asks every file.
     m_repository.addLeaf(id, made, parent->getId());
@@ -227,7 +228,7 @@ std::shared_ptr<File> AbstractFileDao::cacheListedFile(const path& fullPath, con
     Lock lock(m_mutex);
     if (const auto cached = std::dynamic_pointer_cast<File>(m_repository.getNode(id)))
         return cached;
-    auto made = std::make_shared<File>(qx::tools::widen(fullPath.filename().string()),
+    auto made = std::make_shared<File>(qx::tools::widen(qx::tools::fileNameOf(fullPath)),
                                        const_cast<AbstractFileDao&>(*this), id, fullPath);
     made->setListed(listed);
     m_repository.addNode(id, made, parentId);

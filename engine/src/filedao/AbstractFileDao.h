@@ -98,6 +98,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class TiXmlElement;
 
@@ -289,6 +290,46 @@ class AbstractFileDao : public IFileDao {
     lazy_item readChild(std::shared_ptr<Folder> parent, const qx::drivers::ListedEntry& entry,
                         const std::string& id) const;
     std::shared_ptr<IFileOperator> getFileOperator() const;
+
+    // --- A folder's entries before their items are made (a walk that
+    // compares two listings makes only the items it needs).
+    // One entry of a folder's listing, judged as a reading of the folder
+    // judges it: its id, and whether it is refused (a name that is not
+    // UTF-8, a clash of letter case) and why.
+    struct ListedChild {
+        enum Kind { kPlain, kClash, kBadName };
+        qx::drivers::ListedEntry entry;
+        std::string name;
+        std::string id;
+        path shown; // for refused entries
+        Kind kind;
+    };
+    // The entries of a cached folder whose children were never cached, as a
+    // reading of it would take them (the same listing, filters and ids, in
+    // listing order), without making an item: false, and nothing changed
+    // (the cache, the folder's state), when the folder has cached children,
+    // is no plain readable folder, or its listing fails or comes back
+    // incomplete (a reading of it then does what a failed reading does).
+    // Only for a DAO that reads its folders as listChildren and
+    // makeListedChild together do (readsFoldersAsListed).
+    // idOrder: the indices of the plain entries (ListedChild::kPlain, ids
+    // all different) in id order.
+    virtual bool listChildren(const std::shared_ptr<Folder>& folder, std::vector<ListedChild>& children,
+                              std::vector<std::size_t>& idOrder) const;
+    // Whether this DAO's folders are read as this base reads them, so that
+    // listChildren may stand for a reading: no class says so but for itself
+    // (a subclass may read otherwise), none by default.
+    virtual bool readsFoldersAsListed() const { return false; }
+    // The item of one such entry, made and cached as the folder's reading
+    // makes it (empty when it is not targetable); never throws for the
+    // entry (an entry that cannot be read becomes a BadFolder).
+    lazy_item makeListedChild(const std::shared_ptr<Folder>& folder, const ListedChild& child) const;
+    // Whether a reading of the folder would make a plain File of the entry
+    // (a plain name, listed as a file with its attributes, targetable) with
+    // exactly the size and times the listing gave (times the items keep as
+    // numbers): what a walk may compare from the records.
+    bool isListedPlainFile(const ListedChild& child) const;
+
     // The DAO's lock, for subclasses that must hold it themselves.
     std::recursive_mutex& getMutex() const { return m_mutex; }
 
@@ -311,7 +352,7 @@ class AbstractFileDao : public IFileDao {
     void refuseBelowBadFolder(const item& parent) const;
 
   private:
-    struct Entry;
+    typedef ListedChild Entry;
     // Sets the size and times of the file from attributes read from the store.
     static void setAttributes(File& file, const qx::drivers::FileAttributes& attributes);
     // Marks, on this thread and while it lives, the file whose listing
@@ -331,6 +372,10 @@ class AbstractFileDao : public IFileDao {
 
     std::list<std::string> readEntries(const std::shared_ptr<Folder>& folder,
                                        std::list<qx::drivers::ListedEntry> entries, bool& complete) const;
+    // The filters, ids and clashes of readEntries; false when the rule
+    // includes nothing of the folder.
+    bool judgeEntries(const std::shared_ptr<Folder>& folder, std::list<qx::drivers::ListedEntry> listed,
+                      std::vector<Entry>& entries, std::vector<std::size_t>* idOrder = nullptr) const;
     lazy_item makeRefusedItem(const path& shownPath, const std::string& id, const std::string& reason,
                               int errorCode, const std::shared_ptr<Folder>& parent) const;
     void markUnreadable(const std::shared_ptr<Folder>& folder, int errorCode) const;

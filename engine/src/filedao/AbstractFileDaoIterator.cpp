@@ -54,10 +54,44 @@ qx::dao::IDaoIterator& AbstractFileDaoIterator::operator++()
     if (!m_current)
         return *this;
     // May throw: the iterator then still stands on this folder.
-    const std::list<IFileDao::item> children = m_dao.getChildren(m_current->getId());
+    stepOver(m_dao.getChildren(m_current->getId()));
+    return *this;
+}
+
+void AbstractFileDaoIterator::stepPastWith(const std::list<IFileDao::item>& children)
+{
+    if (m_current)
+        stepOver(children);
+}
+
+bool AbstractFileDaoIterator::wouldVisitFile(const boost::filesystem::path& file) const
+{
+    if (!m_current)
+        return false;
+    if (!m_useTargets)
+        return true;
+    const std::string& uri = file.string();
+    // Asked once per folder, as a step asks it.
+    if (m_folderAsked != m_current.get()) {
+        m_folderAsked = m_current.get();
+        m_folderUri.clear();
+        if (dynamic_cast<const Folder*>(m_current.get()) && entriesIncludedAsFolder(*m_current))
+            m_folderUri = m_current->getUri();
+    }
+    if (!m_folderUri.empty() && isEntryOf(m_folderUri, uri))
+        return true;
+    const std::shared_ptr<const qx::options::SyncRule> rule = m_dao.getSyncRule();
+    if (!rule)
+        return false;
+    const std::shared_ptr<const qx::options::TargetCollection> targets = rule->getTargetCollection();
+    return targets && targets->isUriIncluded(qx::tools::widen(uri));
+}
+
+void AbstractFileDaoIterator::stepOver(const std::list<IFileDao::item>& children)
+{
     if (children.empty()) {
         popback();
-        return *this;
+        return;
     }
     // The entries of a folder the walk stands on (so included) are included
     // too when no target lies below them: asked once, not for each.
@@ -80,7 +114,6 @@ qx::dao::IDaoIterator& AbstractFileDaoIterator::operator++()
         queue(child->getId());
     }
     takeFirstPending();
-    return *this;
 }
 
 bool AbstractFileDaoIterator::operator==(const qx::dao::IDaoIterator& other) const

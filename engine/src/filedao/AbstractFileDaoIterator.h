@@ -33,6 +33,8 @@
 #include "dao/IDaoIterator.h"
 #include "filedao/IFileDao.h"
 
+#include <boost/filesystem/path.hpp>
+
 #include <list>
 #include <memory>
 #include <set>
@@ -57,7 +59,17 @@ public:
     // Steps over the current item without visiting its children.
     virtual void popback();
 
+    // Steps as operator++ does from the folder it stands on, with those of
+    // the folder's children given (items its DAO cached) instead of all of
+    // them read: a walk that compares listings visits only what it needs.
+    virtual void stepPastWith(const std::list<IFileDao::item>& children);
+    // Whether a step from the folder it stands on would visit a plain file
+    // of it with this path (and URI, its path's text), were it given.
+    virtual bool wouldVisitFile(const boost::filesystem::path& file) const;
+
 protected:
+    // The step from the folder it stands on, over these of its children.
+    virtual void stepOver(const std::list<IFileDao::item>& children);
     const IFileDao& getDao() const { return m_dao; }
     bool usesTargets() const { return m_useTargets; }
     const std::shared_ptr<qx::dao::IBusinessObject>& current() const { return m_current; }
@@ -83,6 +95,9 @@ private:
     std::set<std::string> m_pending;
     std::shared_ptr<qx::dao::IBusinessObject> m_current;
     bool m_useTargets;
+    // wouldVisitFile's answer for the folder's entries, of this folder.
+    mutable const qx::dao::IBusinessObject* m_folderAsked = nullptr;
+    mutable std::string m_folderUri;
 };
 
 } // namespace filedao

@@ -12,6 +12,7 @@
 #include "options/TargetCollection.h"
 #include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/Strings.h"
 
 #include <boost/filesystem/operations.hpp>
@@ -69,16 +70,6 @@ bool hasLetterAZ(const std::string& name)
 }
 
 } // namespace
-
-// One listed entry of a folder on its way to becoming an item.
-struct AbstractFileDao::Entry {
-    enum Kind { kPlain, kClash, kBadName };
-    qx::drivers::ListedEntry entry;
-    std::string name;
-    std::string id;
-    path shown; // for refused entries
-    Kind kind;
-};
 
 std::list<std::string> AbstractFileDao::readChildren(const std::string& id) const
 {
@@ -230,11 +221,90 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
                                                     std::list<qx::drivers::ListedEntry> listed,
                                                     bool& complete) const
 {
+    std::vector<Entry> entries;
+    if (!judgeEntries(folder, std::move(listed), entries))
+        return std::list<std::string>();
+    std::list<std::string> result;
+    for (const Entry& e : entries) {
+        if (isInterrupted()) {
+            complete = false;
+            break;
+        }
+        if (const lazy_item child = makeListedChild(folder, e))
+            result.push_back(child->getId());
+    }
+    return result;
+}
+
+AbstractFileDao::lazy_item AbstractFileDao::makeListedChild(const std::shared_ptr<Folder>& folder,
+                                                            const ListedChild& e) const
+{
+    Lock lock(m_mutex);
+    if (e.kind == Entry::kBadName)
+        return makeRefusedItem(e.shown, e.id, kNameReason, ErrorCodes::kIo, folder);
+    if (e.kind == Entry::kClash)
+        return makeRefusedItem(e.shown, e.id, kClashReason, ErrorCodes::kExists, folder);
+    try {
+        return readChild(folder, e.entry, e.id);
+    } catch (const std::exception&) {
+        return makeBoFromBadFolder(e.entry.path, folder);
+    }
+}
+
+bool AbstractFileDao::isListedPlainFile(const ListedChild& child) const
+{
+    const qx::drivers::ListedEntry& listed = child.entry;
+    if (child.kind != Entry::kPlain || listed.kind != qx::drivers::ListedEntry::kFile || !listed.hasAttributes ||
+        !File::takesTimesAsNumbers(listed.attributes.lastWriteTime, listed.attributes.lastAccessTime,
+                                   listed.attributes.creationTime))
+        return false;
+    Lock lock(m_mutex);
+    // What readChild asks before it makes the file.
+    const JudgedByListing judged(&listed.path);
+    return isTargetableFile(listed.path);
+}
+
+bool AbstractFileDao::listChildren(const std::shared_ptr<Folder>& folder, std::vector<ListedChild>& children,
+                                   std::vector<std::size_t>& idOrder) const
+{
+    Lock lock(m_mutex);
+    children.clear();
+    idOrder.clear();
+    if (!readsFoldersAsListed() || !folder || std::dynamic_pointer_cast<BadFolder>(folder) || std::dynamic_pointer_cast<RefusedItem>(folder) ||
+        m_repository.getNode(folder->getId()) != folder || m_repository.childCount(folder->getId()) != 0)
+        return false;
+    m_interrupted = false;
+    std::list<qx::drivers::ListedEntry> entries;
+    try {
+        entries = getFileOperator()->listEntries(folder->getFullPath());
+    } catch (...) {
+        return false;
+    }
+    if (m_stopped)
+        return false;
+    try {
+        judgeEntries(folder, std::move(entries), children, &idOrder);
+    } catch (...) {
+        children.clear();
+        idOrder.clear();
+        return false;
+    }
+    if (isInterrupted()) {
+        children.clear();
+        idOrder.clear();
+        return false;
+    }
+    return true;
+}
+
+bool AbstractFileDao::judgeEntries(const std::shared_ptr<Folder>& folder, std::list<qx::drivers::ListedEntry> listed,
+                                   std::vector<Entry>& entries, std::vector<std::size_t>* idOrder) const
+{
     std::shared_ptr<const qx::options::TargetCollection> collection;
     if (useTarget()) {
         const std::shared_ptr<const qx::options::SyncRule> rule = getSyncRule();
         if (!rule)
-            return std::list<std::string>();
+            return false;
         collection = rule->getTargetCollection();
     }
 
@@ -248,13 +318,12 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
             folderIncluded = collection->isUriIncluded(folderUri) ? 1 : 0;
     }
     if (folderIncluded == 0)
-        return std::list<std::string>();
+        return false;
     // Ids joined from the folder's id and the name, once the DAO's own rule
     // gave one entry with a letter a-z that id (so it folds no name here).
     const std::string& folderId = folder->getId();
     const bool mayJoin = joinsIdsInFolders();
     bool joined = false;
-    std::vector<Entry> entries;
     entries.reserve(listed.size());
     for (qx::drivers::ListedEntry& listedEntry : listed) {
         const path& p = listedEntry.path;
@@ -338,29 +407,14 @@ std::list<std::string> AbstractFileDao::readEntries(const std::shared_ptr<Folder
                 e.id = group.first.substr(0, group.first.size() - 1) + kClashMarker + e.name + "/";
             }
     }
-
-    std::list<std::string> result;
-    for (const Entry& e : entries) {
-        if (isInterrupted()) {
-            complete = false;
-            break;
-        }
-        lazy_item child;
-        if (e.kind == Entry::kBadName) {
-            child = makeRefusedItem(e.shown, e.id, kNameReason, ErrorCodes::kIo, folder);
-        } else if (e.kind == Entry::kClash) {
-            child = makeRefusedItem(e.shown, e.id, kClashReason, ErrorCodes::kExists, folder);
-        } else {
-            try {
-                child = readChild(folder, e.entry, e.id);
-            } catch (const std::exception&) {
-                child = makeBoFromBadFolder(e.entry.path, folder);
-            }
-        }
-        if (child)
-            result.push_back(child->getId());
+    if (idOrder) {
+        // What is left plain keeps its id and its place.
+        idOrder->clear();
+        for (std::size_t i : order)
+            if (entries[i].kind == Entry::kPlain)
+                idOrder->push_back(i);
     }
-    return result;
+    return true;
 }
 
 AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> parent, const path& entry) const
@@ -385,7 +439,7 @@ AbstractFileDao::lazy_item AbstractFileDao::readChild(std::shared_ptr<Folder> pa
         // The same id under another name (a change of letter case): the
         // cached item names a file that is not there any more.
         const path& cachedPath = fullPathOf(*cached);
-        if (cachedPath.empty() || leafName(cachedPath) == entry.filename().string())
+        if (cachedPath.empty() || leafName(cachedPath) == qx::tools::fileNameOf(entry))
             return cached;
         Lock lock(m_mutex);
         m_repository.removeNode(id);

@@ -149,11 +149,18 @@ void File::setCreationTime(const std::string& utc)
     timeTexts().creationUtc = utc;
 }
 
-bool File::setTimes(std::int64_t modified, std::int64_t accessed, std::int64_t created)
+bool File::takesTimesAsNumbers(std::int64_t modified, std::int64_t accessed, std::int64_t created)
 {
     for (const std::int64_t t : {modified, accessed, created})
         if (t < kFirstSecond || t > kLastSecond)
             return false;
+    return true;
+}
+
+bool File::setTimes(std::int64_t modified, std::int64_t accessed, std::int64_t created)
+{
+    if (!takesTimesAsNumbers(modified, accessed, created))
+        return false;
     m_modified = modified;
     m_accessed = accessed;
     m_created = created;

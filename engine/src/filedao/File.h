@@ -57,6 +57,8 @@ public:
     // The three times as seconds since 1970 (UTC). False, and nothing set,
     // when one lies outside the years 1401 to 9998 (set them as texts then).
     bool setTimes(std::int64_t modified, std::int64_t accessed, std::int64_t created);
+    // Whether setTimes takes these times.
+    static bool takesTimesAsNumbers(std::int64_t modified, std::int64_t accessed, std::int64_t created);
     // Local time.
     virtual std::string getLastModificationTime() const;
     virtual std::string getLastModificationTime_UTC() const;

@@ -1,6 +1,7 @@
 #include "filedao/PartialFileName.h"
 
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/Strings.h"
 
 #include <chrono>
@@ -137,7 +138,7 @@ void PartialFileName::rethrowNamed(const boost::filesystem::path& partial,
 
 bool PartialFileName::isLeftover(const boost::filesystem::path& file)
 {
-    const std::string name = file.filename().string();
+    const std::string name = qx::tools::fileNameOf(file);
     // At least one byte of name between the leading "." and the digits' ".".
     if (name.size() < kFrameBytes + 1 || name[0] != '.')
         return false;

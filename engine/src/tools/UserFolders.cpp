@@ -3,6 +3,7 @@
 #include "dbg/Log.h"
 #include "platform/linux/XdgUserDirs.h"
 #include "tools/FileException.h"
+#include "tools/FileName.h"
 #include "tools/ListedStatus.h"
 #include "tools/Strings.h"
 
@@ -147,7 +148,7 @@ bool UserFolders::Snapshot::isSystemPathTargetable(const boost::filesystem::path
     if (m_objects.count(std::make_pair(static_cast<unsigned long long>(own.st_dev),
                                        static_cast<unsigned long long>(own.st_ino))))
         return false;
-    return m_names.count(p.filename().string()) == 0;
+    return m_names.count(fileNameOf(p)) == 0;
 }
 
 } // namespace tools
