@@ -1133,13 +1133,19 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
     // path puts it: a walk meets it (and ends there) instead of leaving it
     // out without a word.
     const auto detached = m_unreachableBelow.find(local);
+    // Listed already (a file row of the same path): looked up as before,
+    // so that the folder is met.
     if (detached != m_unreachableBelow.end())
-        for (const path& entry : detached->second)
-            if (std::find_if(entries.begin(), entries.end(),
-                             [&entry](const ListedEntry& e) { return e.path == entry; }) == entries.end()) {
-                entries.emplace_back();
-                entries.back().path = entry;
+        for (const path& entry : detached->second) {
+            const auto listed = std::find_if(entries.begin(), entries.end(),
+                                             [&entry](const ListedEntry& e) { return e.path == entry; });
+            if (listed != entries.end()) {
+                listed->kind = ListedEntry::kUnknown;
+                continue;
             }
+            entries.emplace_back();
+            entries.back().path = entry;
+        }
     return entries;
 }
 

@@ -69,7 +69,7 @@ int readDeciphered(const std::shared_ptr<qx::dao::IInputStream>& source, char* b
 // share of a read's work), in blocks of this size, at most four of them
 // held; whether the thread is had follows the stored streams' choice
 // (CypheredStreamFactory::pipelines).
-const std::uint64_t kDigestAsideFrom = 256 * 1024;
+const std::uint64_t kDigestAsideFrom = 1024 * 1024;
 const std::size_t kDigestBlock = 256 * 1024;
 const std::size_t kDigestBuffers = 4;
 

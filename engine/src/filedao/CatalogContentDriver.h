@@ -12,7 +12,7 @@
 // size and modification and access times, the stored file's mode), when
 // the stored file's stream tells its status;
 // when the row has a digest, the bytes
-// read are digested (a content of 256 KiB or more on a second thread of
+// read are digested (a content of 1 MiB or more on a second thread of
 // the stream's own while the reader goes on, when the stored streams'
 // choice gives it one: CypheredStreamFactory::pipelines; its buffers are
 // wiped, and the thread ends with the stream) and, at the read that
