@@ -245,6 +245,8 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
         if (!computerPaired[i])
             if (const auto child = m_hostFiles->makeListedChild(hostFolder, computer[i]))
                 computerItems.push_back(child);
+    m_snapshotFiles->listedChildrenJudged(snapshotFolder);
+    m_hostFiles->listedChildrenJudged(hostFolder);
     snapshotWalk->stepPastWith(mirrorItems);
     standOnNext(m_snapshot);
     hostWalk->stepPastWith(computerItems);
