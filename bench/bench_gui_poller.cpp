@@ -1,8 +1,10 @@
 // One tick of the program's event poller: 250 "sync_item" events fetched
 // through qxBackup_GetEvents(250) from the fake engine (which writes the
-// events document as the engine does), read as a request result, parsed
-// into a DOM document, each event mapped to its kind and dispatched
-// (BackupActionController::slot_pollerTimer), against QDomDocument parsing
+// events document as the engine does), read as the poller reads an answer
+// of item events only (a scan without a DOM), each event mapped to its kind
+// and dispatched (BackupActionController::slot_pollerTimer; no run is under
+// way, so each item is handled as a live backup's, through a DOM element
+// made for it), against QDomDocument parsing
 // the same answer and reading every event's type. The fake's queue is filled
 // outside the timed part. Rounds are interleaved; medians of 200 ticks.
 //

@@ -6,8 +6,8 @@
 // 1. QX_BENCH_PROGRESS_LINES (100000) log lines (after 20 warm-up ticks of
 //    each) in ticks of 250 "sync_item" events, against the same rows
 //    appended to a QStandardItemModel shown in a plain QTableView of the same
-//    size, painted too; the fake's queue and the peer's rows are filled
-//    outside the timed part, ticks alternate:
+//    size, painted too; the fake's answer (rendered ahead) and the peer's
+//    rows are made outside the timed part, ticks alternate:
 //      ratio window tick (250 lines): program / QTableView+QStandardItemModel = ...
 //      p95 tick: program ... us, peer ... us
 // 2. One tick of 250 events once the list holds 25,000, 250,000 and
@@ -68,10 +68,14 @@ QString uriOf(long i)
     return QString("/home/user/Documents/Reports/%1/report-%2.odt").arg(i / 1000).arg(i);
 }
 
+// The fake engine's answer of the next tick, made before the tick is timed:
+// its making is the stand-in's cost, not the program's (the program's whole
+// handling of the answer, from the engine's text to the rows shown, is timed).
 void fillProgramTick()
 {
     for (int i = 0; i < kEvents; ++i, ++s_next)
         qx::fake::pushEvent(qx::bench::fileEvent(s_next));
+    qx::fake::renderEventsAhead(kEvents);
 }
 
 QStringList peerTick()

@@ -1,11 +1,11 @@
 // The item log of a running backup: per poller tick, 250 "sync_item" events
-// fetched from the fake engine, parsed into a DOM document, dispatched, read
-// by the progress parser into the progress model and put on top of the item
-// log (SyncLogModel), a QTableView attached (offscreen) and painted; against
-// the same rows (texts, mark, alignment) put at the top of a
-// QStandardItemModel with the same view, painted too. The fake's queue and
-// the peer's rows are filled outside the timed part; program and peer ticks
-// alternate.
+// fetched from the fake engine, read by the poller (an answer of items only
+// without a DOM), dispatched, read by the progress parser into the progress
+// model and put on top of the item log (SyncLogModel), a QTableView
+// attached (offscreen) and painted; against the same rows (texts, mark,
+// alignment) put at the top of a QStandardItemModel with the same view,
+// painted too. The fake's queue and the peer's rows are filled outside the
+// timed part; program and peer ticks alternate.
 //
 //   ratio log tick (250 sync_item): program / QStandardItemModel = ...
 //   p95 tick: program ... us, QStandardItemModel ... us

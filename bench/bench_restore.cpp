@@ -21,7 +21,11 @@
 // "small" for the small files' ratio alone, "once" for one restore of the
 // small files alone after their backup (for strace -c, perf), its time
 // printed; "enciphered" for one plain and one enciphered restore of the
-// source alone (for callgrind), both times printed.
+// source alone (for callgrind), both times printed, each with the CPU
+// seconds spent outside the kernel. QX_BENCH_RESTORE_PIPELINING (always,
+// never; unset: the engine's own choice, a second thread only while a
+// processor is free) whether a large enciphered content is digested on a
+// second thread (and the backups' large contents written on one).
 #include "BenchPeer.h"
 #include "actions/ActionQueue.h"
 #include "actions/ActionThread.h"
@@ -29,6 +33,7 @@
 #include "app/ChunkCypher.h"
 #include "backup/BackupActionFactory.h"
 #include "dao/Cypher.h"
+#include "dao/CypheredStreamFactory.h"
 #include "dao/DaoIterator.h"
 #include "diskfiledao/HostFileDao.h"
 #include "diskfiledao/NullFileDao.h"
@@ -83,6 +88,14 @@ void run(const std::vector<std::string>& argv)
 }
 
 using qx::test::ruleOver;
+
+// The process's CPU seconds outside the kernel so far, all threads.
+double userSecondsSoFar()
+{
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) + static_cast<double>(usage.ru_utime.tv_usec) / 1e6;
+}
 
 // The cypher as the application builds it (whole runs of chunks at once).
 std::shared_ptr<qx::dao::ICypher> benchCypher()
@@ -211,11 +224,15 @@ std::string g_source, g_base;
 // kept for the medians, with the load when each ended.
 struct Best {
     double wall = 1e9, cpu = 1e9;
+    double user = 1e9; // the CPU seconds spent outside the kernel, of the best round's CPU
+
     double events = 1e9; // the restore's events read afterwards (engine only)
     std::vector<double> walls, cpus;
     std::string loads;
-    void take(double w, double c)
+    void take(double w, double c, double u = 0)
     {
+        if (c < cpu)
+            user = u;
         wall = std::min(wall, w);
         cpu = std::min(cpu, c);
         walls.push_back(w);
@@ -233,8 +250,9 @@ void timedCold(const Profile& profile, Best& best, const std::function<void()>& 
 {
     dropPagesBelow(profile.folder);
     const double cpu = cpuSecondsSoFar();
+    const double user = userSecondsSoFar();
     const double wall = seconds(f);
-    best.take(wall, cpuSecondsSoFar() - cpu);
+    best.take(wall, cpuSecondsSoFar() - cpu, userSecondsSoFar() - user);
 }
 
 void restoreRound(Profile& profile, Best& best)
@@ -348,6 +366,11 @@ int main(int argc, char** argv)
     const long smallCount = std::atol(env("QX_BENCH_RESTORE_SMALL", "20000").c_str());
     const std::string only = env("QX_BENCH_RESTORE_ONLY", "");
     const bool once = only == "once";
+    if (const char* pipelining = std::getenv("QX_BENCH_RESTORE_PIPELINING"); pipelining && *pipelining) {
+        using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+        qx::dao::CypheredStreamFactory::setPipelining(std::string(pipelining) == "always" ? Pipelining::kAlways
+                                                                                            : Pipelining::kNever);
+    }
 
     benchmark::Initialize(&argc, argv);
     if (only.empty())
@@ -361,9 +384,10 @@ int main(int argc, char** argv)
         Best a, b;
         restoreRound(plain, a);
         restoreRound(enciphered, b);
-        std::printf("one restore of %s: plain %.3f s (CPU %.3f s), enciphered %.3f s (CPU %.3f s), ratio %.2f; "
-                    "load %s\n",
-                    g_source.c_str(), a.wall, a.cpu, b.wall, b.cpu, b.wall / a.wall, loadAverage().c_str());
+        std::printf("one restore of %s: plain %.3f s (CPU %.3f s, %.3f s of it outside the kernel), enciphered "
+                    "%.3f s (CPU %.3f s, %.3f s outside the kernel), ratio %.2f; load %s\n",
+                    g_source.c_str(), a.wall, a.cpu, a.user, b.wall, b.cpu, b.user, b.wall / a.wall,
+                    loadAverage().c_str());
         return 0;
     }
 

@@ -10,6 +10,7 @@
 #include "coreres/CoreRes.h"
 #include "dbg/Log.h"
 #include "events/EventQueue.h"
+#include "events/EventsText.h"
 #include "dao/DaoId.h"
 #include "dao/IBusinessObject.h"
 #include "dao/IDao.h"
@@ -52,59 +53,12 @@ void qxTearDown()
     Application::dispose();
 }
 
-namespace {
-
-// The event written into a new "event" element, or null when it cannot be.
-TiXmlElement* written(const events::IEvent& event, dbg::Log& log)
-{
-    std::unique_ptr<TiXmlElement> element(new TiXmlElement("event"));
-    try {
-        event.save(*element);
-        return element.release();
-    } catch (const std::exception& e) {
-        log << "event " << event.getType() << " left out: " << e.what();
-    } catch (...) {
-        log << "event " << event.getType() << " left out";
-    }
-    return nullptr;
-}
-
-std::wstring eventsDocument(const std::list<std::shared_ptr<events::IEvent>>& taken, bool checkEach, dbg::Log& log)
-{
-    TiXmlDocument document;
-    api::declare(document, false);
-    TiXmlElement* root = document.InsertEndChild(TiXmlElement("events"))->ToElement();
-    for (const std::shared_ptr<events::IEvent>& event : taken) {
-        TiXmlElement* element = written(*event, log);
-        if (element == nullptr)
-            continue;
-        if (checkEach) {
-            try {
-                api::print(*element);
-            } catch (const std::exception&) {
-                log << "event " << event->getType() << " left out: its text is not UTF-8";
-                delete element;
-                continue;
-            }
-        }
-        root->LinkEndChild(element);
-    }
-    return api::print(document);
-}
-
-} // namespace
-
-std::wstring qxGetEvents(unsigned long maxEvents)
+void qxGetEvents(unsigned long maxEvents, std::wstring& answer)
 {
     QX_LOG_FUNCTION(log);
     const std::list<std::shared_ptr<events::IEvent>> taken =
         Application::getInstance().getEventQueue()->pop(maxEvents);
-    try {
-        return eventsDocument(taken, false, log);
-    } catch (const std::runtime_error&) {
-        // Some event wrote text that is not UTF-8: find it, deliver the rest.
-        return eventsDocument(taken, true, log);
-    }
+    events::eventsText(taken, log, answer);
 }
 
 std::wstring qxReadProfile(const std::wstring& name)

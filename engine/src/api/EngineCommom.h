@@ -28,8 +28,10 @@ void qxTearDown();
 // Up to maxEvents queued events, oldest first, as the document
 //   <?xml version="1.0" encoding="UTF-8" ?> <events><event type=...>...</events>
 // An event that cannot be written (its save throws, or it writes text that
-// is not UTF-8) is left out and traced; the others are delivered.
-std::wstring qxGetEvents(unsigned long maxEvents);
+// is not UTF-8) is left out and traced; the others are delivered. Written
+// into `answer` (its text replaced), whose storage is reused while large
+// enough.
+void qxGetEvents(unsigned long maxEvents, std::wstring& answer);
 // The profile document of the named profile as the store reads it, or of
 // the open profile as the engine holds it for an empty name (the store's
 // default profile while none is open), or the empty text when it cannot be

@@ -39,10 +39,19 @@ ErrorChannel& ErrorChannel::application()
 void ErrorChannel::set(const std::wstring& code, const std::wstring& criticity, const std::wstring& message)
 {
     ErrorChannel next;
-    next.m_code = tools::narrow(code);
-    next.m_criticity = tools::narrow(criticity);
-    next.m_message = tools::narrow(message);
-    next.render();
+    if (m_made.text.empty() || code != m_made.code || criticity != m_made.criticity || message != m_made.message) {
+        next.m_code = tools::narrow(code);
+        next.m_criticity = tools::narrow(criticity);
+        next.m_message = tools::narrow(message);
+        next.render();
+        next.m_made = Made{code, criticity, message, next.m_code, next.m_criticity, next.m_message, next.m_text};
+    } else {
+        next.m_code = m_made.narrowCode;
+        next.m_criticity = m_made.narrowCriticity;
+        next.m_message = m_made.narrowMessage;
+        next.m_text = m_made.text;
+        next.m_made = std::move(m_made);
+    }
     *this = std::move(next);
 }
 

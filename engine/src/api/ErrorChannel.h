@@ -51,11 +51,21 @@ class ErrorChannel {
   private:
     void render();
 
+    // The last error set() made and its document, for the next set() of the
+    // same error: most functions store the same provisional error before
+    // every call. clear() keeps it.
+    struct Made {
+        std::wstring code, criticity, message; // as given
+        std::string narrowCode, narrowCriticity, narrowMessage;
+        std::wstring text;
+    };
+
     std::wstring m_text;
     std::string m_code;
     std::string m_criticity;
     std::string m_message;
     std::vector<std::string> m_contexts;
+    Made m_made;
 };
 
 } // namespace api

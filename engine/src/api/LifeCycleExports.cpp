@@ -234,7 +234,9 @@ QX_EXPORT const wchar_t* qxBackup_GetEvents(unsigned int maxEvents)
     shape.context = L" from GetEvents";
     shape.message = L"Cant get Events";
     return api::runExport(shape, [&]() -> const wchar_t* {
-        return api::keep(answer, qx::engineCommom::qxGetEvents(maxEvents));
+        // Written in the answer's own storage, as keep would copy it there.
+        qx::engineCommom::qxGetEvents(maxEvents, answer);
+        return answer.c_str();
     });
 }
 

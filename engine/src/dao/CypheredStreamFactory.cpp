@@ -25,10 +25,10 @@ const std::size_t kPipelineBlock = 2 * kSinkBlock;
 std::atomic<int> g_pipelining{
     static_cast<int>(qx::dao::CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree)};
 
-bool pipelined(std::uint64_t size)
+bool pipelined(std::uint64_t size, std::uint64_t from = kPipelineFrom)
 {
     using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
-    if (size < kPipelineFrom)
+    if (size < from)
         return false;
     switch (static_cast<Pipelining>(g_pipelining.load())) {
     case Pipelining::kAlways:
@@ -177,6 +177,11 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
 void CypheredStreamFactory::setPipelining(Pipelining pipelining)
 {
     g_pipelining.store(static_cast<int>(pipelining));
+}
+
+bool CypheredStreamFactory::pipelines(std::uint64_t size, std::uint64_t from)
+{
+    return pipelined(size, from);
 }
 
 std::shared_ptr<IInputStream> CypheredStreamFactory::newCypheredInputStream(std::shared_ptr<ICypher> cypher,

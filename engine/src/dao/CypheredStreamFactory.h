@@ -39,6 +39,7 @@
 
 #include "dao/ICypher.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace qx {
@@ -63,6 +64,10 @@ public:
     // caches, so it costs more than it gains. Tests choose; any thread.
     enum class Pipelining { kWhenAProcessorIsFree, kAlways, kNever };
     static void setPipelining(Pipelining pipelining);
+    // Whether a content of `size` bytes gets a second thread under the
+    // choice above, for work that pays for a thread from `from` bytes on
+    // (the output stream's from 1 MiB). For the readers of stored contents.
+    static bool pipelines(std::uint64_t size, std::uint64_t from);
 };
 
 } // namespace dao

@@ -46,6 +46,9 @@ public:
     int read(char* buffer, int count) override;
     unsigned long getSize() const override;
     virtual void close();
+    // The status of the stored file its source opened (its openedStatus,
+    // sizes and all as stored): not this stream's, whose content differs.
+    const struct stat* sourceStatus() const { return m_source->openedStatus(); }
 
 protected:
     unsigned long getChunkSize() const { return m_chunkSize; }

@@ -1,5 +1,7 @@
 #include "dao/FilteredOutputStream.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -30,6 +32,7 @@ FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, 
     , m_copying(options.copying)
     , m_blockSize(options.blockSize == 0 ? chunkSize : options.blockSize)
     , m_bufferCount(options.buffers < 2 ? 0 : options.buffers)
+    , m_wipe(options.wipe)
 {
     if (!m_sink || m_chunkSize == 0 || !m_function)
         throw std::invalid_argument("FilteredOutputStream needs a sink, a chunk size and a function");
@@ -51,6 +54,18 @@ FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, 
 FilteredOutputStream::~FilteredOutputStream()
 {
     endWriter();
+    if (m_wipe) {
+        wipe(m_current);
+        for (Buffer& buffer : m_free)
+            wipe(buffer);
+    }
+}
+
+void FilteredOutputStream::wipe(Buffer& buffer) const
+{
+    if (buffer.data && buffer.touched > 0)
+        OPENSSL_cleanse(buffer.data.get(), std::min(buffer.touched, buffer.capacity));
+    buffer.touched = 0;
 }
 
 namespace {
@@ -69,8 +84,11 @@ void FilteredOutputStream::grow(Buffer& buffer, std::size_t capacity)
     std::unique_ptr<char[], PageFree> bigger(static_cast<char*>(::operator new[](capacity, kPage)));
     if (buffer.size > 0)
         std::memcpy(bigger.get(), buffer.data.get(), buffer.size);
+    if (m_wipe)
+        wipe(buffer);
     buffer.data = std::move(bigger);
     buffer.capacity = capacity;
+    buffer.touched = buffer.size;
 }
 
 void FilteredOutputStream::pass(const char* data, std::size_t size)
@@ -162,6 +180,7 @@ void FilteredOutputStream::ship(std::size_t length)
         }
         grow(next, m_current.capacity);
         next.size = m_current.size - length;
+        next.touched = std::max(next.touched, next.size);
         next.ready = m_current.ready > length ? m_current.ready - length : 0;
         std::memcpy(next.data.get(), m_current.data.get() + length, next.size);
         m_current.ship = length;
@@ -194,6 +213,7 @@ int FilteredOutputStream::write(const char* data, int count)
         else if (m_current.size + n > m_current.capacity)
             grow(m_current, std::max(m_current.size + n, 2 * m_current.capacity));
         take(data, n);
+        m_current.touched = std::max(m_current.touched, m_current.size);
         data += n;
         left -= n;
         // Up to the last block boundary that the enciphered bytes reach.
@@ -293,6 +313,9 @@ void FilteredOutputStream::endWriter()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_quit = true;
+        if (m_wipe)
+            for (Buffer& buffer : m_queue)
+                wipe(buffer);
         m_queue.clear();
     }
     m_changed.notify_all();

@@ -31,7 +31,8 @@
 //   (and by every later one); close() returns only once every byte reached
 //   the sink, so a stream that was closed without an error stored all it
 //   was given. The destructor discards what was not written yet and joins
-//   the thread (it waits for at most the block under way).
+//   the thread (it waits for at most the block under way). With
+//   Options::wipe every buffer is wiped before it is freed.
 // - A sink that takes fewer bytes than given is called again with the rest;
 //   one that takes none is an error (std::runtime_error "FilteredOutputStream
 //   Sink refused the data"), never an endless loop.
@@ -70,6 +71,9 @@ public:
         std::size_t buffers = 0;
         // The copying whole-buffer form (may be empty).
         ICypher::CopyingChunkFunction copying;
+        // The buffers are wiped before they go back to the heap (a stream
+        // that is given plain content it must not leave behind).
+        bool wipe = false;
     };
 
     FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function);
@@ -102,6 +106,7 @@ private:
         std::size_t size = 0;
         std::size_t ready = 0;
         std::size_t ship = 0; // how many go to the sink (queued buffers)
+        std::size_t touched = 0; // how far it was ever filled (wiped up to there)
     };
 
     void filter(Buffer& buffer);
@@ -119,6 +124,7 @@ private:
     void drain() const;
     void rethrowFailure() const;
     void endWriter();
+    void wipe(Buffer& buffer) const;
 
     std::shared_ptr<IOutputStream> m_sink;
     unsigned long m_chunkSize;
@@ -127,6 +133,7 @@ private:
     ICypher::CopyingChunkFunction m_copying;
     std::size_t m_blockSize;
     std::size_t m_bufferCount;
+    bool m_wipe;
     // Stored bytes handed to the sink (or queued for it) so far.
     unsigned long long m_shipped = 0;
     Buffer m_current;

@@ -35,6 +35,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <iterator>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -1063,17 +1065,32 @@ void SQLFileDriver::checkPresent() const
 
 std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) const
 {
+    std::list<path> paths;
+    for (qx::drivers::ListedEntry& entry : listKindsLocked(folder))
+        paths.push_back(std::move(entry.path));
+    return paths;
+}
+
+std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& folder) const
+{
+    using qx::drivers::ListedEntry;
     const long long id = getFolderId(folder);
     // What lies below a folder whose row does not reach the root cannot be
     // trusted to be all there is: a walk that comes here ends.
     if (m_unreachableIds.count(id) != 0)
         throw qx::drivers::DamagedStoreException("Catalogue: damaged folder rows, a folder does not reach the root");
     const std::string local = withoutTrailingSlash(makeLocalPath(folder).string());
-    std::list<path> entries;
+    std::list<ListedEntry> entries;
+    std::size_t files = 0;
     guarded("list", [&] {
-        for (const char* sql :
-             {"SELECT uri FROM file WHERE parentFolderId =:id;", "SELECT uri FROM folder WHERE parentId =:id;"}) {
-            query& q = prepared(sql);
+        const struct {
+            const char* sql;
+            bool files;
+        } tables[] = {{"SELECT uri, id FROM file WHERE parentFolderId =:id;", true},
+                      {"SELECT uri, id FROM folder WHERE parentId =:id;", false}};
+        for (const auto& table : tables) {
+            const bool fileRows = table.files;
+            query& q = prepared(table.sql);
             ResetAfterUse reset{q};
             bindInt(q, ":id", id);
             for (query::iterator it = q.begin(); it != q.end(); ++it) {
@@ -1086,18 +1103,43 @@ std::list<SQLFileDriver::path> SQLFileDriver::listLocked(const path& folder) con
                     withoutTrailingSlash(parentOf(entry).string()) != local)
                     throw qx::drivers::DamagedStoreException(
                         "Catalogue: damaged folder rows, a folder is met twice");
-                entries.push_back(makeGlobalPath(entry));
+                entries.emplace_back();
+                entries.back().path = makeGlobalPath(entry);
+                entries.back().kind = fileRows ? ListedEntry::kFile : ListedEntry::kFolder;
+                // The row's id, which the walk asks next, known without its look-up.
+                const long long rowId = (*it).get<long long>(1);
+                if (rowId > 0)
+                    (fileRows ? m_fileIds : m_folderIds)[entries.back().path.string()] = rowId;
+                if (fileRows)
+                    ++files;
             }
         }
     });
+    // A path with a row of each kind is looked up as before (a folder first).
+    if (files > 0 && files < entries.size()) {
+        const auto firstFolder = std::next(entries.begin(), static_cast<long>(files));
+        std::set<std::string> fileNames, both;
+        for (auto it = entries.begin(); it != firstFolder; ++it)
+            fileNames.insert(it->path.string());
+        for (auto it = firstFolder; it != entries.end(); ++it)
+            if (fileNames.count(it->path.string()) != 0)
+                both.insert(it->path.string());
+        if (!both.empty())
+            for (ListedEntry& entry : entries)
+                if (both.count(entry.path.string()) != 0)
+                    entry.kind = ListedEntry::kUnknown;
+    }
     // A folder whose row lost its way to the root is shown where its own
     // path puts it: a walk meets it (and ends there) instead of leaving it
     // out without a word.
     const auto detached = m_unreachableBelow.find(local);
     if (detached != m_unreachableBelow.end())
         for (const path& entry : detached->second)
-            if (std::find(entries.begin(), entries.end(), entry) == entries.end())
-                entries.push_back(entry);
+            if (std::find_if(entries.begin(), entries.end(),
+                             [&entry](const ListedEntry& e) { return e.path == entry; }) == entries.end()) {
+                entries.emplace_back();
+                entries.back().path = entry;
+            }
     return entries;
 }
 
@@ -1111,6 +1153,18 @@ std::list<SQLFileDriver::path> SQLFileDriver::listDirectory(const path& folder) 
     }
     checkPresent();
     return listLocked(folder);
+}
+
+std::list<qx::drivers::ListedEntry> SQLFileDriver::listEntries(const path& folder) const
+{
+    Lock lock(m_mutex);
+    if (getFolderId(folder) <= 0) {
+        if (getFileId(folder) > 0)
+            return std::list<qx::drivers::ListedEntry>();
+        throw std::invalid_argument("Path doesn't exist");
+    }
+    checkPresent();
+    return listKindsLocked(folder);
 }
 
 bool SQLFileDriver::isEmpty(const path& file) const

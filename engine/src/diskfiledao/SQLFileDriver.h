@@ -151,6 +151,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     bool isDirectory(const path& file) const override;
     std::list<path> listDirectory(const path& folder) const override;
+    // listDirectory's entries, each with the kind of the row it was listed
+    // from (a path that has a row of each kind, and a detached folder, of
+    // unknown kind), so that a walk asks no look-up per entry.
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
     bool isPathTargetable(const path& file) const override;
@@ -229,6 +233,7 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     void forgetBelow(const path& folder) const;
     long long insertFolder(const path& folder);
     std::list<path> listLocked(const path& folder) const;
+    std::list<qx::drivers::ListedEntry> listKindsLocked(const path& folder) const;
     bool removeFolderRows(const path& folder);
     bool moveFolderRows(const path& from, const path& to);
     bool taken(const path& from, const path& to) const;

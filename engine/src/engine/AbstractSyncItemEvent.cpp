@@ -1,6 +1,7 @@
 #include "engine/AbstractSyncItemEvent.h"
 
 #include "app/DaoRegistry.h"
+#include "events/EventWriter.h"
 #include "filedao/AbstractFileDao.h"
 #include "filedao/File.h"
 #include "tools/TiXmlTools.h"
@@ -77,6 +78,18 @@ void AbstractSyncItemEvent::save(TiXmlElement& element) const
     TiXmlTools::AddElementSimpleElementValue(&element, "uri", m_uri);
     if (m_hasDataSize)
         TiXmlTools::AddElementSimpleElementValue(&element, "dataSize", std::to_string(m_dataSize));
+}
+
+void AbstractSyncItemEvent::write(qx::events::EventWriter& writer) const
+{
+    writer.attribute("type", getType());
+    writer.element("id", m_id);
+    if (!m_deviceId.empty())
+        writer.element("deviceId", m_deviceId);
+    writer.element("status", getStatusStringEvent(m_status));
+    writer.element("uri", m_uri);
+    if (m_hasDataSize)
+        writer.element("dataSize", std::to_string(m_dataSize));
 }
 
 } // namespace engine

@@ -70,7 +70,9 @@ class AbstractSyncItemEvent : public qx::events::BasicEvent {
     bool hasDataSize() const { return m_hasDataSize; }
     std::uint64_t getDataSize() const { return m_dataSize; }
 
-    void save(TiXmlElement& element) const override;
+    // A run writes one per item: write prints the same text directly.
+    void save(TiXmlElement& element) const final;
+    void write(qx::events::EventWriter& writer) const final;
 
   private:
     void lookUpDataSize();

@@ -1,5 +1,6 @@
 #include "engine/PreSyncInfoEvent.h"
 
+#include "events/EventWriter.h"
 #include "tools/TiXmlTools.h"
 
 #include <string>
@@ -16,6 +17,12 @@ void PreSyncInfoEvent::save(TiXmlElement& element) const
 {
     BasicEvent::save(element);
     qx::tools::TiXmlTools::AddElementSimpleElementValue(&element, "count", std::to_string(m_count));
+}
+
+void PreSyncInfoEvent::write(qx::events::EventWriter& writer) const
+{
+    writer.attribute("type", getType());
+    writer.element("count", std::to_string(m_count));
 }
 
 } // namespace engine

@@ -15,7 +15,9 @@ class PreSyncInfoEvent : public qx::events::BasicEvent {
     ~PreSyncInfoEvent() override;
 
     std::uint32_t getCount() const { return m_count; }
-    void save(TiXmlElement& element) const override;
+    // A run's preparation writes many: write prints the same text directly.
+    void save(TiXmlElement& element) const final;
+    void write(qx::events::EventWriter& writer) const final;
 
   private:
     const std::uint32_t m_count;

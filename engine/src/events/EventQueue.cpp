@@ -1,10 +1,9 @@
 #include "events/EventQueue.h"
 
-#include "tools/Strings.h"
+#include "events/EventsText.h"
 
 #include <boost/thread/lock_guard.hpp>
 #include <stdexcept>
-#include <tinyxml.h>
 
 namespace qx {
 namespace events {
@@ -133,15 +132,7 @@ void EventQueue::removeEventCallBack()
 // Under m_mutex: the callback sees events one at a time, in push order.
 void EventQueue::deliverLocked(const IEvent& event) const
 {
-    TiXmlDocument document;
-    document.LinkEndChild(new TiXmlDeclaration("1.0", "UTF-8", ""));
-    TiXmlElement* root = new TiXmlElement("event");
-    document.LinkEndChild(root);
-    event.save(*root);
-
-    TiXmlPrinter printer;
-    document.Accept(&printer);
-    const std::wstring text = qx::tools::widen(printer.Str());
+    const std::wstring text = eventText(event);
     m_callback(text.c_str(), m_userData);
 }
 

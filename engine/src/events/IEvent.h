@@ -11,6 +11,8 @@ class TiXmlElement;
 namespace qx {
 namespace events {
 
+class EventWriter;
+
 class IEvent {
   public:
     virtual ~IEvent() = default;
@@ -22,6 +24,12 @@ class IEvent {
     // never writes or renames the element itself: whoever created it decides
     // where it stands.
     virtual void save(TiXmlElement& element) const = 0;
+    // The same content as save, written as text into the "event" element the
+    // writer has open: what the host receives. By default save into a new
+    // element, then that element's content; an event written often writes
+    // itself directly, and then makes save and write final so that no
+    // derived event can change one without the other.
+    virtual void write(EventWriter& writer) const;
 };
 
 } // namespace events

@@ -8,9 +8,16 @@
 // the row's fileSize, its header a length and its stored length the one
 // the header announces (else tools::DamageException store "content",
 // damage "cipher", code 92, at once or at the read that finds it out);
+// its openedStatus is the content as the catalogue keeps it (the row's
+// size and modification and access times, the stored file's mode), when
+// the stored file's stream tells its status;
 // when the row has a digest, the bytes
-// read are digested and, at the read that delivers the last byte (before
-// handing it out), compared with it in the catalogue's form
+// read are digested (a content of 256 KiB or more on a second thread of
+// the stream's own while the reader goes on, when the stored streams'
+// choice gives it one: CypheredStreamFactory::pipelines; its buffers are
+// wiped, and the thread ends with the stream) and, at the read that
+// delivers the last byte (before handing it out, once every byte was
+// digested), compared with it in the catalogue's form
 // (SQLFileDriver::getContentDigest): in a keyed catalogue the keyed digest,
 // or the plain MD5 a row of an earlier build holds, which is then rewritten
 // keyed at once (when the catalogue cannot be written, the read goes on and

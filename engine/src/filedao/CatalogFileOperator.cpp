@@ -520,6 +520,13 @@ std::list<CatalogFileOperator::path> CatalogFileOperator::listDirectory(const pa
     return m_catalogue->listDirectory(folder);
 }
 
+std::list<qx::drivers::ListedEntry> CatalogFileOperator::listEntries(const path& folder) const
+{
+    if (folder.empty())
+        return std::list<qx::drivers::ListedEntry>();
+    return m_catalogue->listEntries(folder);
+}
+
 bool CatalogFileOperator::isEmpty(const path& file) const
 {
     return m_catalogue->isEmpty(file);

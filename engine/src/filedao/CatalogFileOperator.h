@@ -100,6 +100,8 @@ class CatalogFileOperator : public IFileOperator {
     bool moveFolder(const path& from, const path& to) override;
     void copyFile(const path& from, const path& to) override;
     std::list<path> listDirectory(const path& folder) const override;
+    // The catalogue's entries with their kinds (listDirectory's entries).
+    std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isDirectory(const path& file) const override;
     bool find(const path& file) const override;

@@ -8,6 +8,7 @@
 
 #include "actions/ActionQueue.h"
 #include "actions/IAction.h"
+#include "api/ErrorChannel.h"
 #include "api/Export.h"
 #include "app/Application.h"
 
@@ -208,6 +209,30 @@ TEST_F(ErrorChannels, EachChannelKeepsToItsFamily)
               std::wstring::npos);
     EXPECT_EQ(qxBackup_IsErrorSet(), 0);
     EXPECT_EQ(qxAPP_IsErrorSet(), 1);
+}
+
+// The same error stored again (as each call stores its provisional error)
+// gives the document a first store gives, whatever was pending between.
+TEST(ErrorChannel, StoringAnErrorAgainGivesItsFreshDocument)
+{
+    qx::api::ErrorChannel channel;
+    channel.set(L"1", L"FATAL", L"Cant get Events");
+    const std::wstring first = channel.text();
+    EXPECT_EQ(first, errorDocument(L"Cant get Events"));
+    channel.appendContext(L" from GetEvents");
+    channel.set(L"1", L"FATAL", L"Cant get Events");
+    EXPECT_EQ(channel.text(), first);
+    channel.clear();
+    EXPECT_FALSE(channel.isSet());
+    channel.set(L"1", L"FATAL", L"Cant get Events");
+    EXPECT_EQ(channel.text(), first);
+    for (const auto& other : std::vector<std::vector<std::wstring>>{
+             {L"2", L"FATAL", L"Cant get Events"}, {L"1", L"WARNING", L"Cant get Events"}, {L"1", L"FATAL", L"x & y"}}) {
+        channel.set(other[0], other[1], other[2]);
+        EXPECT_EQ(channel.text(), errorDocument(other[2] == L"x & y" ? L"x &amp; y" : other[2], {}, other[0], other[1]));
+        channel.set(L"1", L"FATAL", L"Cant get Events");
+        EXPECT_EQ(channel.text(), first);
+    }
 }
 
 // What `nm -D --defined-only` lists of the library: exactly the header's

@@ -110,6 +110,34 @@ TEST(SQLFileDriver, NamesAreStoredEncipheredAndFoundAgain)
     EXPECT_EQ(std::list<path>{}, c.driver->listDirectory(c.at("X/Y/f.txt")));
 }
 
+// A listing with kinds holds listDirectory's entries, in its order, each of
+// the kind of its row; a file's path is listed as nothing.
+TEST(SQLFileDriver, AListingWithKindsTellsEachEntryByItsRow)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("A/f"));
+    c.driver->createEmptyFile(c.at("A/g"));
+    c.driver->createFolder(c.at("A/S"));
+    c.driver->createEmptyFile(c.at("A/S/h"));
+    const auto described = [&](const path& folder) {
+        std::string out;
+        for (const qx::drivers::ListedEntry& e : c.driver->listEntries(folder))
+            out += e.path.filename().string() +
+                   (e.kind == qx::drivers::ListedEntry::kFile     ? ":file "
+                    : e.kind == qx::drivers::ListedEntry::kFolder ? ":folder "
+                                                                  : ":unknown ");
+        return out;
+    };
+    std::string listed;
+    for (const path& p : c.driver->listDirectory(c.at("A")))
+        listed += p.filename().string() + " ";
+    EXPECT_EQ("f g S ", listed);
+    EXPECT_EQ("f:file g:file S:folder ", described(c.at("A")));
+    EXPECT_EQ("h:file ", described(c.at("A/S")));
+    EXPECT_EQ("", described(c.at("A/f")));
+    EXPECT_THROW(c.driver->listEntries(c.at("none")), std::invalid_argument);
+}
+
 TEST(SQLFileDriver, TheFileAndItsJournalHoldNoName)
 {
     Catalogue c;

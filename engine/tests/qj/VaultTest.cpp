@@ -7,6 +7,7 @@
 #include "app/PasswordManager.h"
 #include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
+#include "dao/CypheredStreamFactory.h"
 #include "dao/IInputStream.h"
 #include "diskfiledao/DeviceTestTools.h"
 #include "diskfiledao/SQLFileDriver.h"
@@ -41,9 +42,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace qxtest;
@@ -832,4 +835,85 @@ TEST(VaultDigest, DigestsOfOneFormCompareAsTheyAreAndAPlainOneIsKeyedFirst)
     EXPECT_EQ(0, asked) << "the digests are asked only when size and time do not decide";
     EXPECT_TRUE(isSameVersion(1, 1, 3, digests));
     EXPECT_EQ(1, asked);
+}
+
+namespace {
+
+size_t threadsOfTheVaultTest()
+{
+    size_t n = 0;
+    for (fs::directory_iterator it("/proc/self/task"), end; it != end; ++it)
+        ++n;
+    return n;
+}
+
+// The count once it is `expected`, else after 10 s: a joined thread may
+// stay listed a moment while the system releases it.
+size_t vaultThreadsSettledAt(size_t expected)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    size_t n = threadsOfTheVaultTest();
+    while (n != expected && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = threadsOfTheVaultTest();
+    }
+    return n;
+}
+
+struct DigestAside {
+    explicit DigestAside(qx::dao::CypheredStreamFactory::Pipelining p) { qx::dao::CypheredStreamFactory::setPipelining(p); }
+    ~DigestAside()
+    {
+        qx::dao::CypheredStreamFactory::setPipelining(
+            qx::dao::CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree);
+    }
+};
+
+std::string largeVaultContent()
+{
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 131 % 251);
+    return bytes;
+}
+
+} // namespace
+
+// A large content digested on the second thread or on the reader's: it
+// reads back whole, a byte changed in a middle chunk fails the read that
+// would hand out the last byte (94), and the thread ends with the stream,
+// also when it is dropped halfway (a stopped restore).
+TEST(VaultDigest, ALargeContentIsCheckedWhetherDigestedAsideOrNot)
+{
+    using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+    const std::string content = largeVaultContent();
+    for (const Pipelining pipelining : {Pipelining::kAlways, Pipelining::kNever}) {
+        SCOPED_TRACE(pipelining == Pipelining::kAlways ? "aside" : "on the reader's thread");
+        DigestAside choice(pipelining);
+        KeyedVault v;
+        v.add("big.bin", content);
+        v.open();
+        const Item big = v.folder("/MYVAULT/BIG.BIN/");
+        EXPECT_TRUE(v.read(big) == content);
+
+        const size_t before = vaultThreadsSettledAt(threadsOfTheVaultTest());
+        {
+            const auto input = v.raw->getOperator()->getDriver()->newInputStream(v.raw->getRealUri(big));
+            std::vector<char> buffer(128 * 1024);
+            for (int i = 0; i < 10; ++i)
+                ASSERT_GT(input->read(buffer.data(), static_cast<int>(buffer.size())), 0);
+            if (pipelining == Pipelining::kAlways)
+                EXPECT_EQ(before + 1, threadsOfTheVaultTest());
+        }
+        EXPECT_EQ(before, vaultThreadsSettledAt(before));
+
+        const std::string stored = v.files + "/00000000/1";
+        std::string bytes = readFile(stored);
+        bytes[bytes.size() / 2] ^= 0x01;
+        writeFile(stored, bytes);
+        v.open();
+        EXPECT_EQ("94|The stored content does not match its MD5",
+                  outcomeOf([&] { v.read(v.folder("/MYVAULT/BIG.BIN/")); }));
+        EXPECT_EQ(before, vaultThreadsSettledAt(before));
+    }
 }

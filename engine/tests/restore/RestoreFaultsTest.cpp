@@ -2,6 +2,7 @@
 // pouring fails midway, a link or a folder where the file goes. The user's
 // file must be exactly as it was and no temporary may stay.
 
+#include "dao/CypheredStreamFactory.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "diskfiledao/sqlite/command.h"
@@ -264,6 +265,38 @@ TEST(RestoreFaults, DamagedEncipheredContentFailsTheItemAndLeavesTheUserFile)
         EXPECT_EQ(runner.log->only("exception"), Texts{c.exception});
         EXPECT_EQ(readFile(f.t / "r/a.txt"), "the user's own text");
         EXPECT_EQ(names(f.t / "r"), "a.txt");
+    }
+}
+
+// A large enciphered content with a byte changed in a middle chunk, its
+// digest made on the second thread or on the restoring one: the item fails
+// (94), nothing is written, and no temporary stays.
+TEST(RestoreFaults, ALargeContentDamagedInTheMiddleFailsWhetherDigestedAsideOrNot)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+    for (const Pipelining pipelining : {Pipelining::kAlways, Pipelining::kNever}) {
+        SCOPED_TRACE(pipelining == Pipelining::kAlways ? "aside" : "on the restoring thread");
+        struct Choice {
+            explicit Choice(Pipelining p) { qx::dao::CypheredStreamFactory::setPipelining(p); }
+            ~Choice() { qx::dao::CypheredStreamFactory::setPipelining(Pipelining::kWhenAProcessorIsFree); }
+        } choice(pipelining);
+        BackedUpProfile f(true);
+        std::string content = bigContent();
+        content += content + content;
+        f.source("a.txt", content, kT0);
+        RestoreRunner runner(f.t.path());
+        ASSERT_TRUE(runner.run(f.daos()));
+        const std::string stored = storedFileOf(f);
+        std::string bytes = readFile(stored);
+        bytes[bytes.size() / 2] ^= 0x01;
+        writeFile(stored, bytes);
+        f.build();
+        ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
+        EXPECT_TRUE(runner.log->only("COPIED").empty());
+        EXPECT_EQ(runner.log->only("NOT_COPIED").size(), 1u);
+        EXPECT_EQ(runner.log->only("exception"), Texts{"exception 94"});
+        EXPECT_EQ(names(f.t / "r"), "");
     }
 }
 

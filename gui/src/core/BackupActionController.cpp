@@ -203,6 +203,18 @@ void BackupActionController::slot_pollerTimer()
         QMutexLocker lock(&engineMutex);
         answer = fromEngine(qxBackup_GetEvents(kEventsPerTick));
     }
+    // Most answers of a backup hold item events only: read without a DOM.
+    QVector<parser::ItemEvent> items;
+    if (parser::readItemEvents(answer, items)) {
+        for (parser::ItemEvent& item : items) {
+            FetchedEvent fetched;
+            fetched.item = std::move(item);
+            fetched.quick = true;
+            fetchedEvents.enqueue(std::move(fetched));
+        }
+        dispatchQueued();
+        return;
+    }
     // The events document holds "<status>" elements: the reader parses it
     // to decide, and the events are read from that parse.
     QDomDocument document;
@@ -226,7 +238,9 @@ void BackupActionController::slot_pollerTimer()
         // The engine indents its document.
         if (node.isText() && node.nodeValue().trimmed().isEmpty())
             continue;
-        fetchedEvents.enqueue(node.toElement());
+        FetchedEvent event;
+        event.element = node.toElement();
+        fetchedEvents.enqueue(std::move(event));
         fetched = true;
     }
     dispatchQueued();
@@ -239,8 +253,11 @@ void BackupActionController::dispatchQueued()
     // Taken off the queue before it is handled, so that a nested tick hands
     // out only what follows.
     while (!fetchedEvents.isEmpty()) {
-        QDomElement event = fetchedEvents.dequeue();
-        eventCallback(event);
+        FetchedEvent event = fetchedEvents.dequeue();
+        if (event.quick)
+            itemCallback(event.item);
+        else
+            eventCallback(event.element);
     }
 }
 

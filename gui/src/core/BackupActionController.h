@@ -30,6 +30,9 @@
 // starts while an earlier one is still handing out its events (a receiver
 // runs a modal loop) first hands out the rest of that batch, then fetches:
 // every event is handled exactly once, in order, also inside modal loops.
+// An answer of "sync_item" events only is read without a DOM
+// (parser::readItemEvents) and its items handed to itemCallback, which
+// handles each as eventCallback handles the same event as an element.
 // White space between events is skipped; any other node that is not an
 // element is handed out as a null element (kind 85). An error answer is
 // reported as kind 0 (code "0", the engine's criticity and message) and
@@ -100,6 +103,7 @@
 #include "core/ProfileTupple.h"
 #include "core/StoreDamage.h"
 #include "model/ConnectedDrivesModelv2.h"
+#include "parser/ItemEventReader.h"
 
 #include <QDomElement>
 #include <QList>
@@ -118,6 +122,7 @@ class AbstractMailerController;
 }
 namespace model {
 class BackupOptionsModel;
+class EventLoggerItemModel;
 }
 
 namespace core {
@@ -144,6 +149,11 @@ class BackupActionController : public IActionController {
 
     // Handles one fetched event on the dispatch's controller.
     static void eventCallback(QDomElement& event);
+    // Handles one "sync_item" of the poller's quick reading as eventCallback
+    // handles the same event as a DOM element; it hands it to eventCallback
+    // as one when the item is not a line of a backup the program follows, or
+    // when a receiver of signal_eventHandled or a dispatch watcher wants it.
+    static void itemCallback(const parser::ItemEvent& item);
 
     // Tests: called with every event the dispatch handled and its kind,
     // after its handling and its event-log step (null: nobody).
@@ -177,6 +187,7 @@ class BackupActionController : public IActionController {
 
     // Dispatch (BackupActionControllerDispatch.cpp).
     void processEventLog(const QDomElement& event, lastRequestType_t kind);
+    void processEventLog(const QSharedPointer<model::EventLoggerItemModel>& line);
     void releaseModel();
 
     // Profiles (BackupActionControllerProfiles.cpp).
@@ -431,8 +442,14 @@ class BackupActionController : public IActionController {
     bool passwordChangeInProgress;
     bool logOffInProgress;
     QMutex engineMutex;
-    // Fetched events not yet handed out, in engine order.
-    QQueue<QDomElement> fetchedEvents;
+    // Fetched events not yet handed out, in engine order: DOM elements, or
+    // the items of an answer the quick reading took.
+    struct FetchedEvent {
+        QDomElement element;
+        parser::ItemEvent item;
+        bool quick = false;
+    };
+    QQueue<FetchedEvent> fetchedEvents;
     StoreDamage openDamage;
     StoreDamage folderDamage;
 };

@@ -3,7 +3,11 @@
 
 #include "model/EventLoggerModel.h"
 #include "model/ModelLazyFactory.h"
+#include "parser/BackupStartEventParser.h"
 #include "parser/EventParser.h"
+#include "parser/ItemEventReader.h"
+
+#include <QMetaMethod>
 
 #include <QLatin1String>
 
@@ -257,9 +261,35 @@ void BackupActionController::eventCallback(QDomElement& event)
         s_watcher(event, kind);
 }
 
+void BackupActionController::itemCallback(const parser::ItemEvent& item)
+{
+    if (dispatchController().isNull())
+        dispatchController() = getInstance();
+    const QSharedPointer<BackupActionController> controller = dispatchController();
+    if (controller.isNull())
+        return;
+    BackupActionController& c = *controller;
+    static const QMetaMethod handled = QMetaMethod::fromSignal(&BackupActionController::signal_eventHandled);
+    if (!c.syncInProgress || s_watcher != nullptr || c.isSignalConnected(handled)) {
+        QDomElement event = item.toElement();
+        eventCallback(event);
+        return;
+    }
+    // What eventCallback does with a "sync_item" of a run under way, whose
+    // handled signal nobody receives.
+    parser::BackupStartEventParser::parseBackupItem(c.syncStartModel, item);
+    c.processEventLog(
+        parser::EventParser::parseBackupItem(item.first(QLatin1String("status")), item.first(QLatin1String("uri"))));
+    c.releaseModel();
+}
+
 void BackupActionController::processEventLog(const QDomElement& event, lastRequestType_t kind)
 {
-    const QSharedPointer<model::EventLoggerItemModel> line = parser::EventParser::parse(event, kind);
+    processEventLog(parser::EventParser::parse(event, kind));
+}
+
+void BackupActionController::processEventLog(const QSharedPointer<model::EventLoggerItemModel>& line)
+{
     if (line.isNull())
         return;
     const QSharedPointer<model::EventLoggerModel> log = line->getType() == model::EventLoggerItemModel::ONLINE_TYPE

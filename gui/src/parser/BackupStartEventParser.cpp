@@ -6,6 +6,7 @@
 #include "model/BackupMailerRestoreProgressModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncLogModel.h"
+#include "parser/ItemEventReader.h"
 
 #include <QDateTime>
 #include <QDomElement>
@@ -264,12 +265,19 @@ void BackupStartEventParser::parseBackupStatus(Model model, const QDomElement& e
 
 SyncedItem BackupStartEventParser::readItem(const QDomElement& event, bool restore, QString& status)
 {
-    SyncedItem item;
     QString uri;
-    if (onlyDescendantText(event, QStringLiteral("uri"), uri))
-        item.setName(uri);
-    if (onlyDescendantText(event, QStringLiteral("status"), status)) {
-        const StatusAction* entry = findStatus(status);
+    const bool hasUri = onlyDescendantText(event, QStringLiteral("uri"), uri);
+    const bool hasStatus = onlyDescendantText(event, QStringLiteral("status"), status);
+    return readItem(hasUri ? &uri : nullptr, hasStatus ? &status : nullptr, restore);
+}
+
+SyncedItem BackupStartEventParser::readItem(const QString* uri, const QString* status, bool restore)
+{
+    SyncedItem item;
+    if (uri != nullptr)
+        item.setName(*uri);
+    if (status != nullptr) {
+        const StatusAction* entry = findStatus(*status);
         item.setActionType(entry ? entry->action : -1);
         const int error = !entry ? 0 : restore ? entry->restoreError : entry->backupError;
         if (error != 0) {
@@ -287,8 +295,25 @@ void BackupStartEventParser::parseBackupInfo(Model model, const QDomElement& eve
 {
     if (kind != core::REQ_SYNC_ITEM)
         return;
-    QString status;
-    const SyncedItem item = readItem(event, false, status);
+    QString uri, status;
+    const bool hasUri = onlyDescendantText(event, QStringLiteral("uri"), uri);
+    const bool hasStatus = onlyDescendantText(event, QStringLiteral("status"), status);
+    backupItem(model, hasUri ? &uri : nullptr, hasStatus ? &status : nullptr);
+}
+
+void BackupStartEventParser::parseBackupItem(Model model, const ItemEvent& event)
+{
+    if (model.isNull())
+        return;
+    QString uri, status;
+    const bool hasUri = event.only(QLatin1String("uri"), uri);
+    const bool hasStatus = event.only(QLatin1String("status"), status);
+    backupItem(model, hasUri ? &uri : nullptr, hasStatus ? &status : nullptr);
+}
+
+void BackupStartEventParser::backupItem(const Model& model, const QString* uri, const QString* status)
+{
+    const SyncedItem item = readItem(uri, status, false);
     if (item.getActionType() == -1) {
         model->setNewProgession(1, syncType_);
         return;

@@ -86,6 +86,9 @@
 class QDomElement;
 
 namespace qx {
+namespace parser {
+class ItemEvent;
+}
 namespace model {
 class BackupMailerRestoreProgressModel;
 }
@@ -105,6 +108,9 @@ class BackupStartEventParser {
     static void parsePreSyncInfo(Model model, const QDomElement& event, core::lastRequestType_t kind);
     static void parseBackupStatus(Model model, const QDomElement& event, core::lastRequestType_t kind);
     static void parseBackupInfo(Model model, const QDomElement& event, core::lastRequestType_t kind);
+    // A "sync_item" as the poller's quick reading gives it (ItemEvent): what
+    // parseEvent does with the same event as a DOM element.
+    static void parseBackupItem(Model model, const ItemEvent& event);
     static void parseRestoreBegin(Model model, const QDomElement& event, core::lastRequestType_t kind);
     static void parseRestoreInfo(Model model, const QDomElement& event, core::lastRequestType_t kind);
     static void parseRestoreFile(Model model, const QDomElement& event, core::lastRequestType_t kind);
@@ -143,6 +149,10 @@ class BackupStartEventParser {
     // and kind; status = the status word ("" without one). A full-disk line
     // counts in the run's full-disk count.
     static model::SyncedItem readItem(const QDomElement& event, bool restore, QString& status);
+    // The same from the event's only "uri" and only "status" (null: the
+    // event has none, or more than one).
+    static model::SyncedItem readItem(const QString* uri, const QString* status, bool restore);
+    static void backupItem(const Model& model, const QString* uri, const QString* status);
     // Logs an item of the current run: replaces the top line when it
     // repeats the previous item's name, else adds one; true when it replaced.
     static bool logItem(const Model& model, const model::SyncedItem& item, model::SSEP_syncType_t kind);

@@ -107,35 +107,7 @@ Line EventParser::parse(const QDomElement& event, core::lastRequestType_t kind)
         return makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
                         tr("QT_BACKUP_BCKP_EVENTLOGGER_MESSAGE_PRESYNC_BEGIN"), uri);
     case core::REQ_SYNC_ITEM:
-        if (isOneOf(status, {"BACKEDUP", "UPDATED", "MOVED"})) {
-            tools::OstrikLog::log(QStringLiteral("Backuped: ") + uri);
-            localizeIfNeeded();
-            return markedItemLine(
-                makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::LOCAL_TYPE, backedupS_, uri));
-        }
-        if (status == QLatin1String("ERROR")) {
-            isError_ = true;
-            tools::OstrikLog::log(QStringLiteral("Error: unverifiable source file, not backuped: ") + uri);
-            return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
-                            tr("BCKP_BACKUP_PANEL_STATUS_ERROR"), uri);
-        }
-        if (status == QLatin1String("ERROR_DISK_FULL")) {
-            isError_ = true;
-            tools::OstrikLog::log(QStringLiteral("Error: diskfull: ") + uri);
-            return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
-                            tr("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL"), uri);
-        }
-        if (status == QLatin1String("ERROR_HASH")) {
-            tools::OstrikLog::log(QStringLiteral("Error: invalid hash, retrying... ") + uri);
-            return Line();
-        }
-        if (status == QLatin1String("ERROR_HASH_EXCEEDED")) {
-            tools::OstrikLog::log(QStringLiteral("Error: destination copy not verifiable: ") + uri);
-            isError_ = true;
-            return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
-                            tr("QT_BCKP_HASH_ERROR"), uri);
-        }
-        return Line();
+        return parseBackupItem(status, uri);
     case core::REQ_SYNC_END:
         return endOfBackup(status, uri);
     case core::REQ_ONLINE_BACKUP_BEGIN:
@@ -195,6 +167,39 @@ Line EventParser::parse(const QDomElement& event, core::lastRequestType_t kind)
     default:
         return Line();
     }
+}
+
+Line EventParser::parseBackupItem(const QString& status, const QString& uri)
+{
+    if (isOneOf(status, {"BACKEDUP", "UPDATED", "MOVED"})) {
+        tools::OstrikLog::log(QStringLiteral("Backuped: ") + uri);
+        localizeIfNeeded();
+        return markedItemLine(
+            makeLine(EventLoggerItemModel::INFO_LEVEL, EventLoggerItemModel::LOCAL_TYPE, backedupS_, uri));
+    }
+    if (status == QLatin1String("ERROR")) {
+        isError_ = true;
+        tools::OstrikLog::log(QStringLiteral("Error: unverifiable source file, not backuped: ") + uri);
+        return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
+                        tr("BCKP_BACKUP_PANEL_STATUS_ERROR"), uri);
+    }
+    if (status == QLatin1String("ERROR_DISK_FULL")) {
+        isError_ = true;
+        tools::OstrikLog::log(QStringLiteral("Error: diskfull: ") + uri);
+        return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
+                        tr("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL"), uri);
+    }
+    if (status == QLatin1String("ERROR_HASH")) {
+        tools::OstrikLog::log(QStringLiteral("Error: invalid hash, retrying... ") + uri);
+        return Line();
+    }
+    if (status == QLatin1String("ERROR_HASH_EXCEEDED")) {
+        tools::OstrikLog::log(QStringLiteral("Error: destination copy not verifiable: ") + uri);
+        isError_ = true;
+        return makeLine(EventLoggerItemModel::ERROR_LEVEL, EventLoggerItemModel::LOCAL_TYPE,
+                        tr("QT_BCKP_HASH_ERROR"), uri);
+    }
+    return Line();
 }
 
 Line EventParser::endOfBackup(const QString& status, const QString& uri)

@@ -78,6 +78,9 @@ class EventParser {
 
     // The line of the event; null when it gives none.
     static QSharedPointer<model::EventLoggerItemModel> parse(const QDomElement& event, core::lastRequestType_t kind);
+    // The line of a "sync_item" of that status and uri (its first "status"
+    // and "uri"), as parse gives it.
+    static QSharedPointer<model::EventLoggerItemModel> parseBackupItem(const QString& status, const QString& uri);
     // The item a mail program's log entry names (log/action/item): the name
     // of a folder or file, the modification date of a note (seconds since
     // 1970 UTC, written for the interface language; empty when it is not a

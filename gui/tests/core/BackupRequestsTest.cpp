@@ -13,12 +13,15 @@
 #include "core/DesktopSettings.h"
 #include "core/InstallPathSingleton.h"
 #include "fakeengine/FakeEngine.h"
+#include "model/EventLoggerModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/RestoreModel.h"
 #include "model/SyncLogModel.h"
 #include "model/SyncMailOptionsModel.h"
 #include "model/SyncStartModel.h"
 #include "parser/BackupStartEventParser.h"
+#include "parser/EventParser.h"
+#include "parser/ItemEventReader.h"
 
 #include <QAbstractItemModelTester>
 #include <QDomDocument>
@@ -116,6 +119,21 @@ QStringList logLines()
     return lines;
 }
 
+// Every line of both event logs: level, message, data and kind (not the
+// date), newest first.
+QStringList eventLogLines()
+{
+    QStringList lines;
+    for (const auto& log : {ModelLazyFactory::getLocalEventLoggerModel(), ModelLazyFactory::getOnlineEventLoggerModel()})
+        for (int row = 0; row < log->rowCount(); ++row) {
+            QStringList fields;
+            for (int column : {0, 1, 2, 4})
+                fields << log->data(log->index(row, column)).toString();
+            lines << fields.join("|");
+        }
+    return lines;
+}
+
 QStringList ticks(const char* fixture)
 {
     const QStringList result = qx::test::fixtureTicks(QString::fromLatin1(fixture));
@@ -155,6 +173,8 @@ class BackupRequestsTest : public QObject {
     void stopWaitsForTheEnginesEnd();
     void backupSignalOrder();
     void aTickShowsItsLinesInOneInsertion();
+    void quickReadingHandlesWhatTheDomHandles_data();
+    void quickReadingHandlesWhatTheDomHandles();
     void backupWithAMailProgram();
     void fullDiskOncePerRunWithThisRunsCount();
     void vaultEndsAtOnce();
@@ -352,6 +372,103 @@ void BackupRequestsTest::aTickShowsItsLinesInOneInsertion()
     QCOMPARE(batched, logLines());
     QCOMPARE(batched.first(), QString("/home/u/f399|258|0"));
     QCOMPARE(batched.at(151), QString("/home/u/f248|257|0"));
+}
+
+void BackupRequestsTest::quickReadingHandlesWhatTheDomHandles_data()
+{
+    QTest::addColumn<QStringList>("ticks");
+    // Whether the quick reading takes each tick.
+    QTest::addColumn<QList<bool> >("quick");
+    const auto events = [](const QString& body) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<events>\n" + body + "</events>\n";
+    };
+    const auto item = [](const QString& status, const QString& uri) {
+        return QString("    <event type=\"sync_item\">\n        <id>HPFS:%2/</id>\n        <status>%1</status>\n"
+                       "        <uri>%2</uri>\n        <dataSize>7</dataSize>\n    </event>\n")
+            .arg(status, uri);
+    };
+    const QString begin = events("<event type=\"presync_begin\"/><event type=\"presync_info\"><count>30</count>"
+                                 "</event><event type=\"presync_end\"/><event type=\"sync_begin\"/>");
+    const QString end = events("<event type=\"sync_end\"><status>COMPLETE</status></event>");
+    QString statuses;
+    for (const char* status : {"BACKEDUP", "UPDATED", "MOVED", "BACKINGUP", "ERROR", "ERROR_HASH",
+                               "ERROR_HASH_EXCEEDED", "NOP", "DELETED", "SOMETHING_ELSE"})
+        statuses += item(status, QString("/home/u/") + status);
+    // Being backed up, then done: the second line replaces the first.
+    statuses += item("BACKINGUP", "/home/u/big") + item("BACKEDUP", "/home/u/big");
+    statuses += "<event type=\"sync_item\"><uri>/home/u/no status</uri></event>";
+    statuses += "<event type=\"sync_item\"><status>BACKEDUP</status><status>UPDATED</status><uri>/home/u/two</uri>"
+                "</event>";
+    QTest::newRow("statuses") << QStringList({begin, events(statuses), end}) << QList<bool>({false, true, false});
+    QTest::newRow("disk full") << QStringList({begin, events(item("BACKEDUP", "/home/u/a") +
+                                                            item("ERROR_DISK_FULL", "/home/u/b") +
+                                                            item("ERROR_DISK_FULL", "/home/u/c")),
+                                               end})
+                               << QList<bool>({false, true, false});
+    QTest::newRow("odd characters")
+        << QStringList({begin,
+                        events(item("BACKEDUP", "/home/u/a &amp; b &lt;c&gt; &quot;q&quot; &#233;&#x4E2D;") +
+                               item("BACKEDUP", "  /home/u/спутник 日本  ") + item("UPDATED", "") +
+                               "<event type=\"sync_item\"><status>MOVED</status><uri/></event>" +
+                               "<event type=\"sync_item\"><status>MOVED</status><uri>/x</uri><uri>/y</uri></event>"),
+                        end})
+        << QList<bool>({false, true, false});
+    // Online and restore items go through the DOM, items after them too
+    // when they share the tick.
+    QTest::newRow("with an online item and restored items")
+        << QStringList({begin,
+                        events(item("BACKEDUP", "/home/u/a") +
+                               "<event type=\"online_backup_item_event\"><status>BACKEDUP</status>"
+                               "<uri>/home/u/online</uri></event>"
+                               "<event type=\"fs_event\"><status>COPIED</status><uri>/home/u/restored</uri></event>"
+                               "<event type=\"fs_event\"><status>NOT_COPIED</status><uri>/home/u/r2</uri></event>" +
+                               item("UPDATED", "/home/u/b")),
+                        events(item("BACKEDUP", "/home/u/c")), end})
+        << QList<bool>({false, false, true, false});
+    // Items of a run the engine started by itself (live backup).
+    QTest::newRow("live backup") << QStringList({events(item("BACKEDUP", "/home/u/live") +
+                                                        item("UPDATED", "/home/u/live2"))})
+                                 << QList<bool>({true});
+}
+
+// The same ticks handled through the quick reading and through the DOM (a
+// dispatch watcher asks for the DOM elements) leave the same lines, signals,
+// progress steps and event log lines, in the same order.
+void BackupRequestsTest::quickReadingHandlesWhatTheDomHandles()
+{
+    QFETCH(QStringList, ticks);
+    QFETCH(QList<bool>, quick);
+    for (int i = 0; i < ticks.size(); ++i) {
+        QVector<qx::parser::ItemEvent> items;
+        QCOMPARE(qx::parser::readItemEvents(ticks.at(i), items), quick.at(i));
+    }
+    const auto c = controller();
+    const bool started = QByteArray(QTest::currentDataTag()) != "live backup";
+    const auto run = [&](bool throughTheDom) {
+        ModelLazyFactory::getSyncLogModel()->clear();
+        ModelLazyFactory::getLocalEventLoggerModel()->clear();
+        ModelLazyFactory::getOnlineEventLoggerModel()->clear();
+        qx::parser::BackupStartEventParser::resetForTesting();
+        qx::parser::EventParser::resetForTesting();
+        BackupActionController::watchDispatchForTesting(
+            throughTheDom ? [](const QDomElement&, lastRequestType_t) {} : BackupActionController::DispatchWatcher());
+        QStringList out;
+        {
+            Timeline timeline(c.data(), model_.data(), true);
+            if (started)
+                c->startSync(model_);
+            qx::test::replay(*c, ticks);
+            out << timeline.lines() << "--" << logLines() << "--" << eventLogLines();
+        }
+        BackupActionController::watchDispatchForTesting(nullptr);
+        return out;
+    };
+    const QStringList quickly = run(false);
+    const QStringList throughTheDom = run(true);
+    QCOMPARE(quickly, throughTheDom);
+    // Something was shown.
+    QVERIFY(quickly.indexOf("--") < quickly.lastIndexOf("--") - 1 || !started);
+    QVERIFY(quickly.size() > quickly.lastIndexOf("--") + 1);
 }
 
 void BackupRequestsTest::backupWithAMailProgram()

@@ -286,6 +286,8 @@ struct State {
     std::map<std::string, std::wstring> buffers;
     ErrorChannelState backup, application;
     std::deque<std::wstring> events;
+    // Events documents made by renderEventsAhead, answered first.
+    std::deque<std::wstring> rendered;
     std::vector<Call> calls;
     const wchar_t* const empty = L"";
 
@@ -371,19 +373,9 @@ std::wstring envText(const char* name, const std::wstring& otherwise)
     return value && *value ? widenAscii(value) : otherwise;
 }
 
-// The events waiting, drained `count` at a time into one events document.
-Answer drainEvents(const Call& call)
+// The events document of `taken`, as the engine indents it.
+std::wstring eventsDocument(const std::vector<std::wstring>& taken)
 {
-    const unsigned long count = std::wcstoul(call.args.at(0).c_str(), nullptr, 10);
-    std::vector<std::wstring> taken;
-    {
-        State& s = state();
-        std::lock_guard<std::mutex> lock(s.mutex);
-        while (taken.size() < count && !s.events.empty()) {
-            taken.push_back(s.events.front());
-            s.events.pop_front();
-        }
-    }
     if (taken.empty())
         return std::wstring(kEventDeclaration) + L"<events />\n";
     // Built in place: a benchmark drains thousands of events a tick, and
@@ -408,7 +400,38 @@ Answer drainEvents(const Call& call)
         }
     }
     document += L"</events>\n";
-    return Answer(std::move(document));
+    return document;
+}
+
+// Up to `count` of the queued events, oldest first (the caller holds the
+// state's lock).
+std::vector<std::wstring> takeEvents(State& s, unsigned long count)
+{
+    std::vector<std::wstring> taken;
+    while (taken.size() < count && !s.events.empty()) {
+        taken.push_back(std::move(s.events.front()));
+        s.events.pop_front();
+    }
+    return taken;
+}
+
+// The events waiting, drained `count` at a time into one events document;
+// documents rendered ahead come first.
+Answer drainEvents(const Call& call)
+{
+    const unsigned long count = std::wcstoul(call.args.at(0).c_str(), nullptr, 10);
+    std::vector<std::wstring> taken;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (!s.rendered.empty()) {
+            std::wstring document = std::move(s.rendered.front());
+            s.rendered.pop_front();
+            return Answer(std::move(document));
+        }
+        taken = takeEvents(s, count);
+    }
+    return Answer(eventsDocument(taken));
 }
 
 std::map<std::string, Script> defaultScripts()
@@ -578,6 +601,7 @@ void reset()
         s.backup.clear();
         s.application.clear();
         s.events.clear();
+        s.rendered.clear();
         s.calls.clear();
     }
     std::lock_guard<std::mutex> lock(s.callbackMutex);
@@ -622,6 +646,20 @@ void pushEvent(const std::wstring& eventElement)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.events.push_back(eventElement);
+}
+
+void renderEventsAhead(unsigned long count)
+{
+    std::vector<std::wstring> taken;
+    {
+        State& s = state();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        taken = takeEvents(s, count);
+    }
+    std::wstring document = eventsDocument(taken);
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.rendered.push_back(std::move(document));
 }
 
 std::size_t queuedEvents()

@@ -93,6 +93,11 @@ std::vector<std::string> exportedNames();
 // Queues one event element (such as <event type="engine_started" />) for
 // qxBackup_GetEvents.
 void pushEvent(const std::wstring& eventElement);
+// Drains up to `count` queued events into the events document that the next
+// qxBackup_GetEvents answers (before any other), made now: a benchmark
+// renders its answers outside the part it times. queuedEvents() no longer
+// counts them.
+void renderEventsAhead(unsigned long count);
 std::size_t queuedEvents();
 
 // Makes an error pending on a channel, as a failed engine call would.

@@ -22,6 +22,9 @@
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 
@@ -116,6 +119,46 @@ class SyncLogWidgetTest : public QObject {
         QCOMPARE(window.fileProgressLabel()->text(), QString("T(QT_BACKUP_BCKP_BACKUP_IN_PROGRESS)"));
         QVERIFY(!part<QFrame>(window, "progessTextWidget")); // product line 1 has no count line
         QVERIFY(!window.progressGrid());
+    }
+
+    // The list keeps nothing per row: every row has a table's row height,
+    // a point and the row drawn there agree, the newest line is on top and
+    // the scroll bar steps by whole rows down to the oldest.
+    void listRowsByTheirNumber()
+    {
+        qx::view::SyncLogView view;
+        view.resize(600, 10 * 31 + 5);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        log->beginBatch();
+        for (int i = 0; i < 1000; ++i)
+            model->addItemSynced(line(QString("/f%1").arg(i)), qx::model::SSEP_FILES);
+        log->endBatch();
+        QCOMPARE(view.model()->rowCount(), 1000);
+        QTableView table;
+        QCOMPARE(view.rowHeight(), table.verticalHeader()->defaultSectionSize());
+        const int height = view.rowHeight();
+        const int shown = view.viewport()->height() / height;
+        QVERIFY(shown >= 1);
+        QCOMPARE(view.verticalScrollBar()->maximum(), 1000 - shown);
+        QCOMPARE(view.indexAt(QPoint(view.columnWidth(0) + 5, 1)).data().toString(), QString("/f999"));
+        for (int row : {0, 1, shown - 1}) {
+            const QModelIndex index = view.model()->index(row, 2);
+            const QRect rect = view.visualRect(index);
+            QCOMPARE(rect.top(), row * height);
+            QCOMPARE(rect.height(), height);
+            QCOMPARE(view.indexAt(rect.center()), index);
+        }
+        // The last column reaches the list's right edge (the header lays
+        // its sections out from the event loop, as a table's does).
+        QTRY_COMPARE(view.columnWidth(0) + view.columnWidth(1) + view.columnWidth(2), view.viewport()->width());
+        QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+        view.scrollTo(view.model()->index(999, 2));
+        QCOMPARE(view.verticalScrollBar()->value(), 1000 - shown);
+        QCOMPARE(view.indexAt(QPoint(view.columnWidth(0) + 5, (shown - 1) * height + 1)).data().toString(),
+                 QString("/f0"));
+        log->clear();
+        QCOMPARE(view.verticalScrollBar()->maximum(), 0);
     }
 
     // Running: bars, the table with its lines, the animation gone for good.

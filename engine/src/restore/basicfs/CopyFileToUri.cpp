@@ -104,14 +104,15 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
                                             TargetFolders* folders)
 {
     const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
-    std::shared_ptr<qx::dao::IInputStream> input;
-    if (method == READING_STREAM)
-        input = driver->newInputStream(fileDao.getRealUri(file));
     // The copy in the mirror, or the stored file of an enciphered one, keeps
-    // the source's mode where the device keeps modes.
+    // the source's mode where the device keeps modes. Its look-up (in a
+    // catalogue, a query) is made once.
     const path stored = method == FILE_COPY ? file->getFullPath()
                         : method == READING_STREAM ? fileDao.getRealUri(file)
                                                    : path();
+    std::shared_ptr<qx::dao::IInputStream> input;
+    if (method == READING_STREAM)
+        input = driver->newInputStream(stored);
     if (method == FILE_COPY) {
         // Opened once: its status gives the mode, and the copy reads it.
         const int in = ::open(stored.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
@@ -131,7 +132,12 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
         finish(writer, times);
         return writer.written();
     }
-    TargetFileWriter writer(root, target, restoredMode(stored, false), folders);
+    // A stream that tells the content's status (a catalogue's: the row's
+    // times, the stored file's mode) spares the mode's and the times' look-ups.
+    const struct stat* const status =
+        method == READING_STREAM && times == file ? input->openedStatus() : nullptr;
+    TargetFileWriter writer(root, target, status ? restoredMode(stored, *status, false) : restoredMode(stored, false),
+                            folders);
     if (method == READING_STREAM) {
         // One block per restoring thread: a fresh one per file was zeroed
         // and freed for every small file.
@@ -144,6 +150,11 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
         }
     } else {
         driver->writeToOutputStream(path(file->getUri()), writer.outputStream());
+    }
+    if (status) {
+        writer.setTimes(status->st_mtim.tv_sec, status->st_atim.tv_sec);
+        writer.commit();
+        return writer.written();
     }
     finish(writer, times);
     return writer.written();

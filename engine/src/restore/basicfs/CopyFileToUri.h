@@ -69,7 +69,9 @@ class CopyFileToUri : public AbstractCopyAction {
     static Method methodFor(bool directCopy, bool streaming, bool streamUser);
     // Writes the stored content of `file` (a file of `dao`) at `target` by
     // the method, through a temporary renamed over the target; the times
-    // come from `times` (skipped when empty); the folder is reached through
+    // come from `times` (skipped when empty), or, when `times` is the file
+    // itself and its reading stream tells the content's status (a
+    // catalogue's), from that status with the mode; the folder is reached through
     // `folders` when given. The bytes written.
     static std::uint64_t restoreContent(qx::filedao::IFileDao& dao, const std::shared_ptr<qx::filedao::File>& file,
                                         Method method, const path& root, const path& target,
