@@ -229,14 +229,9 @@ std::list<std::string> DeviceFileDao::readChildren(std::shared_ptr<qx::filedao::
     return children;
 }
 
-bool DeviceFileDao::listChildren(const std::shared_ptr<qx::filedao::Folder>& folder,
-                                 std::vector<ListedChild>& children, std::vector<std::size_t>& idOrder) const
+void DeviceFileDao::listedChildrenJudged(const std::shared_ptr<qx::filedao::Folder>& folder) const
 {
-    Lock lock(getMutex());
-    if (!DiskFileDao::listChildren(folder, children, idOrder))
-        return false;
     removeLeftoversIn(folder->getFullPath());
-    return true;
 }
 
 bool DeviceFileDao::joinsIdsInFolders() const

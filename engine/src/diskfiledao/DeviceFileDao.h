@@ -82,9 +82,9 @@ class DeviceFileDao : public DiskFileDao {
     using DiskFileDao::readChildren;
     std::list<std::string> readChildren(std::shared_ptr<RootItem> root) const override;
     std::list<std::string> readChildren(std::shared_ptr<qx::filedao::Folder> folder) const override;
-    // As the reading of the folder: its leftovers go once it was listed.
-    bool listChildren(const std::shared_ptr<qx::filedao::Folder>& folder, std::vector<ListedChild>& children,
-                      std::vector<std::size_t>& idOrder) const override;
+    // As the reading of the folder: the leftovers its entries showed go
+    // once they were judged.
+    void listedChildrenJudged(const std::shared_ptr<qx::filedao::Folder>& folder) const override;
     path makeDaoPath(const path& hostPath) const override;
     path unMakeDaoPath(const path& daoPath) const override;
 

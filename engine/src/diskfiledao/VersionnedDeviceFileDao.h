@@ -169,7 +169,7 @@ class VersionnedDeviceFileDao : public DeviceFileDao {
     // The device's rule, as long as no copy's postfix is cut off the names.
     bool joinsIdsInFolders() const override;
     // This class itself, not a subclass (its leftovers go as its readings
-    // remove them, see DeviceFileDao::listChildren).
+    // remove them, see DeviceFileDao::listedChildrenJudged).
     bool readsFoldersAsListed() const override;
 
   private:

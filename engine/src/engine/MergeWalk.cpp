@@ -194,7 +194,7 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
 {
     using qx::filedao::AbstractFileDao;
     const std::vector<AbstractFileDao::ListedChild>& mirror = folders.mirror;
-    const std::vector<AbstractFileDao::ListedChild>& computer = folders.computer;
+    std::vector<AbstractFileDao::ListedChild>& computer = folders.computer;
     const auto& hostWalk = folders.hostWalk;
     const auto& snapshotWalk = folders.snapshotWalk;
     const auto& hostFolder = folders.hostFolder;
@@ -207,7 +207,7 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
     const std::vector<std::size_t>& computerOrder = folders.computerOrder;
     for (std::size_t m = 0, c = 0; m < mirrorOrder.size() && c < computerOrder.size();) {
         const AbstractFileDao::ListedChild& copy = mirror[mirrorOrder[m]];
-        const AbstractFileDao::ListedChild& file = computer[computerOrder[c]];
+        AbstractFileDao::ListedChild& file = computer[computerOrder[c]];
         const int order = copy.id.compare(file.id);
         if (order < 0) {
             ++m;
@@ -227,7 +227,8 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
                                            [] { return false; })) {
                 mirrorPaired[mirrorOrder[m]] = true;
                 computerPaired[computerOrder[c]] = true;
-                unchanged.push_back(UnchangedPair{file.id, file.entry.path.string(), mine.size});
+                // Nothing else reads a paired entry: its texts move on.
+                unchanged.push_back(UnchangedPair{std::move(file.id), file.entry.path.string(), mine.size});
             }
         }
         ++m;
@@ -244,6 +245,8 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
         if (!computerPaired[i])
             if (const auto child = m_hostFiles->makeListedChild(hostFolder, computer[i]))
                 computerItems.push_back(child);
+    m_snapshotFiles->listedChildrenJudged(snapshotFolder);
+    m_hostFiles->listedChildrenJudged(hostFolder);
     snapshotWalk->stepPastWith(mirrorItems);
     standOnNext(m_snapshot);
     hostWalk->stepPastWith(computerItems);

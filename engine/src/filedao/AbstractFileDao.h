@@ -329,6 +329,10 @@ class AbstractFileDao : public IFileDao {
     // exactly the size and times the listing gave (times the items keep as
     // numbers): what a walk may compare from the records.
     bool isListedPlainFile(const ListedChild& child) const;
+    // Told once the caller of listChildren judged and made what it needed of
+    // the folder's entries: what a reading does after its items (a store's
+    // clean-up of what they showed) is done now. Nothing by default.
+    virtual void listedChildrenJudged(const std::shared_ptr<Folder>& folder) const { (void)folder; }
 
     // The DAO's lock, for subclasses that must hold it themselves.
     std::recursive_mutex& getMutex() const { return m_mutex; }

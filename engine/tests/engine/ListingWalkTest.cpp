@@ -6,6 +6,7 @@
 #include "diskfiledao/VersionnedDeviceFileDao.h"
 #include "engine/MergeWalk.h"
 #include "filedao/File.h"
+#include "filedao/PartialFileName.h"
 #include "support/RuleOver.h"
 #include "support/Sandbox.h"
 
@@ -134,8 +135,27 @@ TEST(ListingWalk, HandsOutWithoutItemsExactlyThePairsTheItemsFindOfTheSameAge)
     makeTimedFile(source + "/kind/inside", "abc", kStart);
     makeTimedFile(mirror + "/kind", "abc", kStart);
 
+    // Copies a stopped copy left behind go as the folders are read.
+    const std::vector<std::string> leftovers = {
+        qx::filedao::PartialFileName::make(mirror + "/same").string(),
+        qx::filedao::PartialFileName::make(mirror + "/sub/inner").string()};
+    const auto leaveCopies = [&leftovers] {
+        for (const std::string& leftover : leftovers)
+            makeTimedFile(leftover, "ab", kStart);
+    };
+    const auto copiesLeft = [&leftovers] {
+        int left = 0;
+        for (const std::string& leftover : leftovers)
+            left += boost::filesystem::exists(leftover) ? 1 : 0;
+        return left;
+    };
+
+    leaveCopies();
     Walked items = walk(source, profile, false);
+    EXPECT_EQ(0, copiesLeft());
+    leaveCopies();
     const Walked listings = walk(source, profile, true);
+    EXPECT_EQ(0, copiesLeft());
     // Every pair of the same age by its items is one the listings show so.
     for (Step& step : items.steps) {
         EXPECT_NE("pair", step.sides);
