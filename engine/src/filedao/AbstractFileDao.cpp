@@ -87,6 +87,8 @@ bool AbstractFileDao::useTarget() const
 void AbstractFileDao::setNonTargetablePaths(const std::list<path>& paths)
 {
     m_nonTargetablePaths = paths;
+    std::lock_guard<std::mutex> lock(m_exclusionsMutex);
+    m_exclusionsForFiles.reset();
 }
 
 std::string AbstractFileDao::getFullId(const std::string& id) const
@@ -434,13 +436,50 @@ bool AbstractFileDao::JudgedByListing::covers(const path& file)
 bool AbstractFileDao::isTargetableFolder(const path& fullPath) const
 {
     const std::shared_ptr<IFileOperator> op = getFileOperator();
-    // The listing examined the entry itself with the same rule a moment ago.
-    if (!JudgedByListing::covers(fullPath) && !op->isPathTargetable(fullPath))
+    // The listing examined the entry itself with the same rule a moment ago,
+    // and found it a file.
+    const bool listedFile = JudgedByListing::covers(fullPath);
+    if (!listedFile && !op->isPathTargetable(fullPath))
         return false;
-    for (const path& excluded : m_nonTargetablePaths)
+    if (!listedFile) {
+        for (const path& excluded : m_nonTargetablePaths)
+            if (op->isPathEquivalent(fullPath, excluded))
+                return false;
+        return true;
+    }
+    // A file is never the same as a folder: it is compared only with the
+    // paths that are not folders (the paths are folders, the data folder and
+    // a profile's, so a walk no longer stats every file's path against them).
+    const std::shared_ptr<const std::list<path>> notFolders = exclusionsForFiles(op);
+    for (const path& excluded : *notFolders)
         if (op->isPathEquivalent(fullPath, excluded))
             return false;
     return true;
+}
+
+std::shared_ptr<const std::list<AbstractFileDao::path>>
+AbstractFileDao::exclusionsForFiles(const std::shared_ptr<const IFileOperator>& op) const
+{
+    std::lock_guard<std::mutex> lock(m_exclusionsMutex);
+    // Asked of the operator that compares, once: asked at the first file a
+    // walk lists, when the store is open (never earlier, which would open a
+    // catalogue before its run).
+    if (m_exclusionsForFiles && m_exclusionsJudgedBy == op)
+        return m_exclusionsForFiles;
+    auto notFolders = std::make_shared<std::list<path>>();
+    for (const path& excluded : m_nonTargetablePaths) {
+        bool folder = false;
+        try {
+            folder = op->isDirectory(excluded);
+        } catch (const std::exception&) {
+            // Not there (or not to be looked at): compared as before.
+        }
+        if (!folder)
+            notFolders->push_back(excluded);
+    }
+    m_exclusionsForFiles = std::move(notFolders);
+    m_exclusionsJudgedBy = op;
+    return m_exclusionsForFiles;
 }
 
 bool AbstractFileDao::isTargetableFile(const path& fullPath) const

@@ -334,6 +334,11 @@ class AbstractFileDao : public IFileDao {
     // clean-up of what they showed) is done now. Nothing by default.
     virtual void listedChildrenJudged(const std::shared_ptr<Folder>& folder) const { (void)folder; }
 
+    // The non-targetable paths a listed file may be the same file as (see
+    // isTargetableFolder), judged by op once.
+    std::shared_ptr<const std::list<path>>
+    exclusionsForFiles(const std::shared_ptr<const IFileOperator>& op) const;
+
     // The DAO's lock, for subclasses that must hold it themselves.
     std::recursive_mutex& getMutex() const { return m_mutex; }
 
@@ -392,6 +397,12 @@ class AbstractFileDao : public IFileDao {
     const std::shared_ptr<const qx::options::SyncRule> m_syncRule;
     mutable Repository m_repository;
     std::list<path> m_nonTargetablePaths;
+    // Those of them that were no folder as the operator that judged them saw
+    // them: what a listed file is compared with. Guarded by
+    // m_exclusionsMutex (the target tests take no DAO lock).
+    mutable std::mutex m_exclusionsMutex;
+    mutable std::shared_ptr<const std::list<path>> m_exclusionsForFiles;
+    mutable std::shared_ptr<const IFileOperator> m_exclusionsJudgedBy;
     const bool m_filterByTargets;
     mutable std::atomic<bool> m_interrupted;
     std::atomic<bool> m_stopped;

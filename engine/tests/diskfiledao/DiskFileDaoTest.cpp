@@ -127,6 +127,29 @@ TEST(DiskFileDaos, TheComputerWalksWhatTheRuleIncludesTheMirrorEverything)
     EXPECT_TRUE(enciphered.getCypher());
 }
 
+TEST(DiskFileDaos, ANonTargetablePathIsLeftOutWhetherAFolderOrAFile)
+{
+    // The data folder and a profile's folder are what the application leaves
+    // out; a file given so is left out too, and so is another name of it.
+    TempDir t;
+    makeFolders(t / "h/data/inner");
+    writeFile(t / "h/data/inner/x", "x");
+    writeFile(t / "h/a", "a");
+    writeFile(t / "h/odd", "odd");
+    ASSERT_EQ(0, ::link((t / "h/odd").c_str(), (t / "h/same").c_str()));
+    writeFile(t / "h/z", "z");
+    auto rule = ruleIncluding({t / "h"});
+    HostFileDao host(L"HPFS", rule, false, false);
+    host.setNonTargetablePaths({P(t / "h/data"), P(t / "h/odd"), P(t / "h/not-yet")});
+    const std::string prefix = idOfComputerPath(t / "h");
+    EXPECT_EQ(" a/ z/ ", walk(host, prefix));
+    // A path that was not there when the walk began is still compared.
+    writeFile(t / "h/not-yet", "late");
+    HostFileDao again(L"HPFS", rule, false, false);
+    again.setNonTargetablePaths({P(t / "h/data"), P(t / "h/odd"), P(t / "h/not-yet")});
+    EXPECT_EQ(" a/ z/ ", walk(again, prefix));
+}
+
 namespace {
 
 // Names fold (for ids) below one folder, as on a FAT key mounted there.
