@@ -12,8 +12,9 @@
 //      p95 tick: program ... us, peer ... us
 // 2. One tick of 250 events once the list holds 25,000, 250,000 and
 //    1,000,000 lines (QX_BENCH_PROGRESS_SIZES; the list filled untimed in
-//    one insertion), QX_BENCH_PROGRESS_SIZE_TICKS (40) ticks each, the
-//    machine's processor printed; goal: the last size's tick at most 1.5
+//    one insertion), QX_BENCH_PROGRESS_SIZE_TICKS (40) ticks each, in
+//    QX_BENCH_PROGRESS_SIZE_ROUNDS (3) rounds, the list emptied before each,
+//    the machine's processor printed; goal: the last size's tick at most 1.5
 //    times the first's, and at most 10 ms on the figures table's machine:
 //      tick (250 sync_item) at 25000 lines: median ... ms, p95 ... ms
 //      ratio tick at 1000000 lines / at 25000 lines = ...
@@ -156,27 +157,43 @@ void fillListTo(long lines)
     QCoreApplication::processEvents();
 }
 
-// Part 2.
+// Part 2. The sizes are taken in rounds (the list emptied before each), so
+// that a change of the machine's pace during the run weighs on every size
+// alike; each size's median is that of its ticks of every round.
 void ticksBySize()
 {
     const QList<long> sizes = sizesFrom("QX_BENCH_PROGRESS_SIZES", "25000,250000,1000000");
     const int ticks = std::max(1, std::atoi(qx::bench::env("QX_BENCH_PROGRESS_SIZE_TICKS", "40").c_str()));
+    const int rounds = std::max(1, std::atoi(qx::bench::env("QX_BENCH_PROGRESS_SIZE_ROUNDS", "3").c_str()));
     std::printf("processor: %s\n", qx::bench::processorName().c_str());
+    const auto log = qx::model::ModelLazyFactory::getSyncLogModel();
     // A run under way (its begin would empty the list).
     qx::core::BackupActionController::getInstance()->startSync(qx::model::ModelLazyFactory::getSyncStartModel());
-    std::vector<double> medians;
-    for (const long size : sizes) {
-        fillListTo(size);
-        std::vector<double> times;
-        for (int t = 0; t < ticks; ++t) {
-            fillProgramTick();
-            times.push_back(qx::bench::seconds(programTick));
-            qx::fake::clearCalls();
+    std::vector<std::vector<double>> times(static_cast<std::size_t>(sizes.size()));
+    for (int round = 1; round <= rounds; ++round) {
+        log->clear();
+        QCoreApplication::processEvents();
+        std::printf("round %d:", round);
+        for (int i = 0; i < sizes.size(); ++i) {
+            fillListTo(sizes[i]);
+            std::vector<double> own;
+            for (int t = 0; t < ticks; ++t) {
+                fillProgramTick();
+                own.push_back(qx::bench::seconds(programTick));
+                qx::fake::clearCalls();
+            }
+            times[static_cast<std::size_t>(i)].insert(times[static_cast<std::size_t>(i)].end(), own.begin(), own.end());
+            std::printf(" %ld lines %.2f ms;", sizes[i], qx::bench::quantile(own, 0.5) * 1e3);
         }
-        medians.push_back(qx::bench::quantile(times, 0.5));
-        std::printf("tick (%d sync_item) at %ld lines: median %.2f ms, p95 %.2f ms (%d ticks; load %s)\n", kEvents,
-                    size, medians.back() * 1e3, qx::bench::quantile(times, 0.95) * 1e3, ticks,
-                    qx::bench::loadAverage().c_str());
+        std::printf(" load %s\n", qx::bench::loadAverage().c_str());
+    }
+    std::vector<double> medians;
+    for (int i = 0; i < sizes.size(); ++i) {
+        const std::vector<double>& all = times[static_cast<std::size_t>(i)];
+        medians.push_back(qx::bench::quantile(all, 0.5));
+        std::printf("tick (%d sync_item) at %ld lines: median %.2f ms, p95 %.2f ms (%d ticks in %d rounds; load %s)\n",
+                    kEvents, sizes[i], medians.back() * 1e3, qx::bench::quantile(all, 0.95) * 1e3, ticks * rounds,
+                    rounds, qx::bench::loadAverage().c_str());
     }
     if (medians.size() > 1)
         std::printf("ratio tick at %ld lines / at %ld lines = %.2f   (goal: at most 1.5; load %s)\n", sizes.last(),
