@@ -34,7 +34,7 @@ using qx::tools::FileException;
 
 namespace {
 
-std::shared_ptr<IFileOperator> sourceOperatorOf(const std::shared_ptr<qx::dao::Conveyor>& conveyor)
+std::shared_ptr<IFileOperator> catalogSourceOperatorOf(const std::shared_ptr<qx::dao::Conveyor>& conveyor)
 {
     std::shared_ptr<IFileOperator> source =
         conveyor ? std::dynamic_pointer_cast<IFileOperator>(conveyor->getSourceDriver()) : nullptr;
@@ -356,7 +356,7 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
                                      const path& destination)
 {
     QX_LOG_FUNCTION(log);
-    const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    const std::shared_ptr<IFileOperator> sourceOperator = catalogSourceOperatorOf(conveyor);
     const path stored = newRowAndContent(destination);
     try {
         try {
@@ -396,7 +396,7 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
                                      const path& destination)
 {
     QX_LOG_FUNCTION(log);
-    const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
+    const std::shared_ptr<IFileOperator> sourceOperator = catalogSourceOperatorOf(conveyor);
     const unsigned int id = catalogIdOf(destination);
     log << "catalogue id " << id;
     const path stored = getPhysicalPathFromCatalogID(id);

@@ -1028,7 +1028,7 @@ std::wstring FileSystemTools::getSystemDiskId()
 namespace {
 
 // Wide paths below go through boost::filesystem, which must convert as UTF-8.
-InitWpath s_initWpath;
+InitWpath s_fileSystemToolsWpath;
 
 const char* const kSystemCertificateStore = "/etc/ssl/certs/ca-certificates.crt";
 const char* const kStagingName = ".tmp";
