@@ -35,7 +35,7 @@ public:
 
     std::string getFullId() const override
     {
-        return qx::tools::narrow(getDaoId().getId()) + ":" + getId();
+        return getDaoId().fullIdPrefix() + getId();
     }
     const DaoId& getDaoId() const override { return m_dao.getRootId(); }
     Dao& getDao() const override { return m_dao; }

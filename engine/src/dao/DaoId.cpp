@@ -9,6 +9,11 @@ namespace dao {
 
 DaoId::DaoId() = default;
 
+std::string DaoId::fullIdPrefix() const
+{
+    return qx::tools::narrow(m_id) + ":";
+}
+
 DaoId::DaoId(const std::string& utf8) : m_id(qx::tools::widen(utf8))
 {
     postcondition();

@@ -24,6 +24,8 @@ public:
     DaoId& operator=(const DaoId& other);
 
     const std::wstring& getId() const { return m_id; }
+    // What a full item id begins with: the identifier (UTF-8) and ':'.
+    std::string fullIdPrefix() const;
     operator const std::wstring&() const { return m_id; }
 
     bool operator==(const DaoId& other) const { return m_id == other.m_id; }

@@ -234,12 +234,19 @@ void BasicSyncEngine::doPreSync()
     // no items at all when the listings show them so.
     const bool byListings = m_compactRun && daos.host && actionFactory->leavesSameAgeFilesUnchanged();
     walk.compareListings(byListings);
-    const std::string hostIdPrefix =
-        byListings ? qx::tools::narrow(daos.host->getRootId().getId()) + ":" : std::string();
+    const std::string hostIdPrefix = byListings ? daos.host->getRootId().fullIdPrefix() : std::string();
     mergeCount = 0;
     std::uint32_t entries = 0;
     std::shared_ptr<UnchangedItemsAction> unchanged;
     std::shared_ptr<NewFilesAction> fresh;
+    // The batch of unchanged reports the next one joins.
+    const auto unchangedBatch = [&]() -> UnchangedItemsAction& {
+        if (!unchanged || unchanged->isFull()) {
+            unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
+            actions.add(unchanged);
+        }
+        return *unchanged;
+    };
     try {
         ItemTriple triple;
         MergeWalk::UnchangedPair pair;
@@ -248,18 +255,10 @@ void BasicSyncEngine::doPreSync()
             ++entries;
             if (!triple.host && !triple.snapshot && !triple.device) {
                 // A pair found unchanged from the listings, reported as its items would be.
-                if (!unchanged || unchanged->isFull()) {
-                    unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
-                    actions.add(unchanged);
-                }
-                unchanged->add(hostIdPrefix + pair.id, pair.uri, true, pair.size);
+                unchangedBatch().add(hostIdPrefix + pair.id, pair.uri, true, pair.size);
                 fresh.reset();
             } else if (actionFactory->leavesUnchanged(triple)) {
-                if (!unchanged || unchanged->isFull()) {
-                    unchanged = std::make_shared<UnchangedItemsAction>(eventQueue, eventFactory, daos.host, self);
-                    actions.add(unchanged);
-                }
-                unchanged->add(*triple.host);
+                unchangedBatch().add(*triple.host);
                 fresh.reset();
                 if (m_compactRun)
                     forgetFiles(triple);

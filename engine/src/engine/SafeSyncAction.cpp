@@ -130,7 +130,7 @@ void SafeSyncAction::reportItem(AbstractSyncItemEvent::Status status) const
         id = dao->getFullId(item->getId());
     } catch (const std::exception&) {
         // The item left the DAO's cache meanwhile: its id is still known.
-        id = qx::tools::narrow(dao->getRootId().getId()) + ":" + item->getId();
+        id = dao->getRootId().fullIdPrefix() + item->getId();
     }
     const auto event = eventFactory->syncItemEvent(id, status, item->getUri());
     if (verifyBehind)

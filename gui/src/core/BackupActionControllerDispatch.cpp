@@ -88,6 +88,15 @@ QSharedPointer<BackupActionController>& dispatchController()
     return controller;
 }
 
+// A copy of it, taken first if need be: a receiver may reset the factory
+// while the event is handled.
+QSharedPointer<BackupActionController> dispatchTarget()
+{
+    if (dispatchController().isNull())
+        dispatchController() = BackupActionController::getInstance();
+    return dispatchController();
+}
+
 BackupActionController::DispatchWatcher s_watcher = nullptr;
 
 } // namespace
@@ -117,10 +126,7 @@ void BackupActionController::eventCallback(QDomElement& event)
         name = event.attribute(QStringLiteral("funcCaller"));
     const lastRequestType_t kind = mapCallerToRequestType(name);
 
-    if (dispatchController().isNull())
-        dispatchController() = getInstance();
-    // A copy: a receiver may reset the factory while the event is handled.
-    const QSharedPointer<BackupActionController> controller = dispatchController();
+    const QSharedPointer<BackupActionController> controller = dispatchTarget();
     if (controller.isNull())
         return;
     BackupActionController& c = *controller;
@@ -263,9 +269,7 @@ void BackupActionController::eventCallback(QDomElement& event)
 
 void BackupActionController::itemCallback(const parser::ItemEvent& item)
 {
-    if (dispatchController().isNull())
-        dispatchController() = getInstance();
-    const QSharedPointer<BackupActionController> controller = dispatchController();
+    const QSharedPointer<BackupActionController> controller = dispatchTarget();
     if (controller.isNull())
         return;
     BackupActionController& c = *controller;

@@ -50,11 +50,8 @@ class Scanner {
     }
     bool take(QLatin1String literal)
     {
-        if (end_ - at_ < literal.size())
+        if (!peek(literal))
             return false;
-        for (int i = 0; i < literal.size(); ++i)
-            if (at_[i] != QLatin1Char(literal[i]))
-                return false;
         at_ += literal.size();
         return true;
     }

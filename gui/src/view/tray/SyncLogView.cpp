@@ -22,14 +22,8 @@ SyncLogView::SyncLogView(QWidget* parent)
     // pixels.
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    connect(columns_, &QHeaderView::sectionResized, this, [this] {
-        updateGeometries();
-        viewport()->update();
-    });
-    connect(columns_, &QHeaderView::sectionCountChanged, this, [this] {
-        updateGeometries();
-        viewport()->update();
-    });
+    connect(columns_, &QHeaderView::sectionResized, this, &SyncLogView::relayout);
+    connect(columns_, &QHeaderView::sectionCountChanged, this, &SyncLogView::relayout);
     setModel(model_.data());
     setViewportMargins(0, 0, 0, 0);
     // The kind column is collapsed to nothing, below the header's usual floor.
@@ -86,10 +80,10 @@ void SyncLogView::setModel(QAbstractItemModel* model)
     columns_->setModel(model);
     if (model != nullptr) {
         // Inserted rows are told through rowsInserted.
-        modelConnections_ << connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); })
-                          << connect(model, &QAbstractItemModel::layoutChanged, this, [this] { rowsChanged(); });
+        modelConnections_ << connect(model, &QAbstractItemModel::rowsRemoved, this, &SyncLogView::relayout)
+                          << connect(model, &QAbstractItemModel::layoutChanged, this, &SyncLogView::relayout);
     }
-    rowsChanged();
+    relayout();
 }
 
 int SyncLogView::columnWidth(int column) const
@@ -117,7 +111,7 @@ int SyncLogView::rowsInView() const
     return std::max(1, viewport()->height() / rowHeight());
 }
 
-void SyncLogView::rowsChanged()
+void SyncLogView::relayout()
 {
     updateGeometries();
     viewport()->update();
@@ -126,14 +120,14 @@ void SyncLogView::rowsChanged()
 void SyncLogView::reset()
 {
     QAbstractItemView::reset();
-    rowsChanged();
+    relayout();
 }
 
 void SyncLogView::rowsInserted(const QModelIndex& parent, int first, int last)
 {
     QAbstractItemView::rowsInserted(parent, first, last);
     if (!parent.isValid())
-        rowsChanged();
+        relayout();
 }
 
 void SyncLogView::updateGeometries()

@@ -79,7 +79,8 @@ class SyncLogView : public QAbstractItemView {
     int firstRow() const;
     // Rows that fit whole in the viewport (at least 1).
     int rowsInView() const;
-    void rowsChanged();
+    // Scroll ranges and a repaint, after the rows or the columns changed.
+    void relayout();
 
     QSharedPointer<model::SyncLogModel> model_;
     QList<QMetaObject::Connection> modelConnections_;
