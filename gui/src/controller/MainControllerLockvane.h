@@ -96,6 +96,7 @@
 #include "model/SyncStartModel.h"
 #include "view/vault/PleaseWaitActionType.h"
 
+#include <QDomElement>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -153,6 +154,13 @@ class MainControllerLockvane : public AbstractMainController {
     // The message that ends an add of that code and detail (null for a
     // success or a stop); the caller runs and deletes it.
     static view::MessageDialog* makeAddEndMessage(int code, const QString& detail);
+    // Why items of a restore run were not restored, as far as its events
+    // and the placement tell (bits).
+    enum RestoreCause : int { NoSpaceCause = 1, OtherKindCause = 2, DamagedCause = 4 };
+    // The text of a restore run's failure report: "Restore Completed With
+    // Errors", the items not restored (paths below the restore's folder)
+    // and a line for each known cause.
+    static QString makeRestoreEndText(const QStringList& notRestored, int causes);
 
     // Tests: what asks for the folder of a restore (null: the toolkit's
     // folder chooser).
@@ -220,6 +228,7 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_initNbFile4PleaseWait();
     void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
     void slot_checkOnlineBackupEnd();
+    void slot_restoreEvent(const QDomElement& event, qx::core::lastRequestType_t kind);
 
   private:
     // What a run needs of an item, copied at its start.
@@ -281,6 +290,10 @@ class MainControllerLockvane : public AbstractMainController {
     QStringList runNames_;
     bool restoreRunning_;
     bool restoreIntoTemporary_;
+    // The item being restored failed or raised an exception (its events).
+    bool itemFailed_;
+    // RestoreCause bits of the run.
+    int restoreCauses_;
     int pendingDeletes_;
     // An add was sent and its end has not come.
     bool addRunning_;
