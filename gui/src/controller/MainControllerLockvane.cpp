@@ -753,17 +753,16 @@ void MainControllerLockvane::displayFilesError(int action, bool hide)
         emit signal_hidePleaseWait();
     if (failedItems_.isEmpty())
         return;
-    const QString text =
+    QScopedPointer<view::MessageDialog> message(
         action == OpenOnDevice
-            ? core::AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND"))
-            : makeRestoreEndText(failedItems_, restoreCauses_);
-    QScopedPointer<view::MessageDialog> message(FlowDialogs::makeMessage(view::QxWindow::Error, text, false));
+            ? FlowDialogs::makeMessage(view::QxWindow::Error, QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND"), true)
+            : makeRestoreEndMessage(failedItems_, restoreCauses_));
     message->exec();
     failedItems_.clear();
     restoreCauses_ = 0;
 }
 
-QString MainControllerLockvane::makeRestoreEndText(const QStringList& notRestored, int causes)
+view::MessageDialog* MainControllerLockvane::makeRestoreEndMessage(const QStringList& notRestored, int causes)
 {
     QStringList lines;
     lines << core::AppActionController::translate(
@@ -778,7 +777,7 @@ QString MainControllerLockvane::makeRestoreEndText(const QStringList& notRestore
         lines << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_FAILED_OTHER_KIND"));
     if (causes & DamagedCause)
         lines << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_FAILED_DAMAGED"));
-    return lines.join(QLatin1Char('\n'));
+    return FlowDialogs::makeMessage(view::QxWindow::Error, lines.join(QLatin1Char('\n')), false);
 }
 
 void MainControllerLockvane::slot_restoreEvent(const QDomElement& event, core::lastRequestType_t kind)

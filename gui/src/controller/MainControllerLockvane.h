@@ -157,10 +157,10 @@ class MainControllerLockvane : public AbstractMainController {
     // Why items of a restore run were not restored, as far as its events
     // and the placement tell (bits).
     enum RestoreCause : int { NoSpaceCause = 1, OtherKindCause = 2, DamagedCause = 4 };
-    // The text of a restore run's failure report: "Restore Completed With
+    // A restore run's failure report, not yet run: "Restore Completed With
     // Errors", the items not restored (paths below the restore's folder)
     // and a line for each known cause.
-    static QString makeRestoreEndText(const QStringList& notRestored, int causes);
+    static view::MessageDialog* makeRestoreEndMessage(const QStringList& notRestored, int causes);
 
     // Tests: what asks for the folder of a restore (null: the toolkit's
     // folder chooser).

@@ -528,6 +528,7 @@ const Screen kWindows[] = {
     {"vault_add_no_space", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::NoSpace); }},
     {"vault_add_read_only", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::ReadOnly); }},
     {"vault_add_partly_failed", [] { return screenshots::vaultAddMessage(screenshots::VaultAddEnd::PartlyFailed); }},
+    {"vault_restore_errors", screenshots::vaultRestoreErrors},
     {"vault_restore_clash", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::RestoreMany); }},
     {"vault_restore_clash_one", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::RestoreOne); }},
     {"vault_add_clash_file", [] { return screenshots::vaultClashQuestion(screenshots::VaultClash::AddFile); }},
