@@ -90,7 +90,8 @@ QString childPath(const QString& folder, const QString& name)
 MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfileModel> profile)
     : AbstractMainController(profile), pendingAction_(NoAction), runAction_(NoAction),
       bridge_(core::BackupActionController::getInstance()), processedCount_(0), restoreRunning_(false),
-      restoreIntoTemporary_(false), itemFailed_(false), restoreCauses_(0), pendingDeletes_(0), addRunning_(false), addModel_(new model::VaultAddModel)
+      restoreIntoTemporary_(false), itemFailed_(false), restoreCauses_(0), pendingDeletes_(0),
+      addRunning_(false), addModel_(new model::VaultAddModel)
 {
     qRegisterMetaType<view::PleaseWaitActionType>("qx::view::PleaseWaitActionType");
     fileListModel_.reset(
@@ -681,8 +682,8 @@ void MainControllerLockvane::placeRestored()
                 if (!clashes::placeAs(staged, childPath(chosenFolder_, free)))
                     unplaced.paths << entry.name;
             } else {
-                clashes::place(staged, childPath(chosenFolder_, entry.name), answer == view::ClashQuestion::Replace,
-                               entry.name, unplaced);
+                clashes::place(staged, childPath(chosenFolder_, entry.name),
+                               answer == view::ClashQuestion::Replace, entry.name, unplaced);
             }
         }
         failedItems_ << unplaced.paths;
@@ -755,7 +756,8 @@ void MainControllerLockvane::displayFilesError(int action, bool hide)
         return;
     QScopedPointer<view::MessageDialog> message(
         action == OpenOnDevice
-            ? FlowDialogs::makeMessage(view::QxWindow::Error, QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND"), true)
+            ? FlowDialogs::makeMessage(view::QxWindow::Error,
+                                       QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND"), true)
             : makeRestoreEndMessage(failedItems_, restoreCauses_));
     message->exec();
     failedItems_.clear();
@@ -795,7 +797,8 @@ void MainControllerLockvane::slot_restoreEvent(const QDomElement& event, core::l
         // Whatever its copy's events said, an item whose restore raised one
         // did not come back whole.
         itemFailed_ = true;
-        const int code = event.firstChildElement(QStringLiteral("exception")).attribute(QStringLiteral("code")).toInt();
+        const int code =
+            event.firstChildElement(QStringLiteral("exception")).attribute(QStringLiteral("code")).toInt();
         if (code == kRestoreNoSpaceCode)
             restoreCauses_ |= NoSpaceCause;
         else if (code == kRestoreUndecipherableCode || code == kRestoreBadDigestCode)

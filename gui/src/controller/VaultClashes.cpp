@@ -147,7 +147,8 @@ QStringList clashes(const QString& staged, const QString& target, const QString&
     return found;
 }
 
-bool place(const QString& staged, const QString& target, bool replace, const QString& relative, Unplaced& unplaced)
+bool place(const QString& staged, const QString& target, bool replace, const QString& relative,
+           Unplaced& unplaced)
 {
     const EntryKind here = entryKindAt(staged);
     const EntryKind there = entryKindAt(target);

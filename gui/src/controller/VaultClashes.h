@@ -55,7 +55,8 @@ struct Unplaced {
     bool otherKind = false;
 };
 bool place(const QString& staged, const QString& target, bool replace);
-bool place(const QString& staged, const QString& target, bool replace, const QString& relative, Unplaced& unplaced);
+bool place(const QString& staged, const QString& target, bool replace, const QString& relative,
+           Unplaced& unplaced);
 bool placeAs(const QString& staged, const QString& target);
 
 } // namespace clashes

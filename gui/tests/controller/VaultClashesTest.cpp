@@ -62,7 +62,8 @@ void VaultClashesTest::freeNamesFit_data()
     const QString a(251, 'a');
     QTest::newRow("short") << "notes.txt" << true << QStringList() << "notes (2).txt";
     QTest::newRow("exactly 255 bytes") << a + ".txt" << true << QStringList() << a.left(247) + " (2).txt";
-    QTest::newRow("254 bytes with (2)") << QString(250, 'b') << true << QStringList() << QString(250, 'b') + " (2)";
+    QTest::newRow("254 bytes with (2)")
+        << QString(250, 'b') << true << QStringList() << QString(250, 'b') + " (2)";
     QStringList twoToNine;
     for (int n = 2; n <= 9; ++n)
         twoToNine << a.left(247) + QString(" (%1).txt").arg(n);
@@ -94,7 +95,8 @@ void VaultClashesTest::freeNamesFit()
     QFETCH(QStringList, taken);
     QFETCH(QString, free);
     QVERIFY(name.toUtf8().size() <= 255);
-    const QString found = clashes::freeName(name, isFile, [&](const QString& n) { return taken.contains(n); });
+    const QString found =
+        clashes::freeName(name, isFile, [&](const QString& n) { return taken.contains(n); });
     QCOMPARE(found, free);
     QVERIFY2(found.toUtf8().size() <= 255, qPrintable(QString::number(found.toUtf8().size())));
 }

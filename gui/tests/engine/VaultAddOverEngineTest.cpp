@@ -264,7 +264,8 @@ int tooSmallChild(int, char**)
         std::printf("%s; \"%s\"; listed %s; events %s\n", qPrintable(seen.ends), qPrintable(seen.message),
                     qPrintable(seen.listed.join(",")), qPrintable(recording.events.join(",")));
         if (seen.ends == "no tick" && shipped.endCodes() == QList<int>({769}) &&
-            seen.message == AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") + "\n" +
+            seen.message == AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") +
+                                "\n" +
                                 AppActionController::translate("QT_QJ_ADD_NOT_ADDED")
                                     .replace("%1", "1")
                                     .replace("%2", "film.mkv") &&
@@ -287,7 +288,8 @@ int smallBigSmallChild(int, char**)
         ::mount("none", kSmallDrive, "tmpfs", 0, "size=4m,mode=0755") != 0)
         return cannotMount("a small drive");
     const QString source = QDir::homePath() + "/three sizes";
-    if (!writeFile(source + "/1 first.txt", "twenty-one bytes long") || !writeFile(source + "/2 big.bin", QByteArray()) ||
+    if (!writeFile(source + "/1 first.txt", "twenty-one bytes long") ||
+        !writeFile(source + "/2 big.bin", QByteArray()) ||
         !writeFile(source + "/3 last.txt", "twenty-six bytes, it fits"))
         return failed("no source");
     QFile::resize(source + "/2 big.bin", 64 << 20);
@@ -298,10 +300,12 @@ int smallBigSmallChild(int, char**)
             return failed("the shipped vault did not open");
         Recording recording;
         const Seen seen = addAndSee(shipped,
-                                    {QUrl::fromLocalFile(source + "/1 first.txt"), QUrl::fromLocalFile(source + "/2 big.bin"),
+                                    {QUrl::fromLocalFile(source + "/1 first.txt"),
+                                     QUrl::fromLocalFile(source + "/2 big.bin"),
                                      QUrl::fromLocalFile(source + "/3 last.txt")},
                                     recording);
-        const QString expected = AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") + "\n" +
+        const QString expected = AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") +
+                                 "\n" +
                                  AppActionController::translate("QT_QJ_ADD_NOT_ADDED")
                                      .replace("%1", "2")
                                      .replace("%2", "2 big.bin, 3 last.txt");
@@ -429,14 +433,6 @@ int settingsChild(int, char**)
     return 0;
 }
 QX_TEST_CHILD(VaultSettingsOnAFullDriveChild, settingsChild)
-
-void expectChild(const char* name)
-{
-    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts(name);
-    if (!outcome.skipReason.isEmpty())
-        QSKIP(qPrintable(outcome.skipReason));
-    QVERIFY2(outcome.passed, qPrintable(outcome.said));
-}
 
 } // namespace vaultaddengine
 
@@ -618,25 +614,25 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
 void VaultAddOverEngineTest::aDriveTooSmallSaysNotEnoughSpace()
 {
     using namespace vaultaddengine;
-    expectChild("VaultAddTooSmallChild");
+    qx::test::expectChildPasses("VaultAddTooSmallChild");
 }
 
 void VaultAddOverEngineTest::notEnoughSpaceNamesTheItemsNotAdded()
 {
     using namespace vaultaddengine;
-    expectChild("VaultAddSmallBigSmallChild");
+    qx::test::expectChildPasses("VaultAddSmallBigSmallChild");
 }
 
 void VaultAddOverEngineTest::aReadOnlyDriveSaysSo()
 {
     using namespace vaultaddengine;
-    expectChild("VaultAddReadOnlyChild");
+    qx::test::expectChildPasses("VaultAddReadOnlyChild");
 }
 
 void VaultAddOverEngineTest::aFailedSettingsWriteKeepsTheFile()
 {
     using namespace vaultaddengine;
-    expectChild("VaultSettingsOnAFullDriveChild");
+    qx::test::expectChildPasses("VaultSettingsOnAFullDriveChild");
 }
 
 QX_TEST_CLASS(VaultAddOverEngineTest)

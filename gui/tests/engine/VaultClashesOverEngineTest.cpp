@@ -145,13 +145,14 @@ int halfFullChild(int, char**)
         shipped.controller()->slot_actionRightClickRestore();
         const bool ended = waitFor([&] { return message.answered(); });
         MainControllerLockvane::setFolderChooserForTesting(nullptr);
-        const QString expected =
-            qx::core::AppActionController::translate("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR") +
-            "\n" +
-            qx::core::AppActionController::translate("QT_QJ_RESTORE_NOT_RESTORED")
-                .replace("%1", "2")
-                .replace("%2", "3 three.bin, 4 four.bin") +
-            "\n" + qx::core::AppActionController::translate("QT_QJ_RESTORE_FAILED_NO_SPACE");
+        const QString expected = qx::core::AppActionController::translate(
+                                     "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR") +
+                                 "\n" +
+                                 qx::core::AppActionController::translate("QT_QJ_RESTORE_NOT_RESTORED")
+                                     .replace("%1", "2")
+                                     .replace("%2", "3 three.bin, 4 four.bin") +
+                                 "\n" +
+                                 qx::core::AppActionController::translate("QT_QJ_RESTORE_FAILED_NO_SPACE");
         const QStringList left = entriesOf(out);
         std::printf("ended %d, said \"%s\", %d questions, the folder holds %s\n", ended,
                     qPrintable(message.text()), int(s_asked.size()), qPrintable(left.join(",")));
@@ -187,10 +188,7 @@ class VaultClashesOverEngineTest : public QObject {
 
 void VaultClashesOverEngineTest::aRestoreOntoADriveThatFillsNamesWhatDidNotFit()
 {
-    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts("VaultHalfFullRestoreChild");
-    if (!outcome.skipReason.isEmpty())
-        QSKIP(qPrintable(outcome.skipReason));
-    QVERIFY2(outcome.passed, qPrintable(outcome.said));
+    qx::test::expectChildPasses("VaultHalfFullRestoreChild");
 }
 
 void VaultClashesOverEngineTest::restoreOverDifferentFiles_data()

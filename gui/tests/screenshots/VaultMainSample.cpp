@@ -11,13 +11,13 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/VaultAddModel.h"
-#include "view/frame/MessageDialog.h"
 #include "vault/VaultListFixtures.h"
+#include "view/frame/MessageDialog.h"
 #include "view/frame/QxWindow.h"
+#include "view/vault/ClashQuestion.h"
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/PleaseWaitLockvane.h"
-#include "view/vault/ClashQuestion.h"
 #include "view/vault/TutorialDialog.h"
 #include "view/vault/VaultBox.h"
 
@@ -197,9 +197,9 @@ QWidget* vaultAddMessage(VaultAddEnd which)
     if (which == VaultAddEnd::NoSpace) {
         // A folder stored in part, a film and a file never reached.
         end.code = qx::model::VaultAddModel::kNoSpace;
-        end.notAdded = QStringList{qx::core::AppActionController::translate("QT_QJ_ADD_PARTLY_ADDED")
-                                       .replace("%1", "photos 2025"),
-                                   "holiday 2025.mp4", "tax return 2026.pdf"};
+        end.notAdded = QStringList{
+            qx::core::AppActionController::translate("QT_QJ_ADD_PARTLY_ADDED").replace("%1", "photos 2025"),
+            "holiday 2025.mp4", "tax return 2026.pdf"};
     } else if (which == VaultAddEnd::ReadOnly) {
         end.cause = qx::model::VaultAddModel::ReadOnlyCause;
         end.notAdded = QStringList{"letter to Anna.odt", "photos 2025"};

@@ -25,8 +25,8 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
@@ -528,7 +528,8 @@ void MainControllerLockvaneTest::copyOfThreeItemsWithTheMiddleOneRefused()
     QCOMPARE(hidden.count(), 0);
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     copyEnd(true);
-    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: b.txt"));
+    QCOMPARE(answer.text(),
+             QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: b.txt"));
     QCOMPARE(hidden.count(), 1);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     QCOMPARE(data->urls(), QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt"),
@@ -570,7 +571,8 @@ void MainControllerLockvaneTest::namesThatAreNotOneComponent()
     qx::fake::clearCalls();
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     controller_->slot_actionRightClickRestore();
-    QCOMPARE(answer.text(), "T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: " + name);
+    QCOMPARE(answer.text(),
+             "T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: " + name);
     QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
     QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
     QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -593,8 +595,9 @@ void MainControllerLockvaneTest::restoreToAFolderOverItemsOfTheOtherKind()
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     copyEnd(true);
     // c.txt, which the fake engine never writes, cannot be placed either.
-    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
-                                    "not restored 4: D, a.txt, b.txt, ...\nT(QT_QJ_RESTORE_FAILED_OTHER_KIND)"));
+    QCOMPARE(answer.text(),
+             QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
+                     "not restored 4: D, a.txt, b.txt, ...\nT(QT_QJ_RESTORE_FAILED_OTHER_KIND)"));
     QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("mine"));
@@ -639,15 +642,17 @@ void MainControllerLockvaneTest::aRestoreRunNamesWhatFailedAndWhy()
     // a.txt comes back; b.txt meets a full drive; c.txt's stored content is
     // damaged; D ends with an exception and no failed status; E comes back.
     QVERIFY(qx::test::writeFile(s_stagedInto + "/a.txt", "a"));
-    deliver({begin, fsEvent("COPYING", s_stagedInto + "/a.txt"), fsEvent("COPIED", s_stagedInto + "/a.txt"), end});
-    deliver({begin, fsEvent("COPYING", s_stagedInto + "/b.txt"), fsEvent("NOT_COPIED", s_stagedInto + "/b.txt"),
-             restoreException(28), end});
-    deliver({begin, fsEvent("COPYING", s_stagedInto + "/c.txt"), fsEvent("NOT_COPIED", s_stagedInto + "/c.txt"),
-             restoreException(92), end});
+    deliver({begin, fsEvent("COPYING", s_stagedInto + "/a.txt"), fsEvent("COPIED", s_stagedInto + "/a.txt"),
+             end});
+    deliver({begin, fsEvent("COPYING", s_stagedInto + "/b.txt"),
+             fsEvent("NOT_COPIED", s_stagedInto + "/b.txt"), restoreException(28), end});
+    deliver({begin, fsEvent("COPYING", s_stagedInto + "/c.txt"),
+             fsEvent("NOT_COPIED", s_stagedInto + "/c.txt"), restoreException(92), end});
     deliver({begin, restoreException(5), end});
     QVERIFY(QDir().mkpath(s_stagedInto + "/E"));
     QVERIFY(qx::test::writeFile(s_stagedInto + "/E/e.txt", "e"));
-    deliver({begin, fsEvent("COPIED", s_stagedInto + "/E"), fsEvent("COPIED", s_stagedInto + "/E/e.txt"), end});
+    deliver(
+        {begin, fsEvent("COPIED", s_stagedInto + "/E"), fsEvent("COPIED", s_stagedInto + "/E/e.txt"), end});
     QVERIFY(answer.answered());
     QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
                                     "not restored 3: b.txt, c.txt, D\n"
@@ -670,8 +675,9 @@ void MainControllerLockvaneTest::aRestoreRunNamesWhatFailedAndWhy()
     QVERIFY(qx::test::writeFile(s_stagedInto + "/E/link.txt", "vault link"));
     deliver({begin, fsEvent("COPIED", s_stagedInto + "/E"), end});
     QVERIFY(second.answered());
-    QCOMPARE(second.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
-                                    "not restored 2: E/link.txt, E/sub.txt\nT(QT_QJ_RESTORE_FAILED_OTHER_KIND)"));
+    QCOMPARE(second.text(),
+             QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
+                     "not restored 2: E/link.txt, E/sub.txt\nT(QT_QJ_RESTORE_FAILED_OTHER_KIND)"));
     QVERIFY(QFileInfo(folder_->filePath("E/link.txt")).isSymLink());
     QCOMPARE(qx::test::readFile(folder_->filePath("a.txt")), QByteArray("a"));
 }
@@ -690,8 +696,9 @@ void MainControllerLockvaneTest::returnInTheQuestions()
     QFETCH(QString, question);
     QFETCH(int, answer);
     QScopedPointer<qx::view::ClashQuestion> asked(
-        question == "restore" ? MainControllerLockvane::makeRestoreClashQuestion({"a.txt"})
-                              : MainControllerLockvane::makeAddClashQuestion("a", question == "folder", "a (2)"));
+        question == "restore"
+            ? MainControllerLockvane::makeRestoreClashQuestion({"a.txt"})
+            : MainControllerLockvane::makeAddClashQuestion("a", question == "folder", "a (2)"));
     QTimer::singleShot(0, asked.data(), [&] {
         QWidget* focused = QApplication::focusWidget();
         QTest::keyClick(focused != nullptr ? focused : asked.data(), Qt::Key_Return);
@@ -752,8 +759,9 @@ void MainControllerLockvaneTest::withoutAPrivateFolderCopyFailsWhole()
         select({"a.txt"});
         qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
         controller_->slot_actionCopy();
-        QCOMPARE(answer.text(),
-                 QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: a.txt"));
+        QCOMPARE(
+            answer.text(),
+            QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: a.txt"));
         QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
         QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
         const QMimeData* data = QApplication::clipboard()->mimeData();
