@@ -13,7 +13,8 @@
 //   "Replace", "Keep both" (stored as "notes (3).txt" when "notes (2).txt"
 //   is held, the user's file untouched), "Skip" (nothing sent, no pop-up),
 //   a folder asked about as one ("Merge"), an answer for all, and two items
-//   of one name in one add, both kept;
+//   of one name in one add, both kept; a name of 255 bytes kept both on an
+//   add and on a restore, its new name cut to fit;
 // - in a private mount namespace, a restore onto a drive that fills
 //   half-way: the message counts and names the items not restored and says
 //   the destination had not enough space.
@@ -184,7 +185,44 @@ class VaultClashesOverEngineTest : public QObject {
     void oneAnswerForAllTheTakenNames();
     void twoItemsOfOneNameInOneAdd();
     void aRestoreOntoADriveThatFillsNamesWhatDidNotFit();
+    void keepBothOfALongestName();
 };
+
+// A file whose name is 255 bytes of UTF-8 (two-byte letters at the cut),
+// kept both on an add and on a restore: each new name fits, is stored and
+// comes back.
+void VaultClashesOverEngineTest::keepBothOfALongestName()
+{
+    using namespace vaultclashesengine;
+    const QString longest = QString(125, QChar(0xE9)) + "x.txt";
+    const QString kept = QString(123, QChar(0xE9)) + " (2).txt";
+    QCOMPARE(longest.toUtf8().size(), 255);
+    const QString home = QDir::homePath() + "/longest";
+    QVERIFY(writeFile(home + "/one/" + longest, "one"));
+    QVERIFY(writeFile(home + "/two/" + longest, "the second"));
+    ShippedVault shipped(home + "/key", "Longest");
+    QVERIFY2(shipped.ready(), "the shipped vault did not open");
+    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/one/" + longest)}));
+    Seam seam;
+    s_answers << int(ClashQuestion::KeepBoth) << int(ClashQuestion::KeepBoth);
+    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/two/" + longest)}));
+    QCOMPARE(vaultItems(shipped.rootId), QStringList({kept + "=10", longest + "=3"}));
+
+    // Restored into a folder that holds the user's file of that name.
+    const QString out = home + "/out";
+    QVERIFY(writeFile(out + "/" + longest, "mine"));
+    s_chosenFolder = out;
+    MainControllerLockvane::setFolderChooserForTesting(&chosenFolder);
+    shipped.select({longest});
+    QSignalSpy hidden(shipped.controller(), &MainControllerLockvane::signal_hidePleaseWait);
+    qx::test::ModalAnswer message = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
+    shipped.controller()->slot_actionRightClickRestore();
+    MainControllerLockvane::setFolderChooserForTesting(nullptr);
+    QVERIFY(waitFor([&] { return hidden.count() >= 1 && s_asked.size() == 2; }));
+    QCoreApplication::processEvents();
+    QVERIFY2(!message.answered(), qPrintable(message.text()));
+    QCOMPARE(qx::test::filesAndContentsBelow(out), QStringList({kept + "=one", longest + "=mine"}));
+}
 
 void VaultClashesOverEngineTest::aRestoreOntoADriveThatFillsNamesWhatDidNotFit()
 {
