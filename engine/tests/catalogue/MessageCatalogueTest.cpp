@@ -83,9 +83,10 @@ TEST(MessageCatalogue, FamiliesHaveTheirSizes)
         {L"QT_BACKUP_BCKP_", 242}, // with the name rule's two: too long, control character
         {L"QT_BCKP_", 69},  // with the online offer's "QT_BCKP_ONLINE_XW_ACTIVATE_NOW"
         {L"QT_OB_", 23},
-        {L"QT_QJ_", 71},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed,
-                            // the ten of the questions on taken names ("QT_QJ_CLASH_", "..._CLASH...") and
-                            // the sixteen of damaged vaults ("QT_QJ_DAMAGE_")
+        {L"QT_QJ_", 76},    // with Open's "QT_QJ_POP_NO_PROGRAM_TO_OPEN", the three that say why an add failed,
+                            // the ten of the questions on taken names ("QT_QJ_CLASH_", "..._CLASH..."),
+                            // the sixteen of damaged vaults ("QT_QJ_DAMAGE_"), a folder partly added and
+                            // the four of a restore's failures ("QT_QJ_RESTORE_FAILED_", "..._NOT_RESTORED")
         {L"QT_SYNC_", 172}, // with the data folder's four causes
         {L"QT_SYNC_IHM_", 46},
         {L"QT_SYNC_MENU_", 25},

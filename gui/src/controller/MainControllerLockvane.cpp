@@ -44,6 +44,13 @@ MainControllerLockvane::QuestionAnswerer s_answerer = nullptr;
 // How many clashing paths the restore question names.
 const int kNamedClashes = 5;
 
+// The engine's codes of a restore's exceptions that tell why: a full
+// destination, a stored content that cannot be deciphered or does not match
+// its digest.
+const int kRestoreNoSpaceCode = 28;
+const int kRestoreUndecipherableCode = 92;
+const int kRestoreBadDigestCode = 94;
+
 // A name as the vault compares names: letter case of a-z aside.
 QString vaultNameKey(const QString& name)
 {
@@ -83,7 +90,8 @@ QString childPath(const QString& folder, const QString& name)
 MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfileModel> profile)
     : AbstractMainController(profile), pendingAction_(NoAction), runAction_(NoAction),
       bridge_(core::BackupActionController::getInstance()), processedCount_(0), restoreRunning_(false),
-      restoreIntoTemporary_(false), pendingDeletes_(0), addRunning_(false), addModel_(new model::VaultAddModel)
+      restoreIntoTemporary_(false), itemFailed_(false), restoreCauses_(0), pendingDeletes_(0),
+      addRunning_(false), addModel_(new model::VaultAddModel)
 {
     qRegisterMetaType<view::PleaseWaitActionType>("qx::view::PleaseWaitActionType");
     fileListModel_.reset(
@@ -105,6 +113,8 @@ MainControllerLockvane::MainControllerLockvane(QSharedPointer<model::BackupProfi
                 &model::VaultAddModel::slot_event);
         connect(bridge, &core::BackupActionController::signal_nothingPolled, addModel_.data(),
                 &model::VaultAddModel::slot_nothingPolled);
+        connect(bridge, &core::BackupActionController::signal_eventHandled, this,
+                &MainControllerLockvane::slot_restoreEvent);
     }
     connect(addModel_.data(), &model::VaultAddModel::signal_addEnded, this, &MainControllerLockvane::slot_endSyncing);
     const QSharedPointer<model::SyncStartModel> progress = model::ModelLazyFactory::getSyncStartModel();
@@ -170,8 +180,11 @@ view::ClashQuestion* MainControllerLockvane::makeRestoreClashQuestion(const QStr
             : core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_CLASH"))
                   .arg(paths.size())
                   .arg(list);
-    return new view::ClashQuestion(text, QStringLiteral("QT_QJ_CLASH_REPLACE"),
-                                   QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), false);
+    auto* question = new view::ClashQuestion(text, QStringLiteral("QT_QJ_CLASH_REPLACE"),
+                                             QStringLiteral("QT_SYNC_IHM_DIALOG_CANCEL"), false);
+    // Return never writes over the user's files.
+    question->makeKeepBothDefault();
+    return question;
 }
 
 view::ClashQuestion* MainControllerLockvane::makeAddClashQuestion(const QString& name, bool asFolder,
@@ -339,14 +352,14 @@ view::MessageDialog* MainControllerLockvane::makeAddEndMessage(int code, const Q
 {
     if (code == model::VaultAddModel::kSucceeded || code == model::VaultAddModel::kStopped)
         return nullptr;
-    if (code == model::VaultAddModel::kNoSpace)
-        return FlowDialogs::makeMessage(view::QxWindow::Error,
-                                        QStringLiteral("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL"), true);
     if (code == 772)
         return FlowDialogs::makeMessage(view::QxWindow::Error, QStringLiteral("QT_QJ_ERROR_DROPPED_FROM_NETWORK"),
                                         true);
-    // 768, 770 and any other: the general error, then what is known.
-    QString text = core::AppActionController::translate(QLatin1String(kGeneralError));
+    // 769 says so; 768, 770 and any other give the general error. Then what
+    // is known.
+    QString text = core::AppActionController::translate(
+        code == model::VaultAddModel::kNoSpace ? QStringLiteral("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL")
+                                               : QLatin1String(kGeneralError));
     if (!detail.isEmpty())
         text += QLatin1Char('\n') + detail;
     return FlowDialogs::makeMessage(view::QxWindow::Error, text, false);
@@ -538,6 +551,7 @@ void MainControllerLockvane::initiateRestoreItem(PendingAction action, const QLi
     emit signal_showPleaseWait(view::PleaseWaitSimple);
     restoreRunning_ = true;
     failedItems_.clear();
+    restoreCauses_ = 0;
     restored_.clear();
     restoring_.clear();
     restoreQueue_ = entries;
@@ -564,6 +578,7 @@ void MainControllerLockvane::initiateRestoreItem(PendingAction action, const QLi
 bool MainControllerLockvane::restoreOneItem()
 {
     restoring_.clear();
+    itemFailed_ = false;
     if (restoreQueue_.isEmpty())
         return false;
     const Entry entry = restoreQueue_.takeFirst();
@@ -578,10 +593,10 @@ bool MainControllerLockvane::restoreOneItem()
         bridge_->deleteFileOrFolder(target);
     } else {
         const QFileInfo existing(childPath(chosenFolder_, entry.name));
-        if (existing.isSymLink())
+        if (existing.isSymLink() || (existing.exists() && existing.isDir() == entry.isFile)) {
+            restoreCauses_ |= OtherKindCause;
             return false;
-        if (existing.exists() && existing.isDir() == entry.isFile)
-            return false;
+        }
     }
     return bridge_->startRestore(entry.id, restoreDestination_);
 }
@@ -592,7 +607,7 @@ void MainControllerLockvane::manageRestore(bool failed)
     for (;;) {
         ++processedCount_;
         const Entry entry = restoring_.value(0, Entry{QString(), QString(), false});
-        if (failed) {
+        if (failed || itemFailed_) {
             failedItems_ << entry.name;
         } else if (!restoring_.isEmpty()) {
             restored_ << entry;
@@ -601,6 +616,7 @@ void MainControllerLockvane::manageRestore(bool failed)
                 QFile::setPermissions(childPath(restoreDestination_, entry.name), QFile::ReadOwner);
         }
         restoring_.clear();
+        itemFailed_ = false;
         if (restoreQueue_.isEmpty()) {
             doAction();
             return;
@@ -651,6 +667,7 @@ void MainControllerLockvane::placeRestored()
         answer = ask(makeRestoreClashQuestion(clashing));
     }
     if (answer != view::ClashQuestion::Refuse) {
+        clashes::Unplaced unplaced;
         QSet<QString> given;
         const auto taken = [&](const QString& name) {
             return clashes::existsAt(childPath(chosenFolder_, name)) || runNames_.contains(name) ||
@@ -659,18 +676,19 @@ void MainControllerLockvane::placeRestored()
         for (int i = 0; i < restored_.size(); ++i) {
             const Entry& entry = restored_.at(i);
             const QString staged = childPath(staging, entry.name);
-            bool placed = false;
             if (hasClash.at(i) && answer == view::ClashQuestion::KeepBoth) {
                 const QString free = clashes::freeName(entry.name, entry.isFile, taken);
                 given << free;
-                placed = clashes::placeAs(staged, childPath(chosenFolder_, free));
+                if (!clashes::placeAs(staged, childPath(chosenFolder_, free)))
+                    unplaced.paths << entry.name;
             } else {
-                placed = clashes::place(staged, childPath(chosenFolder_, entry.name),
-                                        answer == view::ClashQuestion::Replace);
+                clashes::place(staged, childPath(chosenFolder_, entry.name),
+                               answer == view::ClashQuestion::Replace, entry.name, unplaced);
             }
-            if (!placed)
-                failedItems_ << entry.name;
         }
+        failedItems_ << unplaced.paths;
+        if (unplaced.otherKind)
+            restoreCauses_ |= OtherKindCause;
     }
     // What stayed staged goes with it.
     staging_.reset();
@@ -736,12 +754,56 @@ void MainControllerLockvane::displayFilesError(int action, bool hide)
         emit signal_hidePleaseWait();
     if (failedItems_.isEmpty())
         return;
-    const QString text = core::AppActionController::translate(
-        action == OpenOnDevice ? QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND")
-                               : QStringLiteral("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"));
-    QScopedPointer<view::MessageDialog> message(FlowDialogs::makeMessage(view::QxWindow::Error, text, false));
+    QScopedPointer<view::MessageDialog> message(
+        action == OpenOnDevice
+            ? FlowDialogs::makeMessage(view::QxWindow::Error,
+                                       QStringLiteral("QT_BACKUP_BCKP_G_TARGET_NOT_FOUND"), true)
+            : makeRestoreEndMessage(failedItems_, restoreCauses_));
     message->exec();
     failedItems_.clear();
+    restoreCauses_ = 0;
+}
+
+view::MessageDialog* MainControllerLockvane::makeRestoreEndMessage(const QStringList& notRestored, int causes)
+{
+    QStringList lines;
+    lines << core::AppActionController::translate(
+        QStringLiteral("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"));
+    QStringList shown;
+    for (const QString& path : notRestored)
+        shown << QDir::toNativeSeparators(path);
+    lines << model::VaultAddModel::namesLine(QStringLiteral("QT_QJ_RESTORE_NOT_RESTORED"), shown);
+    if (causes & NoSpaceCause)
+        lines << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_FAILED_NO_SPACE"));
+    if (causes & OtherKindCause)
+        lines << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_FAILED_OTHER_KIND"));
+    if (causes & DamagedCause)
+        lines << core::AppActionController::translate(QStringLiteral("QT_QJ_RESTORE_FAILED_DAMAGED"));
+    return FlowDialogs::makeMessage(view::QxWindow::Error, lines.join(QLatin1Char('\n')), false);
+}
+
+void MainControllerLockvane::slot_restoreEvent(const QDomElement& event, core::lastRequestType_t kind)
+{
+    // Only the events of the item being restored.
+    if (!restoreRunning_ || restoring_.isEmpty())
+        return;
+    if (kind == core::REQ_FS_EVENT) {
+        const QString status = event.firstChildElement(QStringLiteral("status")).text();
+        if (core::BackupActionController::isFailedCopy(status))
+            itemFailed_ = true;
+        if (status == QLatin1String("NOT_COPIED_FULL"))
+            restoreCauses_ |= NoSpaceCause;
+    } else if (event.attribute(QStringLiteral("type")) == QLatin1String("exception")) {
+        // Whatever its copy's events said, an item whose restore raised one
+        // did not come back whole.
+        itemFailed_ = true;
+        const int code =
+            event.firstChildElement(QStringLiteral("exception")).attribute(QStringLiteral("code")).toInt();
+        if (code == kRestoreNoSpaceCode)
+            restoreCauses_ |= NoSpaceCause;
+        else if (code == kRestoreUndecipherableCode || code == kRestoreBadDigestCode)
+            restoreCauses_ |= DamagedCause;
+    }
 }
 
 } // namespace controller

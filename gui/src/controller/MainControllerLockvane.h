@@ -20,7 +20,8 @@
 // every other code signal_dropCompleted(false) and its message
 // (makeAddEndMessage): 768 and 770 "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED"
 // with the detail (the cause and the items not added) as a second line,
-// 769 "BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL", 772
+// 769 "BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL" with the items not added
+// as its second line, 772
 // "QT_QJ_ERROR_DROPPED_FROM_NETWORK", any other the general error. The next
 // held add is sent once the message is closed. Before an add is sent, the
 // names of its top-level local items are looked up among the children of
@@ -30,7 +31,8 @@
 // (makeAddClashQuestion) offers "Replace" (the default; "Merge" when both
 // are folders: the engine updates the vault's items of those names), "Keep
 // both" (the item is sent with a stored name, the first free "name (N)
-// [.ext]" of that folder and of the add's items; the user's file is never
+// [.ext]" of that folder and of the add's items, cut to fit 255 bytes as
+// controller/VaultClashes cuts it; the user's file is never
 // copied or renamed for it) or "Skip" (left out of the request); its box
 // lets the answer stand for the add's next taken names. An add left with no
 // item sends nothing, shows no pop-up and ends the drop box's look without
@@ -65,7 +67,8 @@
 //   (size or bytes; controller/VaultClashes) is listed; with none the items
 //   are renamed into place (folders merged into). With some, one question
 //   for the run (makeRestoreClashQuestion: the first paths and their
-//   count): "Replace" writes over those files only, "Keep both" renames each
+//   count; Return answers "Keep both"): "Replace" writes over those files
+//   only, "Keep both" renames each
 //   clashing top-level item as a whole beside the user's under the first
 //   free "name (N)[.ext]" (free in the folder and among the run's items),
 //   "Cancel" writes nothing. Nothing of the user's is deleted, ever; parts
@@ -77,7 +80,15 @@
 //   When the desktop has no program for it (the opener answers false), a
 //   warning "QT_QJ_POP_NO_PROGRAM_TO_OPEN" gives the read-only copy's path.
 // - Failures: "QT_BACKUP_BCKP_G_TARGET_NOT_FOUND" for an open, else
-//   "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR". Without a
+//   "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"
+//   (makeRestoreEndMessage) with the items not restored: each item that
+//   failed (its restore refused, an error result, a failed "fs_event"
+//   status or an "exception" while it was restored: it is not placed) by
+//   its name, each part the placement could not place by its path below
+//   the chosen folder; then the causes known: a full destination
+//   ("NOT_COPIED_FULL", exception code 28), something else at the name (a
+//   link or the other kind, found before the request or at the placement),
+//   damaged stored content (exception code 92 or 94). Without a
 //   temporary restore folder (no private folder) a copy or an open fails
 //   whole with that message; never a relative path.
 // Dragging out does nothing on this platform.
@@ -96,6 +107,7 @@
 #include "model/SyncStartModel.h"
 #include "view/vault/PleaseWaitActionType.h"
 
+#include <QDomElement>
 #include <QList>
 #include <QSharedPointer>
 #include <QString>
@@ -153,6 +165,13 @@ class MainControllerLockvane : public AbstractMainController {
     // The message that ends an add of that code and detail (null for a
     // success or a stop); the caller runs and deletes it.
     static view::MessageDialog* makeAddEndMessage(int code, const QString& detail);
+    // Why items of a restore run were not restored, as far as its events
+    // and the placement tell (bits).
+    enum RestoreCause : int { NoSpaceCause = 1, OtherKindCause = 2, DamagedCause = 4 };
+    // A restore run's failure report, not yet run: "Restore Completed With
+    // Errors", the items not restored (paths below the restore's folder)
+    // and a line for each known cause.
+    static view::MessageDialog* makeRestoreEndMessage(const QStringList& notRestored, int causes);
 
     // Tests: what asks for the folder of a restore (null: the toolkit's
     // folder chooser).
@@ -220,6 +239,7 @@ class MainControllerLockvane : public AbstractMainController {
     void slot_initNbFile4PleaseWait();
     void slot_refreshPleaseWait(int count, qx::model::SSEP_syncType_t kind);
     void slot_checkOnlineBackupEnd();
+    void slot_restoreEvent(const QDomElement& event, qx::core::lastRequestType_t kind);
 
   private:
     // What a run needs of an item, copied at its start.
@@ -281,6 +301,10 @@ class MainControllerLockvane : public AbstractMainController {
     QStringList runNames_;
     bool restoreRunning_;
     bool restoreIntoTemporary_;
+    // The item being restored failed or raised an exception (its events).
+    bool itemFailed_;
+    // RestoreCause bits of the run.
+    int restoreCauses_;
     int pendingDeletes_;
     // An add was sent and its end has not come.
     bool addRunning_;

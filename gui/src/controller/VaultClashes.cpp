@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTextBoundaryFinder>
 
 #include <cerrno>
 #include <cstdio>
@@ -70,6 +71,45 @@ bool renameUnlessTaken(const QString& from, const QString& to)
     return entryKindAt(to) == EntryKind::None && ::rename(source.constData(), target.constData()) == 0;
 }
 
+// The longest name a file system here and the vault's catalogue take, in
+// bytes of UTF-8.
+const int kLongestName = 255;
+
+int utf8Size(const QString& text)
+{
+    return text.toUtf8().size();
+}
+
+// stem + suffix + extension, the stem cut at a character's end so that the
+// whole fits; an extension that leaves the stem no character is cut as part
+// of it.
+QString fittedName(const QString& stem, const QString& suffix, const QString& extension)
+{
+    const QString whole = stem + suffix + extension;
+    if (utf8Size(whole) <= kLongestName)
+        return whole;
+    QString cut = stem;
+    QString tail = extension;
+    QTextBoundaryFinder first(QTextBoundaryFinder::Grapheme, stem);
+    const int firstEnd = first.toNextBoundary();
+    if (stem.isEmpty() ||
+        utf8Size(stem.left(firstEnd)) + utf8Size(suffix) + utf8Size(extension) > kLongestName) {
+        cut = stem + extension;
+        tail.clear();
+    }
+    const int room = kLongestName - utf8Size(suffix) - utf8Size(tail);
+    QTextBoundaryFinder boundaries(QTextBoundaryFinder::Grapheme, cut);
+    int end = 0;
+    int bytes = 0;
+    for (int next = boundaries.toNextBoundary(); next > 0; next = boundaries.toNextBoundary()) {
+        bytes += utf8Size(cut.mid(end, next - end));
+        if (bytes > room)
+            break;
+        end = next;
+    }
+    return cut.left(end) + suffix + tail;
+}
+
 } // namespace
 
 bool existsAt(const QString& path)
@@ -83,7 +123,7 @@ QString freeName(const QString& name, bool isFile, const std::function<bool(cons
     const QString stem = dot > 0 ? name.left(dot) : name;
     const QString extension = dot > 0 ? name.mid(dot) : QString();
     for (int n = 2;; ++n) {
-        const QString candidate = stem + QStringLiteral(" (%1)").arg(n) + extension;
+        const QString candidate = fittedName(stem, QStringLiteral(" (%1)").arg(n), extension);
         if (!taken(candidate))
             return candidate;
     }
@@ -107,24 +147,38 @@ QStringList clashes(const QString& staged, const QString& target, const QString&
     return found;
 }
 
-bool place(const QString& staged, const QString& target, bool replace)
+bool place(const QString& staged, const QString& target, bool replace, const QString& relative,
+           Unplaced& unplaced)
 {
     const EntryKind here = entryKindAt(staged);
     const EntryKind there = entryKindAt(target);
-    if (there == EntryKind::None)
-        return renameUnlessTaken(staged, target);
-    if (here == EntryKind::Folder && there == EntryKind::Folder) {
-        bool all = true;
+    bool placed = false;
+    if (there == EntryKind::None) {
+        placed = renameUnlessTaken(staged, target);
+    } else if (here == EntryKind::Folder && there == EntryKind::Folder) {
+        placed = true;
         for (const QString& name : folderEntries(staged))
-            all = place(joinedPath(staged, name), joinedPath(target, name), replace) && all;
-        return all;
+            placed = place(joinedPath(staged, name), joinedPath(target, name), replace,
+                           relative + QLatin1Char('/') + name, unplaced) &&
+                     placed;
+        return placed;
+    } else if (here != EntryKind::File || there != EntryKind::File) {
+        unplaced.otherKind = true;
+    } else if (sameFileBytes(staged, target)) {
+        placed = true;
+    } else {
+        placed = replace &&
+                 ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
     }
-    if (here != EntryKind::File || there != EntryKind::File)
-        return false;
-    if (sameFileBytes(staged, target))
-        return true;
-    return replace &&
-           ::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+    if (!placed)
+        unplaced.paths << relative;
+    return placed;
+}
+
+bool place(const QString& staged, const QString& target, bool replace)
+{
+    Unplaced unplaced;
+    return place(staged, target, replace, QString(), unplaced);
 }
 
 bool placeAs(const QString& staged, const QString& target)

@@ -248,6 +248,8 @@ class BackupActionController : public IActionController {
                             QSharedPointer<model::RestoreModel> restore) override;
     void stopRestore() override;
     bool startRestore(const QString& fullId, const QString& destination);
+    // Whether an "fs_event" status says that a restored item was not copied.
+    static bool isFailedCopy(const QString& status);
     bool restoreFromIdList(QSharedPointer<model::SyncStartModel> model, QSharedPointer<model::RestoreModel> restore,
                            const QString& daoId, bool wait);
     bool copyFile(const QString& source, const QString& destination);

@@ -40,12 +40,6 @@ bool changesTheBackup(const QString& status)
            status == QLatin1String("MOVED") || status == QLatin1String("DELETED");
 }
 
-bool isFailedCopy(const QString& status)
-{
-    return status == QLatin1String("FILE_NOT_FOUND") || status == QLatin1String("NOT_COPIED") ||
-           status == QLatin1String("NOT_COPIED_WRITE_ERROR") || status == QLatin1String("NOT_COPIED_FULL");
-}
-
 // An item of the current restore was not copied.
 bool sHasCopyFailed = false;
 // A restore runs: between its begin and its end.
@@ -55,6 +49,12 @@ bool sRestoring = false;
 const QLatin1String kNoSpaceCode("28");
 
 } // namespace
+
+bool BackupActionController::isFailedCopy(const QString& status)
+{
+    return status == QLatin1String("FILE_NOT_FOUND") || status == QLatin1String("NOT_COPIED") ||
+           status == QLatin1String("NOT_COPIED_WRITE_ERROR") || status == QLatin1String("NOT_COPIED_FULL");
+}
 
 void BackupActionController::startJob(QSharedPointer<model::SyncStartModel> model, const wchar_t* job)
 {

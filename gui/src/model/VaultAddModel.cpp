@@ -121,25 +121,38 @@ void VaultAddModel::finish(bool exceptionSeen, int exceptionCode, const QString&
     End end;
     end.status = endStatus_;
     bool noSpace = exceptionCode == kAddNoSpaceCode;
-    for (const Item& item : items_) {
-        if (!isAddItemFailed(item.status))
-            continue;
-        end.notAdded << addPathName(item.uri);
+    for (const Item& item : items_)
         if (item.status == QLatin1String("ERROR_DISK_FULL"))
             noSpace = true;
-    }
-    // What the add never reached.
+    // The user's own items, as dropped: one that did not end stored, or
+    // that the add never reached, is named; a folder of which some was
+    // stored is named as partly added.
     for (const QString& path : dropped_) {
-        bool named = false;
+        bool reached = false;
+        bool stored = false;
+        bool within = false;
+        bool someStored = false;
+        bool someFailed = false;
         for (const Item& item : items_) {
             const QString uri = addPathWithoutSlash(item.uri);
-            if (uri == path || uri.startsWith(path + QLatin1Char('/'))) {
-                named = true;
-                break;
+            const bool failedItem = isAddItemFailed(item.status);
+            if (uri == path) {
+                reached = true;
+                stored = !failedItem;
+            } else if (uri.startsWith(path + QLatin1Char('/'))) {
+                within = true;
+                someStored = someStored || !failedItem;
+                someFailed = someFailed || failedItem;
             }
         }
-        if (!named)
-            end.notAdded << addPathName(path);
+        if (reached && stored && !someFailed)
+            continue;
+        const QString name = addPathName(path);
+        if (within && (someStored || stored))
+            end.notAdded << core::AppActionController::translate(QStringLiteral("QT_QJ_ADD_PARTLY_ADDED"))
+                                .replace(QLatin1String("%1"), name);
+        else
+            end.notAdded << name;
     }
     const bool complete = endStatus_ == QLatin1String("COMPLETE");
     // Ended before its first item with no cause: stopped, or withdrawn
@@ -165,22 +178,27 @@ void VaultAddModel::finish(bool exceptionSeen, int exceptionCode, const QString&
 
 QString VaultAddModel::detailOf(const End& end)
 {
-    if (end.code != kFailed)
+    if (end.code != kFailed && end.code != kNoSpace)
         return QString();
     QStringList lines;
     if (end.cause == ReadOnlyCause)
         lines << core::AppActionController::translate(QStringLiteral("QT_QJ_ADD_FAILED_READ_ONLY"));
     else if (end.cause == CatalogueCause)
         lines << core::AppActionController::translate(QStringLiteral("QT_QJ_ADD_FAILED_CATALOGUE"));
-    if (!end.notAdded.isEmpty()) {
-        QStringList names = end.notAdded.mid(0, kAddNamesShown);
-        if (end.notAdded.size() > kAddNamesShown)
-            names << QStringLiteral("...");
-        lines << core::AppActionController::translate(QStringLiteral("QT_QJ_ADD_NOT_ADDED"))
-                     .replace(QLatin1String("%1"), QString::number(end.notAdded.size()))
-                     .replace(QLatin1String("%2"), names.join(QLatin1String(", ")));
-    }
+    if (!end.notAdded.isEmpty())
+        lines << namesLine(QStringLiteral("QT_QJ_ADD_NOT_ADDED"), end.notAdded);
     return lines.join(QLatin1Char('\n'));
+}
+
+QString VaultAddModel::namesLine(const QString& key, const QStringList& names)
+{
+    QStringList shown = names.mid(0, kAddNamesShown);
+    if (names.size() > kAddNamesShown)
+        shown << QStringLiteral("...");
+    // Replaced, not arg(): a name may hold "%2".
+    return core::AppActionController::translate(key)
+        .replace(QLatin1String("%1"), QString::number(names.size()))
+        .replace(QLatin1String("%2"), shown.join(QLatin1String(", ")));
 }
 
 } // namespace model

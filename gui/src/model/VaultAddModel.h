@@ -16,7 +16,10 @@
 // short, if any (its "code" and text). An item has failed when its last
 // status is ERROR, ERROR_DISK_FULL or INTERRUPTED, or it never reached
 // BACKEDUP; a dropped item the add never named at all (the run ended before
-// it) has failed too.
+// it) has failed too. The items not added are the dropped ones, in the
+// add's order: each that did not end BACKEDUP or was never reached, by its
+// name; a dropped folder of which something was stored but not all, as
+// "QT_QJ_ADD_PARTLY_ADDED" ("<folder> (partly added)").
 //
 // The end (the code is one of the vault controller's table):
 //   COMPLETE, no item failed         kSucceeded, at once
@@ -37,8 +40,8 @@
 // be written), else unknown. The detail, the message's second line, names
 // the known cause and the items not added: their number and the first
 // three names ("QT_QJ_ADD_FAILED_READ_ONLY", "QT_QJ_ADD_FAILED_CATALOGUE",
-// "QT_QJ_ADD_NOT_ADDED"); it is empty for the other codes. lastEnd() keeps
-// the end as values.
+// "QT_QJ_ADD_NOT_ADDED"); kNoSpace's names the items not added only; it is
+// empty for the other codes. lastEnd() keeps the end as values.
 //
 // Threads: the GUI thread only.
 
@@ -85,6 +88,9 @@ class VaultAddModel : public QObject {
 
     // The message's second line for an end (translated texts).
     static QString detailOf(const End& end);
+    // The line that counts items and names the first three (then "..."):
+    // the translation of `key` with %1 the count and %2 the names.
+    static QString namesLine(const QString& key, const QStringList& names);
 
   public slots:
     void slot_event(const QDomElement& event, qx::core::lastRequestType_t kind);

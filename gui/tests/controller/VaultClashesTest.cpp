@@ -28,6 +28,8 @@ class VaultClashesTest : public QObject {
   private slots:
     void freeNames_data();
     void freeNames();
+    void freeNamesFit_data();
+    void freeNamesFit();
     void clashesAreDifferentFilesOnly();
     void placementNeverDeletesNorFollowsALink();
     void placeAsRefusesATakenName();
@@ -47,6 +49,56 @@ void VaultClashesTest::freeNames_data()
     QTest::newRow("no extension") << "README" << true << QStringList() << "README (2)";
     QTest::newRow("a folder keeps its dots")
         << "my.docs" << false << QStringList({"my.docs (2)"}) << "my.docs (3)";
+}
+
+// Names near the longest a file system and the vault take (255 bytes of
+// UTF-8): the free name fits, its stem cut at a character's end.
+void VaultClashesTest::freeNamesFit_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("free");
+    const QString a(251, 'a');
+    QTest::newRow("short") << "notes.txt" << true << QStringList() << "notes (2).txt";
+    QTest::newRow("exactly 255 bytes") << a + ".txt" << true << QStringList() << a.left(247) + " (2).txt";
+    QTest::newRow("254 bytes with (2)")
+        << QString(250, 'b') << true << QStringList() << QString(250, 'b') + " (2)";
+    QStringList twoToNine;
+    for (int n = 2; n <= 9; ++n)
+        twoToNine << a.left(247) + QString(" (%1).txt").arg(n);
+    QTest::newRow("(10) takes one more byte") << a + ".txt" << true << twoToNine << a.left(246) + " (10).txt";
+    const QString acute(125, QChar(0xE9));
+    QTest::newRow("two-byte characters at the cut")
+        << acute + "x.txt" << true << QStringList() << acute.left(123) + " (2).txt";
+    QString faces;
+    for (int i = 0; i < 62; ++i)
+        faces += QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("four-byte characters at the cut")
+        << faces + "abc.txt" << true << QStringList() << faces.left(61 * 2) + " (2).txt";
+    const QString accented = QString(245, 'a') + QString("e\u0301e\u0301");
+    QTest::newRow("a letter and its accent kept together")
+        << accented + ".txt" << true << QStringList() << QString(245, 'a') + " (2).txt";
+    QTest::newRow("no extension, a folder")
+        << QString(255, 'd') << false << QStringList() << QString(251, 'd') + " (2)";
+    const QString dots = "a.b.c." + QString(246, 'd');
+    QTest::newRow("many dots") << dots + ".gz" << true << QStringList() << dots.left(248) + " (2).gz";
+    const QString longExtension = "a." + QString(252, 'e');
+    QTest::newRow("an extension near 255 bytes")
+        << longExtension << true << QStringList() << longExtension.left(251) + " (2)";
+}
+
+void VaultClashesTest::freeNamesFit()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, isFile);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, free);
+    QVERIFY(name.toUtf8().size() <= 255);
+    const QString found =
+        clashes::freeName(name, isFile, [&](const QString& n) { return taken.contains(n); });
+    QCOMPARE(found, free);
+    QVERIFY2(found.toUtf8().size() <= 255, qPrintable(QString::number(found.toUtf8().size())));
 }
 
 void VaultClashesTest::freeNames()

@@ -11,7 +11,9 @@
 //   tick or a message, and the list shows what the engine holds; the pop-up
 //   stands at every event from the add's begin to its end.
 // - An add started while another runs waits for it: both complete.
-// - In a private mount namespace: a drive too small, a drive remounted
+// - In a private mount namespace: a drive too small (the message names the
+//   items not added: the big one and the small one after it, never tried),
+//   a drive remounted
 //   read-only under the open vault, and a full drive holding the settings
 //   file, which a failed write leaves as it was.
 #include "support/QxTest.h"
@@ -262,7 +264,11 @@ int tooSmallChild(int, char**)
         std::printf("%s; \"%s\"; listed %s; events %s\n", qPrintable(seen.ends), qPrintable(seen.message),
                     qPrintable(seen.listed.join(",")), qPrintable(recording.events.join(",")));
         if (seen.ends == "no tick" && shipped.endCodes() == QList<int>({769}) &&
-            seen.message == AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") &&
+            seen.message == AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") +
+                                "\n" +
+                                AppActionController::translate("QT_QJ_ADD_NOT_ADDED")
+                                    .replace("%1", "1")
+                                    .replace("%2", "film.mkv") &&
             seen.listed == QStringList({"a note.txt"}))
             status = 0;
     }
@@ -271,6 +277,51 @@ int tooSmallChild(int, char**)
     return status;
 }
 QX_TEST_CHILD(VaultAddTooSmallChild, tooSmallChild)
+
+// A drive of 4 MiB: a small file, one of 64 MiB and another small one
+// dropped together. The add ends at the big one: the last small one,
+// which would fit, is never tried, and the message names both. Numbered:
+// the engine takes a drop's items in the order of their names.
+int smallBigSmallChild(int, char**)
+{
+    if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kSmallDrive, 0755) != 0 ||
+        ::mount("none", kSmallDrive, "tmpfs", 0, "size=4m,mode=0755") != 0)
+        return cannotMount("a small drive");
+    const QString source = QDir::homePath() + "/three sizes";
+    if (!writeFile(source + "/1 first.txt", "twenty-one bytes long") ||
+        !writeFile(source + "/2 big.bin", QByteArray()) ||
+        !writeFile(source + "/3 last.txt", "twenty-six bytes, it fits"))
+        return failed("no source");
+    QFile::resize(source + "/2 big.bin", 64 << 20);
+    int status = 1;
+    {
+        ShippedWindow shipped(QString(kSmallDrive) + "/key", "Sizes");
+        if (!shipped.ready() || !shipped.edition())
+            return failed("the shipped vault did not open");
+        Recording recording;
+        const Seen seen = addAndSee(shipped,
+                                    {QUrl::fromLocalFile(source + "/1 first.txt"),
+                                     QUrl::fromLocalFile(source + "/2 big.bin"),
+                                     QUrl::fromLocalFile(source + "/3 last.txt")},
+                                    recording);
+        const QString expected = AppActionController::translate("BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL") +
+                                 "\n" +
+                                 AppActionController::translate("QT_QJ_ADD_NOT_ADDED")
+                                     .replace("%1", "2")
+                                     .replace("%2", "2 big.bin, 3 last.txt");
+        std::printf("%s; \"%s\"; listed %s; events %s\n", qPrintable(seen.ends), qPrintable(seen.message),
+                    qPrintable(seen.listed.join(",")), qPrintable(recording.events.join(",")));
+        // addAndSee compared the list with the vault (a difference is added
+        // to what it lists).
+        if (seen.ends == "no tick" && shipped.endCodes() == QList<int>({769}) && seen.message == expected &&
+            seen.listed == QStringList({"1 first.txt"}))
+            status = 0;
+    }
+    if (status == 0)
+        std::printf("ok\n");
+    return status;
+}
+QX_TEST_CHILD(VaultAddSmallBigSmallChild, smallBigSmallChild)
 
 const char* const kReadOnlyDrive = "/mnt/QXKEY";
 
@@ -383,14 +434,6 @@ int settingsChild(int, char**)
 }
 QX_TEST_CHILD(VaultSettingsOnAFullDriveChild, settingsChild)
 
-void expectChild(const char* name)
-{
-    const qx::test::ChildOutcome outcome = qx::test::runWithPrivateMounts(name);
-    if (!outcome.skipReason.isEmpty())
-        QSKIP(qPrintable(outcome.skipReason));
-    QVERIFY2(outcome.passed, qPrintable(outcome.said));
-}
-
 } // namespace vaultaddengine
 
 class VaultAddOverEngineTest : public QObject {
@@ -401,6 +444,7 @@ class VaultAddOverEngineTest : public QObject {
     void stopAtTheFirstStoredItem();
     void anAddDuringAnotherWaitsForIt();
     void aDriveTooSmallSaysNotEnoughSpace();
+    void notEnoughSpaceNamesTheItemsNotAdded();
     void aReadOnlyDriveSaysSo();
     void aFailedSettingsWriteKeepsTheFile();
 };
@@ -570,19 +614,25 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
 void VaultAddOverEngineTest::aDriveTooSmallSaysNotEnoughSpace()
 {
     using namespace vaultaddengine;
-    expectChild("VaultAddTooSmallChild");
+    qx::test::expectChildPasses("VaultAddTooSmallChild");
+}
+
+void VaultAddOverEngineTest::notEnoughSpaceNamesTheItemsNotAdded()
+{
+    using namespace vaultaddengine;
+    qx::test::expectChildPasses("VaultAddSmallBigSmallChild");
 }
 
 void VaultAddOverEngineTest::aReadOnlyDriveSaysSo()
 {
     using namespace vaultaddengine;
-    expectChild("VaultAddReadOnlyChild");
+    qx::test::expectChildPasses("VaultAddReadOnlyChild");
 }
 
 void VaultAddOverEngineTest::aFailedSettingsWriteKeepsTheFile()
 {
     using namespace vaultaddengine;
-    expectChild("VaultSettingsOnAFullDriveChild");
+    qx::test::expectChildPasses("VaultSettingsOnAFullDriveChild");
 }
 
 QX_TEST_CLASS(VaultAddOverEngineTest)

@@ -13,7 +13,11 @@
 //   "Replace", "Keep both" (stored as "notes (3).txt" when "notes (2).txt"
 //   is held, the user's file untouched), "Skip" (nothing sent, no pop-up),
 //   a folder asked about as one ("Merge"), an answer for all, and two items
-//   of one name in one add, both kept.
+//   of one name in one add, both kept; a name of 255 bytes kept both on an
+//   add and on a restore, its new name cut to fit;
+// - in a private mount namespace, a restore onto a drive that fills
+//   half-way: the message counts and names the items not restored and says
+//   the destination had not enough space.
 #include "support/QxTest.h"
 
 #include "controller/MainControllerLockvane.h"
@@ -30,6 +34,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/mount.h>
+#include <sys/stat.h>
 
 using qx::controller::MainControllerLockvane;
 using qx::test::readFile;
@@ -95,6 +105,71 @@ QString chosenFolder(QWidget*, const QString&)
     return s_chosenFolder;
 }
 
+const char* const kHalfDrive = "/mnt/QXHALF";
+
+// In a mount namespace of its own: four files of 1 MiB restored into a
+// folder on a drive of 2.5 MiB, which fills half-way. The two that fit are
+// placed whole; the message counts and names the other two and says that
+// the destination had not enough space; no staging folder is left.
+int halfFullChild(int, char**)
+{
+    if (::mount("none", "/mnt", "tmpfs", 0, "size=1m,mode=0755") != 0 || ::mkdir(kHalfDrive, 0755) != 0 ||
+        ::mount("none", kHalfDrive, "tmpfs", 0, "size=2560k,mode=0755") != 0) {
+        std::printf("cannot mount a tmpfs: %s\n", std::strerror(errno));
+        return qx::test::kNoMounts;
+    }
+    const QString source = QDir::homePath() + "/half source";
+    const QStringList names = {"1 one.bin", "2 two.bin", "3 three.bin", "4 four.bin"};
+    QList<QUrl> urls;
+    for (int i = 0; i < names.size(); ++i) {
+        if (!writeFile(source + "/" + names.at(i), QByteArray(1 << 20, char('a' + i)))) {
+            std::printf("no source\n");
+            return 1;
+        }
+        urls << QUrl::fromLocalFile(source + "/" + names.at(i));
+    }
+    int status = 1;
+    {
+        ShippedVault shipped(QDir::homePath() + "/half key", "Half");
+        if (!shipped.ready() || !addToVault(shipped, urls)) {
+            std::printf("the shipped vault did not open or take the files\n");
+            return 1;
+        }
+        const QString out = QString(kHalfDrive) + "/out";
+        QDir().mkpath(out);
+        Seam seam;
+        s_answers << int(ClashQuestion::KeepBoth);
+        s_chosenFolder = out;
+        MainControllerLockvane::setFolderChooserForTesting(&chosenFolder);
+        shipped.select(names);
+        qx::test::ModalAnswer message = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
+        shipped.controller()->slot_actionRightClickRestore();
+        const bool ended = waitFor([&] { return message.answered(); });
+        MainControllerLockvane::setFolderChooserForTesting(nullptr);
+        const QString expected = qx::core::AppActionController::translate(
+                                     "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR") +
+                                 "\n" +
+                                 qx::core::AppActionController::translate("QT_QJ_RESTORE_NOT_RESTORED")
+                                     .replace("%1", "2")
+                                     .replace("%2", "3 three.bin, 4 four.bin") +
+                                 "\n" +
+                                 qx::core::AppActionController::translate("QT_QJ_RESTORE_FAILED_NO_SPACE");
+        const QStringList left = entriesOf(out);
+        std::printf("ended %d, said \"%s\", %d questions, the folder holds %s\n", ended,
+                    qPrintable(message.text()), int(s_asked.size()), qPrintable(left.join(",")));
+        if (ended && message.text() == expected && s_asked.isEmpty() &&
+            left == QStringList({"1 one.bin", "2 two.bin"}) &&
+            readFile(out + "/1 one.bin") == QByteArray(1 << 20, 'a') &&
+            readFile(out + "/2 two.bin") == QByteArray(1 << 20, 'b'))
+            status = 0;
+    }
+    qx::test::stop();
+    if (status == 0)
+        std::printf("ok\n");
+    return status;
+}
+QX_TEST_CHILD(VaultHalfFullRestoreChild, halfFullChild)
+
 } // namespace vaultclashesengine
 
 class VaultClashesOverEngineTest : public QObject {
@@ -109,7 +184,50 @@ class VaultClashesOverEngineTest : public QObject {
     void addOfATakenFolderOnAFolderRow();
     void oneAnswerForAllTheTakenNames();
     void twoItemsOfOneNameInOneAdd();
+    void aRestoreOntoADriveThatFillsNamesWhatDidNotFit();
+    void keepBothOfALongestName();
 };
+
+// A file whose name is 255 bytes of UTF-8 (two-byte letters at the cut),
+// kept both on an add and on a restore: each new name fits, is stored and
+// comes back.
+void VaultClashesOverEngineTest::keepBothOfALongestName()
+{
+    using namespace vaultclashesengine;
+    const QString longest = QString(125, QChar(0xE9)) + "x.txt";
+    const QString kept = QString(123, QChar(0xE9)) + " (2).txt";
+    QCOMPARE(longest.toUtf8().size(), 255);
+    const QString home = QDir::homePath() + "/longest";
+    QVERIFY(writeFile(home + "/one/" + longest, "one"));
+    QVERIFY(writeFile(home + "/two/" + longest, "the second"));
+    ShippedVault shipped(home + "/key", "Longest");
+    QVERIFY2(shipped.ready(), "the shipped vault did not open");
+    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/one/" + longest)}));
+    Seam seam;
+    s_answers << int(ClashQuestion::KeepBoth) << int(ClashQuestion::KeepBoth);
+    QVERIFY(addToVault(shipped, {QUrl::fromLocalFile(home + "/two/" + longest)}));
+    QCOMPARE(vaultItems(shipped.rootId), QStringList({kept + "=10", longest + "=3"}));
+
+    // Restored into a folder that holds the user's file of that name.
+    const QString out = home + "/out";
+    QVERIFY(writeFile(out + "/" + longest, "mine"));
+    s_chosenFolder = out;
+    MainControllerLockvane::setFolderChooserForTesting(&chosenFolder);
+    shipped.select({longest});
+    QSignalSpy hidden(shipped.controller(), &MainControllerLockvane::signal_hidePleaseWait);
+    qx::test::ModalAnswer message = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
+    shipped.controller()->slot_actionRightClickRestore();
+    MainControllerLockvane::setFolderChooserForTesting(nullptr);
+    QVERIFY(waitFor([&] { return hidden.count() >= 1 && s_asked.size() == 2; }));
+    QCoreApplication::processEvents();
+    QVERIFY2(!message.answered(), qPrintable(message.text()));
+    QCOMPARE(qx::test::filesAndContentsBelow(out), QStringList({kept + "=one", longest + "=mine"}));
+}
+
+void VaultClashesOverEngineTest::aRestoreOntoADriveThatFillsNamesWhatDidNotFit()
+{
+    qx::test::expectChildPasses("VaultHalfFullRestoreChild");
+}
 
 void VaultClashesOverEngineTest::restoreOverDifferentFiles_data()
 {

@@ -398,7 +398,10 @@ void VaultDamageOverEngineTest::aRestoreOfADamagedContentEndsWithTheFailureRepor
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
     controller.slot_actionRightClickRestore();
     QVERIFY(waitFor([&] { return answer.answered(); }));
-    QCOMPARE(answer.text(), said("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"));
+    QCOMPARE(answer.text(),
+             said("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR") + "\n" +
+                 said("QT_QJ_RESTORE_NOT_RESTORED").replace("%1", "1").replace("%2", "tax.txt") + "\n" +
+                 said("QT_QJ_RESTORE_FAILED_DAMAGED"));
     QVERIFY(hidden.count() >= 1);
     QVERIFY2(!QFile::exists(into + "/tax.txt"), "a damaged content was written out");
 }

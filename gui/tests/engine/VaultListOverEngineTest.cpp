@@ -164,9 +164,14 @@ int fullDriveChild(int, char**)
                         qPrintable(QDir(kFullDrive)
                                        .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
                                        .join(',')));
-            if (ended && after == "mine" &&
-                reported == AppActionController::translate(
-                                "QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR"))
+            // Named as not restored.
+            const QString said =
+                AppActionController::translate("QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR") +
+                "\n" +
+                AppActionController::translate("QT_QJ_RESTORE_NOT_RESTORED")
+                    .replace("%1", "1")
+                    .replace("%2", "a.txt");
+            if (ended && after == "mine" && reported.startsWith(said))
                 status = 0;
         }
     }

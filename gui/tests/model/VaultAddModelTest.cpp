@@ -89,6 +89,12 @@ class VaultAddModelTest : public QObject {
 void VaultAddModelTest::init()
 {
     qx::fake::reset();
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring key = call.args.at(0);
+        if (key == L"QT_QJ_ADD_PARTLY_ADDED")
+            return qx::fake::Answer(L"%1 (partly)");
+        return qx::fake::Answer(L"T(" + key + L")");
+    });
 }
 
 void VaultAddModelTest::endsByItsOwnEvents_data()
@@ -173,7 +179,35 @@ void VaultAddModelTest::endsByItsOwnEvents_data()
                        item("ERROR_DISK_FULL", "/d/F/y.bin"),
                        end("INTERRUPTED"),
                        exception(28, "full")}
-        << 769 << unknown << QStringList{"y.bin"} << 6;
+        << 769 << unknown << QStringList{"F (partly)"} << 6;
+    // The names are the user's own items, in the add's order: a folder of
+    // which nothing was stored is named as it is.
+    QTest::newRow("small, too big, small: the big one and the one never reached")
+        << QStringList{"/d/small.txt", "/d/big.bin", "/d/last.txt"}
+        << QStringList{kBegin,
+                       item("BACKINGUP", "/d/small.txt"),
+                       item("BACKEDUP", "/d/small.txt"),
+                       item("BACKINGUP", "/d/big.bin"),
+                       item("ERROR_DISK_FULL", "/d/big.bin"),
+                       end("INTERRUPTED"),
+                       exception(28, "full")}
+        << 769 << unknown << QStringList{"big.bin", "last.txt"} << 6;
+    QTest::newRow("folders: one whole, one partly, one not at all, one never reached")
+        << QStringList{"/d/Whole", "/d/Part", "/d/None", "/d/Later", "/d/z.txt"}
+        << QStringList{kBegin,
+                       item("BACKEDUP", "/d/Whole"),
+                       item("BACKEDUP", "/d/Whole/a"),
+                       item("BACKEDUP", "/d/Part"),
+                       item("BACKEDUP", "/d/Part/a"),
+                       item("ERROR", "/d/Part/b"),
+                       item("ERROR", "/d/None"),
+                       item("BACKEDUP", "/d/z.txt"),
+                       end("COMPLETE")}
+        << 770 << unknown << QStringList{"Part (partly)", "None", "Later"} << 8;
+    QTest::newRow("a folder stored, its only file not")
+        << QStringList{"/d/F"}
+        << QStringList{kBegin, item("BACKEDUP", "/d/F"), item("ERROR", "/d/F/a"), end("COMPLETE")} << 770
+        << unknown << QStringList{"F (partly)"} << 3;
 }
 
 void VaultAddModelTest::endsByItsOwnEvents()
@@ -199,8 +233,13 @@ void VaultAddModelTest::endsByItsOwnEvents()
     QCOMPARE(model.lastEnd().code, code);
     QCOMPARE(int(model.lastEnd().cause), cause);
     QCOMPARE(model.lastEnd().notAdded, notAdded);
-    // The detail is the failures' only.
-    QCOMPARE(ended.at(0).at(2).toString().isEmpty(), code != 770);
+    // The detail is the failures' only, and names the items not added.
+    const QString detail = ended.at(0).at(2).toString();
+    if (code == 770 || code == 769)
+        QCOMPARE(detail, VaultAddModel::detailOf(model.lastEnd()));
+    else
+        QCOMPARE(detail, QString());
+    QCOMPARE(detail.contains("T(QT_QJ_ADD_NOT_ADDED)"), !notAdded.isEmpty() && (code == 770 || code == 769));
 }
 
 void VaultAddModelTest::aClosedModelIgnoresEverything()
@@ -252,7 +291,14 @@ void VaultAddModelTest::theDetailNamesTheCauseAndTheItems()
     QCOMPARE(VaultAddModel::detailOf(end), QString());
     end.notAdded = QStringList{"b.txt"};
     QCOMPARE(VaultAddModel::detailOf(end), QString("Not added: 1 (b.txt)"));
+    // Not enough space: the names only, the first line says why.
     end.code = VaultAddModel::kNoSpace;
+    end.cause = VaultAddModel::UnknownCause;
+    QCOMPARE(VaultAddModel::detailOf(end), QString("Not added: 1 (b.txt)"));
+    end.notAdded.clear();
+    QCOMPARE(VaultAddModel::detailOf(end), QString());
+    end.code = VaultAddModel::kStopped;
+    end.notAdded = QStringList{"b.txt"};
     QCOMPARE(VaultAddModel::detailOf(end), QString());
 }
 

@@ -4,19 +4,20 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/MainControllerLockvane.h"
 #include "controller/OnlineBackupController.h"
+#include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/VaultAddModel.h"
-#include "view/frame/MessageDialog.h"
 #include "vault/VaultListFixtures.h"
+#include "view/frame/MessageDialog.h"
 #include "view/frame/QxWindow.h"
+#include "view/vault/ClashQuestion.h"
 #include "view/vault/LockvaneFileListWidget.h"
 #include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/PleaseWaitLockvane.h"
-#include "view/vault/ClashQuestion.h"
 #include "view/vault/TutorialDialog.h"
 #include "view/vault/VaultBox.h"
 
@@ -194,7 +195,11 @@ QWidget* vaultAddMessage(VaultAddEnd which)
     qx::model::VaultAddModel::End end;
     end.code = qx::model::VaultAddModel::kFailed;
     if (which == VaultAddEnd::NoSpace) {
+        // A folder stored in part, a film and a file never reached.
         end.code = qx::model::VaultAddModel::kNoSpace;
+        end.notAdded = QStringList{
+            qx::core::AppActionController::translate("QT_QJ_ADD_PARTLY_ADDED").replace("%1", "photos 2025"),
+            "holiday 2025.mp4", "tax return 2026.pdf"};
     } else if (which == VaultAddEnd::ReadOnly) {
         end.cause = qx::model::VaultAddModel::ReadOnlyCause;
         end.notAdded = QStringList{"letter to Anna.odt", "photos 2025"};
@@ -203,6 +208,16 @@ QWidget* vaultAddMessage(VaultAddEnd which)
     }
     return qx::controller::MainControllerLockvane::makeAddEndMessage(end.code,
                                                                      qx::model::VaultAddModel::detailOf(end));
+}
+
+QWidget* vaultRestoreErrors()
+{
+    vaultEditionLook();
+    using qx::controller::MainControllerLockvane;
+    return MainControllerLockvane::makeRestoreEndMessage(
+        {"holiday 2025.mp4", "photos 2025/beach/IMG_0412.jpg", "photos 2025/beach/IMG_0413.jpg",
+         "photos 2025/notes.txt"},
+        MainControllerLockvane::NoSpaceCause | MainControllerLockvane::OtherKindCause);
 }
 
 QWidget* vaultClashQuestion(VaultClash which)

@@ -23,6 +23,9 @@ QWidget* vaultAddInProgress();
 // controller shows them.
 enum class VaultAddEnd { NoSpace, ReadOnly, PartlyFailed };
 QWidget* vaultAddMessage(VaultAddEnd end);
+// A restore's failure report: items not restored, on a destination that
+// filled up and with a link in the way.
+QWidget* vaultRestoreErrors();
 // The questions on taken names: a restore over many or one different file,
 // an add of a file or of a folder the vault folder holds.
 enum class VaultClash { RestoreMany, RestoreOne, AddFile, AddFolder };

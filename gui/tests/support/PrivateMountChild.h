@@ -5,6 +5,7 @@
 // and unshare needed; a child that cannot mount ends with kNoMounts) and
 // whether it passed (ended normally with status 0, its last line "ok"); its
 // output is what it said. Bounded: the child is killed after 90 s.
+// expectChildPasses(name) makes that a test's check.
 
 #include "support/QxTest.h"
 
@@ -69,6 +70,16 @@ inline ChildOutcome runWithPrivateMounts(const QProcessEnvironment& environment)
 inline ChildOutcome runWithPrivateMounts(const QString& child)
 {
     return runWithPrivateMounts(childEnvironment(child));
+}
+
+// Runs the child as a test's whole check: skipped where it cannot run,
+// failed with what it said unless it passed.
+inline void expectChildPasses(const QString& child)
+{
+    const ChildOutcome outcome = runWithPrivateMounts(child);
+    if (!outcome.skipReason.isEmpty())
+        QSKIP(qPrintable(outcome.skipReason));
+    QVERIFY2(outcome.passed, qPrintable(outcome.said));
 }
 
 } // namespace test

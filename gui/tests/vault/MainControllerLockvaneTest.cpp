@@ -14,6 +14,7 @@
 #include "core/ActionControllerLazyFactory.h"
 #include "core/InstallPathSingleton.h"
 #include "core/QxMimeData.h"
+#include "engine/EngineTestSupport.h"
 #include "model/BackupProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "model/SyncStartModel.h"
@@ -24,14 +25,15 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QDir>
-#include <QFile>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <sys/stat.h>
@@ -112,6 +114,9 @@ class MainControllerLockvaneTest : public QObject {
     void namesThatAreNotOneComponent_data();
     void namesThatAreNotOneComponent();
     void restoreToAFolderOverItemsOfTheOtherKind();
+    void aRestoreRunNamesWhatFailedAndWhy();
+    void returnInTheQuestions_data();
+    void returnInTheQuestions();
     void openMakesAReadOnlyCopyAndHandsItOver();
     void withoutAPrivateFolderCopyFailsWhole();
     void openWithNoProgramSaysWhereTheCopyIs();
@@ -141,6 +146,13 @@ void MainControllerLockvaneTest::init()
     folder_.reset(new QTemporaryDir);
     MainControllerLockvane::setFolderChooserForTesting(&chosenFolder);
     s_chosenFolder = folder_->path();
+    // The restore's names line shows its names.
+    qx::fake::setAnswer("qxAPP_Translate", [](const qx::fake::Call& call) {
+        const std::wstring key = call.args.at(0);
+        if (key == L"QT_QJ_RESTORE_NOT_RESTORED")
+            return qx::fake::Answer(L"not restored %1: %2");
+        return qx::fake::Answer(L"T(" + key + L")");
+    });
     qx::fake::clearCalls();
 }
 
@@ -208,7 +220,7 @@ void MainControllerLockvaneTest::addEndCodes_data()
         << newFile << false
         << addEvents({"BACKINGUP new.txt", "ERROR_DISK_FULL new.txt"}, "INTERRUPTED",
                      {"<event type=\"exception\"><exception code=\"28\">full</exception></event>"})
-        << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)" << false;
+        << "T(BCKP_BACKUP_PANEL_STATUS_ERROR_DISK_FULL)\nT(QT_QJ_ADD_NOT_ADDED)" << false;
     QTest::newRow("not enough space at the commit")
         << newFile << false
         << addEvents(added, "INTERRUPTED",
@@ -516,7 +528,8 @@ void MainControllerLockvaneTest::copyOfThreeItemsWithTheMiddleOneRefused()
     QCOMPARE(hidden.count(), 0);
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     copyEnd(true);
-    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+    QCOMPARE(answer.text(),
+             QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: b.txt"));
     QCOMPARE(hidden.count(), 1);
     const QMimeData* data = QApplication::clipboard()->mimeData();
     QCOMPARE(data->urls(), QList<QUrl>({QUrl::fromLocalFile(temporary + "/a.txt"),
@@ -558,7 +571,8 @@ void MainControllerLockvaneTest::namesThatAreNotOneComponent()
     qx::fake::clearCalls();
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     controller_->slot_actionRightClickRestore();
-    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+    QCOMPARE(answer.text(),
+             "T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: " + name);
     QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
     QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
     QCOMPARE(QDir(folder_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -580,7 +594,10 @@ void MainControllerLockvaneTest::restoreToAFolderOverItemsOfTheOtherKind()
     QCOMPARE(callNames("qxBackup_StartRestore"), QStringList(idOf(kVault + "/c.txt")));
     qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
     copyEnd(true);
-    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+    // c.txt, which the fake engine never writes, cannot be placed either.
+    QCOMPARE(answer.text(),
+             QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
+                     "not restored 4: D, a.txt, b.txt, ...\nT(QT_QJ_RESTORE_FAILED_OTHER_KIND)"));
     QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
     QVERIFY(blocker.open(QIODevice::ReadOnly));
     QCOMPARE(blocker.readAll(), QByteArray("mine"));
@@ -590,6 +607,103 @@ void MainControllerLockvaneTest::restoreToAFolderOverItemsOfTheOtherKind()
     qx::fake::clearCalls();
     controller_->slot_actionRightClickRestore();
     QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
+}
+
+namespace {
+
+// The restore of each item as the engine reports it, by the item's name:
+// the file written into the folder it was asked for, then its events.
+QString s_stagedInto;
+
+QString fsEvent(const QString& status, const QString& path)
+{
+    return QString("<event type=\"fs_event\"><id>x</id><status>%1</status><uri>%2</uri></event>")
+        .arg(status, path.toHtmlEscaped());
+}
+
+QString restoreException(int code)
+{
+    return QString("<event type=\"exception\"><exception code=\"%1\">why</exception></event>").arg(code);
+}
+
+} // namespace
+
+void MainControllerLockvaneTest::aRestoreRunNamesWhatFailedAndWhy()
+{
+    qx::fake::setAnswer("qxBackup_StartRestore", [](const qx::fake::Call& call) {
+        s_stagedInto = QString::fromStdWString(call.args.at(1));
+        return qx::fake::Answer(L"");
+    });
+    select({"a.txt", "b.txt", "c.txt", "D", "E"});
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    controller_->slot_actionRightClickRestore();
+    const QString begin = "<event type=\"copy_begin\"/>";
+    const QString end = "<event type=\"copy_end\"><status>COMPLETE</status></event>";
+    // a.txt comes back; b.txt meets a full drive; c.txt's stored content is
+    // damaged; D ends with an exception and no failed status; E comes back.
+    QVERIFY(qx::test::writeFile(s_stagedInto + "/a.txt", "a"));
+    deliver({begin, fsEvent("COPYING", s_stagedInto + "/a.txt"), fsEvent("COPIED", s_stagedInto + "/a.txt"),
+             end});
+    deliver({begin, fsEvent("COPYING", s_stagedInto + "/b.txt"),
+             fsEvent("NOT_COPIED", s_stagedInto + "/b.txt"), restoreException(28), end});
+    deliver({begin, fsEvent("COPYING", s_stagedInto + "/c.txt"),
+             fsEvent("NOT_COPIED", s_stagedInto + "/c.txt"), restoreException(92), end});
+    deliver({begin, restoreException(5), end});
+    QVERIFY(QDir().mkpath(s_stagedInto + "/E"));
+    QVERIFY(qx::test::writeFile(s_stagedInto + "/E/e.txt", "e"));
+    deliver(
+        {begin, fsEvent("COPIED", s_stagedInto + "/E"), fsEvent("COPIED", s_stagedInto + "/E/e.txt"), end});
+    QVERIFY(answer.answered());
+    QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
+                                    "not restored 3: b.txt, c.txt, D\n"
+                                    "T(QT_QJ_RESTORE_FAILED_NO_SPACE)\nT(QT_QJ_RESTORE_FAILED_DAMAGED)"));
+    QCOMPARE(qx::test::filesAndContentsBelow(folder_->path()), QStringList({"E/e.txt=e", "a.txt=a"}));
+
+    // Parts of a folder that cannot be placed are named by their path below
+    // the chosen folder: a link and a folder where the vault's files go.
+    qx::fake::clearCalls();
+    QVERIFY(QDir().mkpath(folder_->filePath("E/sub.txt")));
+    QVERIFY(QFile::link(folder_->filePath("a.txt"), folder_->filePath("E/link.txt")));
+    select({"E"});
+    qx::test::ModalAnswer second = qx::test::autoAnswerNextModal(QDialog::Accepted);
+    s_answer = qx::view::ClashQuestion::Replace;
+    MainControllerLockvane::setQuestionAnswererForTesting(&answerQuestion);
+    controller_->slot_actionRightClickRestore();
+    QVERIFY(QDir().mkpath(s_stagedInto + "/E"));
+    QVERIFY(qx::test::writeFile(s_stagedInto + "/E/e.txt", "e"));
+    QVERIFY(qx::test::writeFile(s_stagedInto + "/E/sub.txt", "vault sub"));
+    QVERIFY(qx::test::writeFile(s_stagedInto + "/E/link.txt", "vault link"));
+    deliver({begin, fsEvent("COPIED", s_stagedInto + "/E"), end});
+    QVERIFY(second.answered());
+    QCOMPARE(second.text(),
+             QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\n"
+                     "not restored 2: E/link.txt, E/sub.txt\nT(QT_QJ_RESTORE_FAILED_OTHER_KIND)"));
+    QVERIFY(QFileInfo(folder_->filePath("E/link.txt")).isSymLink());
+    QCOMPARE(qx::test::readFile(folder_->filePath("a.txt")), QByteArray("a"));
+}
+
+void MainControllerLockvaneTest::returnInTheQuestions_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a restore: keep both") << "restore" << int(qx::view::ClashQuestion::KeepBoth);
+    QTest::newRow("an add of a file: replace") << "file" << int(qx::view::ClashQuestion::Replace);
+    QTest::newRow("an add of a folder: merge") << "folder" << int(qx::view::ClashQuestion::Replace);
+}
+
+void MainControllerLockvaneTest::returnInTheQuestions()
+{
+    QFETCH(QString, question);
+    QFETCH(int, answer);
+    QScopedPointer<qx::view::ClashQuestion> asked(
+        question == "restore"
+            ? MainControllerLockvane::makeRestoreClashQuestion({"a.txt"})
+            : MainControllerLockvane::makeAddClashQuestion("a", question == "folder", "a (2)"));
+    QTimer::singleShot(0, asked.data(), [&] {
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused != nullptr ? focused : asked.data(), Qt::Key_Return);
+    });
+    QCOMPARE(asked->exec(), answer);
 }
 
 void MainControllerLockvaneTest::openMakesAReadOnlyCopyAndHandsItOver()
@@ -645,7 +759,9 @@ void MainControllerLockvaneTest::withoutAPrivateFolderCopyFailsWhole()
         select({"a.txt"});
         qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted);
         controller_->slot_actionCopy();
-        QCOMPARE(answer.text(), QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)"));
+        QCOMPARE(
+            answer.text(),
+            QString("T(QT_BACKUP_BCKP_RESTORE_PANEL_RESTORE_COMPLETE_WITH_ERROR)\nnot restored 1: a.txt"));
         QCOMPARE(callNames("qxBackup_StartRestore"), QStringList());
         QCOMPARE(callNames("qxBackup_DeleteFileOrFolder"), QStringList());
         const QMimeData* data = QApplication::clipboard()->mimeData();

@@ -50,6 +50,19 @@ bool ClashQuestion::isForAll() const
     return forAll_ != nullptr && forAll_->isChecked();
 }
 
+void ClashQuestion::makeKeepBothDefault()
+{
+    auto* replace = findChild<QPushButton*>(QStringLiteral("okButton"));
+    auto* keepBoth = findChild<QPushButton*>(QStringLiteral("noButton"));
+    if (replace == nullptr || keepBoth == nullptr)
+        return;
+    // Neither by default nor when it has the focus.
+    replace->setDefault(false);
+    replace->setAutoDefault(false);
+    keepBoth->setAutoDefault(true);
+    keepBoth->setDefault(true);
+}
+
 void ClashQuestion::placeContent()
 {
     if (content_.isNull())

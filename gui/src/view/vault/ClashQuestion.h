@@ -3,7 +3,8 @@
 // taken: the program's message box (MessageDialog, a warning) with three
 // answers in its button row, from left to right the refusal (Cancel or
 // Skip: the frame's Cancel), "Keep both" (the frame's No) and the default,
-// "Replace" or "Merge" (the frame's OK, which Return presses). exec()
+// "Replace" or "Merge" (the frame's OK, which Return presses unless
+// makeKeepBothDefault made "Keep both" the default). exec()
 // returns the Answer; closing the frame refuses. With offerForAll a box
 // under the message ("forAll") lets the answer stand for the items that
 // follow: the frame's content is then a widget of this class holding the
@@ -33,6 +34,8 @@ class ClashQuestion : public MessageDialog {
     // Null when not offered.
     QCheckBox* forAll() const { return forAll_; }
     bool isForAll() const;
+    // Return presses "Keep both" instead of "Replace" or "Merge".
+    void makeKeepBothDefault();
 
   protected slots:
     void slot_localize() override;
