@@ -5,6 +5,7 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWindow>
 
 namespace qx {
@@ -126,6 +127,10 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event)
         if (!owner_.isNull() && owner_->isVisible())
             owner_->window()->raise();
         return true;
+    case QEvent::MouseMove:
+        // A move with a button held carries on a press, refused or not.
+        return watched->isWindowType() && static_cast<QMouseEvent*>(event)->buttons() != Qt::NoButton &&
+               !passes(static_cast<QWindow*>(watched));
     case QEvent::MouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::Wheel:

@@ -13,8 +13,9 @@
 // the wheel, touch and tablet presses, keys, context-menu requests and the
 // window system's close requests; a drag onto any other widget is ignored
 // (its source is told "ignore", as over a window a modal one blocks).
-// Mouse moves pass: nothing acts on them without a press. A refused press
-// raises the owner's window again, as a modal window stays in front.
+// Mouse moves pass while no button is held (hovering), refused otherwise. A
+// refused press raises the owner's window again, as a modal window stays in
+// front.
 //
 // Input events are judged when spontaneous, those the window system
 // delivered (the platform's events to a window, QWindow, come before any
