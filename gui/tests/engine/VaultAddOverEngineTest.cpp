@@ -590,9 +590,8 @@ void VaultAddOverEngineTest::dropsDuringAnAddAreHeldThenSentInOrder()
     ShippedWindow shipped(home + "/key during", "During");
     QVERIFY2(shipped.ready(), "the vault did not open");
     LockvaneMainWindow* window = shipped.window.data();
-    // The tutorial, a modal window, read and closed.
-    if (window->tutorialDialog() != nullptr)
-        window->tutorialDialog()->reject();
+    // The tutorial shows, as at a vault's first opening.
+    QVERIFY(window->tutorialDialog() != nullptr && window->tutorialDialog()->isVisible());
     Recording recording;
     // The stored items' addresses, in the order the engine stored them.
     QStringList stored;

@@ -563,10 +563,9 @@ void LockvaneMainWindowTest::anAddsWaitTakesDropsAndPastesOnly()
     VaultBox* box = window->vaultBox();
     qx::view::LockvaneFileListWidget* list = window->fileList();
     const auto called = [](const char* function) { return int(qx::fake::calls(function).size()); };
-    // The tutorial, a modal window, read and closed.
-    if (window->tutorialDialog() != nullptr)
-        window->tutorialDialog()->reject();
-    emit box->signal_vaultBoxDropped({QUrl::fromLocalFile("/home/anna/a.txt")});
+    // The tutorial, which tells of drops, lets them through.
+    QVERIFY(window->tutorialDialog() != nullptr && window->tutorialDialog()->isVisible());
+    QVERIFY(qx::test::platformDrop(box, {QUrl::fromLocalFile("/home/anna/a.txt")}));
     QVERIFY(items->isAdding());
     QVERIFY(wait->isVisible());
     QCOMPARE(wait->windowModality(), Qt::NonModal);
@@ -581,10 +580,13 @@ void LockvaneMainWindowTest::anAddsWaitTakesDropsAndPastesOnly()
     QCOMPARE(items->heldAdds(), 4);
     QCOMPARE(called("qxBackup_SecureDroppedItems"), 1);
 
-    // Refused: a click on the about button, a double click on the drop box,
-    // the window system's close request.
+    // Refused: a click on the about button, on the tutorial's add button, a
+    // double click on the drop box, the window system's close request.
+    qx::test::ModalAnswer chooser = qx::test::autoAnswerNextModal(QDialog::Rejected);
     qx::test::platformClick(child<QPushButton>(*window, "aboutBtn"));
     QVERIFY(window->aboutWidget() == nullptr);
+    qx::test::platformClick(child<QPushButton>(*window->tutorialDialog(), "addfilesButton"));
+    QVERIFY2(!chooser.answered(), qPrintable(chooser.className()));
     qx::test::platformDoubleClick(box);
     QVERIFY(window->isVisible());
     QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window->windowHandle());
@@ -615,8 +617,6 @@ void LockvaneMainWindowTest::otherWaitsStayModal()
     std::unique_ptr<LockvaneMainWindow> window = make();
     qx::view::PleaseWaitLockvane* wait = window->pleaseWait();
     const QSharedPointer<qx::model::FileListModelLockvane> model = window->mainController()->getFileListModel();
-    if (window->tutorialDialog() != nullptr)
-        window->tutorialDialog()->reject();
     emit model->signal_showPleaseWait();
     QVERIFY(wait->isVisible());
     QCOMPARE(wait->windowModality(), Qt::ApplicationModal);
