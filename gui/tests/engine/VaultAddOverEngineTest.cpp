@@ -245,6 +245,19 @@ Seen addAndSee(ShippedWindow& shipped, const QList<QUrl>& urls, const Recording&
     return seen;
 }
 
+// Four films of 8 MiB in that folder: an add of several items.
+bool makeFilms(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        QFile file(folder + QString("/film %1.mkv").arg(i));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+            return false;
+    }
+    return true;
+}
+
 const char* const kSmallDrive = "/mnt/QXSMALL";
 
 // A drive of 4 MiB: a small file and one of 8 MiB dropped together.
@@ -539,12 +552,7 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
 {
     using namespace vaultaddengine;
     const QString home = QDir::homePath();
-    QVERIFY(QDir().mkpath(home + "/first"));
-    for (int i = 0; i < 4; ++i) {
-        QFile file(home + QString("/first/film %1.mkv").arg(i));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(8 << 20));
-    }
+    QVERIFY(makeFilms(home + "/first"));
     QVERIFY(writeFile(home + "/second.txt", "the second"));
     ShippedWindow shipped(home + "/key two", "Two");
     QVERIFY2(shipped.ready(), "the vault did not open");
@@ -579,12 +587,7 @@ void VaultAddOverEngineTest::dropsDuringAnAddAreHeldThenSentInOrder()
 {
     using namespace vaultaddengine;
     const QString home = QDir::homePath();
-    QVERIFY(QDir().mkpath(home + "/during"));
-    for (int i = 0; i < 4; ++i) {
-        QFile file(home + QString("/during/film %1.mkv").arg(i));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(8 << 20));
-    }
+    QVERIFY(makeFilms(home + "/during"));
     QVERIFY(writeFile(home + "/on the box.txt", "dropped on the box"));
     QVERIFY(writeFile(home + "/on the list.txt", "dropped on the list"));
     ShippedWindow shipped(home + "/key during", "During");
