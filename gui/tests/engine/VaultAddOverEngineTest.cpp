@@ -11,6 +11,10 @@
 //   tick or a message, and the list shows what the engine holds; the pop-up
 //   stands at every event from the add's begin to its end.
 // - An add started while another runs waits for it: both complete.
+// - Drops through the window system's road (where Qt refuses what goes to a
+//   window a modal one blocks) onto the drop box and onto the list while an
+//   add runs are taken and held, then sent in order after it; clicks on the
+//   about button and on the drop box meanwhile do nothing.
 // - In a private mount namespace: a drive too small (the message names the
 //   items not added: the big one and the small one after it, never tried),
 //   a drive remounted
@@ -37,11 +41,14 @@
 #include "model/TreeItem.h"
 #include "model/VaultAddModel.h"
 #include "support/ChildWidget.h"
+#include "support/PlatformInput.h"
 #include "support/ViewSupport.h"
 #include "vault/VaultRows.h"
 #include "view/vault/LockvaneFileListWidget.h"
+#include "view/login/AboutWidget.h"
 #include "view/vault/LockvaneMainWindow.h"
 #include "view/vault/PleaseWaitLockvane.h"
+#include "view/vault/TutorialDialog.h"
 #include "view/vault/VaultBox.h"
 
 #include <QApplication>
@@ -238,6 +245,19 @@ Seen addAndSee(ShippedWindow& shipped, const QList<QUrl>& urls, const Recording&
     if (seen.listed != held)
         seen.listed << "but the engine holds " + held.join(",");
     return seen;
+}
+
+// Four films of 8 MiB in that folder: an add of several items.
+bool makeFilms(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    for (int i = 0; i < 4; ++i) {
+        QFile file(folder + QString("/film %1.mkv").arg(i));
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20))
+            return false;
+    }
+    return true;
 }
 
 const char* const kSmallDrive = "/mnt/QXSMALL";
@@ -443,6 +463,7 @@ class VaultAddOverEngineTest : public QObject {
     void addsInARowEndOnceEach();
     void stopAtTheFirstStoredItem();
     void anAddDuringAnotherWaitsForIt();
+    void dropsDuringAnAddAreHeldThenSentInOrder();
     void aDriveTooSmallSaysNotEnoughSpace();
     void notEnoughSpaceNamesTheItemsNotAdded();
     void aReadOnlyDriveSaysSo();
@@ -575,12 +596,7 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
 {
     using namespace vaultaddengine;
     const QString home = QDir::homePath();
-    QVERIFY(QDir().mkpath(home + "/first"));
-    for (int i = 0; i < 4; ++i) {
-        QFile file(home + QString("/first/film %1.mkv").arg(i));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        QVERIFY(file.resize(8 << 20));
-    }
+    QVERIFY(makeFilms(home + "/first"));
     QVERIFY(writeFile(home + "/second.txt", "the second"));
     ShippedWindow shipped(home + "/key two", "Two");
     QVERIFY2(shipped.ready(), "the vault did not open");
@@ -609,6 +625,75 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
     QVERIFY2(!answer.answered(), qPrintable(answer.text()));
     const QString firstId = shipped.idOf("first");
     QCOMPARE(engineNames(firstId), QStringList({"film 0.mkv", "film 1.mkv", "film 2.mkv", "film 3.mkv"}));
+}
+
+void VaultAddOverEngineTest::dropsDuringAnAddAreHeldThenSentInOrder()
+{
+    using namespace vaultaddengine;
+    const QString home = QDir::homePath();
+    QVERIFY(makeFilms(home + "/during"));
+    QVERIFY(writeFile(home + "/on the box.txt", "dropped on the box"));
+    QVERIFY(writeFile(home + "/on the list.txt", "dropped on the list"));
+    ShippedWindow shipped(home + "/key during", "During");
+    QVERIFY2(shipped.ready(), "the vault did not open");
+    LockvaneMainWindow* window = shipped.window.data();
+    // The tutorial shows, as at a vault's first opening.
+    QVERIFY(window->tutorialDialog() != nullptr && window->tutorialDialog()->isVisible());
+    Recording recording;
+    // The stored items' addresses, in the order the engine stored them.
+    QStringList stored;
+    // Inside the handling of the first add's first item: that add runs (its
+    // end has not been handled), whatever the engine's pace.
+    bool during = false;
+    bool boxTook = false;
+    bool listTook = false;
+    int held = -1;
+    bool popupUp = false;
+    bool aboutOpened = false;
+    bool windowShown = false;
+    recording.onEvent = [&](const QDomElement& event, const QString& type) {
+        if (type == "sync_item" && event.firstChildElement("status").text() == "BACKEDUP")
+            stored << QFileInfo(event.firstChildElement("uri").text().trimmed()).fileName();
+        if (during || type != "sync_item")
+            return;
+        during = true;
+        popupUp = window->pleaseWait()->isVisible();
+        boxTook = qx::test::platformDrop(window->vaultBox(), {QUrl::fromLocalFile(home + "/on the box.txt")});
+        listTook = qx::test::platformDrop(shipped.list()->viewport(),
+                                          {QUrl::fromLocalFile(home + "/on the list.txt")});
+        held = shipped.controller()->heldAdds();
+        qx::test::platformClick(qx::test::child<QPushButton>(*window, "aboutBtn"));
+        aboutOpened = window->aboutWidget() != nullptr;
+        qx::test::platformDoubleClick(window->vaultBox());
+        windowShown = window->isVisible();
+    };
+    qx::test::ModalAnswer answer = qx::test::autoAnswerNextModal(QDialog::Accepted, 60000);
+    vaultshipped::dropOn(shipped.list()->viewport(), {QUrl::fromLocalFile(home + "/during")});
+    QVERIFY(waitFor([&] { return recording.ends() >= 1; }));
+    QVERIFY(during);
+    QVERIFY(popupUp);
+    QVERIFY2(boxTook, "the drop on the box was refused");
+    QVERIFY2(listTook, "the drop on the list was refused");
+    QCOMPARE(held, 2);
+    QVERIFY2(!aboutOpened, "the about button was clicked during the add");
+    QVERIFY2(windowShown, "the drop box's double click hid the window during the add");
+    QVERIFY(waitFor([&] { return recording.ends() == 3 && shipped.completed->count() >= 3; }));
+    QVERIFY(waitFor([&] {
+        return rowNames(*shipped.model) == QStringList({"during", "on the box.txt", "on the list.txt"});
+    }));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(shipped.ends(), QStringList({"tick", "tick", "tick"}));
+    QCOMPARE(shipped.endCodes(), QList<int>({0, 0, 0}));
+    // Each held add began after the one before it had ended, in the order
+    // they were dropped.
+    QCOMPARE(recording.count("sync_end COMPLETE"), 3);
+    const QStringList runs = recording.events.filter(QRegularExpression("^sync_(begin|end)"));
+    QCOMPARE(runs, QStringList({"sync_begin", "sync_end COMPLETE", "sync_begin", "sync_end COMPLETE", "sync_begin",
+                                "sync_end COMPLETE"}));
+    QCOMPARE(stored.mid(stored.size() - 2), QStringList({"on the box.txt", "on the list.txt"}));
+    QVERIFY2(!answer.answered(), qPrintable(answer.text()));
+    QCOMPARE(engineNames(shipped.idOf("during")), QStringList({"film 0.mkv", "film 1.mkv", "film 2.mkv", "film 3.mkv"}));
 }
 
 void VaultAddOverEngineTest::aDriveTooSmallSaysNotEnoughSpace()

@@ -2,7 +2,8 @@
 // what construction leaves, the show/hide toggle from each state with its
 // signal_showHide sequence, the password re-entry, the close button, child
 // windows hidden and brought back, on top, the list's context menu, and
-// each drop-box entry to the command it runs.
+// each drop-box entry to the command it runs, and what an add's wait lets
+// through (input delivered as the window system delivers it).
 #include "support/QxTest.h"
 
 #include "StoredSetting.h"
@@ -17,6 +18,7 @@
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
 #include "support/ChildWidget.h"
+#include "support/PlatformInput.h"
 #include "support/ViewSupport.h"
 #include "view/frame/MessageDialog.h"
 #include "view/frame/QxWindow.h"
@@ -72,6 +74,21 @@ void noteMenu(QMenu* menu)
                                          : action->text() + (action->isEnabled() ? "" : " (off)"));
 }
 
+// The poller's next fetch brings those events, the one after none.
+void answerEvents(const wchar_t* events)
+{
+    qx::fake::setAnswer("qxBackup_GetEvents", qx::fake::Answer(events));
+    qx::core::BackupActionController::getInstance()->slot_pollerTimer();
+    qx::fake::setAnswer("qxBackup_GetEvents", qx::fake::Answer(L"<events/>"));
+}
+
+void setClipboardUrls(const QList<QUrl>& urls)
+{
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    QApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
 } // namespace
 
 class LockvaneMainWindowTest : public QObject {
@@ -95,6 +112,8 @@ class LockvaneMainWindowTest : public QObject {
     void dropBoxEntries_data();
     void dropBoxEntries();
     void anAddsWaitStaysThroughAListing();
+    void anAddsWaitTakesDropsAndPastesOnly();
+    void otherWaitsStayModal();
 
   private:
     QSharedPointer<qx::model::BackupProfileModel> profile_;
@@ -380,11 +399,8 @@ void LockvaneMainWindowTest::contextMenu()
     QFETCH(QStringList, menu);
     profile_ = start();
     std::unique_ptr<LockvaneMainWindow> window = make();
-    if (filesInClipboard) {
-        auto* data = new QMimeData;
-        data->setUrls({QUrl::fromLocalFile("/home/anna/a.txt")});
-        QApplication::clipboard()->setMimeData(data);
-    }
+    if (filesInClipboard)
+        setClipboardUrls({QUrl::fromLocalFile("/home/anna/a.txt")});
     qx::view::LockvaneFileListWidget* list = window->fileList();
     QWidget* viewport = list->viewport();
     if (gesture == "empty") {
@@ -524,16 +540,99 @@ void LockvaneMainWindowTest::anAddsWaitStaysThroughAListing()
     emit list->signal_hidePleaseWait();
     QVERIFY(wait->isVisible() && wait->vaultStopButton()->isVisible());
     // The add's end hides it.
-    qx::fake::setAnswer("qxBackup_GetEvents",
-                        qx::fake::Answer(L"<events><event type=\"sync_begin\"/><event type=\"sync_item\"><id>/A.TXT/</id>"
-                                         L"<status>BACKEDUP</status><uri>/home/anna/a.txt</uri></event>"
-                                         L"<event type=\"sync_end\"><status>COMPLETE</status></event></events>"));
-    qx::core::BackupActionController::getInstance()->slot_pollerTimer();
-    qx::fake::setAnswer("qxBackup_GetEvents", qx::fake::Answer(L"<events/>"));
+    answerEvents(L"<events><event type=\"sync_begin\"/><event type=\"sync_item\"><id>/A.TXT/</id>"
+                 L"<status>BACKEDUP</status><uri>/home/anna/a.txt</uri></event>"
+                 L"<event type=\"sync_end\"><status>COMPLETE</status></event></events>");
     QVERIFY(!wait->isVisible());
     emit list->signal_showPleaseWait();
     QVERIFY(wait->isVisible() && !wait->vaultStopButton()->isVisible());
     emit list->signal_hidePleaseWait();
+    QVERIFY(!wait->isVisible());
+}
+
+// While an add runs, drops and pastes onto the drop box and the list are
+// held for after it; every other input to the program's windows is refused
+// as under a modal wait, save the wait's own Stop button; once the add
+// ended, the commands answer again.
+void LockvaneMainWindowTest::anAddsWaitTakesDropsAndPastesOnly()
+{
+    profile_ = start();
+    std::unique_ptr<LockvaneMainWindow> window = make();
+    qx::view::PleaseWaitLockvane* wait = window->pleaseWait();
+    qx::controller::MainControllerLockvane* items = window->mainController();
+    VaultBox* box = window->vaultBox();
+    qx::view::LockvaneFileListWidget* list = window->fileList();
+    const auto called = [](const char* function) { return int(qx::fake::calls(function).size()); };
+    // The tutorial, which tells of drops, lets them through.
+    QVERIFY(window->tutorialDialog() != nullptr && window->tutorialDialog()->isVisible());
+    QVERIFY(qx::test::platformDrop(box, {QUrl::fromLocalFile("/home/anna/a.txt")}));
+    QVERIFY(items->isAdding());
+    QVERIFY(wait->isVisible());
+    QCOMPARE(wait->windowModality(), Qt::NonModal);
+    QVERIFY(wait->isGateOpen());
+
+    QVERIFY(qx::test::platformDrop(box, {QUrl::fromLocalFile("/home/anna/b.txt")}));
+    QVERIFY(qx::test::platformDrop(list->viewport(), {QUrl::fromLocalFile("/home/anna/c.txt")}));
+    setClipboardUrls({QUrl::fromLocalFile("/home/anna/d.txt")});
+    list->setFocus();
+    qx::test::platformKey(list, Qt::Key_V, Qt::ControlModifier);
+    qx::test::platformKey(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(items->heldAdds(), 4);
+    QCOMPARE(called("qxBackup_SecureDroppedItems"), 1);
+
+    // Refused: a click on the about button, on the tutorial's add button, a
+    // double click on the drop box, the window system's close request.
+    qx::test::ModalAnswer chooser = qx::test::autoAnswerNextModal(QDialog::Rejected);
+    qx::test::platformClick(child<QPushButton>(*window, "aboutBtn"));
+    QVERIFY(window->aboutWidget() == nullptr);
+    qx::test::platformClick(child<QPushButton>(*window->tutorialDialog(), "addfilesButton"));
+    QVERIFY2(!chooser.answered(), qPrintable(chooser.className()));
+    qx::test::platformDoubleClick(box);
+    QVERIFY(window->isVisible());
+    QWindowSystemInterface::handleCloseEvent<QWindowSystemInterface::SynchronousDelivery>(window->windowHandle());
+    QVERIFY(window->isVisible());
+    QVERIFY(box->isVisible());
+    QCOMPARE(items->heldAdds(), 4);
+
+    // The wait's own Stop answers: the add stops, the held ones are dropped.
+    qx::test::platformClick(wait->vaultStopButton());
+    QCOMPARE(called("qxBackup_SecureStopDroppedItems"), 1);
+    QCOMPARE(items->heldAdds(), 0);
+    answerEvents(L"<events><event type=\"sync_begin\"/>"
+                 L"<event type=\"sync_end\"><status>INTERRUPTED</status></event></events>");
+    QVERIFY(!items->isAdding());
+    QVERIFY(!wait->isVisible());
+    QVERIFY(!wait->isGateOpen());
+    QCOMPARE(called("qxBackup_SecureDroppedItems"), 1);
+    qx::test::platformClick(child<QPushButton>(*window, "aboutBtn"));
+    QVERIFY(window->aboutWidget() != nullptr);
+}
+
+// A wait that is no add's stays application-modal: a drop on the list is
+// refused, by Qt, while it shows; a wait that turns into an add's, and back,
+// takes the modality of its kind.
+void LockvaneMainWindowTest::otherWaitsStayModal()
+{
+    profile_ = start();
+    std::unique_ptr<LockvaneMainWindow> window = make();
+    qx::view::PleaseWaitLockvane* wait = window->pleaseWait();
+    const QSharedPointer<qx::model::FileListModelLockvane> model = window->mainController()->getFileListModel();
+    emit model->signal_showPleaseWait();
+    QVERIFY(wait->isVisible());
+    QCOMPARE(wait->windowModality(), Qt::ApplicationModal);
+    QVERIFY(!wait->isGateOpen());
+    QVERIFY(!qx::test::platformDrop(window->fileList()->viewport(), {QUrl::fromLocalFile("/home/anna/b.txt")}));
+    QCOMPARE(int(qx::fake::calls("qxBackup_SecureDroppedItems").size()), 0);
+
+    wait->showPleaseWait(true, qx::view::PleaseWaitDrop);
+    QVERIFY(wait->isVisible());
+    QCOMPARE(wait->windowModality(), Qt::NonModal);
+    QVERIFY(wait->isGateOpen());
+    wait->showPleaseWait(true, qx::view::PleaseWaitSimple);
+    QVERIFY(wait->isVisible());
+    QCOMPARE(wait->windowModality(), Qt::ApplicationModal);
+    QVERIFY(!wait->isGateOpen());
+    emit model->signal_hidePleaseWait();
     QVERIFY(!wait->isVisible());
 }
 

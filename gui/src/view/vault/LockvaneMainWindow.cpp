@@ -213,6 +213,8 @@ LockvaneMainWindow::LockvaneMainWindow(bool)
 
     // The please-wait pop-up and the rest of the list's and controllers' wiring.
     pleaseWait_.reset(new PleaseWaitLockvane);
+    // During an add, what is dropped or pasted there is held for after it.
+    pleaseWait_->setDropTargets({list, box});
     connect(pleaseWait_.data(), &PleaseWaitLockvane::signal_stopButtonClicked, this,
             &LockvaneMainWindow::slot_stopButtonClicked);
     connect(items, &controller::MainControllerLockvane::signal_showPleaseWait, this,

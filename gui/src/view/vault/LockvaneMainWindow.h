@@ -25,7 +25,10 @@
 //
 // Please-wait: the pop-up of an add (with its Stop button, which reaches the
 // item controller's stopAdding) stays until the item controller hides it;
-// the list model's waits during it leave it as it is.
+// the list model's waits during it leave it as it is. It is not modal:
+// drops and pastes onto the list and the drop box are taken (the item
+// controller holds them until the add ends), every other input to the
+// program's windows is refused as under the other, modal, waits.
 //
 // Commands: each opens a window or hands a request to the bridge and
 // returns; the answers come back as signals. Only the add-files dialog, the

@@ -1,6 +1,7 @@
 #include "view/vault/PleaseWaitLockvane.h"
 
 #include "core/AppActionController.h"
+#include "view/frame/InputGate.h"
 #include "view/frame/ProgressAnimWidget.h"
 
 #include <QLabel>
@@ -11,7 +12,7 @@ namespace view {
 
 PleaseWaitLockvane::PleaseWaitLockvane()
     : PleaseWaitDialog(nullptr), textLabel_(nullptr), spinner_(nullptr), actionType_(PleaseWaitSimple),
-      stopButton_(nullptr)
+      stopButton_(nullptr), gate_(new InputGate(this))
 {
     // The pop-up has the size of the edition's please-wait picture.
     const int w = width();
@@ -38,13 +39,39 @@ PleaseWaitLockvane::PleaseWaitLockvane()
     stopButton_->hide();
 }
 
+PleaseWaitLockvane::~PleaseWaitLockvane() = default;
+
 void PleaseWaitLockvane::showPleaseWait(bool showText, PleaseWaitActionType type)
 {
+    // An add's wait lets further drops through (held by the owner), which
+    // Qt refuses to every window a modal one blocks.
+    const Qt::WindowModality modality = type == PleaseWaitDrop ? Qt::NonModal : Qt::ApplicationModal;
+    if (windowModality() != modality) {
+        if (isVisible())
+            hide();
+        setWindowModality(modality);
+    }
     textLabel_->setVisible(showText);
     actionType_ = type;
     stopButton_->setVisible(type == PleaseWaitDrop);
     stopButton_->setEnabled(true);
     PleaseWaitDialog::showPleaseWait(false);
+    followGate();
+}
+
+void PleaseWaitLockvane::setDropTargets(const QList<QWidget*>& targets)
+{
+    gate_->setDropTargets(targets);
+}
+
+bool PleaseWaitLockvane::isGateOpen() const
+{
+    return gate_->isOpen();
+}
+
+void PleaseWaitLockvane::followGate()
+{
+    gate_->setOpen(isVisible() && actionType_ == PleaseWaitDrop);
 }
 
 void PleaseWaitLockvane::editRemainingFiles(const QString& text)
@@ -67,12 +94,14 @@ void PleaseWaitLockvane::showEvent(QShowEvent* event)
 {
     spinner_->start();
     PleaseWaitDialog::showEvent(event);
+    followGate();
 }
 
 void PleaseWaitLockvane::hideEvent(QHideEvent* event)
 {
     spinner_->stop();
     PleaseWaitDialog::hideEvent(event);
+    followGate();
 }
 
 } // namespace view

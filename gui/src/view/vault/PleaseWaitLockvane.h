@@ -12,10 +12,22 @@
 // spinner turns while the pop-up is shown. The pop-up has no parent: its
 // owner places it over a window with setParentGeometry.
 //
+// Modality: application-modal, save the wait of an add (PleaseWaitDrop),
+// during which the user may drop or paste further items to be held: then
+// the pop-up is not modal, and while it shows its input gate (InputGate)
+// refuses every other input to the program's windows as the modal pop-up
+// did, letting through drops and the paste key on the drop targets the
+// owner gives (setDropTargets). Qt takes a new modality only at a show: a
+// visible pop-up whose wait changes kind is hidden and shown again.
+//
 // Threads: the GUI thread only.
 
 #include "view/frame/PleaseWaitDialog.h"
 #include "view/vault/PleaseWaitActionType.h"
+
+#include <QList>
+
+#include <memory>
 
 class QLabel;
 class QPushButton;
@@ -23,6 +35,7 @@ class QPushButton;
 namespace qx {
 namespace view {
 
+class InputGate;
 class ProgressAnimWidget;
 
 class PleaseWaitLockvane : public PleaseWaitDialog {
@@ -30,10 +43,14 @@ class PleaseWaitLockvane : public PleaseWaitDialog {
 
   public:
     PleaseWaitLockvane();
+    ~PleaseWaitLockvane() override;
 
     using PleaseWaitDialog::showPleaseWait;
     void showPleaseWait(bool showText, qx::view::PleaseWaitActionType type);
     void editRemainingFiles(const QString& text);
+    // What takes drops and the paste key during an add's wait.
+    void setDropTargets(const QList<QWidget*>& targets);
+    bool isGateOpen() const;
 
     PleaseWaitActionType actionType() const { return actionType_; }
     QLabel* textLabel() const { return textLabel_; }
@@ -51,10 +68,13 @@ class PleaseWaitLockvane : public PleaseWaitDialog {
     void hideEvent(QHideEvent* event) override;
 
   private:
+    void followGate();
+
     QLabel* textLabel_;
     ProgressAnimWidget* spinner_;
     PleaseWaitActionType actionType_;
     QPushButton* stopButton_;
+    std::unique_ptr<InputGate> gate_;
 };
 
 } // namespace view

@@ -24,6 +24,9 @@ TutorialDialog::TutorialDialog(bool notShowAgain, QWidget* parent)
     connect(tutorialWidget_.data(), &TutorialWidget::signal_notShowChanged, this,
             &TutorialDialog::signal_notShowChanged);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // The frame is modal; the ways it tells of (a drop on the window or on
+    // the drop box, a paste) are open while it shows.
+    setWindowModality(Qt::NonModal);
 }
 
 TutorialDialog::~TutorialDialog() = default;

@@ -1,7 +1,8 @@
 #pragma once
 // The vault tutorial's window: the frame (QxWindow, no minimise button, not
 // resizable) around a TutorialWidget, with an OK button alone and a system
-// title bar whose only button is the close button.
+// title bar whose only button is the close button; not modal, so that the
+// ways into the vault it lists can be tried while it shows.
 //
 // Ways out: OK accepts and hides it and reports nothing; a close (the title
 // bar's or the frame's close button) hides it and reports the box's state
