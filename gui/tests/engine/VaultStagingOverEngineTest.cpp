@@ -125,6 +125,17 @@ int loginChild(int, char**)
 }
 QX_TEST_CHILD(StagingLoginChild, loginChild)
 
+// This program started as the child of that name, over the folder.
+bool startChild(QProcess& process, const QString& name, const QString& root)
+{
+    QProcessEnvironment environment = qx::test::childEnvironment(name);
+    environment.insert("QX_STAGING_HOME", root);
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QCoreApplication::applicationFilePath(), QStringList());
+    return process.waitForStarted(10000);
+}
+
 } // namespace vaultstaging
 
 class VaultStagingOverEngineTest : public QObject {
@@ -144,13 +155,8 @@ void VaultStagingOverEngineTest::aKilledRestoresStagingGoesAtTheNextLogin()
     QVERIFY(writeFile(root + "/out/.vault-restore-Ab12Cd/kept.txt", "kept"));
     const QStringList before = qx::test::filesAndContentsBelow(root + "/out");
 
-    QProcessEnvironment environment = qx::test::childEnvironment("StagingRestoreChild");
-    environment.insert("QX_STAGING_HOME", root);
     QProcess restore;
-    restore.setProcessEnvironment(environment);
-    restore.setProcessChannelMode(QProcess::MergedChannels);
-    restore.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(restore.waitForStarted(10000));
+    QVERIFY(startChild(restore, "StagingRestoreChild", root));
     QByteArray said;
     QElapsedTimer waited;
     waited.start();
@@ -171,13 +177,8 @@ void VaultStagingOverEngineTest::aKilledRestoresStagingGoesAtTheNextLogin()
     QCOMPARE(left.size(), 1);
     QCOMPARE(readFile(root + "/out/" + left.first() + "/a.txt"), QByteArray("vault a"));
 
-    environment = qx::test::childEnvironment("StagingLoginChild");
-    environment.insert("QX_STAGING_HOME", root);
     QProcess login;
-    login.setProcessEnvironment(environment);
-    login.setProcessChannelMode(QProcess::MergedChannels);
-    login.start(QCoreApplication::applicationFilePath(), QStringList());
-    QVERIFY(login.waitForStarted(10000));
+    QVERIFY(startChild(login, "StagingLoginChild", root));
     if (!login.waitForFinished(90000))
         login.kill();
     login.waitForFinished(10000);
