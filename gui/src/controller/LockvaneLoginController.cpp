@@ -2,11 +2,14 @@
 
 #include "controller/DamageMessages.h"
 #include "controller/FlowDialogs.h"
+#include "controller/RestoreStaging.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
+#include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/ProfileSettings.h"
 #include "core/QxApplication.h"
+#include "core/SettingsPaths.h"
 #include "model/AbstractProfileManager.h"
 #include "model/BackupOptionsModel.h"
 #include "model/BackupProfileModel.h"
@@ -33,6 +36,17 @@ void showMessage(view::QxWindow::TypeMessage type, const char* key)
 {
     QScopedPointer<view::MessageDialog> dialog(FlowDialogs::makeMessage(type, QLatin1String(key), true));
     dialog->exec();
+}
+
+// The creation page's box is the user's acceptance of the agreement: it is
+// recorded where a copy started from this drive reads it (the installer
+// copies the program only), so that copy opens on the login page.
+void recordAcceptedAgreement()
+{
+    const QString data = core::settingsDataFolder();
+    if (data.isEmpty() || !QFileInfo(data).isDir())
+        return;
+    core::EulaVerification(data).setEulaVersion(*core::QxApplication::getVersionNumber());
 }
 
 const char* const kEngineLibrary = "libqxBackup.so";
@@ -278,6 +292,8 @@ void LockvaneLoginController::vaultCreated()
     const QSharedPointer<model::ProfileModel> profile = model::ModelLazyFactory::getLoginProfileModel()->getProfile();
     if (profile.isNull() || backupActionController_.isNull())
         return;
+    // Nothing is created without the box ticked.
+    recordAcceptedAgreement();
     const QString name = profile->getProfileName();
     const QSharedPointer<model::AbstractProfileManager> manager = model::ModelLazyFactory::getProfileManager();
     if (!manager.isNull() && !manager->isInstalled() && manager->installAsked() && !appActionController_.isNull())
@@ -322,6 +338,9 @@ void LockvaneLoginController::vaultLoaded()
     if (!manager.isNull())
         manager->setDefaultProfile(name);
     core::ProfileSettings::init(name);
+    // A restore killed while it ran left its staging folder in a folder of
+    // the user: it goes now.
+    RestoreStaging::removeLeftOver();
     emit signal_openMainScreen();
 }
 

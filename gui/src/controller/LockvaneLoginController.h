@@ -25,7 +25,11 @@
 // "QT_BACKUP_BCKP_POP_INSTALL_FAILED" shows and the wait ends (the page
 // stays); so it does for a copy that is not complete.
 // Creating (slot_createVault) answers as kind 5: an error ends the wait
-// with signal_profileCreationError; success installs the companion manager
+// with signal_profileCreationError; success records the program's version
+// as the accepted agreement in "eula.xml" of the install folder's data
+// folder (the creation page sends nothing without its box ticked; the
+// agreement file of the copy that runs is written at the login window's
+// opening, elsewhere), installs the companion manager
 // when asked, makes the vault the engine's default profile when the profile
 // manager says so and opens it with its first password. When it cannot be
 // opened, "QT_BACKUP_BCKP_AN_ERROR_HAS_OCCURED" shows, the wait ends and
@@ -41,8 +45,10 @@
 // signalled.
 // The load answers as kind 8 (error: signal_profileCreationError; success:
 // the vault's options marked set up and saved, the vault made the default
-// profile, its settings file opened, the password that opened it kept only
-// as the login model's verifier, the typed and entered passwords emptied,
+// profile, its settings file opened, a staging folder that a killed
+// restore left removed (RestoreStaging::removeLeftOver), the password that
+// opened it kept only as the login model's verifier, the typed and entered
+// passwords emptied,
 // then signal_openMainScreen(), the last thing done), 51 (wrong password:
 // signal_profileOpenError(false)) or 65 (no options file). For 65 after
 // the engine reported the vault's catalogue damaged: the typed password

@@ -3,6 +3,7 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/FlowDialogs.h"
 #include "controller/OnlineBackupController.h"
+#include "controller/RestoreStaging.h"
 #include "controller/VaultClashes.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
@@ -27,7 +28,6 @@
 #include <QHash>
 #include <QScopedPointer>
 #include <QSet>
-#include <QTemporaryDir>
 
 namespace qx {
 namespace controller {
@@ -566,9 +566,7 @@ void MainControllerLockvane::initiateRestoreItem(PendingAction action, const QLi
         // known: they go to a folder of the program's own first, on the same
         // file system, and are renamed into place from there.
         chosenFolder_ = destination;
-        staging_.reset(QDir::isRelativePath(destination)
-                           ? nullptr
-                           : new QTemporaryDir(childPath(destination, QStringLiteral(".vault-restore-XXXXXX"))));
+        staging_.reset(QDir::isRelativePath(destination) ? nullptr : new RestoreStaging(destination));
         restoreDestination_ = staging_ && staging_->isValid() ? staging_->path() : QString();
     }
     if (!restoreOneItem())

@@ -62,7 +62,9 @@
 //   URLs, the "text/id-list" ids and "x-special/gnome-copied-files".
 // - Restore to a chosen folder: the items are restored into a staging
 //   folder of the program's own inside the chosen folder (hidden, on the
-//   same file system, removed at the run's end whatever happened). Once all
+//   same file system, removed at the run's end whatever happened; recorded
+//   in the vault's settings meanwhile, controller/RestoreStaging, so that
+//   the next login removes one a killed run left). Once all
 //   are there, every restored file that would replace a different one
 //   (size or bytes; controller/VaultClashes) is listed; with none the items
 //   are renamed into place (folders merged into). With some, one question
@@ -117,7 +119,6 @@
 #include <memory>
 
 class QMimeData;
-class QTemporaryDir;
 class QWidget;
 
 namespace qx {
@@ -135,6 +136,8 @@ class MessageDialog;
 } // namespace view
 
 namespace controller {
+
+class RestoreStaging;
 
 class MainControllerLockvane : public AbstractMainController {
     Q_OBJECT
@@ -297,7 +300,7 @@ class MainControllerLockvane : public AbstractMainController {
     // A restore into a folder of the user: that folder, the staging folder
     // inside it, and the names of the run's items.
     QString chosenFolder_;
-    std::unique_ptr<QTemporaryDir> staging_;
+    std::unique_ptr<RestoreStaging> staging_;
     QStringList runNames_;
     bool restoreRunning_;
     bool restoreIntoTemporary_;

@@ -80,6 +80,26 @@ void ProfileSettings::setNotifierStatus(bool on)
     profileSettings_->setValue(QStringLiteral("notification"), on ? QStringLiteral("on") : QStringLiteral("off"));
 }
 
+QString ProfileSettings::restoreStaging()
+{
+    open();
+    return profileSettings_->value(QStringLiteral("restoreStaging")).toString();
+}
+
+bool ProfileSettings::setRestoreStaging(const QString& path)
+{
+    open();
+    if (path.isEmpty())
+        profileSettings_->remove(QStringLiteral("restoreStaging"));
+    else
+        profileSettings_->setValue(QStringLiteral("restoreStaging"), path);
+    // Written out now, not from the event loop: the watcher's preparation
+    // is done here.
+    prepareSettingsFileWrite(profileSettings_->fileName());
+    profileSettings_->sync();
+    return profileSettings_->status() == QSettings::NoError;
+}
+
 QString ProfileSettings::fileName()
 {
     open();

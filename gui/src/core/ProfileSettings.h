@@ -11,7 +11,9 @@
 //
 // "alwaysOnTop" ("true"/"false") defaults to false in vault editions and to
 // true elsewhere; "notification" ("on"/"off", default "on") counts only in an
-// edition that supports notifications.
+// edition that supports notifications. "restoreStaging" is the staging
+// folder of a restore that has not ended (none: no key); it is written out
+// at once, since it must be on disk before the restore writes anything.
 //
 // Threads: the GUI thread only; nothing is locked.
 
@@ -31,6 +33,11 @@ class ProfileSettings {
 
     static bool isNotifierActivated();
     static void setNotifierStatus(bool on);
+
+    static QString restoreStaging();
+    // The empty text removes the key. False when the store could not be
+    // written out.
+    static bool setRestoreStaging(const QString& path);
 
     // The open store's file (opens the data folder's when none is open).
     static QString fileName();

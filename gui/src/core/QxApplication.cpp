@@ -40,6 +40,11 @@ QString QxApplication::versionNumber;
 
 namespace {
 
+struct PendingEventsDropper {
+    PendingEventsDropper() = default;
+    ~PendingEventsDropper() { QxApplication::dropPendingEvents(); }
+};
+
 std::wstring wide(const QString& text)
 {
     return text.toStdWString();
@@ -140,6 +145,8 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
         qxAPP_KeepTraceOff();
     const QScopedPointer<QCoreApplication> application(stopOnly ? new QCoreApplication(argc, argv)
                                                                 : new QApplication(argc, argv));
+    // Destroyed before the application, on every road out.
+    const PendingEventsDropper pendingEvents;
     QCoreApplication::setApplicationName(QStringLiteral("MorvaneBackup"));
     QCoreApplication::setApplicationVersion(version + QLatin1Char('.') + buildNumber);
     // The bundle's real plug-in folder.
@@ -259,6 +266,12 @@ QMessageBox* QxApplication::makeNtfsRefusal(const branding::IBranding& edition)
     return new QMessageBox(QMessageBox::Critical, edition.getApplicationName(),
                            AppActionController::translate(QStringLiteral("QT_BACKUP_BCKP_STARTUP_MAC_ON_NTFS")),
                            QMessageBox::Ok);
+}
+
+void QxApplication::dropPendingEvents()
+{
+    // Qt deletes the removed events after releasing the queue's lock.
+    QCoreApplication::removePostedEvents(nullptr, 0);
 }
 
 const QString* QxApplication::getVersionNumber()

@@ -44,6 +44,12 @@ class QxApplication {
                     char** argv);
     static void quit(bool deviceGone);
     static const QString* getVersionNumber();
+    // The events still queued when the loop has ended are dropped, none
+    // delivered: a queued call may hold the last owner of a window, whose
+    // destruction must not run inside the application object's own clean-up
+    // of the queue (it takes the queue's lock again: the program would hang
+    // at its end). exec() does this before the application object goes.
+    static void dropPendingEvents();
     // Tests: the version a run would have fixed.
     static void setVersionNumberForTesting(const QString& version) { versionNumber = version; }
 

@@ -54,6 +54,14 @@ inline void keepSettingsFilePrivate(const QString& file)
         ::chmod(name.constData(), st.st_mode & 0600);
 }
 
+// Before a settings store writes its file: the file's folder made, the file
+// private (keepSettingsFilePrivate).
+inline void prepareSettingsFileWrite(const QString& file)
+{
+    if (!file.isEmpty() && QDir().mkpath(QFileInfo(file).absolutePath()))
+        keepSettingsFilePrivate(file);
+}
+
 // Keeps a settings store's file private (keepSettingsFilePrivate) each time
 // the store is about to write it from the event loop, which is how a change
 // reaches the disk: the file made then is 0600 from its first byte. Owned by
@@ -64,11 +72,8 @@ class PrivateSettingsFile : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::UpdateRequest)
-            if (auto* settings = qobject_cast<QSettings*>(watched)) {
-                const QString file = settings->fileName();
-                if (!file.isEmpty() && QDir().mkpath(QFileInfo(file).absolutePath()))
-                    keepSettingsFilePrivate(file);
-            }
+            if (auto* settings = qobject_cast<QSettings*>(watched))
+                prepareSettingsFileWrite(settings->fileName());
         return false;
     }
 };

@@ -5,10 +5,12 @@
 #include "controller/ControllerTestSupport.h"
 #include "support/QxTest.h"
 
+#include "branding/BrandingSingleton.h"
 #include "branding/EditionSupport.h"
 #include "controller/LockvaneLoginController.h"
 #include "core/ActionControllerLazyFactory.h"
 #include "core/AppActionController.h"
+#include "core/EulaVerification.h"
 #include "core/InstallPathSingleton.h"
 #include "core/ProfileSettings.h"
 #include "core/QxApplication.h"
@@ -331,6 +333,12 @@ void LockvaneLoginControllerTest::creation()
     QFETCH(QStringList, expected);
 
     qx::fake::setAnswer("qxBackup_CreateProfile", Answer(answer.toStdWString()));
+    // The drive's agreement file, of an older version.
+    const QString data = InstallPathSingleton::getInstallPath() + "/" +
+                         qx::branding::BrandingSingleton::getBranding()->getDataFolderName();
+    QVERIFY(QDir().mkpath(data));
+    qx::core::EulaVerification(data).setEulaVersion("0.9");
+    QxApplication::setVersionNumberForTesting("1.1.19755");
     LockvaneLoginController c;
     SignalLog log(&c);
     const auto profile = ModelLazyFactory::getLoginProfileModel()->getProfile();
@@ -339,6 +347,10 @@ void LockvaneLoginControllerTest::creation()
     profile->setProfileHint("sky");
     c.slot_createVault();
     QCOMPARE(log.lines, expected);
+    // A vault made is the acceptance ticked on the page: a copy started
+    // from this drive reads it there.
+    QCOMPARE(qx::core::EulaVerification(data).getOldEulaVersion(),
+             QString(answer == "SUCCESS" ? "1.1.19755" : "0.9"));
     QCOMPARE(vaultlogin::args("qxBackup_CreateProfile"), (QStringList{"Travel", "s3cret-Word", "sky"}));
     const bool ok = answer == "SUCCESS";
     // The new vault becomes the engine's default profile before it opens,

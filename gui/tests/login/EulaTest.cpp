@@ -1,11 +1,14 @@
 // The licence agreement widget and dialog over the fake engine (texts
 // "T(key)") in the shipped edition: the acceptance box and the button it
-// frees, the OK mode, how a close ends the dialog, the texts and their links.
+// frees, the OK mode, how a close ends the dialog (its close control drawn
+// in the header, or over the agreement where a low screen takes the header
+// away), the texts and their links.
 #include "support/QxTest.h"
 
 #include "branding/EditionSupport.h"
 #include "fakeengine/FakeEngine.h"
 #include "support/ChildWidget.h"
+#include "support/ViewSupport.h"
 #include "view/login/EulaDialog.h"
 #include "view/login/EulaWidget.h"
 
@@ -58,6 +61,8 @@ class EulaTest : public QObject {
     void okModeHasNoBoxAndAccepts();
     void aCloseRejectsWithoutAnnouncing();
     void theHeaderCloseRejectsToo();
+    void theCloseControlRejects_data();
+    void theCloseControlRejects();
     void escapeDoesNothing();
     void texts();
     void aWebAddressBecomesALinkWithoutItsDelimiter();
@@ -142,6 +147,44 @@ void EulaTest::theHeaderCloseRejectsToo()
     QSignalSpy closed(&dialog, &QxWindow::signal_windowClosed);
     QTimer::singleShot(0, &dialog, [&dialog] { dialog.slot_quitApplication(); });
     QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(closed.count(), 0);
+}
+
+void EulaTest::theCloseControlRejects_data()
+{
+    QTest::addColumn<int>("screenHeight");
+    QTest::addColumn<QString>("control");
+    QTest::newRow("in the header") << 900 << "closeButton";
+    QTest::newRow("over the agreement on a low screen") << 700 << "pageCloseButton";
+}
+
+void EulaTest::theCloseControlRejects()
+{
+    QFETCH(int, screenHeight);
+    QFETCH(QString, control);
+    const qx::test::ScopedScreens screens({QRect(0, 0, 1440, screenHeight)});
+    EulaDialog dialog(kAgreement, true, QString(), kHeading);
+    dialog.slot_localize();
+    QSignalSpy closed(&dialog, &QxWindow::signal_windowClosed);
+    QString seen;
+    QTimer::singleShot(0, &dialog, [&] {
+        QPushButton* cross = dialog.findChild<QPushButton*>(control);
+        if (cross == nullptr || !cross->isVisible() || cross->icon().isNull()) {
+            seen = "no close control";
+            dialog.done(QDialog::Accepted);
+            return;
+        }
+        const QRect inDialog(cross->mapTo(&dialog, QPoint(0, 0)), cross->size());
+        seen = dialog.rect().contains(inDialog) ? "shown" : "outside the dialog";
+        // One way out, not two.
+        const QPushButton* other =
+            dialog.findChild<QPushButton*>(control == "closeButton" ? "pageCloseButton" : "closeButton");
+        if (other != nullptr && other->isVisible())
+            seen = "two close controls";
+        QTest::mouseClick(cross, Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Rejected));
+    QCOMPARE(seen, QString("shown"));
     QCOMPARE(closed.count(), 0);
 }
 

@@ -39,6 +39,7 @@
 #include "core/IActionController.h"
 #include "core/MarketingNotifiers.h"
 #include "core/QxApplication.h"
+#include "core/Screens.h"
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
@@ -134,6 +135,21 @@ QWidget* eulaDialog(bool acceptance)
     auto* dialog = new qx::view::EulaDialog("QT_BACKUP_TRV_LICENSE_AGREEMENT", acceptance, QString(),
                                             "QT_SYNC_LICENCE_PLEASE_READ");
     dialog->slot_localize();
+    return dialog;
+}
+
+// The same on a screen too low for the frame's header: the close control
+// lies over the agreement's corner.
+QWidget* eulaDialogLowScreen()
+{
+    qx::core::ScreenLayout low;
+    qx::core::ScreenInfo screen;
+    screen.geometry = screen.available = QRect(0, 0, 1024, 700);
+    screen.physicalDpiX = 96.0;
+    low.screens << screen;
+    qx::core::Screens::setLayoutForTesting(&low);
+    QWidget* dialog = eulaDialog(true);
+    qx::core::Screens::setLayoutForTesting(nullptr);
     return dialog;
 }
 
@@ -490,6 +506,7 @@ const Screen kWindows[] = {
      }},
     {"eula_dialog_accept", [] { return eulaDialog(true); }},
     {"eula_dialog_ok", [] { return eulaDialog(false); }},
+    {"eula_dialog_low_screen", [] { return eulaDialogLowScreen(); }},
     {"change_password_error", changePasswordError},
     {"select_language", selectLanguage},
     {"welcome_screen", welcomeScreen},

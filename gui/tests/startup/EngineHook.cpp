@@ -16,6 +16,9 @@
 //                   and the program quits
 //   QX_HOOK_WAIT    set: nothing ends the run but a stop request (another
 //                   copy's --stop) or a signal
+//   QX_HOOK_FIRST   with QX_HOOK_UPDATE: the first window is used as
+//                   FirstRunScript.h says ("install" or "look") instead of
+//                   being closed at once
 // Reported: "STARTED" (the application engine started) with "CONTROLLER
 // <class of the application flow controller>" (which tells the edition's
 // mode: the manager's is LockvaneManagerController), "PROVIDER <p>" at
@@ -25,6 +28,7 @@
 // "ENGINEAFTER <answer>" (the backup engine asked for its profiles once the
 // program has quit) at the end.
 
+#include "FirstRunScript.h"
 #include "LoginWindowProbe.h"
 #include "MemoryCredentialStore.h"
 #include "core/AppActionController.h"
@@ -152,7 +156,23 @@ void hook()
         say(QStringLiteral("PROVIDER\t%1").arg(qx::core::AppActionController::getInstance()->getOnlineProvider()));
     });
     auto* timer = new QTimer(QCoreApplication::instance());
-    QObject::connect(timer, &QTimer::timeout, [] { startuphook::closeLoginWindow(&say); });
+    const QString first = qEnvironmentVariable("QX_HOOK_FIRST");
+    QObject::connect(timer, &QTimer::timeout, [first] {
+        if (first.isEmpty()) {
+            startuphook::closeLoginWindow(&say);
+            return;
+        }
+        // Queued: a modal window opened on the way must not hold the timer.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [first] {
+                if (first == QLatin1String("install"))
+                    startuphook::installAndCreate(&say);
+                else
+                    startuphook::lookAtFirstWindow(&say);
+            },
+            Qt::QueuedConnection);
+    });
     timer->start(20);
     qAddPostRoutine(&atExit);
 }

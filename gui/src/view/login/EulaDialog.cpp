@@ -1,5 +1,6 @@
 #include "view/login/EulaDialog.h"
 
+#include "view/frame/CloseControl.h"
 #include "view/login/EulaWidget.h"
 
 #include <QCloseEvent>
@@ -24,6 +25,9 @@ EulaDialog::EulaDialog(const QString& textKey, bool acceptance, const QString& e
     }
     buttonsAlignRight();
     setWidget(m_eula, false);
+    // Without a window manager nothing else leaves the agreement: the close
+    // control rejects it, as any close does.
+    showCloseControl(this, true);
 }
 
 EulaDialog::~EulaDialog() = default;

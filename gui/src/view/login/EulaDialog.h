@@ -6,9 +6,11 @@
 // accepts.
 //
 // The button is the frame's Cancel button, whose slot this class turns into
-// acceptance. Any other way of closing (the window system, the header's close
-// button) ends exec() as Rejected, without the frame's signal_windowClosed;
-// Escape does nothing.
+// acceptance. Any other way of closing (the window system, the close
+// control: the header's close button with its cross, or a cross over the
+// agreement's top right corner where a low screen takes the header away)
+// ends exec() as Rejected, without the frame's signal_windowClosed; Escape
+// does nothing.
 //
 // The constructor sets the button's text only; the creator calls
 // slot_localize() before showing the dialog. signal_hidePleaseWait() is

@@ -5,6 +5,7 @@
 #include "model/BackupProfileModel.h"
 #include "model/LoginProfileModel.h"
 #include "model/ModelLazyFactory.h"
+#include "view/frame/CloseControl.h"
 #include "view/login/InstallWidgetv2.h"
 #include "view/vault/LockvaneLoginWidget.h"
 #include "view/vault/LockvaneSetupWidget.h"
@@ -30,13 +31,7 @@ void releaseLater(QSharedPointer<Page> page)
         QCoreApplication::instance(), [page] { Q_UNUSED(page) }, Qt::QueuedConnection);
 }
 
-const char* const kPageCloseName = "pageCloseButton";
 const char* const kPageBackName = "pageBackButton";
-// White on the pages' dark bands; the install page's top is light.
-const char* const kCloseCross = ":/res/images/Lockvane/page_close.png";
-const char* const kDarkCloseCross = ":/res/images/Lockvane/page_close_dark.png";
-// The controls sit in the page's top band, this far from its edges.
-const int kControlMargin = 8;
 
 } // namespace
 
@@ -75,7 +70,7 @@ QPushButton* LockvaneLoginWindow::closeControl() const
     QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"));
     if (!m_installPage.isNull() && page == m_installPage && header != nullptr && !header->isHidden())
         return header->findChild<QPushButton*>(QStringLiteral("closeButton"));
-    return page.isNull() ? nullptr : page->findChild<QPushButton*>(QLatin1String(kPageCloseName));
+    return page.isNull() ? nullptr : page->findChild<QPushButton*>(QLatin1String(kCornerCloseName));
 }
 
 QPushButton* LockvaneLoginWindow::backControl() const
@@ -85,27 +80,20 @@ QPushButton* LockvaneLoginWindow::backControl() const
 
 QPushButton* LockvaneLoginWindow::addPageControl(QWidget* page, const char* name, bool right, bool onLight)
 {
+    if (right)
+        return addCornerCloseControl(this, page, onLight);
     auto* control = new QPushButton(page);
     control->setObjectName(QLatin1String(name));
     control->setFocusPolicy(Qt::NoFocus);
     control->setAutoDefault(false);
     control->setCursor(Qt::PointingHandCursor);
-    if (right) {
-        control->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
-        control->setFixedSize(24, 24);
-        control->setIcon(QIcon(QLatin1String(onLight ? kDarkCloseCross : kCloseCross)));
-        control->setIconSize(QSize(16, 16));
-        control->move(page->width() - control->width() - kControlMargin, kControlMargin);
-        connect(control, &QPushButton::clicked, this, &QxWindow::slot_quitApplication);
-    } else {
-        control->setText(core::AppActionController::translate(QStringLiteral("QT_SYNC_BUTTON_BACK")));
-        control->setIcon(QIcon(QStringLiteral(":/res/images/Lockvane/page_back.png")));
-        control->adjustSize();
-        // Beside the close control: the band's left holds the edition's logo.
-        const QPushButton* close = page->findChild<QPushButton*>(QLatin1String(kPageCloseName));
-        const int right = close != nullptr ? close->x() - kControlMargin : page->width() - kControlMargin;
-        control->move(right - control->width(), kControlMargin + (24 - control->height()) / 2);
-    }
+    control->setText(core::AppActionController::translate(QStringLiteral("QT_SYNC_BUTTON_BACK")));
+    control->setIcon(QIcon(QStringLiteral(":/res/images/Lockvane/page_back.png")));
+    control->adjustSize();
+    // Beside the close control: the band's left holds the edition's logo.
+    const QPushButton* close = page->findChild<QPushButton*>(QLatin1String(kCornerCloseName));
+    const int edge = close != nullptr ? close->x() - kCornerControlMargin : page->width() - kCornerControlMargin;
+    control->move(edge - control->width(), kCornerControlMargin + (24 - control->height()) / 2);
     control->raise();
     control->show();
     return control;
@@ -134,15 +122,7 @@ void LockvaneLoginWindow::slot_openInstall()
     translateButton(QStringLiteral("QT_SYNC_IHM_DIALOG_OK"), QString(), QString());
     setHeaderVisible(true, false);
     // Nothing else leaves this page while no drive is plugged.
-    setCloseButtonVisible(true);
-    if (QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"))) {
-        if (auto* close = header->findChild<QPushButton*>(QStringLiteral("closeButton"))) {
-            close->setIcon(QIcon(QLatin1String(kCloseCross)));
-            close->setIconSize(QSize(16, 16));
-            close->setToolTip(core::AppActionController::translate(QStringLiteral("QT_SYNC_IHM_DIALOG_CLOSE")));
-            close->setCursor(Qt::PointingHandCursor);
-        }
-    }
+    showHeaderCloseControl(this);
     const QSharedPointer<InstallWidgetv2> former = m_installPage;
     m_installPage.reset(new InstallWidgetv2(this));
     // Before the page first reads its drives, so that OK follows them.
@@ -156,7 +136,7 @@ void LockvaneLoginWindow::slot_openInstall()
     // A low screen takes the header away: the page carries the control then.
     const QWidget* header = findChild<QWidget*>(QStringLiteral("containerHeader"));
     if (header != nullptr && header->isHidden())
-        addPageControl(m_installPage.data(), kPageCloseName, true, true);
+        addPageControl(m_installPage.data(), kCornerCloseName, true, true);
     releaseLater(former);
 }
 
@@ -171,7 +151,7 @@ void LockvaneLoginWindow::slot_openCreateWidget()
     connect(page, &LockvaneSetupWidget::signal_createVault, m_controller.data(), &C::slot_createVault);
     connect(m_controller.data(), &C::signal_profileCreationError, page,
             &LockvaneSetupWidget::slot_displayProfileCreationMessage);
-    addPageControl(page, kPageCloseName, true);
+    addPageControl(page, kCornerCloseName, true);
     setWidget(m_createPage, false);
     setLeftRightBorderVisible(false, true);
     releaseLater(former);
@@ -193,7 +173,7 @@ void LockvaneLoginWindow::slot_openLoginWidget()
     });
     connect(m_controller.data(), &C::signal_profileDeleted, page, &LockvaneLoginWidget::slot_profileDeletedUpdate);
     connect(m_controller.data(), &C::signal_profileOpenError, page, &LockvaneLoginWidget::slot_profileOpenError);
-    addPageControl(page, kPageCloseName, true);
+    addPageControl(page, kCornerCloseName, true);
     setWidget(m_loginPage, false);
     setLeftRightBorderVisible(false, true);
     releaseLater(former);

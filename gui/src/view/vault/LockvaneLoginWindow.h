@@ -17,9 +17,9 @@
 // Every page can be left: the install page by the header's close button,
 // the creation and login pages (no header) by a close control in the page's
 // top right corner; each takes the frame's close road (signal_windowClosed,
-// on which the flow controller quits). This window alone shows one: the
-// other frames keep their close button hidden, and Escape stays swallowed
-// here too. A creation page opened by the login page's new-vault button
+// on which the flow controller quits; view/frame/CloseControl draws them, as
+// it draws the agreement dialog's). The other frames keep their close button
+// hidden, and Escape stays swallowed here too. A creation page opened by the login page's new-vault button
 // works on a new vault and has a Back control, which asks the controller for
 // the first page again (a fresh login page while vaults are there); one
 // opened because the last vault was deleted works on a new vault too, with
