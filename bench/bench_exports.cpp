@@ -36,6 +36,7 @@
 namespace {
 
 using qx::bench::env;
+using qx::bench::eventsIn;
 using qx::bench::seconds;
 
 std::wstring W(const std::string& s)
@@ -168,15 +169,6 @@ double cpuOf(int who)
     ::getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::size_t eventsIn(const std::string& answer)
-{
-    std::size_t n = 0;
-    for (std::string::size_type at = answer.find("<event "); at != std::string::npos;
-         at = answer.find("<event ", at + 7))
-        ++n;
-    return n;
 }
 
 struct NoChangeRound {

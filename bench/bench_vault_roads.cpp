@@ -67,6 +67,7 @@
 namespace {
 
 using qx::bench::env;
+using qx::bench::eventsIn;
 using qx::bench::loadAverage;
 using qx::bench::makeTemp;
 using qx::bench::quantile;
@@ -85,15 +86,6 @@ std::string str(const wchar_t* text)
 }
 
 // --- The engine's side, in a child process ------------------------------------
-
-std::size_t eventsIn(const std::string& answer)
-{
-    std::size_t n = 0;
-    for (std::string::size_type at = answer.find("<event "); at != std::string::npos;
-         at = answer.find("<event ", at + 7))
-        ++n;
-    return n;
-}
 
 // Drains the events as a fast host does until one of the type; false when
 // it does not come within an hour, or (for an end) does not say COMPLETE.
