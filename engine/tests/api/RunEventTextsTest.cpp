@@ -1,10 +1,10 @@
 // unity-build: off
 // The texts a host reads of whole runs, event by event, through the exported
-// functions over the real engine: a backup, the restores of a plain and of
-// an enciphered backup, and an add into the vault. Work that makes these
-// runs faster must leave every text, and their order, as they are; only the
-// test's own folder is written "<dir>" so that the texts are the same from
-// one run of the test to the next.
+// functions over the real engine: a plain and an enciphered backup, the
+// restores of a plain and of an enciphered backup, and an add into the
+// vault. Work that makes these runs faster must leave every text, and their
+// order, as they are; only the test's own folder is written "<dir>" so that
+// the texts are the same from one run of the test to the next.
 // ctest-label: integration
 
 #include "api/BackedUpFixture.h"
@@ -123,14 +123,9 @@ class RunEventTexts : public BackedUpFixture {
     }
 };
 
-} // namespace
-
-TEST_F(RunEventTexts, ABackup)
+// A plain and an enciphered profile's first backups tell the same texts.
+std::vector<std::string> backedUp()
 {
-    startEngine();
-    makeFixedTree();
-    openProfile(L"plain");
-    setTargets(source());
     std::vector<std::string> expected = {event("presync_begin"), event("presync_info", {{"count", "13"}}),
                                          event("presync_end"), event("sync_begin")};
     for (const Entry& e : kTree)
@@ -139,10 +134,8 @@ TEST_F(RunEventTexts, ABackup)
                                                         {"uri", "<dir>/source" + e.path}},
                                                        e)));
     expected.push_back(event("sync_end", {{"status", "COMPLETE"}}));
-    EXPECT_EQ(expected, texts(backUp()));
+    return expected;
 }
-
-namespace {
 
 // Both restores tell the same texts.
 std::vector<std::string> restored()
@@ -163,6 +156,24 @@ std::vector<std::string> restored()
 }
 
 } // namespace
+
+TEST_F(RunEventTexts, ABackup)
+{
+    startEngine();
+    makeFixedTree();
+    openProfile(L"plain");
+    setTargets(source());
+    EXPECT_EQ(backedUp(), texts(backUp()));
+}
+
+TEST_F(RunEventTexts, AnEncipheredBackup)
+{
+    startEngine();
+    makeFixedTree();
+    openProfile(L"safe", L"a secret");
+    setTargets(source());
+    EXPECT_EQ(backedUp(), texts(backUp()));
+}
 
 TEST_F(RunEventTexts, ARestoreOfAPlainBackup)
 {
