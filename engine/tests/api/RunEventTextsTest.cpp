@@ -92,14 +92,18 @@ class RunEventTexts : public BackedUpFixture {
         for (std::size_t i = 0; i < kSizes.size(); ++i)
             boost::filesystem::last_write_time(source() + "/many/f" + std::to_string(i) + ".txt", kT0);
     }
-    // The events as texts, the test's folder written "<dir>", without the
-    // events of the host's own concerns that come when they will.
-    std::vector<std::string> texts(const std::vector<std::wstring>& events) const
+    // The run's events as texts, from the first of the type on (what the
+    // set-up's own calls told before the run is left out), the test's folder
+    // written "<dir>", without the events of the host's own concerns that
+    // come when they will.
+    std::vector<std::string> texts(const std::vector<std::wstring>& events, const std::wstring& first) const
     {
         std::vector<std::string> out;
+        bool begun = false;
         for (const std::wstring& event : events) {
             const std::wstring type = typeOf(event);
-            if (type == L"internet_connection_status")
+            begun = begun || type == first;
+            if (!begun || type == L"internet_connection_status")
                 continue;
             std::string text = qx::tools::narrow(event);
             for (std::string::size_type at; (at = text.find(dir().path())) != std::string::npos;)
@@ -119,7 +123,7 @@ class RunEventTexts : public BackedUpFixture {
         const std::wstring request = W("<targets><target>SPFS:" + idOf("") + "</target></targets>");
         EXPECT_EQ(str(qxBackup_StartRestoreFromIdList(request.c_str(), L"SPFS", W(dir() / "out").c_str(), false)),
                   L"");
-        return texts(waitForEvent(L"copy_end"));
+        return texts(waitForEvent(L"copy_end"), L"copy_prepare");
     }
 };
 
@@ -163,7 +167,7 @@ TEST_F(RunEventTexts, ABackup)
     makeFixedTree();
     openProfile(L"plain");
     setTargets(source());
-    EXPECT_EQ(backedUp(), texts(backUp()));
+    EXPECT_EQ(backedUp(), texts(backUp(), L"presync_begin"));
 }
 
 TEST_F(RunEventTexts, AnEncipheredBackup)
@@ -172,7 +176,7 @@ TEST_F(RunEventTexts, AnEncipheredBackup)
     makeFixedTree();
     openProfile(L"safe", L"a secret");
     setTargets(source());
-    EXPECT_EQ(backedUp(), texts(backUp()));
+    EXPECT_EQ(backedUp(), texts(backUp(), L"presync_begin"));
 }
 
 TEST_F(RunEventTexts, ARestoreOfAPlainBackup)
@@ -206,5 +210,5 @@ TEST_F(RunEventTexts, AnAddIntoTheVault)
                 expected.push_back(
                     event("sync_item", {{"id", e.vaultId}, {"status", status}, {"uri", "<dir>/source" + e.path}}));
     expected.push_back(event("sync_end", {{"status", "COMPLETE"}}));
-    EXPECT_EQ(expected, texts(waitForEvent(L"sync_end")));
+    EXPECT_EQ(expected, texts(waitForEvent(L"sync_end"), L"sync_begin"));
 }
