@@ -108,6 +108,12 @@ class RunEventTexts : public BackedUpFixture {
             std::string text = qx::tools::narrow(event);
             for (std::string::size_type at; (at = text.find(dir().path())) != std::string::npos;)
                 text.replace(at, dir().path().size(), "<dir>");
+            // A count replaces the one before it while that one waits unread:
+            // how many of them a host sees depends on when it polls; the last
+            // of a run of them is the walk's.
+            if ((type == L"presync_info" || type == L"copy_info") && !out.empty() &&
+                out.back().find("<event type=\"" + qx::tools::narrow(type) + "\"") == 0)
+                out.pop_back();
             out.push_back(text);
         }
         return out;
