@@ -24,7 +24,7 @@
 //   that from a plain one (timed in process, from the request to
 //   "copy_end");
 // - nochange: a no-change run of an enciphered backup profile over
-//   QX_BENCH_VAULT_NOCHANGE_FILES files (100000, 0 to 4 KiB, 100 to a
+//   QX_BENCH_VAULT_NOCHANGE_FILES files (100000, 1 to 4 KiB, 100 to a
 //   folder), timed in process from "sync" to "sync_end", against
 //   `rsync -a` with nothing to do;
 // - large: the verified first backup of one file of random bytes
@@ -35,10 +35,10 @@
 // QX_BENCH_VAULT_ONLY: one of "add", "restore", "nochange", "large" (a
 // comma-separated list) runs only those parts.
 //
-// Pages are dropped by `sync` then writing 1 to /proc/sys/vm/drop_caches
-// where this process may (root); elsewhere every file of the side's
-// repository and tree is dropped (posix_fadvise) instead, which the run
-// says. Memory: each engine process's peak resident size above that of the
+// Before each side of the add and of the restore, pages are dropped by
+// `sync` then writing 1 to /proc/sys/vm/drop_caches where this process may
+// (root); elsewhere every file of the side's repository and tree is dropped
+// (posix_fadvise) instead, which the run says. Memory: each engine process's peak resident size above that of the
 // same road over a tree of one file, per file, the restore's buffers
 // included (goal: at most 300 bytes).
 #include "BenchPeer.h"
@@ -602,6 +602,7 @@ void largePart(long mib)
         engineSide.add(engine("create-verified", data, kBackup, "plain", source));
         removeAll(data);
         if (!floor.missing) {
+            qx::bench::runPeer({"cat", file}, true);
             const std::string copy = root + "/dd.txt";
             const Outcome write = spawn({"dd", "if=" + file, "of=" + copy, "bs=4M", "oflag=direct"});
             const Outcome read = spawn({"dd", "if=" + copy, "of=/dev/null", "bs=4M", "iflag=direct"});
