@@ -379,8 +379,8 @@ void printRatio(const std::string& what, const Side& e, const std::vector<double
                     p.name.c_str());
         return;
     }
-    std::printf("ratio %s: engine / %s = %.2f median   (engine %.3f s, %s %.3f s median, %.3f-%.3f s; CPU %.2f s / "
-                "%.2f s median; goal %s; load %s)\n",
+    std::printf("ratio %s: engine / %s = %.2f median   (engine %.3f s, %s %.3f s median, %.3f-%.3f s; CPU of the "
+                "whole processes %.2f s / %.2f s median; goal %s; load %s)\n",
                 what.c_str(), p.name.c_str(), median(ev) / median(pv), median(ev), p.name.c_str(), median(pv),
                 *std::min_element(pv.begin(), pv.end()), *std::max_element(pv.begin(), pv.end()), median(e.cpu),
                 median(p.cpu), goal, loadAverage().c_str());
