@@ -5,6 +5,7 @@
 #include "dao/IInputStream.h"
 #include "dao/IOperator.h"
 #include "dao/IOutputStream.h"
+#include "dao/SourceChangedException.h"
 #include "dbg/Log.h"
 #include "drivers/DriverCapabilities.h"
 #include "drivers/IFileDriver.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -112,12 +114,42 @@ void guardedDigest(const std::shared_ptr<IDriver>& destinationDriver, const boos
 // The source had another length than it announced when the copy began: it
 // changed while it was copied, and what was written is neither the old nor
 // the new content.
-qx::tools::FileException sizeChanged(const boost::filesystem::path& source,
-                                     const boost::filesystem::path& destination)
+SourceChangedException sizeChanged(const boost::filesystem::path& source, const boost::filesystem::path& destination)
 {
-    return qx::tools::FileException("The source changed size while it was copied",
-                                    qx::tools::widen(source.string()), qx::tools::widen(destination.string()),
-                                    qx::platform::ErrorCodes::kIo);
+    return SourceChangedException("The source changed size while it was copied", qx::tools::widen(source.string()),
+                                  qx::tools::widen(destination.string()));
+}
+
+std::mutex& readHookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+Conveyor::ReadHook& readHook()
+{
+    static Conveyor::ReadHook hook;
+    return hook;
+}
+
+// Read on every block: a load, no lock, while no hook is set.
+std::atomic<bool>& readHooked()
+{
+    static std::atomic<bool> hooked{false};
+    return hooked;
+}
+
+void afterRead(const boost::filesystem::path& source, std::uint64_t copied)
+{
+    if (!readHooked().load(std::memory_order_acquire))
+        return;
+    Conveyor::ReadHook hook;
+    {
+        std::lock_guard<std::mutex> lock(readHookMutex());
+        hook = readHook();
+    }
+    if (hook)
+        hook(source, copied);
 }
 
 // What says that a file's content is still the one that was read: the same
@@ -166,6 +198,21 @@ int Conveyor::ostrikMSSleep_ = getOstrikMSSleep();
 void Conveyor::pauseBeforeVerification()
 {
     pauseFor(ostrikMSSleep_);
+}
+
+void Conveyor::setReadHook(ReadHook hook)
+{
+    std::lock_guard<std::mutex> lock(readHookMutex());
+    readHooked().store(static_cast<bool>(hook), std::memory_order_release);
+    readHook() = std::move(hook);
+}
+
+bool Conveyor::changedWhileCopied(const std::exception& e)
+{
+    if (dynamic_cast<const SourceChangedException*>(&e))
+        return true;
+    const auto* check = dynamic_cast<const ConveyorCheckException*>(&e);
+    return check && check->sourceChanged();
 }
 
 void Conveyor::setPause(Pause pause)
@@ -255,6 +302,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                 if (passed)
                     passed->update(block, static_cast<std::size_t>(n));
                 out->write(block, n);
+                afterRead(source, copied);
             }
             if (!began) {
                 // An empty source still makes (or empties) the destination.
@@ -273,7 +321,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                 if (!readSourceState(source, after) || !(after == before) ||
                     static_cast<std::uint64_t>(after.size) != copied) {
                     log << "the source changed while it was copied";
-                    throw ConveyorCheckException("stream failed: the source changed while it was copied");
+                    throw ConveyorCheckException("stream failed: the source changed while it was copied", true);
                 }
                 modified = after.modified.tv_sec;
             } else if (!timesSet) {

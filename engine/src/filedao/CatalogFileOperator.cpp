@@ -2,6 +2,7 @@
 
 #include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
+#include "dao/SourceChangedException.h"
 #include "dbg/Log.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "drivers/IFileDriver.h"
@@ -53,11 +54,31 @@ bool isDecimal(const std::string& text)
     return true;
 }
 
-// A stop on request or an interrupted worker is never tried again.
-bool isStop(const std::exception& e)
+// A stop on request or an interrupted worker is never tried again; nor is a
+// source that changed while it was copied: a copy through a temporary would
+// take whatever the changing file held at another moment, and the item
+// would pass for stored. It ends as a failed item, and the next run takes
+// it up again.
+bool isNotRetried(const std::exception& e)
 {
+    if (qx::dao::Conveyor::changedWhileCopied(e))
+        return true;
     const auto* file = dynamic_cast<const FileException*>(&e);
     return file && file->getErrorCode() == ErrorCodes::kInterrupted;
+}
+
+// The row is written from the source's attributes read before the copy; the
+// stored form's header announces the length the copy read. Both agree only
+// when the source still has that length and time once the copy is made.
+void checkUnchangedSince(const FileAttributes& before, const boost::filesystem::path& source,
+                         const boost::filesystem::path& stored)
+{
+    struct stat st;
+    if (::stat(source.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == before.size &&
+        static_cast<long>(st.st_mtime) == before.lastWriteTime)
+        return;
+    throw qx::dao::SourceChangedException("The source changed while it was copied",
+                                          qx::tools::widen(source.string()), qx::tools::widen(stored.string()));
 }
 
 int fileCodeOf(const std::exception& e)
@@ -302,16 +323,26 @@ void CatalogFileOperator::removeQuietly(const path& stored)
     }
 }
 
-void CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
-                                                 const std::shared_ptr<IFileOperator>& sourceOperator,
-                                                 const path& source, const path& stored)
+FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
+                                                           const std::shared_ptr<IFileOperator>& sourceOperator,
+                                                           const path& source, const path& stored)
 {
     // On the computer, in the private temporary folder: a plain copy of the
     // source never reaches the device.
     TemporaryCopy temporary;
-    qx::tools::FileSystemTools::copy_file(qx::tools::widen(sourceOperator->getRealUri(source).string()),
+    const path real = sourceOperator->getRealUri(source);
+    const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+    qx::tools::FileSystemTools::copy_file(qx::tools::widen(real.string()),
                                           qx::tools::widen(temporary.path().string()));
+    // The temporary is what gets stored: the row speaks for it only when
+    // the source did not change while it was copied there.
+    checkUnchangedSince(attributes, real, stored);
+    struct stat copied;
+    if (::stat(temporary.path().c_str(), &copied) != 0 || static_cast<std::uint64_t>(copied.st_size) != attributes.size)
+        throw qx::dao::SourceChangedException("The source changed while it was copied",
+                                              qx::tools::widen(real.string()), qx::tools::widen(stored.string()));
     conveyor->convey(temporary.path(), stored);
+    return attributes;
 }
 
 void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const path& source, const path& stored)
@@ -361,11 +392,13 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
     try {
         try {
             const FileAttributes attributes = sourceOperator->getFileAttributes(source);
-            conveyor->convey(sourceOperator->getRealUri(source), stored);
-            keepSourceMode(attributes, sourceOperator->getRealUri(source), stored);
+            const path real = sourceOperator->getRealUri(source);
+            conveyor->convey(real, stored);
+            checkUnchangedSince(attributes, real, stored);
+            keepSourceMode(attributes, real, stored);
             writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
         } catch (const std::exception& e) {
-            if (isStop(e))
+            if (isNotRetried(e))
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(stored);
@@ -374,9 +407,8 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
             if (!m_physical->createNewFile(stored))
                 throw FileException("The content's number was taken meanwhile", std::wstring(), std::wstring(),
                                     ErrorCodes::kExists);
-            conveyThroughTemporary(conveyor, sourceOperator, source, stored);
-            writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored,
-                               storedMd5(stored, std::string()));
+            const FileAttributes attributes = conveyThroughTemporary(conveyor, sourceOperator, source, stored);
+            writeRowFromSource(destination, attributes, stored, storedMd5(stored, std::string()));
         }
     } catch (...) {
         removeQuietly(stored);
@@ -410,17 +442,20 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
         throw FileException("No free temporary name beside the content", std::wstring(), std::wstring(),
                             ErrorCodes::kExists);
     try {
+        const path real = sourceOperator->getRealUri(source);
+        FileAttributes attributes;
         try {
-            conveyor->convey(sourceOperator->getRealUri(source), partial);
+            attributes = sourceOperator->getFileAttributes(source);
+            conveyor->convey(real, partial);
+            checkUnchangedSince(attributes, real, partial);
         } catch (const std::exception& e) {
-            if (isStop(e))
+            if (isNotRetried(e))
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(partial);
-            conveyThroughTemporary(conveyor, sourceOperator, source, partial);
+            attributes = conveyThroughTemporary(conveyor, sourceOperator, source, partial);
         }
-        const FileAttributes attributes = sourceOperator->getFileAttributes(source);
-        keepSourceMode(attributes, sourceOperator->getRealUri(source), partial);
+        keepSourceMode(attributes, real, partial);
         const std::string md5 = storedMd5(partial, std::string());
         if (!m_physical->moveFile(partial, stored))
             throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),

@@ -202,6 +202,7 @@ void CopyFileToUri::execute()
                                          "content", e.getDamage(), e.getErrorCode())
             .withItem(item);
     } catch (const std::exception& e) {
+        // An item that began always ends, whatever stopped it.
         qx::dbg::Log log("execute");
         log << e.what();
         if (method == WRITING_STREAM) {
@@ -210,7 +211,18 @@ void CopyFileToUri::execute()
             pushEvent(id, failure->getErrorCode() == ErrorCodes::kNoSpace ? FsEvent::NOT_COPIED
                                                                           : FsEvent::FILE_NOT_FOUND,
                       text);
+        } else {
+            pushEvent(id, FsEvent::NOT_COPIED, text);
         }
+        if (dynamic_cast<const qx::tools::SerializableException*>(&e))
+            throw;
+        // Any other text is the engine's own (a class's name, a check's
+        // words): the host is told which file failed, with a code it knows.
+        throw qx::tools::FileException("Failed to restore file", qx::tools::widen(text), std::wstring(),
+                                       ErrorCodes::kIo);
+    } catch (...) {
+        // A stop (the worker's interruption): the item still ends.
+        pushEvent(id, FsEvent::NOT_COPIED, text);
         throw;
     }
     // The size written, not asked of the disk again.
