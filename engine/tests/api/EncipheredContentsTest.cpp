@@ -36,6 +36,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utime.h>
+#include <fcntl.h>
+#include <cstdio>
 #include <vector>
 
 using qx::app::Application;
@@ -546,4 +548,64 @@ TEST_F(FolderModes, FoldersRestoredFromAVaultFollowTheUmask)
             return std::string("no restore");
         return modesBelow(out(name) + "/" + name);
     });
+}
+
+// What a restore does not give back, as the README says, plain and
+// enciphered: a FIFO is left out like a link; owners are not restored;
+// hard links come back as separate files; a sparse file comes back in full;
+// times to the second; set-user and set-group bits are dropped; a restored
+// file is readable and writable by its owner.
+TEST_F(EncipheredContents, WhatARestoreDoesNotGiveBackIsAsTheReadmeSays)
+{
+    startEngine();
+    ::mkdir(source().c_str(), 0755);
+    writeFile(source() + "/linked.txt", "linked");
+    ASSERT_EQ(::link((source() + "/linked.txt").c_str(), (source() + "/link2.txt").c_str()), 0);
+    ASSERT_EQ(::mkfifo((source() + "/pipe").c_str(), 0644), 0);
+    writeFile(source() + "/setid.txt", "set id");
+    ASSERT_EQ(::chmod((source() + "/setid.txt").c_str(), 06755), 0);
+    writeFile(source() + "/readonly.txt", "read only");
+    ASSERT_EQ(::chmod((source() + "/readonly.txt").c_str(), 0444), 0);
+    {
+        FILE* sparse = std::fopen((source() + "/sparse.txt").c_str(), "wb");
+        ASSERT_NE(sparse, nullptr);
+        std::fseek(sparse, 8 << 20, SEEK_SET);
+        std::fputc('z', sparse);
+        std::fclose(sparse);
+    }
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown((source() + "/linked.txt").c_str(), 65534, 65534), 0);
+    const struct timespec times[2] = {{1600000000, 123456789}, {1600000000, 987654321}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (source() + "/readonly.txt").c_str(), times, 0), 0);
+
+    for (const wchar_t* password : {L"", kProfileSecret}) {
+        const std::string name = *password ? "safe" : "plain";
+        SCOPED_TRACE(name);
+        openProfile(W(name).c_str(), password);
+        setTargets(source());
+        const std::vector<std::wstring> events = backUp();
+        ASSERT_FALSE(events.empty());
+        ASSERT_FALSE(waitForEvent(L"profile_last_backup_summary").empty());
+        ASSERT_FALSE(restore(W("SPFS:" + idOf("")), out(name)).empty());
+        const std::string back = out(name) + "/source";
+        EXPECT_EQ(listing(back), "link2.txt,linked.txt,readonly.txt,setid.txt,sparse.txt") << "no FIFO";
+        struct stat one, two, st;
+        ASSERT_EQ(::stat((back + "/linked.txt").c_str(), &one), 0);
+        ASSERT_EQ(::stat((back + "/link2.txt").c_str(), &two), 0);
+        EXPECT_NE(one.st_ino, two.st_ino) << "separate files";
+        EXPECT_EQ(one.st_nlink, 1u);
+        EXPECT_EQ(one.st_uid, ::geteuid()) << "the restoring user owns it";
+        ASSERT_EQ(::stat((back + "/sparse.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_size, (8 << 20) + 1);
+        EXPECT_GE(st.st_blocks * 512, st.st_size) << "written in full";
+        ASSERT_EQ(::stat((back + "/setid.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0755u);
+        ASSERT_EQ(::stat((back + "/readonly.txt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0600, 0600u) << std::oct << (st.st_mode & 07777);
+        EXPECT_EQ(st.st_mtim.tv_sec, 1600000000);
+        EXPECT_EQ(st.st_mtim.tv_nsec, 0);
+        ASSERT_EQ(str(qxBackup_LogOffCurrentProfile()), L"");
+        ASSERT_FALSE(waitForEvent(L"logoff_end_event").empty());
+    }
 }
