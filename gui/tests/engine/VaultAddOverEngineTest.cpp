@@ -11,6 +11,8 @@
 //   tick or a message, and the list shows what the engine holds; the pop-up
 //   stands at every event from the add's begin to its end.
 // - An add started while another runs waits for it: both complete.
+// - A file that grows while it is read (made to, at its first block, by the
+//   engine's read hook) is named as not added, and is not in the vault.
 // - In a private mount namespace: a drive too small, a drive remounted
 //   read-only under the open vault, and a full drive holding the settings
 //   file, which a failed write leaves as it was.
@@ -19,6 +21,7 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/LockvaneController.h"
 #include "controller/MainControllerLockvane.h"
+#include "dao/Conveyor.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/DesktopSettings.h"
@@ -61,6 +64,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -400,6 +404,7 @@ class VaultAddOverEngineTest : public QObject {
     void addsInARowEndOnceEach();
     void stopAtTheFirstStoredItem();
     void anAddDuringAnotherWaitsForIt();
+    void aFileThatGrowsWhileItIsReadIsNamedNotAdded();
     void aDriveTooSmallSaysNotEnoughSpace();
     void aReadOnlyDriveSaysSo();
     void aFailedSettingsWriteKeepsTheFile();
@@ -565,6 +570,44 @@ void VaultAddOverEngineTest::anAddDuringAnotherWaitsForIt()
     QVERIFY2(!answer.answered(), qPrintable(answer.text()));
     const QString firstId = shipped.idOf("first");
     QCOMPARE(engineNames(firstId), QStringList({"film 0.mkv", "film 1.mkv", "film 2.mkv", "film 3.mkv"}));
+}
+
+void VaultAddOverEngineTest::aFileThatGrowsWhileItIsReadIsNamedNotAdded()
+{
+    using namespace vaultaddengine;
+    const QString home = QDir::homePath();
+    QVERIFY(writeFile(home + "/moving/log.txt", QByteArray(3 * 131072, 'l')));
+    QVERIFY(writeFile(home + "/moving/note.txt", "a note"));
+    ShippedWindow shipped(home + "/key moving", "Moving");
+    QVERIFY2(shipped.ready(), "the vault did not open");
+    struct Hook {
+        Hook()
+        {
+            qx::dao::Conveyor::setReadHook([this](const boost::filesystem::path& source, std::uint64_t) {
+                if (source.filename() != "log.txt" || grown)
+                    return;
+                grown = true;
+                QFile file(QString::fromStdString(source.string()));
+                if (file.open(QIODevice::Append))
+                    file.write("one more line\n");
+            });
+        }
+        ~Hook() { qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook()); }
+        std::atomic<bool> grown{false};
+    } hook;
+    Recording recording;
+    const Seen seen = addAndSee(
+        shipped, {QUrl::fromLocalFile(home + "/moving/log.txt"), QUrl::fromLocalFile(home + "/moving/note.txt")},
+        recording);
+    QVERIFY(hook.grown);
+    QCOMPARE(seen.ends, QString("no tick"));
+    QCOMPARE(shipped.endCodes(), QList<int>({int(qx::model::VaultAddModel::kFailed)}));
+    const QString notAdded = AppActionController::translate("QT_QJ_ADD_NOT_ADDED")
+                                 .replace(QLatin1String("%1"), QString::number(1))
+                                 .replace(QLatin1String("%2"), QString("log.txt"));
+    QVERIFY2(seen.message.contains(notAdded), qPrintable(seen.message));
+    QCOMPARE(seen.listed, QStringList({"note.txt"}));
+    QVERIFY2(recording.events.contains("sync_item ERROR"), qPrintable(recording.events.join(",")));
 }
 
 void VaultAddOverEngineTest::aDriveTooSmallSaysNotEnoughSpace()
