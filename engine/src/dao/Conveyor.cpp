@@ -37,15 +37,32 @@ using qx::drivers::IDriver;
 
 namespace {
 
-std::mutex& pauseMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+// A hook that tests set while copies may run: set and taken under its own
+// lock (a copy of the function runs outside it). `set` says whether a hook
+// is set now, readable without the lock.
+template <class Hook> class HookSlot {
+  public:
+    Hook get() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hook;
+    }
+    void put(Hook hook)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        set.store(static_cast<bool>(hook), std::memory_order_release);
+        m_hook = std::move(hook);
+    }
+    std::atomic<bool> set{false};
 
-Conveyor::Pause& pauseHook()
+  private:
+    mutable std::mutex m_mutex;
+    Hook m_hook;
+};
+
+HookSlot<Conveyor::Pause>& pauseHook()
 {
-    static Conveyor::Pause hook;
+    static HookSlot<Conveyor::Pause> hook;
     return hook;
 }
 
@@ -53,11 +70,7 @@ void pauseFor(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    Conveyor::Pause pause;
-    {
-        std::lock_guard<std::mutex> lock(pauseMutex());
-        pause = pauseHook();
-    }
+    const Conveyor::Pause pause = pauseHook().get();
     if (pause)
         pause(static_cast<unsigned int>(milliseconds));
     else
@@ -120,35 +133,18 @@ SourceChangedException sizeChanged(const boost::filesystem::path& source, const 
                                   qx::tools::widen(destination.string()));
 }
 
-std::mutex& readHookMutex()
+HookSlot<Conveyor::ReadHook>& readHook()
 {
-    static std::mutex mutex;
-    return mutex;
-}
-
-Conveyor::ReadHook& readHook()
-{
-    static Conveyor::ReadHook hook;
+    static HookSlot<Conveyor::ReadHook> hook;
     return hook;
 }
 
-// Read on every block: a load, no lock, while no hook is set.
-std::atomic<bool>& readHooked()
-{
-    static std::atomic<bool> hooked{false};
-    return hooked;
-}
-
+// Asked on every block: a load, no lock, while no hook is set.
 void afterRead(const boost::filesystem::path& source, std::uint64_t copied)
 {
-    if (!readHooked().load(std::memory_order_acquire))
+    if (!readHook().set.load(std::memory_order_acquire))
         return;
-    Conveyor::ReadHook hook;
-    {
-        std::lock_guard<std::mutex> lock(readHookMutex());
-        hook = readHook();
-    }
-    if (hook)
+    if (const Conveyor::ReadHook hook = readHook().get())
         hook(source, copied);
 }
 
@@ -202,9 +198,7 @@ void Conveyor::pauseBeforeVerification()
 
 void Conveyor::setReadHook(ReadHook hook)
 {
-    std::lock_guard<std::mutex> lock(readHookMutex());
-    readHooked().store(static_cast<bool>(hook), std::memory_order_release);
-    readHook() = std::move(hook);
+    readHook().put(std::move(hook));
 }
 
 bool Conveyor::changedWhileCopied(const std::exception& e)
@@ -217,8 +211,7 @@ bool Conveyor::changedWhileCopied(const std::exception& e)
 
 void Conveyor::setPause(Pause pause)
 {
-    std::lock_guard<std::mutex> lock(pauseMutex());
-    pauseHook() = std::move(pause);
+    pauseHook().put(std::move(pause));
 }
 
 Conveyor::Conveyor(std::shared_ptr<IOperator> source, std::shared_ptr<IOperator> destination, bool verify)

@@ -67,15 +67,40 @@ bool isNotRetried(const std::exception& e)
     return file && file->getErrorCode() == ErrorCodes::kInterrupted;
 }
 
-// The row is written from the source's attributes read before the copy; the
-// stored form's header announces the length the copy read. Both agree only
-// when the source still has that length and time once the copy is made.
-void checkUnchangedSince(const FileAttributes& before, const boost::filesystem::path& source,
+// The row is written from the source's attributes, the stored form's header
+// announces the length the copy read: both speak of one content only when
+// the source's own file (a plain file, or another store's stored form) did
+// not change from before the attributes were read until the copy was made.
+struct SourceStamp {
+    bool read = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    bool operator==(const SourceStamp& o) const
+    {
+        return read && o.read && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+SourceStamp stampOf(const boost::filesystem::path& source)
+{
+    SourceStamp stamp;
+    struct stat st;
+    if (::stat(source.c_str(), &st) == 0)
+        stamp = SourceStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return stamp;
+}
+
+// A source whose status could not be read before is left to the copy's own
+// checks (it fails to open, or the conveyor counts its bytes).
+void checkUnchangedSince(const SourceStamp& before, const boost::filesystem::path& source,
                          const boost::filesystem::path& stored)
 {
-    struct stat st;
-    if (::stat(source.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) == before.size &&
-        static_cast<long>(st.st_mtime) == before.lastWriteTime)
+    if (!before.read || stampOf(source) == before)
         return;
     throw qx::dao::SourceChangedException("The source changed while it was copied",
                                           qx::tools::widen(source.string()), qx::tools::widen(stored.string()));
@@ -331,16 +356,13 @@ FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr
     // source never reaches the device.
     TemporaryCopy temporary;
     const path real = sourceOperator->getRealUri(source);
+    const SourceStamp before = stampOf(real);
     const FileAttributes attributes = sourceOperator->getFileAttributes(source);
     qx::tools::FileSystemTools::copy_file(qx::tools::widen(real.string()),
                                           qx::tools::widen(temporary.path().string()));
     // The temporary is what gets stored: the row speaks for it only when
     // the source did not change while it was copied there.
-    checkUnchangedSince(attributes, real, stored);
-    struct stat copied;
-    if (::stat(temporary.path().c_str(), &copied) != 0 || static_cast<std::uint64_t>(copied.st_size) != attributes.size)
-        throw qx::dao::SourceChangedException("The source changed while it was copied",
-                                              qx::tools::widen(real.string()), qx::tools::widen(stored.string()));
+    checkUnchangedSince(before, real, stored);
     conveyor->convey(temporary.path(), stored);
     return attributes;
 }
@@ -391,10 +413,11 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
     const path stored = newRowAndContent(destination);
     try {
         try {
-            const FileAttributes attributes = sourceOperator->getFileAttributes(source);
             const path real = sourceOperator->getRealUri(source);
+            const SourceStamp before = stampOf(real);
+            const FileAttributes attributes = sourceOperator->getFileAttributes(source);
             conveyor->convey(real, stored);
-            checkUnchangedSince(attributes, real, stored);
+            checkUnchangedSince(before, real, stored);
             keepSourceMode(attributes, real, stored);
             writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
         } catch (const std::exception& e) {
@@ -445,9 +468,10 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
         const path real = sourceOperator->getRealUri(source);
         FileAttributes attributes;
         try {
+            const SourceStamp before = stampOf(real);
             attributes = sourceOperator->getFileAttributes(source);
             conveyor->convey(real, partial);
-            checkUnchangedSince(attributes, real, partial);
+            checkUnchangedSince(before, real, partial);
         } catch (const std::exception& e) {
             if (isNotRetried(e))
                 throw;

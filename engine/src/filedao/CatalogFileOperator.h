@@ -26,10 +26,11 @@
 //   the source in the private temporary folder (FileSystemTools::getTempPath,
 //   a unique name, removed on every path; never on the device). A stop (code 4), a thread
 //   interruption, or a source that changed while it was copied
-//   (qx::dao::Conveyor::changedWhileCopied: its size during the copy, or
-//   its size or modification time after it differ from the attributes
-//   read before it) is not tried again: the row is written only from
-//   attributes that the stored form's header agrees with. A folder of numbered contents that it
+//   (qx::dao::Conveyor::changedWhileCopied: its size during the copy; or
+//   the status of the source's own file, its size, modification or change
+//   time, after the copy other than before its attributes were read) is
+//   not tried again: the row is written only from attributes that the
+//   stored form's header agrees with. A folder of numbered contents that it
 //   makes is closed to other users (0700) where the file system keeps modes;
 //   the stored contents keep their sources' permission bits (so a restore
 //   gives them back). On any failure, the interruption of
@@ -143,7 +144,8 @@ class CatalogFileOperator : public IFileOperator {
     // Copies the source into a new private temporary file, conveys that to
     // `stored`, and removes the temporary on every path; the source's
     // attributes, read before the copy, which the temporary matches
-    // (otherwise qx::dao::SourceChangedException).
+    // (the source unchanged meanwhile; otherwise
+    // qx::dao::SourceChangedException).
     qx::drivers::FileAttributes conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
                                                        const std::shared_ptr<IFileOperator>& sourceOperator,
                                                        const path& source, const path& stored);

@@ -49,31 +49,6 @@ const wchar_t* const kVaultEdition = L"LOCKVANEBRELLON";
 const wchar_t* const kVaultSecret = L"a secret 42";
 const wchar_t* const kProfileSecret = L"another secret";
 
-// The attributes of the "exception" element of an event and its text.
-std::map<std::string, std::string> exceptionIn(const std::wstring& event)
-{
-    std::map<std::string, std::string> found;
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(event).c_str());
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* exception = root ? root->FirstChildElement("exception") : nullptr;
-    if (!exception)
-        return found;
-    for (const TiXmlAttribute* a = exception->FirstAttribute(); a; a = a->Next())
-        found[a->Name()] = a->Value();
-    found["text"] = exception->GetText() ? exception->GetText() : "";
-    return found;
-}
-
-std::string childText(const std::wstring& event, const char* name)
-{
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(event).c_str());
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* child = root ? root->FirstChildElement(name) : nullptr;
-    return child && child->GetText() ? child->GetText() : "";
-}
-
 // Bytes that differ from file to file (a swap of two contents is seen).
 std::string contentOf(int seed, std::size_t size)
 {
@@ -295,13 +270,13 @@ class EncipheredContents : public BackedUpFixture {
         std::map<std::string, std::vector<std::string>> exceptions; // item -> codes
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (typeOf(events[i]) == L"fs_event")
-                last[childText(events[i], "uri")] = childText(events[i], "status");
+                last[childOf(events[i], "uri")] = childOf(events[i], "status");
             if (typeOf(events[i]) != L"exception")
                 continue;
-            const std::map<std::string, std::string> e = exceptionIn(events[i]);
+            const std::map<std::string, std::string> e = exceptionOf(events[i]);
             EXPECT_NE(e.at("code"), "0") << e.at("text");
             ASSERT_GT(i, 0u);
-            EXPECT_EQ(childText(events[i - 1], "status"), "NOT_COPIED") << "an exception right after its item";
+            EXPECT_EQ(childOf(events[i - 1], "status"), "NOT_COPIED") << "an exception right after its item";
             const std::string item = e.count("item") ? e.at("item") : "(none)";
             exceptions[item].push_back(e.at("code"));
             EXPECT_NE(e.at("text").find("\"" + item + "\""), std::string::npos) << e.at("text");
@@ -338,10 +313,10 @@ class EncipheredContents : public BackedUpFixture {
     {
         std::string statuses;
         for (const std::wstring& event : events) {
-            const std::string uri = childText(event, "uri");
+            const std::string uri = childOf(event, "uri");
             if (typeOf(event) == L"sync_item" && uri.size() > name.size() &&
                 uri.compare(uri.size() - name.size(), name.size(), name) == 0)
-                statuses += (statuses.empty() ? "" : " ") + childText(event, "status");
+                statuses += (statuses.empty() ? "" : " ") + childOf(event, "status");
         }
         return statuses;
     }
@@ -426,17 +401,34 @@ TEST_F(EncipheredContents, ASourceThatChangesWhileItIsAddedToAVaultIsNotAdded)
     EXPECT_EQ(listing(numbered).find(','), std::string::npos) << "one content only: " << listing(numbered);
 }
 
-TEST_F(EncipheredContents, ASourceThatChangesWhileAnEncipheredProfileBacksItUpIsNotStored)
+// A new item, in an enciphered profile and in the plain one, whose case
+// the enciphered store now ends alike (the plain profile's copy, which
+// reads no status back without verification, sees sizes only).
+TEST_F(EncipheredContents, ASourceThatChangesWhileABackupCopiesItIsNotStored)
 {
     startEngine();
-    const std::vector<SourceChange> changes{kGrows, kShrinks, kTouched};
-    makeChangingSources(changes);
-    openProfile(L"safe", kProfileSecret);
-    setTargets(source());
-    eachChangedSourceEndsInError(changes, [&] { return backUp(); });
-    for (const SourceChange& c : changes)
-        EXPECT_FALSE(stored(c.name)) << c.name;
-    EXPECT_TRUE(stored("steady.txt")) << idOf("steady.txt");
+    const struct {
+        const wchar_t* profile;
+        const wchar_t* password;
+        std::vector<SourceChange> changes;
+    } runs[] = {
+        {L"safe", kProfileSecret, {kGrows, kShrinks, kTouched}},
+        {L"plain", L"", {kGrows, kShrinks}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(qx::tools::narrow(run.profile));
+        boost::filesystem::remove_all(source());
+        makeChangingSources(run.changes);
+        openProfile(run.profile, run.password);
+        setTargets(source());
+        eachChangedSourceEndsInError(run.changes, [&] { return backUp(); });
+        ASSERT_FALSE(waitForEvent(L"profile_last_backup_summary").empty());
+        for (const SourceChange& c : run.changes)
+            EXPECT_FALSE(stored(c.name)) << c.name;
+        EXPECT_TRUE(stored("steady.txt"));
+        ASSERT_EQ(str(qxBackup_LogOffCurrentProfile()), L"");
+        ASSERT_FALSE(waitForEvent(L"logoff_end_event").empty());
+    }
 }
 
 // An update: the run ends the item "ERROR"; its earlier content and row
@@ -463,19 +455,6 @@ TEST_F(EncipheredContents, ASourceThatChangesWhileAnEncipheredProfileUpdatesItKe
     ASSERT_FALSE(restore(W("SPFS:" + idOf("")), out("earlier")).empty());
     for (const SourceChange& c : changes)
         EXPECT_TRUE(readFile(out("earlier") + "/source/" + c.name) == earlier[c.name]) << c.name;
-}
-
-// The plain profile's case, which the enciphered store now ends alike.
-TEST_F(EncipheredContents, ASourceThatChangesSizeWhileThePlainProfileCopiesItEndsInError)
-{
-    startEngine();
-    const std::vector<SourceChange> changes{kGrows, kShrinks};
-    makeChangingSources(changes);
-    openProfile(L"plain");
-    setTargets(source());
-    eachChangedSourceEndsInError(changes, [&] { return backUp(); });
-    for (const SourceChange& c : changes)
-        EXPECT_FALSE(stored(c.name)) << c.name;
 }
 
 // Folders that the catalogue keeps no mode for come back as mkdir makes

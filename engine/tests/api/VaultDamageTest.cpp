@@ -40,32 +40,6 @@ namespace {
 const wchar_t* const kEdition = L"LOCKVANEBRELLON";
 const wchar_t* const kSecret = L"a secret 42";
 
-// The attributes of the "exception" element of an event, "" when absent.
-std::map<std::string, std::string> exceptionOf(const std::wstring& event)
-{
-    std::map<std::string, std::string> found;
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(event).c_str());
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* exception = root ? root->FirstChildElement("exception") : nullptr;
-    if (!exception)
-        return found;
-    for (const TiXmlAttribute* a = exception->FirstAttribute(); a; a = a->Next())
-        found[a->Name()] = a->Value();
-    found["text"] = exception->GetText() ? exception->GetText() : "";
-    return found;
-}
-
-// The text of a child element of an event.
-std::string childOf(const std::wstring& event, const char* name)
-{
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(event).c_str());
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* child = root ? root->FirstChildElement(name) : nullptr;
-    return child && child->GetText() ? child->GetText() : "";
-}
-
 class DamagedVault : public BackedUpFixture {
   protected:
     std::string out(const std::string& name) const { return dir() / ("out-" + name); }
