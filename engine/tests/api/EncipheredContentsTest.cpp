@@ -19,6 +19,7 @@
 #include "dao/IBusinessObject.h"
 #include "dao/IDao.h"
 #include "filedao/File.h"
+#include "restore/ContentReadAhead.h"
 #include "tools/Strings.h"
 
 #include <qxBackup.h>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <functional>
 #include <list>
 #include <map>
@@ -587,4 +589,118 @@ TEST_F(EncipheredContents, WhatARestoreDoesNotGiveBackIsAsTheReadmeSays)
         ASSERT_EQ(str(qxBackup_LogOffCurrentProfile()), L"");
         ASSERT_FALSE(waitForEvent(L"logoff_end_event").empty());
     }
+}
+
+// A restore with several files in flight (their contents read ahead on
+// other threads) against the one-at-a-time restore of the same vault, into
+// folders of their own: the same events in the same order, a damaged k-th
+// content ends its item alone, and a stop in the middle puts in place and
+// reports the same files.
+class FilesInFlight : public EncipheredContents {
+  protected:
+    static const int kFiles = 40;
+    static std::string fileName(int i) { return "file-" + std::to_string(i) + ".txt"; }
+    static std::size_t sizeOf(int i)
+    {
+        // Small and large alike; one above what is held in memory.
+        return i == 20 ? (9u << 20) : i % 9 == 0 ? (1u << 20) + 7 : 1000u + static_cast<std::size_t>(i) * 517u;
+    }
+    void SetUp() override
+    {
+        startEngine(kVaultEdition);
+        ::mkdir(source().c_str(), 0755);
+        std::vector<std::string> names;
+        for (int i = 0; i < kFiles; ++i) {
+            writeFile(source() + "/" + fileName(i), contentOf(1000 + i, sizeOf(i)));
+            names.push_back(fileName(i));
+        }
+        openVault(L"flight");
+        const std::vector<std::wstring> dropped = drop(names);
+        ASSERT_FALSE(dropped.empty());
+        ASSERT_NE(dropped.back().find(L"COMPLETE"), std::wstring::npos);
+    }
+    void TearDown() override
+    {
+        qx::restore::ContentReadAhead::setEnabled(true);
+        qx::restore::ContentReadAhead::setContentHook(nullptr);
+    }
+    // The restore's events as text, the folder's path taken out.
+    std::vector<std::string> restoreInto(const std::string& name, bool ahead)
+    {
+        qx::restore::ContentReadAhead::setEnabled(ahead);
+        const std::vector<std::wstring> events = restore(vaultFolder(), out(name));
+        std::vector<std::string> texts;
+        for (const std::wstring& event : events) {
+            // The restore's own (what the add before it told may come first).
+            // The count of the walk is not among them: the host sees as many
+            // of its steps as its polls meet.
+            const std::wstring type = typeOf(event);
+            if ((type.compare(0, 5, L"copy_") != 0 && type != L"fs_event" && type != L"exception") ||
+                type == L"copy_info")
+                continue;
+            std::string text = qx::tools::narrow(event);
+            for (std::string::size_type at; (at = text.find(out(name))) != std::string::npos;)
+                text.replace(at, out(name).size(), "OUT");
+            texts.push_back(text);
+        }
+        return texts;
+    }
+};
+
+TEST_F(FilesInFlight, TheKthOfNDamagedEndsAloneWithTheOneAtATimeEvents)
+{
+    const std::string cut = storedFileOf(fileName(7));
+    std::string bytes = readFile(cut);
+    bytes.pop_back();
+    writeFile(cut, bytes);
+    const std::string changed = storedFileOf(fileName(31));
+    bytes = readFile(changed);
+    bytes[bytes.size() / 2] ^= 0x20;
+    writeFile(changed, bytes);
+
+    const std::vector<std::string> alone = restoreInto("alone", false);
+    EXPECT_EQ(qx::restore::ContentReadAhead::handedOver(), 0u);
+    const std::vector<std::string> ahead = restoreInto("ahead", true);
+    EXPECT_GT(qx::restore::ContentReadAhead::handedOver(), 0u) << "files were in flight";
+    ASSERT_FALSE(ahead.empty());
+    EXPECT_EQ(ahead, alone);
+    for (int i = 0; i < kFiles; ++i) {
+        SCOPED_TRACE(i);
+        const std::string file = out("ahead") + "/flight/" + fileName(i);
+        if (i == 7 || i == 31) {
+            EXPECT_FALSE(exists(file));
+        } else {
+            EXPECT_TRUE(readFile(file) == contentOf(1000 + i, sizeOf(i)));
+        }
+    }
+    EXPECT_EQ(listing(out("ahead") + "/flight").find(".qx"), std::string::npos);
+}
+
+TEST_F(FilesInFlight, AStopInTheMiddlePutsInPlaceWhatTheOneAtATimeRestoreDoes)
+{
+    const auto stopAt = [](const std::string& name) {
+        qx::restore::ContentReadAhead::setContentHook([name](const std::string& target) {
+            // On the restore's worker: the application's stop, as the export
+            // calls it (the exports are the host's, one thread at a time).
+            if (target.size() > name.size() && target.compare(target.size() - name.size(), name.size(), name) == 0)
+                Application::getInstance().stopRestore();
+        });
+    };
+    stopAt("/" + fileName(12));
+    const std::vector<std::string> alone = restoreInto("alone", false);
+    stopAt("/" + fileName(12));
+    const std::vector<std::string> ahead = restoreInto("ahead", true);
+    ASSERT_FALSE(ahead.empty());
+    EXPECT_EQ(ahead, alone);
+    EXPECT_NE(ahead.back().find("INTERRUPTED"), std::string::npos) << ahead.back();
+    EXPECT_TRUE(treeOf(out("ahead")) == treeOf(out("alone")));
+    // What lies there was reported copied, and nothing after the stop's file.
+    std::size_t copied = 0;
+    for (const std::string& event : ahead)
+        copied += event.find("<status>COPIED</status>") != std::string::npos &&
+                  event.find(".txt</uri>") != std::string::npos;
+    const std::string there = listing(out("ahead") + "/flight");
+    EXPECT_EQ(there.empty() ? 0u : static_cast<std::size_t>(std::count(there.begin(), there.end(), ',')) + 1, copied)
+        << there;
+    EXPECT_FALSE(exists(out("ahead") + "/flight/" + fileName(13)));
 }
