@@ -238,18 +238,24 @@ bool droppedTexts(const std::wstring& xml, std::list<std::string>& texts,
     for (const TiXmlElement* uri = root->FirstChildElement("uri"); uri; uri = uri->NextSiblingElement()) {
         texts.push_back(boost::algorithm::trim_copy(std::string(uri->GetText() ? uri->GetText() : "")));
         if (names) {
-            const char* stored = uri->Attribute("storedName");
-            names->push_back(stored ? boost::optional<std::string>(stored) : boost::none);
+            // With its length: a character reference to U+0000 is in the
+            // text, and must be refused rather than cut the name there.
+            const std::string* stored = uri->Attribute(std::string("storedName"));
+            names->push_back(stored ? boost::optional<std::string>(*stored) : boost::none);
         }
     }
     return true;
 }
 
 // A stored name is one name, as a rename takes it: not empty, not "." nor
-// "..", no "/" and no NUL, valid text.
+// "..", no "/" and no NUL, valid text, and at most 255 bytes of UTF-8 (what
+// a restore can give a file name).
+const std::string::size_type kLongestStoredName = 255;
+
 bool isStorableName(const std::string& name)
 {
-    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+    if (name.empty() || name.size() > kLongestStoredName || name == "." || name == ".." ||
+        name.find('/') != std::string::npos ||
         name.find('\0') != std::string::npos)
         return false;
     const std::wstring wide = tools::widen(name);

@@ -5,6 +5,7 @@
 #include "dao/IInputStream.h"
 #include "dao/IOperator.h"
 #include "dao/IOutputStream.h"
+#include "dao/SourceChangedException.h"
 #include "dbg/Log.h"
 #include "drivers/DriverCapabilities.h"
 #include "drivers/IFileDriver.h"
@@ -21,6 +22,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -35,15 +37,32 @@ using qx::drivers::IDriver;
 
 namespace {
 
-std::mutex& pauseMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
+// A hook that tests set while copies may run: set and taken under its own
+// lock (a copy of the function runs outside it). `set` says whether a hook
+// is set now, readable without the lock.
+template <class Hook> class HookSlot {
+  public:
+    Hook get() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_hook;
+    }
+    void put(Hook hook)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        set.store(static_cast<bool>(hook), std::memory_order_release);
+        m_hook = std::move(hook);
+    }
+    std::atomic<bool> set{false};
 
-Conveyor::Pause& pauseHook()
+  private:
+    mutable std::mutex m_mutex;
+    Hook m_hook;
+};
+
+HookSlot<Conveyor::Pause>& pauseHook()
 {
-    static Conveyor::Pause hook;
+    static HookSlot<Conveyor::Pause> hook;
     return hook;
 }
 
@@ -51,11 +70,7 @@ void pauseFor(int milliseconds)
 {
     if (milliseconds <= 0)
         return;
-    Conveyor::Pause pause;
-    {
-        std::lock_guard<std::mutex> lock(pauseMutex());
-        pause = pauseHook();
-    }
+    const Conveyor::Pause pause = pauseHook().get();
     if (pause)
         pause(static_cast<unsigned int>(milliseconds));
     else
@@ -112,12 +127,25 @@ void guardedDigest(const std::shared_ptr<IDriver>& destinationDriver, const boos
 // The source had another length than it announced when the copy began: it
 // changed while it was copied, and what was written is neither the old nor
 // the new content.
-qx::tools::FileException sizeChanged(const boost::filesystem::path& source,
-                                     const boost::filesystem::path& destination)
+SourceChangedException sizeChanged(const boost::filesystem::path& source, const boost::filesystem::path& destination)
 {
-    return qx::tools::FileException("The source changed size while it was copied",
-                                    qx::tools::widen(source.string()), qx::tools::widen(destination.string()),
-                                    qx::platform::ErrorCodes::kIo);
+    return SourceChangedException("The source changed size while it was copied", qx::tools::widen(source.string()),
+                                  qx::tools::widen(destination.string()));
+}
+
+HookSlot<Conveyor::ReadHook>& readHook()
+{
+    static HookSlot<Conveyor::ReadHook> hook;
+    return hook;
+}
+
+// Asked on every block: a load, no lock, while no hook is set.
+void afterRead(const boost::filesystem::path& source, std::uint64_t copied)
+{
+    if (!readHook().set.load(std::memory_order_acquire))
+        return;
+    if (const Conveyor::ReadHook hook = readHook().get())
+        hook(source, copied);
 }
 
 // What says that a file's content is still the one that was read: the same
@@ -168,10 +196,22 @@ void Conveyor::pauseBeforeVerification()
     pauseFor(ostrikMSSleep_);
 }
 
+void Conveyor::setReadHook(ReadHook hook)
+{
+    readHook().put(std::move(hook));
+}
+
+bool Conveyor::changedWhileCopied(const std::exception& e)
+{
+    if (dynamic_cast<const SourceChangedException*>(&e))
+        return true;
+    const auto* check = dynamic_cast<const ConveyorCheckException*>(&e);
+    return check && check->sourceChanged();
+}
+
 void Conveyor::setPause(Pause pause)
 {
-    std::lock_guard<std::mutex> lock(pauseMutex());
-    pauseHook() = std::move(pause);
+    pauseHook().put(std::move(pause));
 }
 
 Conveyor::Conveyor(std::shared_ptr<IOperator> source, std::shared_ptr<IOperator> destination, bool verify)
@@ -255,6 +295,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                 if (passed)
                     passed->update(block, static_cast<std::size_t>(n));
                 out->write(block, n);
+                afterRead(source, copied);
             }
             if (!began) {
                 // An empty source still makes (or empties) the destination.
@@ -273,7 +314,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                 if (!readSourceState(source, after) || !(after == before) ||
                     static_cast<std::uint64_t>(after.size) != copied) {
                     log << "the source changed while it was copied";
-                    throw ConveyorCheckException("stream failed: the source changed while it was copied");
+                    throw ConveyorCheckException("stream failed: the source changed while it was copied", true);
                 }
                 modified = after.modified.tv_sec;
             } else if (!timesSet) {

@@ -18,8 +18,10 @@
 // Way 1 counts the bytes that pass against the size the source announced
 // when the copy began (the size the destination was opened for): a source
 // that grows or shrinks while it is copied ends the copy with
-// qx::tools::FileException "The source changed size while it was copied"
-// (code 5, the source and destination paths), like any failed copy.
+// SourceChangedException (a qx::tools::FileException) "The source changed
+// size while it was copied" (code 5, the source and destination paths), like
+// any failed copy. changedWhileCopied tells it, and the check below that
+// found the source's status changed, from every other failure.
 //
 // Verification (ways 1 and 2, when verify is set): after the pause of
 // ostrikMSSleep_ milliseconds, the destination is digested (SHA-256) as it
@@ -61,6 +63,7 @@
 
 #include <boost/filesystem/path.hpp>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -124,6 +127,17 @@ public:
     // Replaces the wait (an empty function restores qx::tools::sleep). For
     // tests, which must not sleep; set it before copies start.
     static void setPause(Pause pause);
+
+    // Called on the copying thread after each block of way 1 was read and
+    // written, with the source and the bytes copied so far. For tests,
+    // which change a source at a known point of its copy instead of racing
+    // it; an empty function removes it. Process-wide.
+    typedef std::function<void(const path& source, std::uint64_t copied)> ReadHook;
+    static void setReadHook(ReadHook hook);
+
+    // Whether the failure says that the source changed while it was copied
+    // (its size, or its status before and after), not that the copy failed.
+    static bool changedWhileCopied(const std::exception& e);
 
 private:
     // Whether the output stream took the source's status (offered only with

@@ -3,8 +3,8 @@
 namespace qx {
 namespace dao {
 
-ConveyorCheckException::ConveyorCheckException(const std::string& message)
-    : std::runtime_error(message)
+ConveyorCheckException::ConveyorCheckException(const std::string& message, bool sourceChanged)
+    : std::runtime_error(message), m_sourceChanged(sourceChanged)
 {
 }
 

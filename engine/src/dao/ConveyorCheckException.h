@@ -10,8 +10,15 @@ namespace dao {
 
 class ConveyorCheckException : public std::runtime_error {
 public:
-    explicit ConveyorCheckException(const std::string& message);
+    // With sourceChanged: the source's status differed after the copy (the
+    // copy is not wrong, it copied a content that was changing).
+    explicit ConveyorCheckException(const std::string& message, bool sourceChanged = false);
     ~ConveyorCheckException() override;
+
+    bool sourceChanged() const { return m_sourceChanged; }
+
+private:
+    bool m_sourceChanged;
 };
 
 } // namespace dao

@@ -8,6 +8,7 @@
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "dbg/Log.h"
+#include "encrypt/CryptoExceptionInvalidArgument.h"
 #include "diskfiledao/DevicePaths.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "filedao/CatalogFileOperator.h"
@@ -44,8 +45,11 @@ qx::tools::DamageException damagedContent(const char* damage, const char* messag
 }
 
 // The enciphered stream's own refusals (a length other than its header's,
-// a header that holds no number) are the content's damage; an error of the
-// device (a FileException) is not.
+// a header that holds no number) and the cipher's (a body that is no whole
+// number of its chunks) are the content's damage; an error of the device (a
+// FileException) is not. The cipher's refusal is a std::invalid_argument:
+// caught by its own type, so that no other invalid argument passes for
+// damage.
 template <class F> auto deciphered(F f) -> decltype(f())
 {
     try {
@@ -53,6 +57,8 @@ template <class F> auto deciphered(F f) -> decltype(f())
     } catch (const qx::tools::SerializableException&) {
         throw;
     } catch (const boost::bad_lexical_cast&) {
+        throw damagedContent("cipher", "The stored content cannot be deciphered");
+    } catch (const qx::encrypt::CryptoExceptionInvalidArgument&) {
         throw damagedContent("cipher", "The stored content cannot be deciphered");
     } catch (const std::runtime_error&) {
         throw damagedContent("cipher", "The stored content cannot be deciphered");

@@ -2,6 +2,7 @@
 
 #include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
+#include "dao/SourceChangedException.h"
 #include "dbg/Log.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "drivers/IFileDriver.h"
@@ -53,11 +54,56 @@ bool isDecimal(const std::string& text)
     return true;
 }
 
-// A stop on request or an interrupted worker is never tried again.
-bool isStop(const std::exception& e)
+// A stop on request or an interrupted worker is never tried again; nor is a
+// source that changed while it was copied: a copy through a temporary would
+// take whatever the changing file held at another moment, and the item
+// would pass for stored. It ends as a failed item, and the next run takes
+// it up again.
+bool isNotRetried(const std::exception& e)
 {
+    if (qx::dao::Conveyor::changedWhileCopied(e))
+        return true;
     const auto* file = dynamic_cast<const FileException*>(&e);
     return file && file->getErrorCode() == ErrorCodes::kInterrupted;
+}
+
+// The row is written from the source's attributes, the stored form's header
+// announces the length the copy read: both speak of one content only when
+// the source's own file (a plain file, or another store's stored form) did
+// not change from before the attributes were read until the copy was made.
+struct SourceStamp {
+    bool read = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {};
+    struct timespec changed {};
+    bool operator==(const SourceStamp& o) const
+    {
+        return read && o.read && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec &&
+               changed.tv_sec == o.changed.tv_sec && changed.tv_nsec == o.changed.tv_nsec;
+    }
+};
+
+SourceStamp stampOf(const boost::filesystem::path& source)
+{
+    SourceStamp stamp;
+    struct stat st;
+    if (::stat(source.c_str(), &st) == 0)
+        stamp = SourceStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return stamp;
+}
+
+// A source whose status could not be read before is left to the copy's own
+// checks (it fails to open, or the conveyor counts its bytes).
+void checkUnchangedSince(const SourceStamp& before, const boost::filesystem::path& source,
+                         const boost::filesystem::path& stored)
+{
+    if (!before.read || stampOf(source) == before)
+        return;
+    throw qx::dao::SourceChangedException("The source changed while it was copied",
+                                          qx::tools::widen(source.string()), qx::tools::widen(stored.string()));
 }
 
 int fileCodeOf(const std::exception& e)
@@ -302,16 +348,23 @@ void CatalogFileOperator::removeQuietly(const path& stored)
     }
 }
 
-void CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
-                                                 const std::shared_ptr<IFileOperator>& sourceOperator,
-                                                 const path& source, const path& stored)
+FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
+                                                           const std::shared_ptr<IFileOperator>& sourceOperator,
+                                                           const path& source, const path& stored)
 {
     // On the computer, in the private temporary folder: a plain copy of the
     // source never reaches the device.
     TemporaryCopy temporary;
-    qx::tools::FileSystemTools::copy_file(qx::tools::widen(sourceOperator->getRealUri(source).string()),
+    const path real = sourceOperator->getRealUri(source);
+    const SourceStamp before = stampOf(real);
+    const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+    qx::tools::FileSystemTools::copy_file(qx::tools::widen(real.string()),
                                           qx::tools::widen(temporary.path().string()));
+    // The temporary is what gets stored: the row speaks for it only when
+    // the source did not change while it was copied there.
+    checkUnchangedSince(before, real, stored);
     conveyor->convey(temporary.path(), stored);
+    return attributes;
 }
 
 void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const path& source, const path& stored)
@@ -360,12 +413,15 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
     const path stored = newRowAndContent(destination);
     try {
         try {
+            const path real = sourceOperator->getRealUri(source);
+            const SourceStamp before = stampOf(real);
             const FileAttributes attributes = sourceOperator->getFileAttributes(source);
-            conveyor->convey(sourceOperator->getRealUri(source), stored);
-            keepSourceMode(attributes, sourceOperator->getRealUri(source), stored);
+            conveyor->convey(real, stored);
+            checkUnchangedSince(before, real, stored);
+            keepSourceMode(attributes, real, stored);
             writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
         } catch (const std::exception& e) {
-            if (isStop(e))
+            if (isNotRetried(e))
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(stored);
@@ -374,9 +430,8 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
             if (!m_physical->createNewFile(stored))
                 throw FileException("The content's number was taken meanwhile", std::wstring(), std::wstring(),
                                     ErrorCodes::kExists);
-            conveyThroughTemporary(conveyor, sourceOperator, source, stored);
-            writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored,
-                               storedMd5(stored, std::string()));
+            const FileAttributes attributes = conveyThroughTemporary(conveyor, sourceOperator, source, stored);
+            writeRowFromSource(destination, attributes, stored, storedMd5(stored, std::string()));
         }
     } catch (...) {
         removeQuietly(stored);
@@ -410,17 +465,21 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
         throw FileException("No free temporary name beside the content", std::wstring(), std::wstring(),
                             ErrorCodes::kExists);
     try {
+        const path real = sourceOperator->getRealUri(source);
+        FileAttributes attributes;
         try {
-            conveyor->convey(sourceOperator->getRealUri(source), partial);
+            const SourceStamp before = stampOf(real);
+            attributes = sourceOperator->getFileAttributes(source);
+            conveyor->convey(real, partial);
+            checkUnchangedSince(before, real, partial);
         } catch (const std::exception& e) {
-            if (isStop(e))
+            if (isNotRetried(e))
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(partial);
-            conveyThroughTemporary(conveyor, sourceOperator, source, partial);
+            attributes = conveyThroughTemporary(conveyor, sourceOperator, source, partial);
         }
-        const FileAttributes attributes = sourceOperator->getFileAttributes(source);
-        keepSourceMode(attributes, sourceOperator->getRealUri(source), partial);
+        keepSourceMode(attributes, real, partial);
         const std::string md5 = storedMd5(partial, std::string());
         if (!m_physical->moveFile(partial, stored))
             throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),

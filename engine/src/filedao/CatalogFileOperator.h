@@ -24,8 +24,13 @@
 //   keyed in an enciphered profile), so that every read of it is checked. An ordinary
 //   failure of the copy is tried a second time through a temporary copy of
 //   the source in the private temporary folder (FileSystemTools::getTempPath,
-//   a unique name, removed on every path; never on the device). A stop (code 4) or a thread
-//   interruption is not tried again. A folder of numbered contents that it
+//   a unique name, removed on every path; never on the device). A stop (code 4), a thread
+//   interruption, or a source that changed while it was copied
+//   (qx::dao::Conveyor::changedWhileCopied: its size during the copy; or
+//   the status of the source's own file, its size, modification or change
+//   time, after the copy other than before its attributes were read) is
+//   not tried again: the row is written only from attributes that the
+//   stored form's header agrees with. A folder of numbered contents that it
 //   makes is closed to other users (0700) where the file system keeps modes;
 //   the stored contents keep their sources' permission bits (so a restore
 //   gives them back). On any failure, the interruption of
@@ -35,8 +40,8 @@
 //   its row (SQLFileDriver::noteCreatedContent).
 // - updateFile: the new content is written beside the numbered file under a
 //   temporary name (PartialFileName), verified, and renamed over it only
-//   once complete; the row then takes the source's size and times and the
-//   MD5 of the new plain content as it was written. An ordinary failure
+//   once complete; the row then takes the source's size and times (read
+//   before the copy) and the MD5 of the new plain content as it was written. An ordinary failure
 //   is tried a second time as for createFile; a failure leaves the old
 //   content and row as they were and no temporary behind.
 // - copyFile (both paths of this catalogue): a new row (its id chosen as
@@ -137,10 +142,13 @@ class CatalogFileOperator : public IFileOperator {
     path newRowAndContent(const path& file);
     long long storedFloor();
     // Copies the source into a new private temporary file, conveys that to
-    // `stored`, and removes the temporary on every path.
-    void conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
-                                const std::shared_ptr<IFileOperator>& sourceOperator, const path& source,
-                                const path& stored);
+    // `stored`, and removes the temporary on every path; the source's
+    // attributes, read before the copy, which the temporary matches
+    // (the source unchanged meanwhile; otherwise
+    // qx::dao::SourceChangedException).
+    qx::drivers::FileAttributes conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
+                                                       const std::shared_ptr<IFileOperator>& sourceOperator,
+                                                       const path& source, const path& stored);
     // The row takes the source's size and times and the given MD5.
     void writeRowFromSource(const path& destination, const qx::drivers::FileAttributes& source,
                             const path& stored, const std::string& md5);

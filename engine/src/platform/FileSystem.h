@@ -10,7 +10,10 @@
 // thread at once.
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace qx {
 namespace platform {
@@ -70,6 +73,21 @@ public:
     // its files: FAT and exFAT volumes do not (every file shows the mount's
     // mask). True when it cannot be told.
     virtual bool keepsModes(const std::string& path) { return true; }
+    // The process's file mode creation mask as it is now (the permission
+    // bits a new file or folder does not get), read without changing it
+    // where the system allows: another thread may be creating files. The
+    // portable way here sets the mask to read it; for that moment a file
+    // made by another thread would get the mask set here, so it is a
+    // private one (never more bits than the user's), set back at once, and
+    // one reader at a time, so that two never put back each other's.
+    virtual unsigned int creationMask()
+    {
+        static std::mutex mutex;
+        std::lock_guard<std::mutex> lock(mutex);
+        const mode_t mask = ::umask(077);
+        ::umask(mask);
+        return static_cast<unsigned int>(mask) & 0777;
+    }
     // Where, in a normalised absolute path, the names begin that lie on a
     // file system which ignores letter case (FAT, exFAT: "A.txt" and "a.txt"
     // are one file there): the offset of the first such component, or

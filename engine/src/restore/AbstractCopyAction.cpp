@@ -63,14 +63,20 @@ AbstractCopyAction::path AbstractCopyAction::destinationRoot() const
     return path(qx::tools::narrowPath(root.empty() ? std::wstring(L"/") : root));
 }
 
+unsigned int AbstractCopyAction::fallbackMode(bool folder)
+{
+    // As mkdir and cp without -p make them: the umask the process has now
+    // (read each time: a host may change it between restores).
+    return (folder ? 0777u : 0666u) & ~qx::platform::Env::fileSystem()->creationMask();
+}
+
 unsigned int AbstractCopyAction::restoredMode(const path& stored, bool folder)
 {
-    const unsigned int fallback = folder ? 0700 : 0600;
+    if (stored.empty())
+        return fallbackMode(folder);
     struct stat st;
-    if (stored.empty() || ::stat(stored.c_str(), &st) != 0)
-        return fallback;
-    if (!qx::platform::Env::fileSystem()->keepsModes(stored.string()))
-        return fallback;
+    if (::stat(stored.c_str(), &st) != 0 || !qx::platform::Env::fileSystem()->keepsModes(stored.string()))
+        return fallbackMode(folder);
     return static_cast<unsigned int>(st.st_mode) & 07777 & ~static_cast<unsigned int>(S_ISUID | S_ISGID);
 }
 
@@ -88,7 +94,7 @@ unsigned int AbstractCopyAction::restoredMode(const path& stored, const struct s
         askedDevice = status.st_dev;
     }
     if (!keeps)
-        return folder ? 0700 : 0600;
+        return fallbackMode(folder);
     return static_cast<unsigned int>(status.st_mode) & 07777 & ~static_cast<unsigned int>(S_ISUID | S_ISGID);
 }
 

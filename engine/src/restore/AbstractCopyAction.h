@@ -54,9 +54,12 @@ class AbstractCopyAction : public qx::actions::IAction {
     // The permission bits a restored item takes: those of its copy in the
     // backup (`stored`: the copy in the mirror, or an enciphered store's
     // numbered file; empty when there is none on this computer), set-id bits
-    // dropped; 0600 for a file and 0700 for a folder when the backup keeps
-    // none (a FAT device).
+    // dropped; when the backup keeps none (a catalogue's folder rows, a FAT
+    // device), fallbackMode.
     static unsigned int restoredMode(const path& stored, bool folder);
+    // 0666 for a file, 0777 for a folder, less the process's umask as it is
+    // when asked.
+    static unsigned int fallbackMode(bool folder);
     // The same from the stored item's status, already read (whether its
     // device keeps modes is asked once per device).
     static unsigned int restoredMode(const path& stored, const struct stat& status, bool folder);

@@ -14,8 +14,9 @@
 //   alone; a symbolic link at the target is replaced by the file, never
 //   written through.
 // - commit gives the file its mode (the permission bits the backup kept,
-//   set-id bits dropped; 0600 when the backup kept none), so a restored
-//   file is never readable by more users than its source was.
+//   set-id bits dropped; 0666 less the umask when the backup kept none),
+//   so a restored file is never readable by more users than its source
+//   was, or than a new file of the user's would be.
 // - write / copyFrom / outputStream fill the temporary; setTimes gives it
 //   its modification and access times (a time of -1 is left as it is).
 // - commit: the temporary takes the target's name where nothing lies there

@@ -126,6 +126,30 @@ std::wstring typeOf(const std::wstring& event)
     return root && root->Attribute("type") ? qx::tools::widen(root->Attribute("type")) : std::wstring();
 }
 
+std::map<std::string, std::string> exceptionOf(const std::wstring& event)
+{
+    std::map<std::string, std::string> found;
+    TiXmlDocument document;
+    document.Parse(qx::tools::narrow(event).c_str());
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* exception = root ? root->FirstChildElement("exception") : nullptr;
+    if (!exception)
+        return found;
+    for (const TiXmlAttribute* a = exception->FirstAttribute(); a; a = a->Next())
+        found[a->Name()] = a->Value();
+    found["text"] = exception->GetText() ? exception->GetText() : "";
+    return found;
+}
+
+std::string childOf(const std::wstring& event, const char* name)
+{
+    TiXmlDocument document;
+    document.Parse(qx::tools::narrow(event).c_str());
+    const TiXmlElement* root = document.RootElement();
+    const TiXmlElement* child = root ? root->FirstChildElement(name) : nullptr;
+    return child && child->GetText() ? child->GetText() : "";
+}
+
 std::string treeOf(const std::string& folder)
 {
     std::set<std::string> files;

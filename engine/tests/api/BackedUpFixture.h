@@ -10,6 +10,7 @@
 #include "api/ApiFixture.h"
 
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ class BackedUpFixture : public ApiFixture {
 
 // The attribute "type" of an event document.
 std::wstring typeOf(const std::wstring& event);
+// The attributes of the "exception" element of an event, and its text as
+// "text"; empty when the event has none.
+std::map<std::string, std::string> exceptionOf(const std::wstring& event);
+// The text of a child element of an event ("" when absent).
+std::string childOf(const std::wstring& event, const char* name);
 // The files below the folder with their contents, "name=bytes " sorted.
 std::string treeOf(const std::string& folder);
 

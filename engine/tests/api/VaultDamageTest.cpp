@@ -40,32 +40,6 @@ namespace {
 const wchar_t* const kEdition = L"LOCKVANEBRELLON";
 const wchar_t* const kSecret = L"a secret 42";
 
-// The attributes of the "exception" element of an event, "" when absent.
-std::map<std::string, std::string> exceptionOf(const std::wstring& event)
-{
-    std::map<std::string, std::string> found;
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(event).c_str());
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* exception = root ? root->FirstChildElement("exception") : nullptr;
-    if (!exception)
-        return found;
-    for (const TiXmlAttribute* a = exception->FirstAttribute(); a; a = a->Next())
-        found[a->Name()] = a->Value();
-    found["text"] = exception->GetText() ? exception->GetText() : "";
-    return found;
-}
-
-// The text of a child element of an event.
-std::string childOf(const std::wstring& event, const char* name)
-{
-    TiXmlDocument document;
-    document.Parse(qx::tools::narrow(event).c_str());
-    const TiXmlElement* root = document.RootElement();
-    const TiXmlElement* child = root ? root->FirstChildElement(name) : nullptr;
-    return child && child->GetText() ? child->GetText() : "";
-}
-
 class DamagedVault : public BackedUpFixture {
   protected:
     std::string out(const std::string& name) const { return dir() / ("out-" + name); }
@@ -456,4 +430,51 @@ TEST_F(DamagedVault, ADropKeepsAnItemApartUnderItsStoredName)
     }
     const std::vector<std::wstring> types = eventTypes(str(qxBackup_GetEvents(100000)));
     EXPECT_EQ(std::count(types.begin(), types.end(), L"sync_begin"), 0);
+}
+
+// A stored name is a file name a restore can give back: 255 bytes of UTF-8
+// are stored and restored under that name; a longer one, or one holding
+// U+0000 (a character reference, wherever it stands), is refused before
+// anything is queued rather than stored where it cannot come back from or
+// cut at the NUL.
+TEST_F(DamagedVault, AStoredNameIsAFileNameARestoreCanGiveBack)
+{
+    startEngine(kEdition);
+    const std::string from = dir() / "from";
+    ::mkdir(from.c_str(), 0755);
+    writeFile(from + "/notes.txt", "the notes");
+    ASSERT_EQ(str(qxBackup_CreateProfile(L"names", kSecret, nullptr)), L"SUCCESS");
+    open(L"names");
+
+    // 255 bytes, with two-byte characters up to its end.
+    std::string longest(251, 'n');
+    longest += "\xC3\xA9\xC3\xA9";
+    ASSERT_EQ(longest.size(), 255u);
+    const std::vector<std::wstring> stored = drop("<uri storedName=\"" + longest + "\">" + from + "/notes.txt</uri>");
+    ASSERT_FALSE(stored.empty());
+    EXPECT_EQ(childOf(stored.back(), "status"), "COMPLETE");
+    ASSERT_FALSE(restoreVault(out("names")).empty());
+    EXPECT_EQ(treeOf(out("names")), "names/" + longest + "=the notes ");
+
+    const std::string notAName = "qxBackup_SecureDroppedItems error: a stored name is not a file name";
+    const std::string refused[] = {
+        std::string(256, 'n'),
+        std::string(300, 'n'),
+        std::string(254, 'n') + "\xC3\xA9", // 256 bytes, 255 characters
+        "&#0;notes.txt",
+        "no&#0;tes.txt",
+        "notes.txt&#0;",
+        "notes&#x0;.txt",
+    };
+    for (const std::string& name : refused) {
+        const std::wstring request =
+            W("<dropped_uris><uri storedName=\"" + name + "\">" + from + "/notes.txt</uri></dropped_uris>");
+        EXPECT_EQ(qx::tools::narrow(errorMessage(str(qxBackup_SecureDroppedItems(vaultFolder().c_str(),
+                                                                                 request.c_str())))),
+                  notAName)
+            << name;
+        qxBackup_ClearLastError();
+    }
+    const std::vector<std::wstring> types = eventTypes(str(qxBackup_GetEvents(100000)));
+    EXPECT_EQ(std::count(types.begin(), types.end(), L"sync_begin"), 0) << "nothing queued";
 }

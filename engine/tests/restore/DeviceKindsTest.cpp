@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 namespace {
@@ -45,7 +46,8 @@ std::string statusOf(const Texts& texts, const std::string& uri)
 // What one source item gives on each kind of device: the status of the
 // first run and of the run after the edits, the mode of its copy in the
 // mirror (ext4 only: FAT keeps none), its mode and content after the
-// restore ("none" when it is not restored).
+// restore ("none" when it is not restored; "fallback" for a new file's mode
+// under the process's umask, where the backup keeps none).
 struct Outcome {
     const char* first;
     const char* second;
@@ -61,22 +63,26 @@ struct Row {
 };
 
 const Row kRows[] = {
-    {"key", {"BACKEDUP", "NOP", "0600", "0600", "secret"}, {"BACKEDUP", "NOP", "-", "0600", "secret"}},
-    {"run.sh", {"BACKEDUP", "NOP", "0755", "0755", "#!/bin/sh\n"}, {"BACKEDUP", "NOP", "-", "0600", "#!/bin/sh\n"}},
+    {"key", {"BACKEDUP", "NOP", "0600", "0600", "secret"}, {"BACKEDUP", "NOP", "-", "fallback", "secret"}},
+    {"run.sh",
+     {"BACKEDUP", "NOP", "0755", "0755", "#!/bin/sh\n"},
+     {"BACKEDUP", "NOP", "-", "fallback", "#!/bin/sh\n"}},
     // Edited within one second of the old time, with a new size.
     {"edited.txt",
      {"BACKEDUP", "UPDATED", "0644", "0644", "a longer text"},
-     {"BACKEDUP", "UPDATED", "-", "0600", "a longer text"}},
+     {"BACKEDUP", "UPDATED", "-", "fallback", "a longer text"}},
     // Two names that differ in case only: FAT holds one of them.
-    {"Makefile", {"BACKEDUP", "NOP", "0644", "0644", "upper"}, {"BACKEDUP", "NOP", "-", "0600", "upper"}},
+    {"Makefile", {"BACKEDUP", "NOP", "0644", "0644", "upper"}, {"BACKEDUP", "NOP", "-", "fallback", "upper"}},
     {"makefile", {"BACKEDUP", "NOP", "0644", "0644", "lower"}, {"ERROR", "ERROR", "-", "none", ""}},
     // A name that is not UTF-8: refused on every run, never restored.
     {"bad\\xFF.txt", {"ERROR", "ERROR", "none", "none", ""}, {"ERROR", "ERROR", "-", "none", ""}},
     // A folder replaced by a file, a file by a folder.
-    {"dir", {"BACKEDUP", "BACKEDUP", "0644", "0644", "now a file"}, {"BACKEDUP", "BACKEDUP", "-", "0600", "now a file"}},
+    {"dir",
+     {"BACKEDUP", "BACKEDUP", "0644", "0644", "now a file"},
+     {"BACKEDUP", "BACKEDUP", "-", "fallback", "now a file"}},
     {"was-a-file/inner.txt",
      {"none", "BACKEDUP", "0644", "0644", "below the new folder"},
-     {"none", "BACKEDUP", "-", "0600", "below the new folder"}},
+     {"none", "BACKEDUP", "-", "fallback", "below the new folder"}},
 };
 
 // Names of the folder that hold the mark of an item kept aside.
@@ -168,12 +174,23 @@ std::string runOn(const std::string& type)
     return out;
 }
 
+// 0666 less the umask, as four octal digits.
+std::string fallbackMode()
+{
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", 0666u & ~static_cast<unsigned int>(mask));
+    return text;
+}
+
 std::string expected(const std::string& type)
 {
     std::string out = type == "ext4" ? "kept aside 2;third run copies 0;" : "kept aside 2;";
     for (const Row& row : kRows) {
         const Outcome& o = type == "ext4" ? row.ext4 : row.vfat;
-        out += std::string(row.name) + ":" + o.first + "," + o.second + "," + o.mirror + "," + o.restored + "," +
+        out += std::string(row.name) + ":" + o.first + "," + o.second + "," + o.mirror + "," +
+               (std::string(o.restored) == "fallback" ? fallbackMode() : std::string(o.restored)) + "," +
                o.content + ";";
     }
     return out + "restored aside 2;traced: utf8 escaped" + (type == "vfat" ? " case" : "") + ";";

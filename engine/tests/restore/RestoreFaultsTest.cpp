@@ -16,6 +16,7 @@
 #include "tools/FileException.h"
 
 #include <gtest/gtest.h>
+#include <stdexcept>
 #include <unistd.h>
 
 namespace {
@@ -67,19 +68,23 @@ TEST(RestoreFaults, AFullDiskLeavesTheUserFileAsItWas)
 struct MidwayCase {
     const char* what;
     bool writingStream; // the driver pours the file, else it is read
-    int code;           // of the failure at the second block
+    int code;           // of the failure at the second block; 0: not the engine's own error
     const char* word;
+    int reported;       // the code of the restore's "exception"
 };
 
 TEST(RestoreFaults, AStoredFileFailingMidwayLeavesTheUserFileAsItWas)
 {
     qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
     const MidwayCase cases[] = {
-        {"reading stream, input/output error", false, 5, "FILE_NOT_FOUND"},
-        {"reading stream, disk full", false, 28, "NOT_COPIED"},
-        {"writing stream, input/output error", true, 5, "NOT_COPIED"},
-        {"writing stream, disk full", true, 28, "NOT_COPIED_FULL"},
-        {"writing stream, access denied", true, 13, "NOT_COPIED_WRITE_ERROR"},
+        {"reading stream, input/output error", false, 5, "FILE_NOT_FOUND", 5},
+        {"reading stream, disk full", false, 28, "NOT_COPIED", 28},
+        // An item that began still ends, and the host gets a code it knows.
+        {"reading stream, another error", false, 0, "NOT_COPIED", 5},
+        {"writing stream, input/output error", true, 5, "NOT_COPIED", 5},
+        {"writing stream, disk full", true, 28, "NOT_COPIED_FULL", 28},
+        {"writing stream, access denied", true, 13, "NOT_COPIED_WRITE_ERROR", 13},
+        {"writing stream, another error", true, 0, "NOT_COPIED", 5},
     };
     for (const MidwayCase& c : cases) {
         BackedUpProfile f;
@@ -88,6 +93,8 @@ TEST(RestoreFaults, AStoredFileFailingMidwayLeavesTheUserFileAsItWas)
         ASSERT_TRUE(runner.run(f.daos()));
         auto hooked = std::make_shared<HookedDriver>(std::make_shared<qx::diskfiledao::DiskFileDriver>());
         hooked->beforeRead = [&c](int n) {
+            if (n == 2 && c.code == 0)
+                throw std::logic_error("qx::somewhere::Reader::read -> an internal check");
             if (n == 2)
                 throw qx::tools::FileException("stored file unreadable", L"", L"", c.code);
         };
@@ -106,7 +113,7 @@ TEST(RestoreFaults, AStoredFileFailingMidwayLeavesTheUserFileAsItWas)
         ASSERT_TRUE(runner.runToEnd(runner.restoreEngine(f.itemOf("a.txt"), f.t / "r", f.snapshot)));
         EXPECT_EQ(runner.log->texts(),
                   (Texts{"copy_prepare", "copy_info 1", "copy_begin", "COPYING /r/a.txt",
-                         std::string(c.word) + " /r/a.txt #19", "exception " + std::to_string(c.code),
+                         std::string(c.word) + " /r/a.txt #19", "exception " + std::to_string(c.reported),
                          "copy_end COMPLETE"}))
             << c.what;
         EXPECT_EQ(readFile(f.t / "r/a.txt"), "the user's own text") << c.what;

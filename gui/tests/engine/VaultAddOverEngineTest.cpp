@@ -15,6 +15,8 @@
 //   window a modal one blocks) onto the drop box and onto the list while an
 //   add runs are taken and held, then sent in order after it; clicks on the
 //   about button and on the drop box meanwhile do nothing.
+// - A file that grows while it is read (made to, at its first block, by the
+//   engine's read hook) is named as not added, and is not in the vault.
 // - In a private mount namespace: a drive too small (the message names the
 //   items not added: the big one and the small one after it, never tried),
 //   a drive remounted
@@ -25,6 +27,7 @@
 #include "branding/BrandingSingleton.h"
 #include "controller/LockvaneController.h"
 #include "controller/MainControllerLockvane.h"
+#include "dao/Conveyor.h"
 #include "core/AppActionController.h"
 #include "core/BackupActionController.h"
 #include "core/DesktopSettings.h"
@@ -70,6 +73,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -464,6 +468,7 @@ class VaultAddOverEngineTest : public QObject {
     void stopAtTheFirstStoredItem();
     void anAddDuringAnotherWaitsForIt();
     void dropsDuringAnAddAreHeldThenSentInOrder();
+    void aFileThatGrowsWhileItIsReadIsNamedNotAdded();
     void aDriveTooSmallSaysNotEnoughSpace();
     void notEnoughSpaceNamesTheItemsNotAdded();
     void aReadOnlyDriveSaysSo();
@@ -694,6 +699,44 @@ void VaultAddOverEngineTest::dropsDuringAnAddAreHeldThenSentInOrder()
     QCOMPARE(stored.mid(stored.size() - 2), QStringList({"on the box.txt", "on the list.txt"}));
     QVERIFY2(!answer.answered(), qPrintable(answer.text()));
     QCOMPARE(engineNames(shipped.idOf("during")), QStringList({"film 0.mkv", "film 1.mkv", "film 2.mkv", "film 3.mkv"}));
+}
+
+void VaultAddOverEngineTest::aFileThatGrowsWhileItIsReadIsNamedNotAdded()
+{
+    using namespace vaultaddengine;
+    const QString home = QDir::homePath();
+    QVERIFY(writeFile(home + "/moving/log.txt", QByteArray(3 * 131072, 'l')));
+    QVERIFY(writeFile(home + "/moving/note.txt", "a note"));
+    ShippedWindow shipped(home + "/key moving", "Moving");
+    QVERIFY2(shipped.ready(), "the vault did not open");
+    struct Hook {
+        Hook()
+        {
+            qx::dao::Conveyor::setReadHook([this](const boost::filesystem::path& source, std::uint64_t) {
+                if (source.filename() != "log.txt" || grown)
+                    return;
+                grown = true;
+                QFile file(QString::fromStdString(source.string()));
+                if (file.open(QIODevice::Append))
+                    file.write("one more line\n");
+            });
+        }
+        ~Hook() { qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook()); }
+        std::atomic<bool> grown{false};
+    } hook;
+    Recording recording;
+    const Seen seen = addAndSee(
+        shipped, {QUrl::fromLocalFile(home + "/moving/log.txt"), QUrl::fromLocalFile(home + "/moving/note.txt")},
+        recording);
+    QVERIFY(hook.grown);
+    QCOMPARE(seen.ends, QString("no tick"));
+    QCOMPARE(shipped.endCodes(), QList<int>({int(qx::model::VaultAddModel::kFailed)}));
+    const QString notAdded = AppActionController::translate("QT_QJ_ADD_NOT_ADDED")
+                                 .replace(QLatin1String("%1"), QString::number(1))
+                                 .replace(QLatin1String("%2"), QString("log.txt"));
+    QVERIFY2(seen.message.contains(notAdded), qPrintable(seen.message));
+    QCOMPARE(seen.listed, QStringList({"note.txt"}));
+    QVERIFY2(recording.events.contains("sync_item ERROR"), qPrintable(recording.events.join(",")));
 }
 
 void VaultAddOverEngineTest::aDriveTooSmallSaysNotEnoughSpace()

@@ -9,8 +9,8 @@
 //   root, as root reads everything) one whose folder cannot be read: listed
 //   at login, marked, never the creation page; chosen, the page says why
 //   and Login shows the reason with the path;
-// - a restore of a vault file whose stored content was changed ends with
-//   the failure report and writes nothing where it would go;
+// - a restore of a vault file whose stored content was changed, cut or
+//   grown ends with the failure report and writes nothing where it would go;
 // - a folder row made its own parent: the vault opens and the folder damage
 //   shows once, after the main window.
 #include "support/QxTest.h"
@@ -257,6 +257,7 @@ class VaultDamageOverEngineTest : public QObject {
     void aDamagedCatalogueIsShownWithItsPathAndTheLoginPageComesBack();
     void aDamagedSettingsFileIsListedAndSaysWhy();
     void aVaultFolderThatCannotBeReadIsListedAndSaysWhy();
+    void aRestoreOfADamagedContentEndsWithTheFailureReport_data();
     void aRestoreOfADamagedContentEndsWithTheFailureReport();
     void folderDamageIsShownOnceAfterLogin();
 };
@@ -358,17 +359,34 @@ void VaultDamageOverEngineTest::aVaultFolderThatCannotBeReadIsListedAndSaysWhy()
     QVERIFY2(ended && child.exitCode() == 0 && said.endsWith("ok"), qPrintable(said));
 }
 
+void VaultDamageOverEngineTest::aRestoreOfADamagedContentEndsWithTheFailureReport_data()
+{
+    QTest::addColumn<int>("cut");
+    QTest::addColumn<int>("grown");
+    QTest::addColumn<bool>("byteChanged");
+    // A changed byte deciphers, but not into its digest; a length that is no
+    // whole number of the cipher's chunks does not decipher at all.
+    QTest::newRow("a byte changed") << 0 << 0 << true;
+    QTest::newRow("the last byte cut") << 1 << 0 << false;
+    QTest::newRow("grown by 17 bytes") << 0 << 17 << false;
+}
+
 void VaultDamageOverEngineTest::aRestoreOfADamagedContentEndsWithTheFailureReport()
 {
+    QFETCH(int, cut);
+    QFETCH(int, grown);
+    QFETCH(bool, byteChanged);
     const QString source = QDir::homePath() + "/source";
     QVERIFY(writeFile(source + "/tax.txt", QByteArray(5000, 't')));
     QVERIFY(startShipped());
     QVERIFY(closedVaultHolding("Hurt", {QUrl::fromLocalFile(source + "/tax.txt")}));
-    // One byte of the enciphered stored content changed.
     const QString stored = vaultFolder("Hurt") + "/FILES/00000000/1";
     QByteArray bytes = qx::test::readFile(stored);
     QVERIFY(!bytes.isEmpty());
-    bytes[bytes.size() / 2] = bytes.at(bytes.size() / 2) ^ 0x20;
+    if (byteChanged)
+        bytes[bytes.size() / 2] = bytes.at(bytes.size() / 2) ^ 0x20;
+    bytes.chop(cut);
+    bytes.append(QByteArray(grown, 'x'));
     QVERIFY(writeFile(stored, bytes));
 
     const QSharedPointer<BackupActionController> c = BackupActionController::getInstance();

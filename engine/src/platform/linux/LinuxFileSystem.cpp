@@ -179,6 +179,22 @@ bool isFatName(const std::string& type)
 
 } // namespace
 
+unsigned int LinuxFileSystem::creationMask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 6, "Umask:") != 0)
+            continue;
+        try {
+            return static_cast<unsigned int>(std::stoul(line.substr(6), nullptr, 8)) & 0777;
+        } catch (const std::exception&) {
+            break;
+        }
+    }
+    return FileSystem::creationMask();
+}
+
 bool LinuxFileSystem::keepsModes(const std::string& path)
 {
     std::string existing = path.empty() ? std::string("/") : path;

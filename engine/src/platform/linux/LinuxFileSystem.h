@@ -28,6 +28,9 @@ public:
     // FAT and exFAT, kernel drivers (by the file system's magic number) or
     // FUSE ones (by the type the mount table gives, "fuse.fusefat", ...).
     bool keepsModes(const std::string& path) override;
+    // From the "Umask:" line of /proc/self/status (the base class's way
+    // when the line is missing).
+    unsigned int creationMask() override;
     // From the mount table, read again whenever the kernel says it changed.
     std::size_t namesIgnoreCaseFrom(const std::string& path) override;
     // The kernel flags /proc/self/mountinfo (POLLPRI) when the table changed.

@@ -101,18 +101,24 @@ std::uint64_t CopyFileToUri::restoreContent(qx::filedao::IFileDao& fileDao,
                                             const std::shared_ptr<qx::filedao::File>& file, Method method,
                                             const path& root, const path& target,
                                             const std::shared_ptr<qx::filedao::File>& times,
-                                            TargetFolders* folders)
+                                            TargetFolders* folders, const ContentReadAhead::Taken* ahead)
 {
     const std::shared_ptr<qx::drivers::IDriver> driver = fileDao.getOperator()->getDriver();
     // The copy in the mirror, or the stored file of an enciphered one, keeps
     // the source's mode where the device keeps modes. Its look-up (in a
     // catalogue, a query) is made once.
     const path stored = method == FILE_COPY ? file->getFullPath()
-                        : method == READING_STREAM ? fileDao.getRealUri(file)
+                        : method == READING_STREAM ? (ahead && !ahead->stored.empty() ? ahead->stored
+                                                                                      : fileDao.getRealUri(file))
                                                    : path();
     std::shared_ptr<qx::dao::IInputStream> input;
-    if (method == READING_STREAM)
+    if (method == READING_STREAM && ahead && ahead->ready) {
+        if (ahead->failure)
+            std::rethrow_exception(ahead->failure);
+        input = ahead->stream;
+    } else if (method == READING_STREAM) {
         input = driver->newInputStream(stored);
+    }
     if (method == FILE_COPY) {
         // Opened once: its status gives the mode, and the copy reads it.
         const int in = ::open(stored.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY);
@@ -185,8 +191,13 @@ void CopyFileToUri::execute()
                                     abilities->isStreamUserSupported());
     std::uint64_t written = 0;
     try {
+        ContentReadAhead::Taken ahead;
+        if (method == READING_STREAM)
+            ContentReadAhead::beforeContent(text);
+        if (m_ahead && method == READING_STREAM)
+            ahead = m_ahead->take(m_ticket);
         written = restoreContent(*fileDao, file, method, destinationRoot(), target,
-                                 method == WRITING_STREAM ? nullptr : file, m_folders.get());
+                                 method == WRITING_STREAM ? nullptr : file, m_folders.get(), &ahead);
     } catch (const qx::tools::DamageException& e) {
         // The stored content is damaged: the item is not copied, and the
         // report names the user's item, not the stored file.
@@ -202,6 +213,7 @@ void CopyFileToUri::execute()
                                          "content", e.getDamage(), e.getErrorCode())
             .withItem(item);
     } catch (const std::exception& e) {
+        // An item that began always ends, whatever stopped it.
         qx::dbg::Log log("execute");
         log << e.what();
         if (method == WRITING_STREAM) {
@@ -210,7 +222,18 @@ void CopyFileToUri::execute()
             pushEvent(id, failure->getErrorCode() == ErrorCodes::kNoSpace ? FsEvent::NOT_COPIED
                                                                           : FsEvent::FILE_NOT_FOUND,
                       text);
+        } else {
+            pushEvent(id, FsEvent::NOT_COPIED, text);
         }
+        if (dynamic_cast<const qx::tools::SerializableException*>(&e))
+            throw;
+        // Any other text is the engine's own (a class's name, a check's
+        // words): the host is told which file failed, with a code it knows.
+        throw qx::tools::FileException("Failed to restore file", qx::tools::widen(text), std::wstring(),
+                                       ErrorCodes::kIo);
+    } catch (...) {
+        // A stop (the worker's interruption): the item still ends.
+        pushEvent(id, FsEvent::NOT_COPIED, text);
         throw;
     }
     // The size written, not asked of the disk again.

@@ -5,7 +5,12 @@
 // CopyFolderToUri; anything else (a mount point, a root) by none.
 // The CopyFileToUri actions made while any of them lives share one
 // TargetFolders (the restore's folder kept open while its files follow each
-// other); it closes with the last of them. Any thread.
+// other); it closes with the last of them. Those of a DAO whose files are
+// read through a stream (an enciphered store) also share one
+// ContentReadAhead, while read-ahead is on: each notes its file's stored
+// content there as it is made, in the order the restore queues them (the
+// stored path asked of the DAO then, once, instead of by the action). Any
+// thread.
 
 #include "restore/basicfs/ICopyActionFactory.h"
 
@@ -14,6 +19,7 @@
 
 namespace qx {
 namespace restore {
+class ContentReadAhead;
 class TargetFolders;
 namespace basicfs {
 
@@ -28,6 +34,8 @@ class FileSystemCopyActionFactory : public ICopyActionFactory {
   private:
     mutable std::mutex m_mutex;
     mutable std::weak_ptr<TargetFolders> m_folders;
+    mutable std::weak_ptr<ContentReadAhead> m_ahead;
+    mutable std::weak_ptr<qx::dao::IDao> m_aheadOf;
 };
 
 } // namespace basicfs

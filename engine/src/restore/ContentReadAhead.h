@@ -1,0 +1,142 @@
+#pragma once
+// The stored contents of a restore read ahead: while the restore's worker
+// writes one file, a few threads of this object open, decipher and check
+// (the enciphered stream's length and its row's digest) the contents of the
+// files queued after it, into memory. Only the reading moves: each file is
+// still written, put in place and reported by its own action, in the order
+// the restore queued them, so the events are the one-at-a-time restore's and
+// nothing is put in place before its check passed (a content is handed over
+// only once read whole, and a failed read hands over its error instead,
+// which the action meets where it would have met it reading).
+//
+// Promises:
+// - add (on the thread that queues the restore's actions, in their order)
+//   notes a file and its stored path; its ticket is its place in that order.
+// - take(ticket) (the action, on the restore's worker) answers what was read
+//   for it: the whole content with the status its stream told, or the error
+//   the opening or the reading threw, or the stream as opened, unread (a
+//   content too large to be held, which the action reads itself), or nothing
+//   (not read ahead: the action opens it itself). It waits for a read under
+//   way. Everything noted before the ticket is let go (an action removed by
+//   a stop is never taken).
+// - What is in flight is bounded: at most kMostFiles files noted and not yet
+//   taken are opened, and at most kMostBytes of contents held; a content
+//   above kLargestHeld is opened only. Held contents are wiped when let go
+//   (they are plain).
+//   The content handed over is then the action's (one more file, being
+//   written).
+// - The threads end, and what they hold goes, when the object goes (with the
+//   last action of its restore) or on stop(); a file they are reading is
+//   read to its end first. Without threads (none could be made) nothing is
+//   read ahead.
+// Threads: add, take and stop from any thread; one internal mutex, never
+// held while a content is opened or read.
+
+#include <boost/filesystem/path.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace qx {
+namespace drivers {
+class IDriver;
+}
+namespace dao {
+class IInputStream;
+}
+namespace restore {
+
+class ContentReadAhead {
+  public:
+    static constexpr std::size_t kMostFiles = 32;
+    static constexpr std::uint64_t kMostBytes = 64ull << 20;
+    static constexpr std::uint64_t kLargestHeld = 8ull << 20;
+
+    // What take answers.
+    struct Taken {
+        // The stored path noted with the ticket (empty for an unknown one).
+        boost::filesystem::path stored;
+        // Set when the content was read ahead: its bytes, or the stream
+        // opened for it (a content too large to hold), or its error.
+        bool ready = false;
+        std::shared_ptr<qx::dao::IInputStream> stream;
+        std::exception_ptr failure;
+    };
+
+    explicit ContentReadAhead(std::shared_ptr<qx::drivers::IDriver> driver);
+    ~ContentReadAhead();
+    ContentReadAhead(const ContentReadAhead&) = delete;
+    ContentReadAhead& operator=(const ContentReadAhead&) = delete;
+
+    std::size_t add(const boost::filesystem::path& stored);
+    Taken take(std::size_t ticket);
+    void stop();
+
+    // Whether restores read ahead (default: yes). For tests, which compare
+    // a restore with the one-at-a-time one.
+    static void setEnabled(bool enabled);
+    static bool enabled();
+    // Called (beforeContent) by a reading-stream restore of a file, with
+    // its target, before its content is taken from here or opened, read
+    // ahead or not. For tests, which stop a restore at a known file; an
+    // empty function removes it.
+    static void setContentHook(std::function<void(const std::string& target)> hook);
+    static void beforeContent(const std::string& target);
+    // How many contents (or their errors) take handed over read ahead, in
+    // this process. For tests, which make sure the restore they compare had
+    // files in flight.
+    static std::uint64_t handedOver();
+
+  private:
+    enum class State { kNoted, kReading, kRead };
+    // What a read left: the content held, or the stream opened for a
+    // content too large to hold, or the error.
+    struct Read {
+        std::vector<char> bytes;
+        std::uint64_t heldBytes = 0; // counted in m_heldBytes for it
+        struct stat status {};
+        bool hasStatus = false;
+        std::shared_ptr<qx::dao::IInputStream> stream;
+        std::exception_ptr failure;
+    };
+    // Small: one is noted for every file of the restore.
+    struct Entry {
+        boost::filesystem::path stored;
+        State state = State::kNoted;
+        std::unique_ptr<Read> read;
+    };
+
+    void work();
+    // Opens and reads the entry's content with the lock released; the
+    // ticket is the entry's.
+    void readInto(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock);
+    // Requires m_mutex.
+    void letGo(Entry& entry);
+    void popFront();
+    void startThreads();
+
+    const std::shared_ptr<qx::drivers::IDriver> m_driver;
+    boost::mutex m_mutex;
+    boost::condition_variable m_changed;
+    std::deque<Entry> m_entries; // by ticket, from m_first on
+    std::size_t m_first = 0;     // the ticket of m_entries.front()
+    std::size_t m_next = 0;      // the first ticket not yet opened
+    std::uint64_t m_heldBytes = 0;
+    bool m_stopped = false;
+    boost::thread_group m_threads;
+    bool m_started = false;
+};
+
+} // namespace restore
+} // namespace qx
