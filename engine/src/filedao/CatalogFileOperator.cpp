@@ -339,6 +339,11 @@ std::shared_ptr<const qx::dao::ContentDigest> CatalogFileOperator::contentDigest
     return catalogue ? catalogue->getContentDigest() : nullptr;
 }
 
+std::shared_ptr<void> CatalogFileOperator::holdReads() const
+{
+    return m_sql ? m_sql->holdReads() : nullptr;
+}
+
 void CatalogFileOperator::writeRowFromSource(const path& destination, const FileAttributes& source,
                                              const path& stored, const std::string& md5)
 {

@@ -111,6 +111,7 @@ class CatalogFileOperator : public IFileOperator {
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     // The catalogue's.
     std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const override;
+    std::shared_ptr<void> holdReads() const override;
 
     virtual path getPhysicalPathFromCatalogID(unsigned int id) const;
     virtual path getPhysicalPathFromLogicalPath(const path& file) const;

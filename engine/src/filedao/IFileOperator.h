@@ -81,6 +81,8 @@ public:
     // MD5 attribute): null for the plain MD5, which every store but an
     // enciphered catalogue keeps.
     virtual std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const { return nullptr; }
+    // IDao::holdReads for the store behind the operator.
+    virtual std::shared_ptr<void> holdReads() const { return nullptr; }
 };
 
 } // namespace filedao
