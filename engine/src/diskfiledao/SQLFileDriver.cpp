@@ -134,6 +134,25 @@ std::string textOf(const query::rows& row, int column)
     return blobOf(row, column);
 }
 
+// A file row's attributes from its columns dateModifUtc, fileSize, id,
+// dateCreationUtc, dateAccessUtc and md5, in that order from `first`.
+FileAttributes attributesOfRow(const query::rows& row, int first)
+{
+    FileAttributes attributes;
+    try {
+        attributes.lastWriteTime = secondsOf(textOf(row, first));
+        attributes.creationTime = secondsOf(textOf(row, first + 3));
+        attributes.lastAccessTime = secondsOf(textOf(row, first + 4));
+    } catch (const std::exception&) {
+        throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
+                                       std::wstring(), ErrorCodes::kIo);
+    }
+    attributes.size = static_cast<std::uint64_t>(row.get<long long>(first + 1));
+    attributes.catalogID = std::to_string(row.get<long long>(first + 2));
+    attributes.md5 = textOf(row, first + 5);
+    return attributes;
+}
+
 std::string utf8Of(const boost::filesystem::path& p)
 {
     return p.string();
@@ -844,20 +863,7 @@ FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
         query::iterator it = q.begin();
         if (it == q.end())
             throw std::invalid_argument("Path doesn't exist");
-        const query::rows row = *it;
-        FileAttributes attributes;
-        try {
-            attributes.lastWriteTime = secondsOf(textOf(row, 0));
-            attributes.creationTime = secondsOf(textOf(row, 3));
-            attributes.lastAccessTime = secondsOf(textOf(row, 4));
-        } catch (const std::exception&) {
-            throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
-                                           std::wstring(), ErrorCodes::kIo);
-        }
-        attributes.size = static_cast<std::uint64_t>(row.get<long long>(1));
-        attributes.catalogID = std::to_string(row.get<long long>(2));
-        attributes.md5 = textOf(row, 5);
-        return attributes;
+        return attributesOfRow(*it, 0);
     });
 }
 
@@ -1216,7 +1222,9 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
         const struct {
             const char* sql;
             bool files;
-        } tables[] = {{"SELECT uri, id FROM file WHERE parentFolderId =:id;", true},
+        } tables[] = {{"SELECT uri, id, dateModifUtc, fileSize, id, dateCreationUtc, dateAccessUtc, md5 FROM file "
+                       "WHERE parentFolderId =:id;",
+                       true},
                       {"SELECT uri, id FROM folder WHERE parentId =:id;", false}};
         for (const auto& table : tables) {
             const bool fileRows = table.files;
@@ -1240,6 +1248,20 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
                 const long long rowId = (*it).get<long long>(1);
                 if (rowId > 0)
                     (fileRows ? m_fileIds : m_folderIds)[entries.back().path.string()] = rowId;
+                // The row's attributes, as getFileAttributes would read them
+                // next, where they are all there: a row without its digest,
+                // or with a time that does not read, is loaded on its own as
+                // before (a reader may complete it, and the error is met there).
+                if (fileRows) {
+                    try {
+                        FileAttributes attributes = attributesOfRow(*it, 2);
+                        if (!attributes.md5.empty()) {
+                            entries.back().attributes = std::move(attributes);
+                            entries.back().hasAttributes = true;
+                        }
+                    } catch (const qx::tools::FileException&) {
+                    }
+                }
                 if (fileRows)
                     ++files;
             }

@@ -167,7 +167,9 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     std::list<path> listDirectory(const path& folder) const override;
     // listDirectory's entries, each with the kind of the row it was listed
     // from (a path that has a row of each kind, and a detached folder, of
-    // unknown kind), so that a walk asks no look-up per entry.
+    // unknown kind), so that a walk asks no look-up per entry; a file row's
+    // attributes with it (getFileAttributes' record) where the row holds a
+    // digest and times that read.
     std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;

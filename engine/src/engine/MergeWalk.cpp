@@ -2,6 +2,7 @@
 #include "engine/MergeWalk.h"
 
 #include "filedao/AbstractFileDao.h"
+#include "filedao/AbstractFileDaoDecorator.h"
 #include "filedao/AbstractFileDaoIterator.h"
 #include "filedao/BadFolder.h"
 #include "filedao/Folder.h"
@@ -125,12 +126,27 @@ MergeWalk::MergeWalk(const DaoTriple& daos, bool readMirrorAhead) : m_readMirror
 
 MergeWalk::~MergeWalk() = default;
 
+namespace {
+
+// The file DAO that lists a store's folders: the store itself, or the one a
+// decorator (the catalogue's, an enciphered mirror's) walks and reads for it.
+const qx::filedao::AbstractFileDao* filesOf(const std::shared_ptr<qx::dao::IDao>& dao)
+{
+    if (const auto* files = dynamic_cast<const qx::filedao::AbstractFileDao*>(dao.get()))
+        return files;
+    if (const auto* decorator = dynamic_cast<const qx::filedao::AbstractFileDaoDecorator*>(dao.get()))
+        return filesOf(decorator->getFileDao());
+    return nullptr;
+}
+
+} // namespace
+
 void MergeWalk::start()
 {
     m_started = true;
     if (m_compareListings && !m_readMirrorAhead) {
-        m_hostFiles = dynamic_cast<const qx::filedao::AbstractFileDao*>(m_host.dao.get());
-        m_snapshotFiles = dynamic_cast<const qx::filedao::AbstractFileDao*>(m_snapshot.dao.get());
+        m_hostFiles = filesOf(m_host.dao);
+        m_snapshotFiles = filesOf(m_snapshot.dao);
     }
     for (Side* side : {&m_snapshot, &m_device, &m_host}) {
         if (!side->dao)
