@@ -15,6 +15,9 @@
 //     dropped (posix_fadvise), then `openssl dgst -sha256` of both, so the
 //     copy is read back from the device as the engine reads it;
 //   - not verified, into either: against `cp -a`;
+//   before the timed runs, each tree's verified and unverified first backup
+//   in a child process, its peak resident size above that of one over an
+//   empty folder, per file;
 // - a second run with nothing to do over many small files (0 to 4 KiB, 100
 //   to a folder), against `rsync -a` with nothing to do; before it, the peak
 //   resident size of the first run and of a no-change run, each in a child
@@ -375,10 +378,11 @@ void comparePair(const std::string& what, const std::string& peerName, int round
         e.push_back(a.wall), ec.push_back(a.cpu);
         p.push_back(b.wall), pc.push_back(b.cpu);
     }
-    std::printf("ratio %s: engine / (%s) = %.2f min, %.2f median   (engine %.2f s, peer %.2f s min; CPU with "
-                "children %.2f s / %.2f s median; load %s)\n",
+    std::printf("ratio %s: engine / (%s) = %.2f min, %.2f median   (engine %.2f s, peer %.2f s min; the peer's "
+                "spread %.2f-%.2f s; CPU with children %.2f s / %.2f s median; load %s)\n",
                 what.c_str(), peerName.c_str(), minimum(e) / minimum(p), median(e) / median(p), minimum(e),
-                minimum(p), median(ec), median(pc), load().c_str());
+                minimum(p), minimum(p), *std::max_element(p.begin(), p.end()), median(ec), median(pc),
+                load().c_str());
     std::fflush(stdout);
 }
 
@@ -501,6 +505,21 @@ long childPeakKiB(const std::function<void()>& f)
         "the measured child");
 }
 
+// The regular files below the folder.
+long filesBelow(const std::string& folder)
+{
+    static long count;
+    count = 0;
+    ::nftw(
+        folder.c_str(),
+        [](const char*, const struct stat*, int type, struct FTW*) {
+            count += type == FTW_F ? 1 : 0;
+            return 0;
+        },
+        64, FTW_PHYS);
+    return count;
+}
+
 // --- Merge --------------------------------------------------------------------
 
 class VectorDao : public qx::test::StubFileDao {
@@ -607,7 +626,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
 
     if (only.empty() || only == "first") {
-        Backup backup;
         // The copy of /usr/share/doc lies on the disk, like the small files.
         const std::string copies = makeTemp(disk, "sources");
         std::vector<std::string> sources;
@@ -618,6 +636,31 @@ int main(int argc, char** argv)
             run({"cp", "-a", source, copies + "/"});
             sources.push_back(copies + "/" + P(source).filename().string());
         }
+        // Memory first, each run in a child of this process before its own
+        // worker starts: a first backup's peak above that of one over an
+        // empty folder, per file, onto the disk.
+        const std::string empty = makeTemp(copies, "empty");
+        for (const std::string& tree : sources)
+            for (const bool verify : {true, false}) {
+                if ((verified == "yes" && !verify) || (verified == "no" && verify))
+                    continue;
+                const auto peakOf = [&](const std::string& from) {
+                    const std::string profile = makeTemp(disk, "memory");
+                    const long kib = childPeakKiB([&] {
+                        Backup first;
+                        first(from, profile, verify, true);
+                    });
+                    run({"rm", "-rf", profile});
+                    return kib;
+                };
+                const long fixedKiB = peakOf(empty), peakKiB = peakOf(tree), files = filesBelow(tree);
+                std::printf("memory of the %s first backup of %s onto the disk: %.0f bytes per file (peak %ld KiB, "
+                            "%ld KiB over an empty folder; %ld files)\n",
+                            verify ? "verified" : "unverified", tree == small ? "the small files" : source.c_str(),
+                            (peakKiB - fixedKiB) * 1024.0 / std::max(1L, files), peakKiB, fixedKiB, files);
+                std::fflush(stdout);
+            }
+        Backup backup;
         const std::vector<FirstBackup> kinds = {
             {"verified, into a tmpfs", tmpfs, true, false},
             {"verified, onto ext4", disk, true, true},

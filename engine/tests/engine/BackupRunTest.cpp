@@ -12,6 +12,7 @@
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "options/SmallerThanSizeFilter.h"
+#include "restore/RestoreSupport.h"
 #include "support/BoundedThread.h"
 #include "support/TestDrivers.h"
 
@@ -464,6 +465,100 @@ TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
     EXPECT_TRUE(boost::filesystem::is_directory(profile.mirrorOf(kind)));
 }
 
+namespace {
+
+// A change made to one file before a no-change run, what the run tells of
+// that file and what the mirror holds of it afterwards.
+struct NoChangeCase {
+    const char* name;
+    std::function<void(const std::string& path, const std::string& bytes)> change;
+    Texts events;         // what the run tells of the item (and what it holds)
+    std::string mirrored; // the mirror's copy after the run ("<folder>": a folder)
+};
+
+// A tree of several folders, each with several reports' worth of unchanged
+// files, backed up once; then each case changes a file of its own, spread
+// over the folders.
+struct NoChangeTree {
+    static const int kFolders = 3, kPerFolder = 300;
+    std::vector<std::string> all; // relative paths, in the walk's order
+    std::map<std::string, std::string> bytes;
+    std::map<std::string, const NoChangeCase*> changed;
+
+    void make(const std::string& home)
+    {
+        for (int d = 0; d < kFolders; ++d) {
+            all.push_back("d" + std::to_string(d));
+            for (int i = 0; i < kPerFolder; ++i) {
+                const std::string name = "d" + std::to_string(d) + "/f" + std::to_string(10000 + i);
+                all.push_back(name);
+                bytes[name] = "file " + std::to_string(d * kPerFolder + i);
+                makeFile(home + "/" + name, bytes[name]);
+            }
+            boost::filesystem::last_write_time(home + "/d" + std::to_string(d), kT0);
+        }
+    }
+
+    void change(const std::string& home, const std::vector<NoChangeCase>& cases)
+    {
+        for (std::size_t c = 0; c < cases.size(); ++c) {
+            const std::string name =
+                "d" + std::to_string(c % kFolders) + "/f" + std::to_string(10000 + 37 * (c + 1) % kPerFolder);
+            ASSERT_TRUE(bytes.count(name)) << name;
+            changed[name] = &cases[c];
+            cases[c].change(home + "/" + name, bytes[name]);
+        }
+        for (int d = 0; d < kFolders; ++d)
+            boost::filesystem::last_write_time(home + "/d" + std::to_string(d), kT0);
+    }
+
+    // The whole second run's events, as under() keeps them.
+    Texts expected() const
+    {
+        Texts out = {"NOP /home"};
+        for (const std::string& name : all) {
+            const std::string item = "/home/" + name;
+            const auto it = changed.find(name);
+            if (it == changed.end()) {
+                out.push_back("NOP " + item);
+                continue;
+            }
+            for (const std::string& event : it->second->events)
+                out.push_back(event.find(' ') == std::string::npos
+                                  ? event + " " + item
+                                  : event.substr(0, event.find(' ')) + " " + item + event.substr(event.find(' ') + 1));
+        }
+        out.push_back("sync_end COMPLETE");
+        return out;
+    }
+
+    // Each changed file's copy below `mirror` (the computer's home there).
+    void checkMirrored(const std::string& mirror) const
+    {
+        for (const auto& entry : changed) {
+            SCOPED_TRACE(entry.second->name);
+            const std::string copy = mirror + "/" + entry.first;
+            const std::string& was = bytes.at(entry.first);
+            const std::string& wanted = entry.second->mirrored;
+            if (wanted == "<folder>") {
+                EXPECT_TRUE(boost::filesystem::is_directory(copy));
+                EXPECT_EQ("inner", readFile(copy + "/inner.txt"));
+            } else if (wanted == "+!") {
+                EXPECT_EQ(was + "!", readFile(copy));
+            } else if (wanted == "+self") {
+                EXPECT_EQ(was + was, readFile(copy));
+                EXPECT_EQ(kT0 + 3600, boost::filesystem::last_write_time(copy));
+            } else if (wanted == "z") {
+                EXPECT_EQ(std::string(was.size(), 'z'), readFile(copy));
+            } else {
+                EXPECT_EQ(was, readFile(copy)); // the 2-second rule kept the old copy, or the same bytes copied
+            }
+        }
+    }
+};
+
+} // namespace
+
 // What a no-change run decides for each kind of change among many unchanged
 // files in several folders, with the whole run's events in their order.
 // The computer side computes no digest, so a file whose time moved more
@@ -471,13 +566,7 @@ TEST(BackupRun, ANoChangeRunFindsExactlyTheFilesChangedInSizeInTimeOrKind)
 // seconds and the same size it is the same version whatever its bytes.
 TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
 {
-    struct Case {
-        const char* name;
-        std::function<void(const std::string& path, const std::string& bytes)> change;
-        Texts events;           // what the run tells of the item (and what it holds)
-        std::string mirrored;   // the mirror's copy after the run ("<folder>": a folder)
-    };
-    const std::vector<Case> cases = {
+    const std::vector<NoChangeCase> cases = {
         {"size one byte more, same time",
          [](const std::string& p, const std::string& b) { makeFile(p, b + "!", kT0); },
          {"UPDATING", "UPDATED"}, "+!"},
@@ -505,71 +594,70 @@ TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
     };
 
     TestProfile profile;
-    const int kFolders = 3, kPerFolder = 300; // several reports' worth of unchanged files per folder
-    std::vector<std::string> all;             // relative paths, in the walk's order
-    std::map<std::string, std::string> bytes;
-    for (int d = 0; d < kFolders; ++d) {
-        all.push_back("d" + std::to_string(d));
-        for (int i = 0; i < kPerFolder; ++i) {
-            const std::string name = "d" + std::to_string(d) + "/f" + std::to_string(10000 + i);
-            all.push_back(name);
-            bytes[name] = "file " + std::to_string(d * kPerFolder + i);
-            makeFile(profile.home + "/" + name, bytes[name]);
-        }
-        boost::filesystem::last_write_time(profile.home + "/d" + std::to_string(d), kT0);
-    }
+    NoChangeTree tree;
+    tree.make(profile.home);
     Runner runner(profile.root);
     ASSERT_TRUE(runner.run(profile.daos()));
 
-    // Each case changes a file of its own, spread over the folders.
-    std::map<std::string, const Case*> changed;
-    for (std::size_t c = 0; c < cases.size(); ++c) {
-        const std::string name =
-            "d" + std::to_string(c % kFolders) + "/f" + std::to_string(10000 + 37 * (c + 1) % kPerFolder);
-        ASSERT_TRUE(bytes.count(name)) << name;
-        changed[name] = &cases[c];
-        cases[c].change(profile.home + "/" + name, bytes[name]);
-    }
-    for (int d = 0; d < kFolders; ++d)
-        boost::filesystem::last_write_time(profile.home + "/d" + std::to_string(d), kT0);
+    tree.change(profile.home, cases);
     profile.build();
     while (runner.events->pop()) {
     }
     ASSERT_TRUE(runner.run(profile.daos()));
 
-    Texts expected = {"NOP /home"};
-    for (const std::string& name : all) {
-        const std::string item = "/home/" + name;
-        const auto it = changed.find(name);
-        if (it == changed.end()) {
-            expected.push_back("NOP " + item);
-            continue;
-        }
-        for (const std::string& event : it->second->events)
-            expected.push_back(event.find(' ') == std::string::npos ? event + " " + item
-                                                                    : event.substr(0, event.find(' ')) + " " + item +
-                                                                          event.substr(event.find(' ') + 1));
-    }
-    expected.push_back("sync_end COMPLETE");
-    EXPECT_EQ(expected, under(runner.recorder->texts()));
+    EXPECT_EQ(tree.expected(), under(runner.recorder->texts()));
+    tree.checkMirrored(profile.mirrorOf(""));
+}
 
-    for (const auto& entry : changed) {
-        SCOPED_TRACE(entry.second->name);
-        const std::string mirror = profile.mirrorOf(entry.first);
-        const std::string& was = bytes[entry.first];
-        const std::string& wanted = entry.second->mirrored;
-        if (wanted == "<folder>") {
-            EXPECT_TRUE(boost::filesystem::is_directory(mirror));
-            EXPECT_EQ("inner", readFile(mirror + "/inner.txt"));
-        } else if (wanted == "+!") {
-            EXPECT_EQ(was + "!", readFile(mirror));
-        } else if (wanted == "+self") {
-            EXPECT_EQ(was + was, readFile(mirror));
-            EXPECT_EQ(kT0 + 3600, boost::filesystem::last_write_time(mirror));
-        } else {
-            EXPECT_EQ(was, readFile(mirror)); // the 2-second rule kept the old copy, or the same bytes copied
-        }
+// The same decisions over an enciphered profile (the mirror behind its
+// catalogue, a new session for the second run), what it holds read back by
+// restoring the whole tree.
+TEST(BackupRun, AnEncipheredNoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
+{
+    const std::vector<NoChangeCase> cases = {
+        {"size one byte more, same time",
+         [](const std::string& p, const std::string& b) { makeFile(p, b + "!", kT0); },
+         {"UPDATING", "UPDATED"}, "+!"},
+        {"same size, 3 s later, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 + 3); },
+         {"UPDATING", "UPDATED"}, "z"},
+        {"same size, 1 hour earlier, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 - 3600); },
+         {"UPDATING", "UPDATED"}, "z"},
+        {"same size and bytes, 3 s later",
+         [](const std::string& p, const std::string& b) { makeFile(p, b, kT0 + 3); },
+         {"UPDATING", "UPDATED"}, ""},
+        {"same size, 2 s later, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 + 2); },
+         {"NOP"}, ""},
+        {"same size, 2 s earlier, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'y'), kT0 - 2); },
+         {"NOP"}, ""},
+        {"same size, 1 s later, other bytes",
+         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'x'), kT0 + 1); },
+         {"NOP"}, ""},
+    };
+
+    BackedUpProfile profile(true);
+    NoChangeTree tree;
+    tree.make(profile.home);
+    Runner runner(profile.t.path());
+    ASSERT_TRUE(runner.run(profile.daos()));
+    ASSERT_EQ("sync_end COMPLETE", runner.recorder->texts().back());
+
+    tree.change(profile.home, cases);
+    profile.build();
+    while (runner.events->pop()) {
     }
+    ASSERT_TRUE(runner.run(profile.daos()));
+    EXPECT_EQ(tree.expected(), under(runner.recorder->texts()));
+
+    profile.build();
+    const std::string restored = profile.t / "restored";
+    RestoreRunner restorer;
+    ASSERT_TRUE(restorer.runToEnd(restorer.restoreEngine(profile.itemOf(""), restored, profile.snapshot)));
+    ASSERT_EQ("copy_end COMPLETE", restorer.log->texts().back());
+    tree.checkMirrored(restored + "/home");
 }
 
 // A run lets the caches drop the files it found unchanged (a large tree is
