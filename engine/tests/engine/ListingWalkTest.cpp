@@ -193,6 +193,48 @@ TEST(ListingWalk, HandsOutWithoutItemsExactlyThePairsTheItemsFindOfTheSameAge)
     expectTheItemsPairs(items, listings, source);
 }
 
+// A progress that throws (a stop) while the two folders are listed ends the
+// walk there, at every call, and nothing of the walk is left running.
+TEST(ListingWalk, AProgressThatThrowsEndsTheWalkAtThatCall)
+{
+    const qxtest::TempDir temp;
+    const std::string source = temp / "src";
+    const std::string profile = temp / "profile";
+    const std::string mirror = profile + "/FILES" + source;
+    for (int d = 0; d < 3; ++d)
+        for (int i = 0; i < 5; ++i) {
+            const std::string name = "d" + std::to_string(d) + "/f" + std::to_string(i);
+            makeTimedFile(source + "/" + name, "abc", kStart);
+            makeTimedFile(mirror + "/" + name, "abc", kStart);
+        }
+    const std::uint32_t calls = walk(source, profile, true).progress;
+    ASSERT_GT(calls, 4u);
+    struct Stop {};
+    for (std::uint32_t at = 1; at <= calls; ++at) {
+        SCOPED_TRACE(at);
+        const auto rule = qx::test::ruleOver(source);
+        const auto host = std::make_shared<qx::diskfiledao::HostFileDao>(L"HPFS", rule, false, false);
+        const auto snapshot = std::make_shared<qx::diskfiledao::VersionnedDeviceFileDao>(
+            profile + "/FILES", profile + "/.FILES", L"SPFS", rule, false, nullptr, 3);
+        MergeWalk merge(DaoTriple(host, snapshot, nullptr));
+        merge.compareListings(true);
+        ItemTriple triple;
+        MergeWalk::UnchangedPair pair;
+        std::uint32_t made = 0;
+        const auto progress = [&made, at] {
+            if (++made == at)
+                throw Stop();
+        };
+        EXPECT_THROW(
+            {
+                while (merge.next(triple, progress, &pair)) {
+                }
+            },
+            Stop);
+        EXPECT_EQ(at, made);
+    }
+}
+
 // The same over an enciphered backup: the mirror behind its catalogue, the
 // copies made by a backup run of the mirror's bytes at t0.
 TEST(ListingWalk, OverTheCatalogueHandsOutWithoutItemsExactlyThePairsTheItemsFindOfTheSameAge)
