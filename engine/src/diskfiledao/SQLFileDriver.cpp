@@ -887,15 +887,19 @@ FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttr
     const std::string creation = isoOf(given.creationTime);
     const std::string access = isoOf(given.lastAccessTime);
     guarded("attributes", [&] {
-        command cmd(*m_db, "UPDATE file SET dateModifUtc=:modif, fileSize=:size, dateCreationUtc=:dateCreation, "
-                           "dateAccessUtc=:dateAccess, md5=:md5 WHERE id=:fileId;");
+        // Written for every file an add or a backup stores: prepared once.
+        query& cmd = prepared("UPDATE file SET dateModifUtc=:modif, fileSize=:size, dateCreationUtc=:dateCreation, "
+                              "dateAccessUtc=:dateAccess, md5=:md5 WHERE id=:fileId;");
+        ResetAfterUse reset{cmd};
         bindText(cmd, ":modif", modif);
         bindInt(cmd, ":size", static_cast<long long>(given.size));
         bindText(cmd, ":dateCreation", creation);
         bindText(cmd, ":dateAccess", access);
         bindText(cmd, ":md5", given.md5);
         bindInt(cmd, ":fileId", id);
-        run(cmd, "attributes");
+        const int rc = cmd.step();
+        if (rc != SQLITE_DONE)
+            raise("attributes", rc);
     });
     return given;
 }
@@ -910,10 +914,13 @@ void SQLFileDriver::setMd5(long long id, const std::string& md5)
     Lock lock(m_mutex);
     const Writing writing(*this);
     guarded("md5", [&] {
-        command cmd(*m_db, "UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        query& cmd = prepared("UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        ResetAfterUse reset{cmd};
         bindText(cmd, ":md5", md5);
         bindInt(cmd, ":fileId", id);
-        run(cmd, "md5");
+        const int rc = cmd.step();
+        if (rc != SQLITE_DONE)
+            raise("md5", rc);
     });
 }
 
