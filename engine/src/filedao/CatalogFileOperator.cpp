@@ -327,10 +327,10 @@ void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const
     }
 }
 
-std::string CatalogFileOperator::storedMd5(const path& written, const std::string& known) const
+std::string CatalogFileOperator::storedMd5(const path& written, const std::function<std::string()>& known) const
 {
     const std::string md5 = m_content->writtenMd5(written);
-    return qx::dao::ContentDigest::keptForm(contentDigest().get(), md5.empty() ? known : md5);
+    return qx::dao::ContentDigest::keptForm(contentDigest().get(), md5.empty() ? known() : md5);
 }
 
 std::shared_ptr<const qx::dao::ContentDigest> CatalogFileOperator::contentDigest() const
@@ -365,10 +365,14 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
     const path stored = newRowAndContent(destination);
     try {
         try {
-            const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+            // The copy digests what it writes: the source is read for its
+            // digest only where the copy gave none.
+            const FileAttributes attributes = sourceOperator->getFileStatus(source);
             conveyor->convey(sourceOperator->getRealUri(source), stored);
             keepSourceMode(attributes, sourceOperator->getRealUri(source), stored);
-            writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
+            writeRowFromSource(destination, attributes, stored, storedMd5(stored, [&] {
+                                   return sourceOperator->getFileAttributes(source).md5;
+                               }));
         } catch (const std::exception& e) {
             if (isStop(e))
                 throw;
@@ -381,7 +385,7 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
                                     ErrorCodes::kExists);
             conveyThroughTemporary(conveyor, sourceOperator, source, stored);
             writeRowFromSource(destination, sourceOperator->getFileAttributes(source), stored,
-                               storedMd5(stored, std::string()));
+                               storedMd5(stored, [] { return std::string(); }));
         }
     } catch (...) {
         removeQuietly(stored);
@@ -426,7 +430,7 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
         }
         const FileAttributes attributes = sourceOperator->getFileAttributes(source);
         keepSourceMode(attributes, sourceOperator->getRealUri(source), partial);
-        const std::string md5 = storedMd5(partial, std::string());
+        const std::string md5 = storedMd5(partial, [] { return std::string(); });
         if (!m_physical->moveFile(partial, stored))
             throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),
                                 ErrorCodes::kIo);

@@ -64,6 +64,8 @@
 
 #include "filedao/IFileOperator.h"
 
+#include <functional>
+
 namespace qx {
 namespace drivers {
 class IFileDriver;
@@ -149,7 +151,9 @@ class CatalogFileOperator : public IFileOperator {
     void keepSourceMode(const qx::drivers::FileAttributes& attributes, const path& source, const path& stored);
     // The digest, in the catalogue's form, of the plain content just written
     // to `written`, else of the content whose MD5 is `known`.
-    std::string storedMd5(const path& written, const std::string& known) const;
+    // The digest of what was written in the catalogue's form; `known` when
+    // the writing gave none (asked only then).
+    std::string storedMd5(const path& written, const std::function<std::string()>& known) const;
     void removeQuietly(const path& stored);
     bool removeTree(const path& folder);
 

@@ -42,6 +42,9 @@ public:
     ~IFileOperator() override = default;
 
     virtual qx::drivers::FileAttributes getFileAttributes(const path& file) const = 0;
+    // The driver's getFileStatus: the attributes less a digest the store
+    // would read the content for.
+    virtual qx::drivers::FileAttributes getFileStatus(const path& file) const { return getFileAttributes(file); }
     // Answers what was applied.
     virtual qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                           const qx::drivers::FileAttributes& attributes) = 0;
