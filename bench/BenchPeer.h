@@ -47,6 +47,16 @@ inline void runPeer(const std::vector<std::string>& argv, bool quietErrors = fal
         std::fprintf(stderr, "%s failed\n", argv[0].c_str());
 }
 
+// The events in an answer of qxBackup_GetEvents.
+inline std::size_t eventsIn(const std::string& answer)
+{
+    std::size_t n = 0;
+    for (std::string::size_type at = answer.find("<event "); at != std::string::npos;
+         at = answer.find("<event ", at + 7))
+        ++n;
+    return n;
+}
+
 // A setting of the benchmark from the environment, or its default.
 inline std::string env(const char* name, const char* fallback)
 {

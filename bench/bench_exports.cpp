@@ -4,8 +4,8 @@
 // each against a peer doing the same work on the same tree, in the same
 // run, interleaved, best of three, clean-up outside the timed part:
 // - the first backup of the tree into a new profile against `rsync -a` of
-//   the tree into a new folder (the engine also reads every new copy back
-//   from the device and compares its digest, which rsync does not);
+//   the tree into a new folder (a new profile of this edition does not
+//   verify its copies, as rsync does not);
 // - the restore of the whole backed-up tree into a new folder against
 //   `cp -a` of the backup's mirror of the tree.
 //
@@ -36,6 +36,7 @@
 namespace {
 
 using qx::bench::env;
+using qx::bench::eventsIn;
 using qx::bench::seconds;
 
 std::wstring W(const std::string& s)
@@ -80,6 +81,10 @@ void makeTree(const std::string& root, int small, int large, int largeMib)
         writeFile(root + "/large/l" + std::to_string(i) + ".txt", static_cast<std::size_t>(largeMib) << 20, random);
 }
 
+// The answer of the last poll of waitFor: the events that came with the one
+// waited for (a run's summary may come in the same answer as its end).
+std::string g_lastAnswer;
+
 // Polls the events (as the program does, every millisecond here) until one
 // of the type; false when it does not come within ten minutes.
 bool waitFor(const std::string& type)
@@ -87,7 +92,8 @@ bool waitFor(const std::string& type)
     const std::string pattern = "type=\"" + type + "\"";
     const auto until = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     while (std::chrono::steady_clock::now() < until) {
-        if (str(qxBackup_GetEvents(1000)).find(pattern) != std::string::npos)
+        g_lastAnswer = str(qxBackup_GetEvents(1000));
+        if (g_lastAnswer.find(pattern) != std::string::npos)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -95,14 +101,19 @@ bool waitFor(const std::string& type)
     return false;
 }
 
-// The backup's id of a folder: its path upper-cased in a-z, with "/".
+// Waits for the summary that follows a backup's end, unless it came with it.
+void waitForSummary()
+{
+    const std::string pattern = "type=\"profile_last_backup_summary\"";
+    const std::string::size_type end = g_lastAnswer.find("type=\"sync_end\"");
+    if (end == std::string::npos || g_lastAnswer.find(pattern, end) == std::string::npos)
+        waitFor("profile_last_backup_summary");
+}
+
+// The backup's id of a folder: its path, with "/".
 std::string folderId(const std::string& path)
 {
-    std::string id = path;
-    for (char& c : id)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return id + "/";
+    return path + "/";
 }
 
 // A new profile open with the tree as its one target (not timed).
@@ -168,15 +179,6 @@ double cpuOf(int who)
     ::getrusage(who, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-std::size_t eventsIn(const std::string& answer)
-{
-    std::size_t n = 0;
-    for (std::string::size_type at = answer.find("<event "); at != std::string::npos;
-         at = answer.find("<event ", at + 7))
-        ++n;
-    return n;
 }
 
 struct NoChangeRound {
@@ -312,7 +314,7 @@ int main(int argc, char** argv)
         const std::string name = "round" + std::to_string(i);
         openProfile(name, tree);
         backup = std::min(backup, backupSeconds());
-        waitFor("profile_last_backup_summary");
+        waitForSummary();
 
         const std::string copy = root + "/rsync-" + name;
         rsync = std::min(rsync, seconds([&] { run({"rsync", "-a", tree + "/", copy + "/"}); }));

@@ -24,7 +24,7 @@
 //   that from a plain one (timed in process, from the request to
 //   "copy_end");
 // - nochange: a no-change run of an enciphered backup profile over
-//   QX_BENCH_VAULT_NOCHANGE_FILES files (100000, 0 to 4 KiB, 100 to a
+//   QX_BENCH_VAULT_NOCHANGE_FILES files (100000, 1 to 4 KiB, 100 to a
 //   folder), timed in process from "sync" to "sync_end", against
 //   `rsync -a` with nothing to do;
 // - large: the verified first backup of one file of random bytes
@@ -35,10 +35,10 @@
 // QX_BENCH_VAULT_ONLY: one of "add", "restore", "nochange", "large" (a
 // comma-separated list) runs only those parts.
 //
-// Pages are dropped by `sync` then writing 1 to /proc/sys/vm/drop_caches
-// where this process may (root); elsewhere every file of the side's
-// repository and tree is dropped (posix_fadvise) instead, which the run
-// says. Memory: each engine process's peak resident size above that of the
+// Before each side of the add and of the restore, pages are dropped by
+// `sync` then writing 1 to /proc/sys/vm/drop_caches where this process may
+// (root); elsewhere every file of the side's repository and tree is dropped
+// (posix_fadvise) instead, which the run says. Memory: each engine process's peak resident size above that of the
 // same road over a tree of one file, per file, the restore's buffers
 // included (goal: at most 300 bytes).
 #include "BenchPeer.h"
@@ -67,6 +67,7 @@
 namespace {
 
 using qx::bench::env;
+using qx::bench::eventsIn;
 using qx::bench::loadAverage;
 using qx::bench::makeTemp;
 using qx::bench::quantile;
@@ -85,15 +86,6 @@ std::string str(const wchar_t* text)
 }
 
 // --- The engine's side, in a child process ------------------------------------
-
-std::size_t eventsIn(const std::string& answer)
-{
-    std::size_t n = 0;
-    for (std::string::size_type at = answer.find("<event "); at != std::string::npos;
-         at = answer.find("<event ", at + 7))
-        ++n;
-    return n;
-}
 
 // Drains the events as a fast host does until one of the type; false when
 // it does not come within an hour, or (for an end) does not say COMPLETE.
@@ -387,8 +379,8 @@ void printRatio(const std::string& what, const Side& e, const std::vector<double
                     p.name.c_str());
         return;
     }
-    std::printf("ratio %s: engine / %s = %.2f median   (engine %.3f s, %s %.3f s median, %.3f-%.3f s; CPU %.2f s / "
-                "%.2f s median; goal %s; load %s)\n",
+    std::printf("ratio %s: engine / %s = %.2f median   (engine %.3f s, %s %.3f s median, %.3f-%.3f s; CPU of the "
+                "whole processes %.2f s / %.2f s median; goal %s; load %s)\n",
                 what.c_str(), p.name.c_str(), median(ev) / median(pv), median(ev), p.name.c_str(), median(pv),
                 *std::min_element(pv.begin(), pv.end()), *std::max_element(pv.begin(), pv.end()), median(e.cpu),
                 median(p.cpu), goal, loadAverage().c_str());
@@ -610,6 +602,7 @@ void largePart(long mib)
         engineSide.add(engine("create-verified", data, kBackup, "plain", source));
         removeAll(data);
         if (!floor.missing) {
+            qx::bench::runPeer({"cat", file}, true);
             const std::string copy = root + "/dd.txt";
             const Outcome write = spawn({"dd", "if=" + file, "of=" + copy, "bs=4M", "oflag=direct"});
             const Outcome read = spawn({"dd", "if=" + copy, "of=/dev/null", "bs=4M", "iflag=direct"});

@@ -1,10 +1,10 @@
 // unity-build: off
 // The texts a host reads of whole runs, event by event, through the exported
-// functions over the real engine: a backup, the restores of a plain and of
-// an enciphered backup, and an add into the vault. Work that makes these
-// runs faster must leave every text, and their order, as they are; only the
-// test's own folder is written "<dir>" so that the texts are the same from
-// one run of the test to the next.
+// functions over the real engine: a plain and an enciphered backup, the
+// restores of a plain and of an enciphered backup, and an add into the
+// vault. Work that makes these runs faster must leave every text, and their
+// order, as they are; only the test's own folder is written "<dir>" so that
+// the texts are the same from one run of the test to the next.
 // ctest-label: integration
 
 #include "api/BackedUpFixture.h"
@@ -92,18 +92,28 @@ class RunEventTexts : public BackedUpFixture {
         for (std::size_t i = 0; i < kSizes.size(); ++i)
             boost::filesystem::last_write_time(source() + "/many/f" + std::to_string(i) + ".txt", kT0);
     }
-    // The events as texts, the test's folder written "<dir>", without the
-    // events of the host's own concerns that come when they will.
-    std::vector<std::string> texts(const std::vector<std::wstring>& events) const
+    // The run's events as texts, from the first of the type on (what the
+    // set-up's own calls told before the run is left out), the test's folder
+    // written "<dir>", without the events of the host's own concerns that
+    // come when they will.
+    std::vector<std::string> texts(const std::vector<std::wstring>& events, const std::wstring& first) const
     {
         std::vector<std::string> out;
+        bool begun = false;
         for (const std::wstring& event : events) {
             const std::wstring type = typeOf(event);
-            if (type == L"internet_connection_status")
+            begun = begun || type == first;
+            if (!begun || type == L"internet_connection_status")
                 continue;
             std::string text = qx::tools::narrow(event);
             for (std::string::size_type at; (at = text.find(dir().path())) != std::string::npos;)
                 text.replace(at, dir().path().size(), "<dir>");
+            // A count replaces the one before it while that one waits unread:
+            // how many of them a host sees depends on when it polls; the last
+            // of a run of them is the walk's.
+            if ((type == L"presync_info" || type == L"copy_info") && !out.empty() &&
+                out.back().find("<event type=\"" + qx::tools::narrow(type) + "\"") == 0)
+                out.pop_back();
             out.push_back(text);
         }
         return out;
@@ -119,18 +129,13 @@ class RunEventTexts : public BackedUpFixture {
         const std::wstring request = W("<targets><target>SPFS:" + idOf("") + "</target></targets>");
         EXPECT_EQ(str(qxBackup_StartRestoreFromIdList(request.c_str(), L"SPFS", W(dir() / "out").c_str(), false)),
                   L"");
-        return texts(waitForEvent(L"copy_end"));
+        return texts(waitForEvent(L"copy_end"), L"copy_prepare");
     }
 };
 
-} // namespace
-
-TEST_F(RunEventTexts, ABackup)
+// A plain and an enciphered profile's first backups tell the same texts.
+std::vector<std::string> backedUp()
 {
-    startEngine();
-    makeFixedTree();
-    openProfile(L"plain");
-    setTargets(source());
     std::vector<std::string> expected = {event("presync_begin"), event("presync_info", {{"count", "13"}}),
                                          event("presync_end"), event("sync_begin")};
     for (const Entry& e : kTree)
@@ -139,10 +144,8 @@ TEST_F(RunEventTexts, ABackup)
                                                         {"uri", "<dir>/source" + e.path}},
                                                        e)));
     expected.push_back(event("sync_end", {{"status", "COMPLETE"}}));
-    EXPECT_EQ(expected, texts(backUp()));
+    return expected;
 }
-
-namespace {
 
 // Both restores tell the same texts.
 std::vector<std::string> restored()
@@ -163,6 +166,24 @@ std::vector<std::string> restored()
 }
 
 } // namespace
+
+TEST_F(RunEventTexts, ABackup)
+{
+    startEngine();
+    makeFixedTree();
+    openProfile(L"plain");
+    setTargets(source());
+    EXPECT_EQ(backedUp(), texts(backUp(), L"presync_begin"));
+}
+
+TEST_F(RunEventTexts, AnEncipheredBackup)
+{
+    startEngine();
+    makeFixedTree();
+    openProfile(L"safe", L"a secret");
+    setTargets(source());
+    EXPECT_EQ(backedUp(), texts(backUp(), L"presync_begin"));
+}
 
 TEST_F(RunEventTexts, ARestoreOfAPlainBackup)
 {
@@ -195,5 +216,5 @@ TEST_F(RunEventTexts, AnAddIntoTheVault)
                 expected.push_back(
                     event("sync_item", {{"id", e.vaultId}, {"status", status}, {"uri", "<dir>/source" + e.path}}));
     expected.push_back(event("sync_end", {{"status", "COMPLETE"}}));
-    EXPECT_EQ(expected, texts(waitForEvent(L"sync_end")));
+    EXPECT_EQ(expected, texts(waitForEvent(L"sync_end"), L"sync_begin"));
 }

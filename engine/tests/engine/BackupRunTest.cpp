@@ -557,16 +557,13 @@ struct NoChangeTree {
     }
 };
 
-} // namespace
-
-// What a no-change run decides for each kind of change among many unchanged
-// files in several folders, with the whole run's events in their order.
-// The computer side computes no digest, so a file whose time moved more
-// than two seconds is a new version even with the same bytes; within two
-// seconds and the same size it is the same version whatever its bytes.
-TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
+// The changes of a file's size, of its time and of its bytes that every
+// profile decides alike: a file whose time moved more than two seconds is
+// a new version even with the same bytes; within two seconds and the same
+// size it is the same version whatever its bytes.
+std::vector<NoChangeCase> sizeAndTimeCases()
 {
-    const std::vector<NoChangeCase> cases = {
+    return {
         {"size one byte more, same time",
          [](const std::string& p, const std::string& b) { makeFile(p, b + "!", kT0); },
          {"UPDATING", "UPDATED"}, "+!"},
@@ -579,6 +576,20 @@ TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
         {"same size, 2 s earlier, other bytes",
          [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'y'), kT0 - 2); },
          {"NOP"}, ""},
+    };
+}
+
+} // namespace
+
+// What a no-change run decides for each kind of change among many unchanged
+// files in several folders, with the whole run's events in their order.
+// The computer side computes no digest, so a file whose time moved more
+// than two seconds is a new version even with the same bytes; within two
+// seconds and the same size it is the same version whatever its bytes.
+TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
+{
+    std::vector<NoChangeCase> cases = sizeAndTimeCases();
+    cases.insert(cases.end(), {
         {"replaced by a folder of its name",
          [](const std::string& p, const std::string&) {
              boost::filesystem::remove(p);
@@ -591,7 +602,7 @@ TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
              makeFile(p, b + b, kT0 + 3600);
          },
          {"UPDATING", "UPDATED"}, "+self"},
-    };
+    });
 
     TestProfile profile;
     NoChangeTree tree;
@@ -614,29 +625,18 @@ TEST(BackupRun, ANoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
 // restoring the whole tree.
 TEST(BackupRun, AnEncipheredNoChangeRunDecidesEachKindOfChangeAndLeavesTheRestInOrder)
 {
-    const std::vector<NoChangeCase> cases = {
-        {"size one byte more, same time",
-         [](const std::string& p, const std::string& b) { makeFile(p, b + "!", kT0); },
-         {"UPDATING", "UPDATED"}, "+!"},
+    std::vector<NoChangeCase> cases = sizeAndTimeCases();
+    cases.insert(cases.end(), {
         {"same size, 3 s later, other bytes",
          [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 + 3); },
          {"UPDATING", "UPDATED"}, "z"},
         {"same size, 1 hour earlier, other bytes",
          [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 - 3600); },
          {"UPDATING", "UPDATED"}, "z"},
-        {"same size and bytes, 3 s later",
-         [](const std::string& p, const std::string& b) { makeFile(p, b, kT0 + 3); },
-         {"UPDATING", "UPDATED"}, ""},
-        {"same size, 2 s later, other bytes",
-         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'z'), kT0 + 2); },
-         {"NOP"}, ""},
-        {"same size, 2 s earlier, other bytes",
-         [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'y'), kT0 - 2); },
-         {"NOP"}, ""},
         {"same size, 1 s later, other bytes",
          [](const std::string& p, const std::string& b) { makeFile(p, std::string(b.size(), 'x'), kT0 + 1); },
          {"NOP"}, ""},
-    };
+    });
 
     BackedUpProfile profile(true);
     NoChangeTree tree;
