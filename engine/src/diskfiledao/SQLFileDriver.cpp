@@ -338,6 +338,15 @@ class SQLFileDriver::Writing {
     Reads& m_reads;
 };
 
+void SQLFileDriver::rememberFileId(const std::string& file, long long id) const
+{
+    // A cache in front of the look-ups by path: a walk of a large catalogue
+    // would otherwise keep every file's path for the driver's life.
+    if (m_fileIds.size() >= kFileIdsKept && m_fileIds.count(file) == 0)
+        m_fileIds.clear();
+    m_fileIds[file] = id;
+}
+
 void SQLFileDriver::reading() const
 {
     m_reads->reading(*m_db);
@@ -789,7 +798,7 @@ long long SQLFileDriver::getFileId(const path& file) const
         return known->second;
     const long long id = getItemIdIntoTable("file", makeLocalPath(file));
     if (id > 0)
-        m_fileIds[file.string()] = id;
+        rememberFileId(file.string(), id);
     return id;
 }
 
@@ -1014,7 +1023,7 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
         const int rc = cmd.step();
         if (rc != SQLITE_DONE)
             raise("file", rc);
-        m_fileIds[file.string()] = m_db->last_insert_rowid();
+        rememberFileId(file.string(), m_db->last_insert_rowid());
     });
 }
 
@@ -1253,8 +1262,12 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
                 entries.back().kind = fileRows ? ListedEntry::kFile : ListedEntry::kFolder;
                 // The row's id, which the walk asks next, known without its look-up.
                 const long long rowId = (*it).get<long long>(1);
-                if (rowId > 0)
-                    (fileRows ? m_fileIds : m_folderIds)[entries.back().path.string()] = rowId;
+                if (rowId > 0) {
+                    if (fileRows)
+                        rememberFileId(entries.back().path.string(), rowId);
+                    else
+                        m_folderIds[entries.back().path.string()] = rowId;
+                }
                 // The row's attributes, as getFileAttributes would read them
                 // next, where they are all there: a row without its digest,
                 // or with a time that does not read, is loaded on its own as

@@ -55,7 +55,9 @@
 //   it out), and listing it is drivers::DamagedStoreException "Catalogue:
 //   damaged folder rows, a folder does not reach the root".
 // - busy time-out 3000 ms; a rollback of the connection empties the id maps
-//   (before their next use).
+//   (before their next use). The map of file ids (filled by look-ups, new
+//   rows and listings) keeps at most kFileIdsKept paths: a walk of a large
+//   catalogue does not keep every file's path.
 //
 // Rows and contents of a batch: a file row made by createEmptyFileAbove
 // takes an id above both the largest file row id and the floor given (the
@@ -275,6 +277,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     bool moveFolderRows(const path& from, const path& to);
     bool taken(const path& from, const path& to) const;
     void checkPresent() const;
+    // The file-id map takes at most this many paths; a full map is emptied
+    // before it takes another (a look-up by path answers what it forgot).
+    static const std::size_t kFileIdsKept = 16384;
+    void rememberFileId(const std::string& file, long long id) const;
     // Before a read statement: the held reads' transaction begun. Requires m_mutex.
     void reading() const;
     // Around a write: the held reads' transaction ended first, none begun
