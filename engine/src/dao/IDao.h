@@ -94,6 +94,12 @@ public:
     // anything not cached are kept; a DAO without such a cache does
     // nothing. On the thread of the DAO's other operations.
     virtual void forgetFile(const std::string& id) { (void)id; }
+    // While the token lives, the store's reads may share what each would
+    // take on its own (a catalogue: one read transaction), for a walk or a
+    // restore that reads much. What the store writes meanwhile is kept at
+    // once as before. Empty where there is nothing to share. On the thread
+    // of the DAO's other operations.
+    virtual std::shared_ptr<void> holdReads() const { return nullptr; }
 
     // The item of that id, also when it is not cached yet: the folders
     // along the id are read from the top down (each once, as getChildren

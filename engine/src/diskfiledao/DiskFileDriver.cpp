@@ -214,6 +214,16 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
 // read stays, the rest stays 0 (a missing file gives a record of zeros).
 FileAttributes DiskFileDriver::getFileAttributes(const path& file) const
 {
+    FileAttributes attributes = getFileStatus(file);
+    try {
+        attributes.md5 = getFileMD5(file);
+    } catch (const std::exception&) {
+    }
+    return attributes;
+}
+
+FileAttributes DiskFileDriver::getFileStatus(const path& file) const
+{
     FileAttributes attributes;
     // The three times and a file's size in one status read: walks read
     // every file's attributes.
@@ -231,7 +241,6 @@ FileAttributes DiskFileDriver::getFileAttributes(const path& file) const
     try {
         if (!sized)
             attributes.size = fs::file_size(file);
-        attributes.md5 = getFileMD5(file);
     } catch (const std::exception&) {
     }
     return attributes;

@@ -112,6 +112,8 @@ public:
 
     // IFileDriver
     qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    // The same without the digest.
+    qx::drivers::FileAttributes getFileStatus(const path& file) const override;
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     std::string getFileMD5(const path& file) const override;

@@ -33,6 +33,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <functional>
 #include <iterator>
@@ -131,6 +132,25 @@ std::string textOf(const query::rows& row, int column)
 {
     // BLOB or TEXT alike: the bytes as stored.
     return blobOf(row, column);
+}
+
+// A file row's attributes from its columns dateModifUtc, fileSize, id,
+// dateCreationUtc, dateAccessUtc and md5, in that order from `first`.
+FileAttributes attributesOfRow(const query::rows& row, int first)
+{
+    FileAttributes attributes;
+    try {
+        attributes.lastWriteTime = secondsOf(textOf(row, first));
+        attributes.creationTime = secondsOf(textOf(row, first + 3));
+        attributes.lastAccessTime = secondsOf(textOf(row, first + 4));
+    } catch (const std::exception&) {
+        throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
+                                       std::wstring(), ErrorCodes::kIo);
+    }
+    attributes.size = static_cast<std::uint64_t>(row.get<long long>(first + 1));
+    attributes.catalogID = std::to_string(row.get<long long>(first + 2));
+    attributes.md5 = textOf(row, first + 5);
+    return attributes;
 }
 
 std::string utf8Of(const boost::filesystem::path& p)
@@ -245,6 +265,131 @@ void SQLFileDriver::Batch::rolledBack()
 
 namespace {
 
+// How long the held reads keep the catalogue's shared lock before they give
+// a writer of another connection its turn (its busy time-out is 3 s).
+const std::int64_t kReadsGiveWayMs = 200;
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void SQLFileDriver::Reads::reading(sqlite::database& db)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    // SQLite ended it itself (a statement failed hard).
+    if (open && db.autocommit())
+        open = false;
+    if (holders == 0 || writing > 0)
+        return;
+    if (open) {
+        if (nowMs() - since < kReadsGiveWayMs)
+            return;
+        if (db.execute("RELEASE qxReads") != SQLITE_OK && !db.autocommit())
+            return;
+        open = false;
+    }
+    // A transaction of the run is open: its reads are in it.
+    if (!db.is_connected() || !db.autocommit())
+        return;
+    if (db.execute("SAVEPOINT qxReads") == SQLITE_OK) {
+        open = true;
+        since = nowMs();
+    }
+}
+
+void SQLFileDriver::Reads::end(sqlite::database& db)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!open)
+        return;
+    const int rc = db.execute("RELEASE qxReads");
+    if (rc == SQLITE_OK || db.autocommit()) {
+        open = false;
+        return;
+    }
+    qx::dbg::Log log("SQLFileDriver::Reads::end");
+    log << "the held reads did not end: code " << rc;
+}
+
+// Ends the held reads before a write of the driver and begins none until
+// it is done, so that the write commits on its own as it always did.
+class SQLFileDriver::Writing {
+  public:
+    explicit Writing(const SQLFileDriver& driver) : m_reads(*driver.m_reads)
+    {
+        m_reads.end(*driver.m_db);
+        std::lock_guard<std::mutex> lock(m_reads.mutex);
+        ++m_reads.writing;
+    }
+    ~Writing()
+    {
+        std::lock_guard<std::mutex> lock(m_reads.mutex);
+        --m_reads.writing;
+    }
+    Writing(const Writing&) = delete;
+    Writing& operator=(const Writing&) = delete;
+
+  private:
+    Reads& m_reads;
+};
+
+void SQLFileDriver::rememberFileId(const std::string& file, long long id) const
+{
+    // A cache in front of the look-ups by path: a walk of a large catalogue
+    // would otherwise keep every file's path for the driver's life.
+    if (m_fileIds.size() >= kFileIdsKept && m_fileIds.count(file) == 0)
+        m_fileIds.clear();
+    m_fileIds[file] = id;
+}
+
+void SQLFileDriver::reading() const
+{
+    m_reads->reading(*m_db);
+}
+
+namespace {
+
+// A holder of the reads: the last one to go ends them. It keeps what it
+// ends alive, since it may outlive the driver (whose destruction closes the
+// connection: then there is nothing left to end).
+struct ReadsToken {
+    ReadsToken(std::shared_ptr<SQLFileDriver::Reads> held, std::shared_ptr<sqlite::database> connection)
+        : reads(std::move(held)), db(std::move(connection))
+    {
+        std::lock_guard<std::mutex> lock(reads->mutex);
+        ++reads->holders;
+    }
+    ReadsToken(const ReadsToken&) = delete;
+    ReadsToken& operator=(const ReadsToken&) = delete;
+    ~ReadsToken()
+    {
+        bool last = false;
+        {
+            std::lock_guard<std::mutex> lock(reads->mutex);
+            last = --reads->holders == 0;
+        }
+        if (last)
+            reads->end(*db);
+    }
+
+    std::shared_ptr<SQLFileDriver::Reads> reads;
+    std::shared_ptr<sqlite::database> db;
+};
+
+} // namespace
+
+std::shared_ptr<void> SQLFileDriver::holdReads() const
+{
+    return std::make_shared<ReadsToken>(m_reads, m_db);
+}
+
+namespace {
+
 // The kinds of damage a catalogue file shows before SQLite reads a row.
 [[noreturn]] void damaged(const std::string& damage, const SQLFileDriver::path& file)
 {
@@ -277,7 +422,8 @@ bool malformed(int rc)
 SQLFileDriver::SQLFileDriver(const path& databasePath, const path& root, std::shared_ptr<qx::dao::ICypher> cypher,
                              std::shared_ptr<const qx::dao::ContentDigest> digest, Absent absent)
     : m_databasePath(databasePath), m_root(root), m_cypher(std::move(cypher)), m_digest(std::move(digest)),
-      m_own(false), m_rootId(-1), m_unreachableCount(0), m_batch(std::make_shared<Batch>()), m_staleIds(false)
+      m_own(false), m_rootId(-1), m_unreachableCount(0), m_batch(std::make_shared<Batch>()),
+      m_reads(std::make_shared<Reads>()), m_staleIds(false)
 {
     QX_LOG_FUNCTION(log);
     open(absent);
@@ -384,6 +530,7 @@ SQLFileDriver::~SQLFileDriver()
 {
     try {
         Lock lock(m_mutex);
+        m_reads->end(*m_db);
         m_lookups.clear();
         m_db->set_rollback_handler(sqlite::database::rollback_handler());
         m_db->disconnect();
@@ -606,6 +753,7 @@ long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path
         throw std::invalid_argument("Catalogue: unknown table");
     Lock lock(m_mutex);
     const std::string key = crypt(utf8Of(localPath));
+    reading();
     return guarded("lookup", [&] {
         query& q = lookupOf(table);
         ResetAfterUse reset{q};
@@ -650,7 +798,7 @@ long long SQLFileDriver::getFileId(const path& file) const
         return known->second;
     const long long id = getItemIdIntoTable("file", makeLocalPath(file));
     if (id > 0)
-        m_fileIds[file.string()] = id;
+        rememberFileId(file.string(), id);
     return id;
 }
 
@@ -708,12 +856,13 @@ void SQLFileDriver::postCopyAttributes(const FileAttributes&, const path& source
 
 std::shared_ptr<qx::drivers::ITransaction> SQLFileDriver::makeTransaction() const
 {
-    return std::make_shared<SQLTransaction>(m_db, m_batch);
+    return std::make_shared<SQLTransaction>(m_db, m_batch, m_reads);
 }
 
 FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
 {
     Lock lock(m_mutex);
+    reading();
     return guarded("attributes", [&] {
         // Asked for every file a restore or a walk loads: prepared once.
         query& q = prepared("SELECT dateModifUtc, fileSize, id, dateCreationUtc, dateAccessUtc, md5  FROM file "
@@ -723,20 +872,7 @@ FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
         query::iterator it = q.begin();
         if (it == q.end())
             throw std::invalid_argument("Path doesn't exist");
-        const query::rows row = *it;
-        FileAttributes attributes;
-        try {
-            attributes.lastWriteTime = secondsOf(textOf(row, 0));
-            attributes.creationTime = secondsOf(textOf(row, 3));
-            attributes.lastAccessTime = secondsOf(textOf(row, 4));
-        } catch (const std::exception&) {
-            throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
-                                           std::wstring(), ErrorCodes::kIo);
-        }
-        attributes.size = static_cast<std::uint64_t>(row.get<long long>(1));
-        attributes.catalogID = std::to_string(row.get<long long>(2));
-        attributes.md5 = textOf(row, 5);
-        return attributes;
+        return attributesOfRow(*it, 0);
     });
 }
 
@@ -752,6 +888,7 @@ FileAttributes SQLFileDriver::getFileAttributes(const path& file) const
 FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttributes& given)
 {
     Lock lock(m_mutex);
+    const Writing writing(*this);
     const long long id = getFileId(file);
     if (id <= 0)
         throw std::invalid_argument("Path doesn't exist");
@@ -759,15 +896,19 @@ FileAttributes SQLFileDriver::setFileAttributes(const path& file, const FileAttr
     const std::string creation = isoOf(given.creationTime);
     const std::string access = isoOf(given.lastAccessTime);
     guarded("attributes", [&] {
-        command cmd(*m_db, "UPDATE file SET dateModifUtc=:modif, fileSize=:size, dateCreationUtc=:dateCreation, "
-                           "dateAccessUtc=:dateAccess, md5=:md5 WHERE id=:fileId;");
+        // Written for every file an add or a backup stores: prepared once.
+        query& cmd = prepared("UPDATE file SET dateModifUtc=:modif, fileSize=:size, dateCreationUtc=:dateCreation, "
+                              "dateAccessUtc=:dateAccess, md5=:md5 WHERE id=:fileId;");
+        ResetAfterUse reset{cmd};
         bindText(cmd, ":modif", modif);
         bindInt(cmd, ":size", static_cast<long long>(given.size));
         bindText(cmd, ":dateCreation", creation);
         bindText(cmd, ":dateAccess", access);
         bindText(cmd, ":md5", given.md5);
         bindInt(cmd, ":fileId", id);
-        run(cmd, "attributes");
+        const int rc = cmd.step();
+        if (rc != SQLITE_DONE)
+            raise("attributes", rc);
     });
     return given;
 }
@@ -780,11 +921,15 @@ void SQLFileDriver::clearMd5(long long id)
 void SQLFileDriver::setMd5(long long id, const std::string& md5)
 {
     Lock lock(m_mutex);
+    const Writing writing(*this);
     guarded("md5", [&] {
-        command cmd(*m_db, "UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        query& cmd = prepared("UPDATE file SET md5=:md5 WHERE id=:fileId;");
+        ResetAfterUse reset{cmd};
         bindText(cmd, ":md5", md5);
         bindInt(cmd, ":fileId", id);
-        run(cmd, "md5");
+        const int rc = cmd.step();
+        if (rc != SQLITE_DONE)
+            raise("md5", rc);
     });
 }
 
@@ -824,6 +969,7 @@ void SQLFileDriver::createFolder(const path& folder)
                 throw std::invalid_argument("Parent path doesn't exist");
         }
     }
+    const Writing writing(*this);
     insertFolder(folder);
 }
 
@@ -835,6 +981,7 @@ void SQLFileDriver::createEmptyFile(const path& file)
 void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
 {
     Lock lock(m_mutex);
+    const Writing writing(*this);
     // One row per path: what has a row is never reset behind its content.
     if (find(file))
         throw qx::tools::FileException("Catalogue: the path has a row already", std::wstring(), std::wstring(),
@@ -876,7 +1023,7 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
         const int rc = cmd.step();
         if (rc != SQLITE_DONE)
             raise("file", rc);
-        m_fileIds[file.string()] = m_db->last_insert_rowid();
+        rememberFileId(file.string(), m_db->last_insert_rowid());
     });
 }
 
@@ -905,6 +1052,7 @@ bool SQLFileDriver::removeFile(const path& file)
 {
     QX_LOG_FUNCTION(log);
     Lock lock(m_mutex);
+    const Writing writing(*this);
     try {
         const long long id = getFileId(file);
         if (id <= 0)
@@ -945,6 +1093,7 @@ bool SQLFileDriver::removeFolder(const path& folder)
 {
     QX_LOG_FUNCTION(log);
     Lock lock(m_mutex);
+    const Writing writing(*this);
     try {
         if (getFolderId(folder) <= 0)
             return false;
@@ -971,6 +1120,7 @@ bool SQLFileDriver::moveFile(const path& from, const path& to)
 {
     QX_LOG_FUNCTION(log);
     Lock lock(m_mutex);
+    const Writing writing(*this);
     const long long id = getFileId(from);
     if (id <= 0)
         throw std::invalid_argument("Source file doesn't exist");
@@ -1031,6 +1181,7 @@ bool SQLFileDriver::moveFolder(const path& from, const path& to)
 {
     QX_LOG_FUNCTION(log);
     Lock lock(m_mutex);
+    const Writing writing(*this);
     if (getFolderId(from) <= 0)
         throw std::invalid_argument("Source folder doesn't exist");
     if (getFolderId(parentOf(to)) <= 0)
@@ -1082,11 +1233,14 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
     const std::string local = withoutTrailingSlash(makeLocalPath(folder).string());
     std::list<ListedEntry> entries;
     std::size_t files = 0;
+    reading();
     guarded("list", [&] {
         const struct {
             const char* sql;
             bool files;
-        } tables[] = {{"SELECT uri, id FROM file WHERE parentFolderId =:id;", true},
+        } tables[] = {{"SELECT uri, id, dateModifUtc, fileSize, id, dateCreationUtc, dateAccessUtc, md5 FROM file "
+                       "WHERE parentFolderId =:id;",
+                       true},
                       {"SELECT uri, id FROM folder WHERE parentId =:id;", false}};
         for (const auto& table : tables) {
             const bool fileRows = table.files;
@@ -1108,8 +1262,26 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
                 entries.back().kind = fileRows ? ListedEntry::kFile : ListedEntry::kFolder;
                 // The row's id, which the walk asks next, known without its look-up.
                 const long long rowId = (*it).get<long long>(1);
-                if (rowId > 0)
-                    (fileRows ? m_fileIds : m_folderIds)[entries.back().path.string()] = rowId;
+                if (rowId > 0) {
+                    if (fileRows)
+                        rememberFileId(entries.back().path.string(), rowId);
+                    else
+                        m_folderIds[entries.back().path.string()] = rowId;
+                }
+                // The row's attributes, as getFileAttributes would read them
+                // next, where they are all there: a row without its digest,
+                // or with a time that does not read, is loaded on its own as
+                // before (a reader may complete it, and the error is met there).
+                if (fileRows) {
+                    try {
+                        FileAttributes attributes = attributesOfRow(*it, 2);
+                        if (!attributes.md5.empty()) {
+                            entries.back().attributes = std::move(attributes);
+                            entries.back().hasAttributes = true;
+                        }
+                    } catch (const qx::tools::FileException&) {
+                    }
+                }
                 if (fileRows)
                     ++files;
             }
@@ -1180,6 +1352,7 @@ bool SQLFileDriver::isEmpty(const path& file) const
     if (id <= 0)
         return true;
     checkPresent();
+    reading();
     return guarded("count", [&] {
         for (const char* sql : {"SELECT Count(*) AS NbFiles FROM file WHERE parentFolderId = :id;",
                                 "SELECT Count(*) AS NbFolders FROM folder WHERE parentId =:id;"}) {

@@ -55,7 +55,9 @@
 //   it out), and listing it is drivers::DamagedStoreException "Catalogue:
 //   damaged folder rows, a folder does not reach the root".
 // - busy time-out 3000 ms; a rollback of the connection empties the id maps
-//   (before their next use).
+//   (before their next use). The map of file ids (filled by look-ups, new
+//   rows and listings) keeps at most kFileIdsKept paths: a walk of a large
+//   catalogue does not keep every file's path.
 //
 // Rows and contents of a batch: a file row made by createEmptyFileAbove
 // takes an id above both the largest file row id and the floor given (the
@@ -93,6 +95,19 @@
 //
 // Traces hold no name, path or stored BLOB, only ids and codes.
 //
+// Reads held together (holdReads): while a token lives, the driver's reads
+// share one read transaction on its connection (a savepoint begun outside
+// any transaction, so the catalogue's file is locked, checked for a hot
+// journal and its first page read once, not once per statement). It ends
+// (released, never rolled back) when the last token goes, before every
+// write of the driver (each write then commits on its own as before, so
+// what a reader writes, a digest keyed in place, reaches the file at once),
+// before a transaction of the run begins (SQLTransaction), and every 200 ms
+// at the next read, so that a writer on another connection waiting within
+// its busy time-out gets its turn; the next read begins it again. Inside a
+// transaction of the run nothing is begun (its reads are in it already).
+// Format, journal mode and the files beside the catalogue are unchanged.
+//
 // Threads: one mutex around the connection and the id maps, so the
 // transaction manager's thread and the DAO's thread may meet here; callers
 // still serialise their work (the DAO's lock). Transactions (SQLTransaction)
@@ -102,6 +117,7 @@
 #include "filedao/AbstractFileDriver.h"
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <map>
@@ -153,7 +169,9 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     std::list<path> listDirectory(const path& folder) const override;
     // listDirectory's entries, each with the kind of the row it was listed
     // from (a path that has a row of each kind, and a detached folder, of
-    // unknown kind), so that a walk asks no look-up per entry.
+    // unknown kind), so that a walk asks no look-up per entry; a file row's
+    // attributes with it (getFileAttributes' record) where the row holds a
+    // digest and times that read.
     std::list<qx::drivers::ListedEntry> listEntries(const path& folder) const override;
     bool isEmpty(const path& file) const override;
     bool isPathEquivalent(const path& first, const path& second) const override;
@@ -169,6 +187,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
     std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
+
+    // Holds the reads together while the token lives (see above). On the
+    // thread of the driver's other operations; tokens may overlap.
+    std::shared_ptr<void> holdReads() const;
 
     // The stored form of a name or path, and back.
     virtual std::string crypt(const std::string& text) const;
@@ -215,6 +237,23 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
         void rolledBack();
     };
 
+    // The read transaction of holdReads, shared with the transactions
+    // (which end it before they begin). Its own mutex, taken inside the
+    // driver's.
+    struct Reads {
+        std::mutex mutex;
+        int holders = 0;
+        bool open = false;
+        // The driver is writing: nothing is begun meanwhile.
+        int writing = 0;
+        std::int64_t since = 0;
+
+        // Begins it where asked and none is open; renews one held too long.
+        void reading(sqlite::database& db);
+        // Ends the one open (a failure is traced; it is tried again later).
+        void end(sqlite::database& db);
+    };
+
     const path& getDatabasePath() const { return m_databasePath; }
     const path& getRoot() const { return m_root; }
     std::shared_ptr<sqlite::database> getConnection() const { return m_db; }
@@ -238,6 +277,15 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     bool moveFolderRows(const path& from, const path& to);
     bool taken(const path& from, const path& to) const;
     void checkPresent() const;
+    // The file-id map takes at most this many paths; a full map is emptied
+    // before it takes another (a look-up by path answers what it forgot).
+    static const std::size_t kFileIdsKept = 16384;
+    void rememberFileId(const std::string& file, long long id) const;
+    // Before a read statement: the held reads' transaction begun. Requires m_mutex.
+    void reading() const;
+    // Around a write: the held reads' transaction ended first, none begun
+    // until the write is done. Requires m_mutex.
+    class Writing;
     // The prepared lookup of a table by uri, kept for the driver's life
     // (reset after every use, so it holds no lock between uses).
     sqlite::query& lookupOf(const std::string& table) const;
@@ -256,6 +304,7 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     std::set<long long> m_unreachableIds;
     std::map<std::string, std::list<path>> m_unreachableBelow;
     std::shared_ptr<Batch> m_batch;
+    std::shared_ptr<Reads> m_reads;
     mutable std::recursive_mutex m_mutex;
     // Set by SQLite's rollback hook, which must not wait for m_mutex (the
     // hook runs inside SQLite, perhaps on the transaction manager's thread,

@@ -28,8 +28,9 @@ namespace {
 } // namespace
 
 SQLTransaction::SQLTransaction(std::shared_ptr<sqlite::database> connection,
-                               std::shared_ptr<SQLFileDriver::Batch> batch)
-    : m_db(std::move(connection)), m_batch(std::move(batch))
+                               std::shared_ptr<SQLFileDriver::Batch> batch,
+                               std::shared_ptr<SQLFileDriver::Reads> reads)
+    : m_db(std::move(connection)), m_batch(std::move(batch)), m_reads(std::move(reads))
 {
 }
 
@@ -52,6 +53,8 @@ void SQLTransaction::begin()
 {
     if (m_transaction)
         return;
+    if (m_reads)
+        m_reads->end(*m_db);
     try {
         m_transaction.reset(new sqlite::transaction(*m_db, false, true));
     } catch (const sqlite::database_error& e) {

@@ -3,7 +3,9 @@
 // committed and rolled back by the transaction manager around each batch of
 // a backup run.
 //
-// - begin(): when none is open, "BEGIN IMMEDIATE" (the catalogue's write
+// - begin(): when none is open, the driver's held reads are ended first
+//   (SQLFileDriver::holdReads: their read transaction shares the
+//   connection), then "BEGIN IMMEDIATE" (the catalogue's write
 //   lock is taken at once, so a batch never learns half-way that another
 //   connection holds it); SQLITE_BUSY is tried again within the bound of
 //   sqlite::transaction, then FileException (code 5) is thrown and nothing
@@ -39,7 +41,8 @@ class transaction;
 class SQLTransaction : public qx::drivers::ITransaction {
   public:
     explicit SQLTransaction(std::shared_ptr<sqlite::database> connection,
-                            std::shared_ptr<SQLFileDriver::Batch> batch = nullptr);
+                            std::shared_ptr<SQLFileDriver::Batch> batch = nullptr,
+                            std::shared_ptr<SQLFileDriver::Reads> reads = nullptr);
     ~SQLTransaction() override;
 
     void begin() override;
@@ -50,6 +53,7 @@ class SQLTransaction : public qx::drivers::ITransaction {
     std::shared_ptr<sqlite::database> m_db;
     std::unique_ptr<sqlite::transaction> m_transaction;
     std::shared_ptr<SQLFileDriver::Batch> m_batch;
+    std::shared_ptr<SQLFileDriver::Reads> m_reads;
 };
 
 } // namespace diskfiledao

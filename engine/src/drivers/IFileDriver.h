@@ -76,6 +76,10 @@ public:
     ~IFileDriver() override = default;
 
     virtual FileAttributes getFileAttributes(const path& file) const = 0;
+    // getFileAttributes less the content's digest, where the driver would
+    // read the content for it (a computer's driver that digests its files):
+    // for a copy that digests what it conveys anyway.
+    virtual FileAttributes getFileStatus(const path& file) const { return getFileAttributes(file); }
     virtual FileAttributes setFileAttributes(const path& file, const FileAttributes& attributes) = 0;
     virtual std::string getFileMD5(const path& file) const = 0;
     // The drives of the computer the store is seen from.

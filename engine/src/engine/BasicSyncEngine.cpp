@@ -19,6 +19,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <cerrno>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -229,6 +230,12 @@ void BasicSyncEngine::doPreSync()
     const std::weak_ptr<BasicSyncEngine> self = weak_from_this();
     // Each entry is decided as the walks reach it, so nothing is kept of
     // what needs no action but a few bytes for its report.
+    // The stores' reads of the walk are shared (a catalogue's: one read
+    // transaction), ended before the first of the run's actions.
+    std::vector<std::shared_ptr<void>> heldReads;
+    for (const std::shared_ptr<qx::dao::IDao>& dao : {daos.host, daos.snapshot, daos.device})
+        if (dao)
+            heldReads.push_back(dao->holdReads());
     MergeWalk walk(daos, m_readMirrorAhead);
     // A compact run keeps nothing of a pair of the same age: such pairs need
     // no items at all when the listings show them so.

@@ -2,6 +2,7 @@
 #include "engine/MergeWalk.h"
 
 #include "filedao/AbstractFileDao.h"
+#include "filedao/AbstractFileDaoDecorator.h"
 #include "filedao/AbstractFileDaoIterator.h"
 #include "filedao/BadFolder.h"
 #include "filedao/Folder.h"
@@ -116,6 +117,82 @@ class MergeWalk::Reader {
     std::thread m_thread; // last: started once the rest is made
 };
 
+// Runs one listing at a time on a thread of its own, for the caller that
+// waits for it before it goes on.
+class MergeWalk::Lister {
+  public:
+    Lister() : m_thread([this] { serve(); }) {}
+    ~Lister()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    Lister(const Lister&) = delete;
+    Lister& operator=(const Lister&) = delete;
+
+    void start(std::function<bool()> job)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_job = std::move(job);
+            m_done = false;
+        }
+        m_changed.notify_all();
+    }
+
+    // The job's answer, or its error.
+    bool wait()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_done; });
+        if (m_error) {
+            std::exception_ptr error;
+            std::swap(error, m_error);
+            std::rethrow_exception(error);
+        }
+        return m_answer;
+    }
+
+  private:
+    void serve()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_job || m_stopped; });
+            if (m_stopped)
+                return;
+            const std::function<bool()> job = std::move(m_job);
+            m_job = nullptr;
+            lock.unlock();
+            bool answer = false;
+            std::exception_ptr error;
+            try {
+                answer = job();
+            } catch (...) {
+                error = std::current_exception();
+            }
+            lock.lock();
+            m_answer = answer;
+            m_error = error;
+            m_done = true;
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::function<bool()> m_job;
+    bool m_done = true;
+    bool m_answer = false;
+    std::exception_ptr m_error;
+    bool m_stopped = false;
+    std::thread m_thread; // last: started once the rest is made
+};
+
 MergeWalk::MergeWalk(const DaoTriple& daos, bool readMirrorAhead) : m_readMirrorAhead(readMirrorAhead)
 {
     m_snapshot.dao = daos.snapshot;
@@ -125,12 +202,27 @@ MergeWalk::MergeWalk(const DaoTriple& daos, bool readMirrorAhead) : m_readMirror
 
 MergeWalk::~MergeWalk() = default;
 
+namespace {
+
+// The file DAO that lists a store's folders: the store itself, or the one a
+// decorator (the catalogue's, an enciphered mirror's) walks and reads for it.
+const qx::filedao::AbstractFileDao* filesOf(const std::shared_ptr<qx::dao::IDao>& dao)
+{
+    if (const auto* files = dynamic_cast<const qx::filedao::AbstractFileDao*>(dao.get()))
+        return files;
+    if (const auto* decorator = dynamic_cast<const qx::filedao::AbstractFileDaoDecorator*>(dao.get()))
+        return filesOf(decorator->getFileDao());
+    return nullptr;
+}
+
+} // namespace
+
 void MergeWalk::start()
 {
     m_started = true;
     if (m_compareListings && !m_readMirrorAhead) {
-        m_hostFiles = dynamic_cast<const qx::filedao::AbstractFileDao*>(m_host.dao.get());
-        m_snapshotFiles = dynamic_cast<const qx::filedao::AbstractFileDao*>(m_snapshot.dao.get());
+        m_hostFiles = filesOf(m_host.dao);
+        m_snapshotFiles = filesOf(m_snapshot.dao);
     }
     for (Side* side : {&m_snapshot, &m_device, &m_host}) {
         if (!side->dao)
@@ -296,6 +388,10 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair
         ++m_snapshotItems;
         ++m_progressCalls;
         progress();
+        if (listsApart()) {
+            nextByListingsApart(triple, progress, folders);
+            return true;
+        }
         bool listed = m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror, folders.mirrorOrder);
         if (!listed) {
             ++*m_snapshot.it;
@@ -335,6 +431,53 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair
     m_devicePass.step(inSnapshot, inDevice, m_position);
     m_hostPass.step(inSnapshot || inDevice, inHost, m_position);
     return true;
+}
+
+bool MergeWalk::listsApart()
+{
+    if (!m_listsApartKnown) {
+        m_listsApartKnown = true;
+        m_listsApart = std::thread::hardware_concurrency() > 1;
+    }
+    if (m_listsApart && !m_lister)
+        m_lister.reset(new Lister());
+    return m_listsApart;
+}
+
+void MergeWalk::nextByListingsApart(ItemTriple& triple, const Progress& progress, ListedFolders& folders)
+{
+    m_lister->start([this, &folders] {
+        return m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror, folders.mirrorOrder);
+    });
+    // The listing uses the folders: it is over before they go, whatever leaves here.
+    struct Waiting {
+        Lister& lister;
+        bool waited = false;
+        ~Waiting()
+        {
+            if (waited)
+                return;
+            try {
+                lister.wait();
+            } catch (...) {
+            }
+        }
+    } waiting{*m_lister};
+    triple.host = m_host.current;
+    ++m_progressCalls;
+    progress();
+    const bool computerListed = m_hostFiles->listChildren(folders.hostFolder, folders.computer, folders.computerOrder);
+    waiting.waited = true;
+    if (m_lister->wait() && computerListed) {
+        stepPastByListings(folders);
+    } else {
+        ++*m_snapshot.it;
+        standOnNext(m_snapshot);
+        ++*m_host.it;
+        standOnNext(m_host);
+    }
+    m_devicePass.step(true, false, m_position);
+    m_hostPass.step(true, true, m_position);
 }
 
 std::uint32_t MergeWalk::threePassCalls() const

@@ -36,7 +36,13 @@
 // would make them and walked as usual (a pair the digests would decide
 // included). The progress calls, and the counts of threePassCalls, are
 // those of the items the pair would have been. A folder that cannot be
-// compared so (cached children, a failed listing) is read as usual.
+// compared so (cached children, a failed listing) is read as usual. Where
+// the machine has a second processor, the mirror's folder is listed on a
+// thread of the walk's own while the caller's thread lists the computer's
+// (the two DAOs each under their own lock; the mirror's store, a catalogue
+// too, is used by that thread alone meanwhile); what is handed out, its
+// order and the progress calls are the same, and a progress that throws
+// leaves next() once that listing is over.
 //
 // A DAO must walk in increasing location order, each location once. Used
 // by one thread (the run's worker).
@@ -93,6 +99,7 @@ class MergeWalk {
 
   private:
     class Reader;
+    class Lister;
 
     // One DAO's walk and the item it stands on (empty at its end); walked
     // here, or by a Reader.
@@ -138,9 +145,18 @@ class MergeWalk {
     // Steps both walks past the folder over the items of what its listings
     // do not show unchanged, and queues the pairs found unchanged.
     void stepPastByListings(ListedFolders& folders);
+    // The rest of next() for a folder compared by listings, the mirror's
+    // listed by the Lister.
+    void nextByListingsApart(ItemTriple& triple, const Progress& progress, ListedFolders& folders);
     void standOnNext(Side& side);
 
+    // Whether two listings run at once (see above).
+    bool listsApart();
+
     bool m_compareListings = false;
+    std::unique_ptr<Lister> m_lister;
+    bool m_listsApart = false;
+    bool m_listsApartKnown = false;
     const qx::filedao::AbstractFileDao* m_hostFiles = nullptr;
     const qx::filedao::AbstractFileDao* m_snapshotFiles = nullptr;
     // The pairs found unchanged, a queue per folder compared, the deepest last.

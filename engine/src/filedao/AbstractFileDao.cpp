@@ -137,6 +137,12 @@ void AbstractFileDao::forgetFile(const std::string& id)
                             [](const lazy_item& item) { return dynamic_cast<const File*>(item.get()) != nullptr; });
 }
 
+std::shared_ptr<void> AbstractFileDao::holdReads() const
+{
+    const std::shared_ptr<IFileOperator> fileOperator = getFileOperator();
+    return fileOperator ? fileOperator->holdReads() : nullptr;
+}
+
 AbstractFileDao::path AbstractFileDao::getRealUri(item target) const
 {
     return getFileOperator()->getRealUri(path(target->getUri()));

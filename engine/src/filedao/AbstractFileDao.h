@@ -177,6 +177,8 @@ class AbstractFileDao : public IFileDao {
     // Drops a cached File (revisions and virtual files included) and leaves
     // its folder to be read again; anything else stays.
     void forgetFile(const std::string& id) override;
+    // The file operator's.
+    std::shared_ptr<void> holdReads() const override;
 
     // --- IFileDao -----------------------------------------------------------
     void setNonTargetablePaths(const std::list<path>& paths) override;

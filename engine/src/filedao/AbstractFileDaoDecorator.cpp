@@ -147,6 +147,16 @@ void AbstractFileDaoDecorator::clearStop()
     m_decorated->clearStop();
 }
 
+void AbstractFileDaoDecorator::forgetFile(const std::string& id)
+{
+    m_decorated->forgetFile(id);
+}
+
+std::shared_ptr<void> AbstractFileDaoDecorator::holdReads() const
+{
+    return m_decorated->holdReads();
+}
+
 void AbstractFileDaoDecorator::setNonTargetablePaths(const std::list<path>& paths)
 {
     m_decorated->setNonTargetablePaths(paths);

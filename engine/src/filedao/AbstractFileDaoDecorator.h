@@ -52,6 +52,8 @@ public:
     bool isInterrupted() const override;
     void stop() override;
     void clearStop() override;
+    void forgetFile(const std::string& id) override;
+    std::shared_ptr<void> holdReads() const override;
 
     // IFileDao
     void setNonTargetablePaths(const std::list<path>& paths) override;

@@ -357,7 +357,7 @@ FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr
     TemporaryCopy temporary;
     const path real = sourceOperator->getRealUri(source);
     const SourceStamp before = stampOf(real);
-    const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+    const FileAttributes attributes = sourceOperator->getFileStatus(source);
     qx::tools::FileSystemTools::copy_file(qx::tools::widen(real.string()),
                                           qx::tools::widen(temporary.path().string()));
     // The temporary is what gets stored: the row speaks for it only when
@@ -380,16 +380,21 @@ void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const
     }
 }
 
-std::string CatalogFileOperator::storedMd5(const path& written, const std::string& known) const
+std::string CatalogFileOperator::storedMd5(const path& written, const std::function<std::string()>& known) const
 {
     const std::string md5 = m_content->writtenMd5(written);
-    return qx::dao::ContentDigest::keptForm(contentDigest().get(), md5.empty() ? known : md5);
+    return qx::dao::ContentDigest::keptForm(contentDigest().get(), md5.empty() ? known() : md5);
 }
 
 std::shared_ptr<const qx::dao::ContentDigest> CatalogFileOperator::contentDigest() const
 {
     const auto catalogue = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue);
     return catalogue ? catalogue->getContentDigest() : nullptr;
+}
+
+std::shared_ptr<void> CatalogFileOperator::holdReads() const
+{
+    return m_sql ? m_sql->holdReads() : nullptr;
 }
 
 void CatalogFileOperator::writeRowFromSource(const path& destination, const FileAttributes& source,
@@ -415,11 +420,15 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
         try {
             const path real = sourceOperator->getRealUri(source);
             const SourceStamp before = stampOf(real);
-            const FileAttributes attributes = sourceOperator->getFileAttributes(source);
+            // The copy digests what it writes: the source is read for its
+            // digest only where the copy gave none.
+            const FileAttributes attributes = sourceOperator->getFileStatus(source);
             conveyor->convey(real, stored);
             checkUnchangedSince(before, real, stored);
             keepSourceMode(attributes, real, stored);
-            writeRowFromSource(destination, attributes, stored, storedMd5(stored, attributes.md5));
+            writeRowFromSource(destination, attributes, stored, storedMd5(stored, [&] {
+                                   return sourceOperator->getFileAttributes(source).md5;
+                               }));
         } catch (const std::exception& e) {
             if (isNotRetried(e))
                 throw;
@@ -431,7 +440,7 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
                 throw FileException("The content's number was taken meanwhile", std::wstring(), std::wstring(),
                                     ErrorCodes::kExists);
             const FileAttributes attributes = conveyThroughTemporary(conveyor, sourceOperator, source, stored);
-            writeRowFromSource(destination, attributes, stored, storedMd5(stored, std::string()));
+            writeRowFromSource(destination, attributes, stored, storedMd5(stored, [] { return std::string(); }));
         }
     } catch (...) {
         removeQuietly(stored);
@@ -469,7 +478,9 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
         FileAttributes attributes;
         try {
             const SourceStamp before = stampOf(real);
-            attributes = sourceOperator->getFileAttributes(source);
+            // The row keeps the digest of what was written, never the
+            // source's: its status alone is read.
+            attributes = sourceOperator->getFileStatus(source);
             conveyor->convey(real, partial);
             checkUnchangedSince(before, real, partial);
         } catch (const std::exception& e) {
@@ -480,7 +491,7 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
             attributes = conveyThroughTemporary(conveyor, sourceOperator, source, partial);
         }
         keepSourceMode(attributes, real, partial);
-        const std::string md5 = storedMd5(partial, std::string());
+        const std::string md5 = storedMd5(partial, [] { return std::string(); });
         if (!m_physical->moveFile(partial, stored))
             throw FileException("The new content could not replace the old one", std::wstring(), std::wstring(),
                                 ErrorCodes::kIo);

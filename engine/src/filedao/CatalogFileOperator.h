@@ -69,6 +69,8 @@
 
 #include "filedao/IFileOperator.h"
 
+#include <functional>
+
 namespace qx {
 namespace drivers {
 class IFileDriver;
@@ -116,6 +118,7 @@ class CatalogFileOperator : public IFileOperator {
     std::list<qx::tools::FileSystemTools::LogicalDrive> getLogicalDrives() const override;
     // The catalogue's.
     std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const override;
+    std::shared_ptr<void> holdReads() const override;
 
     virtual path getPhysicalPathFromCatalogID(unsigned int id) const;
     virtual path getPhysicalPathFromLogicalPath(const path& file) const;
@@ -156,7 +159,9 @@ class CatalogFileOperator : public IFileOperator {
     void keepSourceMode(const qx::drivers::FileAttributes& attributes, const path& source, const path& stored);
     // The digest, in the catalogue's form, of the plain content just written
     // to `written`, else of the content whose MD5 is `known`.
-    std::string storedMd5(const path& written, const std::string& known) const;
+    // The digest of what was written in the catalogue's form; `known` when
+    // the writing gave none (asked only then).
+    std::string storedMd5(const path& written, const std::function<std::string()>& known) const;
     void removeQuietly(const path& stored);
     bool removeTree(const path& folder);
 

@@ -58,6 +58,11 @@ FileAttributes FileOperator::getFileAttributes(const path& file) const
     return m_driver->getFileAttributes(file);
 }
 
+FileAttributes FileOperator::getFileStatus(const path& file) const
+{
+    return m_driver->getFileStatus(file);
+}
+
 FileAttributes FileOperator::setFileAttributes(const path& file, const FileAttributes& attributes)
 {
     return m_driver->setFileAttributes(file, attributes);

@@ -56,6 +56,7 @@ public:
     const std::shared_ptr<qx::drivers::IFileDriver>& getFileDriver() const { return m_driver; }
 
     qx::drivers::FileAttributes getFileAttributes(const path& file) const override;
+    qx::drivers::FileAttributes getFileStatus(const path& file) const override;
     qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                   const qx::drivers::FileAttributes& attributes) override;
     void createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const path& source,

@@ -42,6 +42,9 @@ public:
     ~IFileOperator() override = default;
 
     virtual qx::drivers::FileAttributes getFileAttributes(const path& file) const = 0;
+    // The driver's getFileStatus: the attributes less a digest the store
+    // would read the content for.
+    virtual qx::drivers::FileAttributes getFileStatus(const path& file) const { return getFileAttributes(file); }
     // Answers what was applied.
     virtual qx::drivers::FileAttributes setFileAttributes(const path& file,
                                                           const qx::drivers::FileAttributes& attributes) = 0;
@@ -81,6 +84,8 @@ public:
     // MD5 attribute): null for the plain MD5, which every store but an
     // enciphered catalogue keeps.
     virtual std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const { return nullptr; }
+    // IDao::holdReads for the store behind the operator.
+    virtual std::shared_ptr<void> holdReads() const { return nullptr; }
 };
 
 } // namespace filedao

@@ -94,6 +94,13 @@ TEST(DiskFileDriver, AttributesOfFilesAndOfWhatIsMissing)
     EXPECT_EQ("5d41402abc4b2a76b9719d911017c592", a.md5);
     EXPECT_EQ("", plain.getFileAttributes(t / "f").md5);
     EXPECT_EQ("", plain.getFileMD5(t / "f"));
+    // The status alone: the same times and size, the content not read.
+    const auto status = withMd5.getFileStatus(t / "f");
+    EXPECT_EQ(a.lastWriteTime, status.lastWriteTime);
+    EXPECT_EQ(a.lastAccessTime, status.lastAccessTime);
+    EXPECT_EQ(a.creationTime, status.creationTime);
+    EXPECT_EQ(a.size, status.size);
+    EXPECT_EQ("", status.md5);
 
     const auto missing = withMd5.getFileAttributes(t / "nothing");
     EXPECT_EQ(0, missing.lastWriteTime);

@@ -8,6 +8,7 @@
 #include "diskfiledao/sqlite/query.h"
 #include "drivers/ITransaction.h"
 #include "support/Sandbox.h"
+#include "support/SqliteCalls.h"
 #include "support/TestDrivers.h"
 #include "tools/DamageException.h"
 #include "tools/FileException.h"
@@ -19,6 +20,7 @@
 #include <ctime>
 #include <list>
 #include <memory>
+#include <sqlite3.h>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -325,6 +327,65 @@ TEST(SQLFileDriver, ACommitWaitsForAnotherConnectionsLock)
     EXPECT_EQ("ok", message([&] { transaction->rollback(); }));
     EXPECT_FALSE(c.driver->find(c.at("B")));
     EXPECT_EQ(2, count(c.file, "SELECT count(*) FROM folder;"));
+}
+
+// Reads held together lock the catalogue once, not once per statement; a
+// write among them, a transaction of the run and the end of the hold each
+// leave the catalogue as an unheld reader would: written and unlocked.
+TEST(SQLFileDriver, HeldReadsLockOnceAndWritesAmongThemReachTheFile)
+{
+    SqliteCalls calls;
+    Catalogue c;
+    const int kFiles = 40;
+    for (int i = 0; i < kFiles; ++i)
+        c.driver->createEmptyFile(c.at("d/f" + std::to_string(i)));
+    const auto readAll = [&] {
+        for (const auto& entry : c.driver->listEntries(c.at("d")))
+            c.driver->getFileAttributes(entry.path);
+    };
+    calls.reset();
+    readAll();
+    const int unheld = calls.sharedLocks();
+    EXPECT_GT(unheld, kFiles);
+
+    database other(c.file.c_str());
+    const auto otherWrites = [&] { return other.execute("UPDATE folder SET name = name WHERE id = 1;"); };
+    std::shared_ptr<void> held = c.driver->holdReads();
+    calls.reset();
+    readAll();
+    EXPECT_EQ(1, calls.sharedLocks());
+    EXPECT_LT(calls.existenceChecks(), 4);
+    // The shared lock is kept: another connection cannot commit meanwhile.
+    EXPECT_EQ(SQLITE_BUSY, otherWrites());
+
+    // A digest written by a reader is in the file at once.
+    const long long id = c.driver->getFileId(c.at("d/f7"));
+    c.driver->setMd5(id, "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM file WHERE md5 = '0123456789abcdef0123456789abcdef';"));
+    readAll();
+
+    // The run's transaction begins amid held reads and commits as always.
+    auto transaction = c.driver->makeTransaction();
+    EXPECT_EQ("ok", message([&] { transaction->begin(); }));
+    c.driver->createEmptyFile(c.at("d/new"));
+    EXPECT_EQ("ok", message([&] { transaction->commit(); }));
+    EXPECT_EQ(kFiles + 1, count(c.file, "SELECT count(*) FROM file;"));
+    readAll();
+
+    // The last holder's end unlocks the catalogue.
+    std::shared_ptr<void> second = c.driver->holdReads();
+    held.reset();
+    EXPECT_EQ(SQLITE_BUSY, otherWrites());
+    second.reset();
+    EXPECT_EQ(SQLITE_OK, otherWrites());
+    EXPECT_TRUE(c.driver->getConnection()->autocommit());
+
+    // A holder that outlives its driver ends nothing and harms nothing.
+    held = c.driver->holdReads();
+    readAll();
+    c.driver.reset();
+    held.reset();
+    EXPECT_EQ(SQLITE_OK, otherWrites());
 }
 
 // Rows that make a folder its own descendant pass SQLite's integrity check;

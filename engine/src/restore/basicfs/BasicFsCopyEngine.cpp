@@ -43,6 +43,21 @@ class CopyGuard {
     std::shared_ptr<qx::actions::IAction> m_end;
 };
 
+// Keeps the store's reads held until the restore's end is told (the walk
+// and every item's reads share them); dropped with the emitters otherwise.
+class ReadsUntilEnd : public qx::events::IObserver<qx::events::IEvent> {
+  public:
+    explicit ReadsUntilEnd(std::shared_ptr<void> held) : m_held(std::move(held)) {}
+    void notify(std::shared_ptr<qx::events::IEvent> event) override
+    {
+        if (std::dynamic_pointer_cast<qx::events::basicfs::CopyEndEvent>(event))
+            m_held.reset();
+    }
+
+  private:
+    std::shared_ptr<void> m_held;
+};
+
 } // namespace
 
 namespace qx {
@@ -82,6 +97,9 @@ void BasicFsCopyEngine::execute()
 {
     QX_LOG_FUNCTION(log);
     m_observers.push_back(std::make_shared<qx::events::DefaultEventsObserver>(eventQueue));
+    if (m_dao)
+        if (std::shared_ptr<void> held = m_dao->holdReads())
+            m_observers.push_back(std::make_shared<ReadsUntilEnd>(std::move(held)));
     eventQueue->pushAndReplaceLast(std::make_shared<qx::events::basicfs::CopyPrepareEvent>());
     std::shared_ptr<qx::actions::EventEmitterAction> end;
     {
