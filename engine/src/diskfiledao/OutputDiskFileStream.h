@@ -19,7 +19,10 @@ class OutputDiskFileStream : public AbstractOutputDiskFileStream {
 public:
     OutputDiskFileStream(const path& file, bool verify);
     OutputDiskFileStream(const qx::filedao::File& file, bool verify);
-    OutputDiskFileStream(const path& file, bool verify, int created, std::function<bool()> lookAgain = nullptr);
+    // `lookedFor`: what is looked at in the path's place (the folder of a
+    // file with no name, which it is to be named in).
+    OutputDiskFileStream(const path& file, bool verify, int created, std::function<bool()> lookAgain = nullptr,
+                         const path& lookedFor = path());
     ~OutputDiskFileStream() override;
 
 protected:
@@ -29,6 +32,7 @@ protected:
 private:
     mutable std::shared_ptr<boost::iostreams::file_descriptor_sink> m_created;
     const std::function<bool()> m_lookAgain;
+    const path m_lookedFor;
 };
 
 } // namespace diskfiledao

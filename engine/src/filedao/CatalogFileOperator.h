@@ -133,14 +133,27 @@ class CatalogFileOperator : public IFileOperator {
   private:
     unsigned int catalogIdOf(const path& file) const;
     // A new row for `file` whose numbered path was free and is now made
-    // (empty, exclusively); the path. On failure no row is left.
-    path newRowAndContent(const path& file);
+    // (empty, exclusively); the path. On failure no row is left. Given
+    // `written`, the content may be made with no name where the device can
+    // (newContentFor): `*written` is then where it is written until
+    // nameContent gives it its number.
+    path newRowAndContent(const path& file, path* written = nullptr);
+    // A new empty content for the numbered path `stored`, where nothing lies
+    // there: with no name until it is written whole, where the device can
+    // hold such a file, else at its number (exclusively). The path it is
+    // written at; the empty path when something lies at the number.
+    path newContentFor(const path& stored);
+    // Gives the content written at `written` its number, never over
+    // anything (code 17 when something took it meanwhile); nothing when it
+    // was made at its number.
+    void nameContent(const path& written, const path& stored);
     long long storedFloor();
     // Copies the source into a new private temporary file, conveys that to
-    // `stored`, and removes the temporary on every path.
+    // `written` (a read-back left for later reads `stored`, its name once
+    // written), and removes the temporary on every path.
     void conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
                                 const std::shared_ptr<IFileOperator>& sourceOperator, const path& source,
-                                const path& stored);
+                                const path& written, const path& stored);
     // The row takes the source's size and times and the given MD5.
     void writeRowFromSource(const path& destination, const qx::drivers::FileAttributes& source,
                             const path& stored, const std::string& md5);

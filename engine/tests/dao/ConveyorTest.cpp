@@ -463,12 +463,16 @@ TEST(Conveyor, AVerifiedCopyOutOfAnEncipheredStoreComparesPlainWithPlain)
             backup->createFile(std::make_shared<Conveyor>(host, backup, true), t / "src", t / "stored");
 
             auto restored = std::make_shared<FileOperator>(diskStore(false));
-            // The copy is verified under its temporary name, before it is named.
+            // The copy is verified before it is named (with no name yet, or
+            // under its temporary name).
             PauseSeam seam(1, [&](unsigned int) {
                 std::stringstream all(listing(t.path()));
                 for (std::string name; alter && std::getline(all, name, ',');)
                     if (name.compare(0, 10, ".restored.") == 0)
                         writeFile(t / name, data + "x");
+                for (const std::string& unnamed : unnamedFilesIn(t.path()))
+                    if (alter)
+                        writeFile(unnamed, data + "x");
             });
             const std::string result = outcome([&] {
                 restored->createFile(std::make_shared<Conveyor>(backup, restored, true), t / "stored",

@@ -88,6 +88,12 @@ class FailingConveyor : public qx::dao::Conveyor {
             m_failure();
         Conveyor::convey(source, destination);
     }
+    bool conveyToRename(const path& source, const path& written, const path& named, bool takeStatus) const override
+    {
+        if (m_calls++ < m_failures)
+            m_failure();
+        return Conveyor::conveyToRename(source, written, named, takeStatus);
+    }
 
   private:
     int m_failures;
