@@ -1,5 +1,7 @@
 #include "diskfiledao/DiskFileDriver.h"
 
+#include "dao/DigestAside.h"
+#include "dao/EvpDigest.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DeviceFolders.h"
 #include "diskfiledao/InputDiskFileStream.h"
@@ -11,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/FileName.h"
+#include "tools/DigestContext.h"
 #include "tools/FileSystemTools.h"
 #include "tools/InitWpath.h"
 #include "tools/ListedStatus.h"
@@ -213,7 +216,26 @@ bool DiskFileDriver::isInterrupted() const
 
 std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
 {
-    return qx::tools::Sha256::compute(wide(file), uncached);
+    const std::shared_ptr<boost::iostreams::file_descriptor_source> stream =
+        FileSystemTools::getInStream(wide(file), uncached);
+    struct stat st;
+    const std::uint64_t size =
+        ::fstat(stream->handle(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    // A large file (a read-back from the device) is digested on another core
+    // while the next blocks are read.
+    qx::dao::EvpDigest digest = qx::dao::EvpDigest::sha256();
+    qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size);
+    if (!aside.isAside()) {
+        const std::string text = qx::tools::Sha256::compute(*stream);
+        stream->close();
+        return text;
+    }
+    static thread_local std::unique_ptr<char[]> buffer(new char[qx::dao::DigestAside::kBlock]);
+    qx::tools::DigestContext::readEach(*stream, buffer.get(), qx::dao::DigestAside::kBlock,
+                                       [&aside](const char* data, std::size_t n) { aside.add(data, n); });
+    aside.finish();
+    stream->close();
+    return digest.finish();
 }
 
 // Two groups, each ended by its first error, which is swallowed: what was

@@ -1,6 +1,7 @@
 // Verified copies between real disk stores, plain and enciphered.
 #include "dao/Conveyor.h"
 #include "dao/ConveyorCheckException.h"
+#include "dao/CypheredStreamFactory.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "filedao/EncyptionDecorator.h"
 #include "filedao/FileOperator.h"
@@ -484,6 +485,56 @@ TEST(Conveyor, AVerifiedCopyOutOfAnEncipheredStoreComparesPlainWithPlain)
             } else {
                 EXPECT_EQ("ok", result);
                 EXPECT_EQ(data, readFile(t / "restored"));
+            }
+        }
+    }
+}
+
+// A large content's digests (the source's as it is copied, the read-back's
+// as it is read) run on other threads where a processor is free: the same
+// checks hold whether they do or not. Out of an enciphered store the plain
+// bytes that passed are digested.
+TEST(Conveyor, ALargeVerifiedCopyChecksTheSameWhetherItsDigestsRunAsideOrNot)
+{
+    using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+    struct Restore {
+        ~Restore() { qx::dao::CypheredStreamFactory::setPipelining(Pipelining::kWhenAProcessorIsFree); }
+    } restore;
+    for (const Pipelining pipelining : {Pipelining::kAlways, Pipelining::kNever}) {
+        qx::dao::CypheredStreamFactory::setPipelining(pipelining);
+        for (const bool fromEnciphered : {false, true}) {
+            for (const bool alter : {false, true}) {
+                SCOPED_TRACE(std::string(pipelining == Pipelining::kAlways ? "aside" : "at once") +
+                             (fromEnciphered ? ", from an enciphered store" : ", plain") +
+                             (alter ? ", altered" : ""));
+                TempDir t;
+                const std::string data = content((3 << 20) + 5, 3);
+                writeFile(t / "src", data);
+                auto source = std::make_shared<FileOperator>(diskStore(false));
+                if (fromEnciphered) {
+                    auto stored = std::make_shared<FileOperator>(diskStore(true));
+                    stored->createFile(std::make_shared<Conveyor>(source, stored, true), t / "src", t / "stored");
+                    source = stored;
+                }
+                auto destination = std::make_shared<FileOperator>(diskStore(false));
+                PauseSeam seam(1, [&](unsigned int) {
+                    // Same length, one byte different: only the digest can tell.
+                    for (const std::string& unnamed : unnamedFilesIn(t.path())) {
+                        if (!alter)
+                            continue;
+                        std::string changed = readFile(unnamed);
+                        changed[changed.size() - 7] ^= 1;
+                        writeFile(unnamed, changed);
+                    }
+                });
+                const std::string result = outcome([&] {
+                    destination->createFile(std::make_shared<Conveyor>(source, destination, true),
+                                            t / (fromEnciphered ? "stored" : "src"), t / "dst");
+                });
+                EXPECT_EQ(alter ? "other|stream failed: sha256 differs" : "ok", result);
+                EXPECT_EQ(!alter, exists(t / "dst"));
+                if (!alter)
+                    EXPECT_EQ(data, readFile(t / "dst"));
             }
         }
     }
