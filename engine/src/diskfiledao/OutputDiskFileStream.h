@@ -4,9 +4,11 @@
 // that is not mounted is refused with code 6. Made with a descriptor of the
 // file just created empty (`created`, owned from then on), it writes there
 // and never opens the path again; before the first write it checks that the
-// path still leads to a file, unless `lookAgain` says there is no need (a
-// temporary renamed by its path once written, on a device whose mounts did
-// not change: the rename is the check). See AbstractOutputDiskFileStream.
+// path still leads to a file (for a file with no name, that the folder it
+// is to be named in is still there), unless `lookAgain` says there is no
+// need (a temporary renamed, or a file linked, by its path once written, on
+// a device whose mounts did not change: the rename is the check). See
+// AbstractOutputDiskFileStream.
 
 #include "diskfiledao/AbstractOutputDiskFileStream.h"
 
