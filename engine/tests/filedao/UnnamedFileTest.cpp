@@ -17,14 +17,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 using qx::dao::Conveyor;
@@ -241,21 +239,7 @@ TEST(UnnamedFile, AKillOnEitherSideOfTheLinkLeavesNoPartialFileAndNoLeftover)
                 }
                 ::_exit(3); // never reached the hook
             }
-            int status = 0;
-            pid_t waited = 0;
-            for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-                 waited == 0 && std::chrono::steady_clock::now() < until;) {
-                waited = ::waitpid(child, &status, WNOHANG | WUNTRACED);
-                if (waited == 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            }
-            ::kill(child, SIGKILL);
-            if (waited == child && WIFSTOPPED(status))
-                waited = ::waitpid(child, &status, 0);
-            else if (waited == 0)
-                ::waitpid(child, &status, 0);
-            ASSERT_EQ(child, waited);
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at its hook: " << status;
+            ASSERT_TRUE(killOnceStopped(child)) << "not stopped at its hook";
             if (linked) {
                 EXPECT_EQ("a.txt", listing(t / "out"));
                 EXPECT_EQ(data, readFile(t / "out/a.txt"));

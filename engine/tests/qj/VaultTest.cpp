@@ -735,19 +735,7 @@ TEST(VaultFaults, AContentKilledOnEitherSideOfItsLinkIsWholeUnderItsNumberOrNowh
             }
             ::_exit(3); // never reached the hook
         }
-        int status = 0;
-        pid_t waited = 0;
-        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-             waited == 0 && std::chrono::steady_clock::now() < until;) {
-            waited = ::waitpid(child, &status, WNOHANG | WUNTRACED);
-            if (waited == 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(child, SIGKILL);
-        if (waited == 0 || (waited == child && WIFSTOPPED(status)))
-            waited = ::waitpid(child, &status, 0);
-        ASSERT_EQ(child, waited);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed at its hook: " << status;
+        ASSERT_TRUE(killOnceStopped(child)) << "not stopped at its hook";
         const std::vector<std::string> contents = filesBelow(t.path() + "/P/FILES");
         if (linked) {
             ASSERT_EQ(std::vector<std::string>{"00000000/1"}, contents);

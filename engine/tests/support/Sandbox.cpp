@@ -121,6 +121,22 @@ std::vector<std::string> unnamedFilesIn(const std::string& folder, int pid)
     return found;
 }
 
+bool killOnceStopped(int pid)
+{
+    int status = 0;
+    pid_t waited = 0;
+    for (int tries = 0; waited == 0 && tries < 12000; ++tries) {
+        waited = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (waited == 0)
+            ::usleep(5000);
+    }
+    if (waited == pid && !WIFSTOPPED(status))
+        return false; // it ended on its own
+    const bool stopped = waited == pid;
+    ::kill(pid, SIGKILL);
+    return ::waitpid(pid, &status, 0) == pid && stopped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 std::string outcome(const std::function<void()>& step)
 {
     try {
