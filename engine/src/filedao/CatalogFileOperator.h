@@ -14,10 +14,14 @@
 //   number stored under the root (looked for once, at the first add, and
 //   kept up to date), so that it never names a content it did not make: a
 //   content left by a rolled-back batch or named by a lost catalogue stays
-//   as it is. The numbered path stays the row id. The content is made
-//   there exclusively (O_EXCL): should something lie there after all, the
-//   row goes and the next number above it is taken. Then the content is
-//   conveyed into it, and the row takes the source's size,
+//   as it is. The numbered path stays the row id. The content is written
+//   with no name in the number's folder (the physical driver's
+//   createUnnamedFile) and linked in at its number once written, never over
+//   anything (code 17 should something take the number meanwhile); where
+//   the device cannot make such a file it is made at its number
+//   exclusively (O_EXCL) and written there. Should something lie at the
+//   number from the start, the row goes and the next number above it is
+//   taken. The content is conveyed into it, and the row takes the source's size,
 //   times, and the digest of the plain content as it was written (digested
 //   on its way to the stored file; the source's own MD5 only when the
 //   content took another way), in the catalogue's form (contentDigest():
