@@ -32,9 +32,14 @@ private:
 
 } // namespace
 
+bool DigestAside::wouldRunAside(std::uint64_t size, std::uint64_t from)
+{
+    return CypheredStreamFactory::pipelines(size, from);
+}
+
 DigestAside::DigestAside(Update update, std::uint64_t size, std::uint64_t from) : m_update(std::move(update))
 {
-    if (!CypheredStreamFactory::pipelines(size, from))
+    if (!wouldRunAside(size, from))
         return;
     FilteredOutputStream::Options options;
     options.blockSize = kBlock;

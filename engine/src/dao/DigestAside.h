@@ -42,6 +42,9 @@ public:
     void finish();
     // Whether the digest runs on the thread.
     bool isAside() const { return static_cast<bool>(m_aside); }
+    // Whether one made now for `size` bytes would have the thread (for a
+    // caller with a road of its own for the others).
+    static bool wouldRunAside(std::uint64_t size, std::uint64_t from = kFrom);
 
 private:
     Update m_update;

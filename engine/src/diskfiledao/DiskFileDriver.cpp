@@ -221,15 +221,15 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
     struct stat st;
     const std::uint64_t size =
         ::fstat(stream->handle(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    // A large file (a read-back from the device) is digested on another core
-    // while the next blocks are read.
-    qx::dao::EvpDigest digest = qx::dao::EvpDigest::sha256();
-    qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size);
-    if (!aside.isAside()) {
+    if (!qx::dao::DigestAside::wouldRunAside(size)) {
         const std::string text = qx::tools::Sha256::compute(*stream);
         stream->close();
         return text;
     }
+    // A large file (a read-back from the device) is digested on another core
+    // while the next blocks are read.
+    qx::dao::EvpDigest digest = qx::dao::EvpDigest::sha256();
+    qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size);
     static thread_local std::unique_ptr<char[]> buffer(new char[qx::dao::DigestAside::kBlock]);
     qx::tools::DigestContext::readEach(*stream, buffer.get(), qx::dao::DigestAside::kBlock,
                                        [&aside](const char* data, std::size_t n) { aside.add(data, n); });
