@@ -1,6 +1,7 @@
 #include "dao/Conveyor.h"
 
 #include "dao/ConveyorCheckException.h"
+#include "dao/DigestAside.h"
 #include "dao/EvpDigest.h"
 #include "dao/IInputStream.h"
 #include "dao/IOperator.h"
@@ -280,6 +281,10 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
             boost::optional<EvpDigest> passed;
             if (digestPassed)
                 passed = EvpDigest::sha256();
+            // A large source is digested on another core while the copy
+            // writes.
+            DigestAside aside([&passed](const char* data, std::size_t size) { passed->update(data, size); },
+                              digestPassed ? announced : 0);
             // One block per copying thread for its whole life: a fresh one per
             // file was zeroed, faulted in and freed for every small file.
             static thread_local std::unique_ptr<char[]> buffer(new char[kBlockSize]);
@@ -293,7 +298,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                 if (copied > announced)
                     throw sizeChanged(source, destination);
                 if (passed)
-                    passed->update(block, static_cast<std::size_t>(n));
+                    aside.add(block, static_cast<std::size_t>(n));
                 out->write(block, n);
                 afterRead(source, copied);
             }
@@ -323,6 +328,7 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
             if (!ec && !timesSet)
                 boost::filesystem::last_write_time(destination, modified, ec);
             if (m_verify) {
+                aside.finish();
                 if (passed)
                     expected = passed->finish();
                 else

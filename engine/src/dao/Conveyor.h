@@ -109,7 +109,8 @@ public:
     // offered to the destination's stream (for a source whose stream opens
     // the item's own file); whether that stream took it (the copy's times
     // and permission bits), so that the caller sets none.
-    bool conveyToRename(const path& source, const path& written, const path& named, bool takeStatus = false) const;
+    virtual bool conveyToRename(const path& source, const path& written, const path& named,
+                                bool takeStatus = false) const;
 
     // Verified copies by way 1 leave their read-back to the sink (an empty
     // function: read back at once, as by default). Set it before copies start.

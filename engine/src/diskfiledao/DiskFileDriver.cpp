@@ -1,5 +1,7 @@
 #include "diskfiledao/DiskFileDriver.h"
 
+#include "dao/DigestAside.h"
+#include "dao/EvpDigest.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DeviceFolders.h"
 #include "diskfiledao/InputDiskFileStream.h"
@@ -11,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/FileName.h"
+#include "tools/DigestContext.h"
 #include "tools/FileSystemTools.h"
 #include "tools/InitWpath.h"
 #include "tools/ListedStatus.h"
@@ -89,6 +92,9 @@ DiskFileDriver::DiskFileDriver(bool computeMd5, TargetableRule rule, bool listLi
 DiskFileDriver::~DiskFileDriver()
 {
     dropCreated();
+    // A file never named goes with its last descriptor.
+    for (const auto& unnamed : m_unnamed)
+        ::close(unnamed.second.fd);
 }
 
 void DiskFileDriver::dropCreated()
@@ -149,7 +155,10 @@ std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const pa
             const std::shared_ptr<DeviceFolders> folders = m_folders;
             lookAgain = [folders] { return !folders->isMountTableAsLooked(); };
         }
-        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created, std::move(lookAgain));
+        // A file with no name is looked for by the folder it goes into.
+        const auto unnamed = m_unnamed.find(name);
+        stream = std::make_shared<OutputDiskFileStream>(file, verify, m_created, std::move(lookAgain),
+                                                        unnamed == m_unnamed.end() ? path() : path(unnamed->second.folder));
         m_created = -1;
         m_createdPath.clear();
     } else {
@@ -207,7 +216,26 @@ bool DiskFileDriver::isInterrupted() const
 
 std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
 {
-    return qx::tools::Sha256::compute(wide(file), uncached);
+    const std::shared_ptr<boost::iostreams::file_descriptor_source> stream =
+        FileSystemTools::getInStream(wide(file), uncached);
+    struct stat st;
+    const std::uint64_t size =
+        ::fstat(stream->handle(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+    if (!qx::dao::DigestAside::wouldRunAside(size)) {
+        const std::string text = qx::tools::Sha256::compute(*stream);
+        stream->close();
+        return text;
+    }
+    // A large file (a read-back from the device) is digested on another core
+    // while the next blocks are read.
+    qx::dao::EvpDigest digest = qx::dao::EvpDigest::sha256();
+    qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size);
+    static thread_local std::unique_ptr<char[]> buffer(new char[qx::dao::DigestAside::kBlock]);
+    qx::tools::DigestContext::readEach(*stream, buffer.get(), qx::dao::DigestAside::kBlock,
+                                       [&aside](const char* data, std::size_t n) { aside.add(data, n); });
+    aside.finish();
+    stream->close();
+    return digest.finish();
 }
 
 // Two groups, each ended by its first error, which is swallowed: what was
@@ -607,6 +635,12 @@ bool DiskFileDriver::removeFile(const path& file)
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_created >= 0 && m_createdPath == file.string())
             dropCreated();
+        const auto unnamed = m_unnamed.find(file.string());
+        if (unnamed != m_unnamed.end()) {
+            ::close(unnamed->second.fd);
+            m_unnamed.erase(unnamed);
+            return true;
+        }
     }
     return FileSystemTools::remove(wide(file));
 }
@@ -673,6 +707,63 @@ bool DiskFileDriver::createNewFile(const path& file)
         return false;
     createByPath(file);
     return true;
+}
+
+namespace {
+
+// The answers by which a file system (or an older kernel) says it cannot
+// make a file with no name, rather than that this folder refused a write.
+bool refusesUnnamed(int error)
+{
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == ENOSYS;
+}
+
+} // namespace
+
+DiskFileDriver::path DiskFileDriver::createUnnamedFile(const path& file)
+{
+    const std::string& name = file.string();
+    if (!file.has_parent_path() || !FileSystemTools::isOnMountedVolume(name))
+        return path();
+    const std::string folder = file.parent_path().string();
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (folder == m_unnamedRefusedIn)
+            return path();
+    }
+    const std::shared_ptr<qx::platform::FileSystem> fileSystem = qx::platform::Env::fileSystem();
+    int fd = -1;
+    int error = fileSystem->openUnnamed(AT_FDCWD, folder, fd);
+    if (error == ENOENT) {
+        try {
+            makeFolders(file.parent_path());
+            error = fileSystem->openUnnamed(AT_FDCWD, folder, fd);
+        } catch (const std::exception&) {
+        }
+    }
+    if (error != 0) {
+        // Any other refusal goes the named way, which reports it as designed.
+        if (refusesUnnamed(error)) {
+            std::lock_guard<std::recursive_mutex> lock(m_mutex);
+            m_unnamedRefusedIn = folder;
+        }
+        return path();
+    }
+    const std::string reached = fileSystem->unnamedPath(fd);
+    // The copy's stream owns a descriptor of its own, closed as it ends; the
+    // driver's keeps the file until it is named.
+    const int forStream = reached.empty() ? -1 : ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (forStream < 0) {
+        ::close(fd);
+        return path();
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    dropCreated();
+    m_created = forStream;
+    m_createdPath = reached;
+    m_createdRenamed = true;
+    m_unnamed[reached] = Unnamed{fd, folder};
+    return path(reached);
 }
 
 void DiskFileDriver::createFolder(const path& folder)
@@ -761,6 +852,23 @@ bool DiskFileDriver::renameStampsIn(const path& folder)
 
 bool DiskFileDriver::moveNewFile(const path& from, const path& to)
 {
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        const auto unnamed = m_unnamed.find(from.string());
+        if (unnamed != m_unnamed.end()) {
+            // A link keeps the file's times: nothing to set again.
+            const int error =
+                qx::platform::Env::fileSystem()->linkUnnamed(unnamed->second.fd, AT_FDCWD, to.string());
+            if (error == EEXIST)
+                return false;
+            if (error != 0)
+                throw qx::tools::FileException("Failed to move", wide(from), wide(to),
+                                               qx::platform::ErrorCodes::fromErrno(error));
+            ::close(unnamed->second.fd);
+            m_unnamed.erase(unnamed);
+            return true;
+        }
+    }
     struct stat before;
     const bool timed = renameStampsIn(to.parent_path()) && ::lstat(from.c_str(), &before) == 0;
     const bool moved = renameNew(from, to);

@@ -43,6 +43,16 @@
 //   looked at except on the kernel's ext2/3/4, XFS, Btrfs, F2FS and tmpfs,
 //   which never do; the file system is asked once per folder).
 //
+// - createUnnamedFile makes the file with no name (the platform's
+//   FileSystem::openUnnamed, O_TMPFILE) in the destination's folder, which
+//   it makes when missing, and keeps it open for the output stream of the
+//   copy that follows as createNewFile does; it answers the platform's path
+//   of the open file (/proc/self/fd/N), by which the copy writes, digests and
+//   gives it its mode and times. moveNewFile from that path links it in
+//   (FileSystem::linkUnnamed, never over anything: false when the name is
+//   taken), removeFile drops it, and so does the driver's end. Where the
+//   folder's file system refuses (the answer is remembered for the folder
+//   asked last) it answers the empty path.
 // - createEmptyFile makes a new file (0600) with one exclusive open and
 //   keeps it open for the output stream of the copy that follows (same
 //   path), which writes there without opening the path again; times given
@@ -66,6 +76,7 @@
 #include <boost/filesystem/directory.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -137,6 +148,7 @@ public:
     bool removeFolder(const path& folder) override;
     void createEmptyFile(const path& file) override;
     bool createNewFile(const path& file) override;
+    path createUnnamedFile(const path& file) override;
     void createFolder(const path& folder) override;
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
@@ -185,6 +197,15 @@ private:
     std::string m_timesPath;
     struct timespec m_times[2];
     std::string m_timedPath;
+    // The files made by createUnnamedFile and not yet named nor removed: the
+    // path each was answered by, and the descriptor that keeps it.
+    struct Unnamed {
+        int fd;
+        std::string folder;
+    };
+    std::map<std::string, Unnamed> m_unnamed;
+    // The last folder whose file system refused a file with no name.
+    std::string m_unnamedRefusedIn;
     // The folder renameStampsIn asked about last, and its answer.
     std::string m_renameFolder;
     bool m_renameStamps = true;

@@ -243,6 +243,13 @@ bool LinkFreeDriver::createNewFile(const path& file)
     return true;
 }
 
+LinkFreeDriver::path LinkFreeDriver::createUnnamedFile(const path& file)
+{
+    // Made in the folder (examined) and named later where nothing lies.
+    refuseLinksAbove(file);
+    return getWrappedDriver()->createUnnamedFile(file);
+}
+
 void LinkFreeDriver::createFolder(const path& folder)
 {
     refuseLinks(folder);

@@ -15,7 +15,7 @@
 // Examined: the destinations of writes (directCopy, streams, attributes,
 // createEmptyFile, createNewFile, createFolder, removeFile, removeFolder, both ends of
 // moveFile, moveFolder and moveNewFile), the folder of listDirectory (and listEntries) and the file of
-// newInputStream. Of createNewFile's file and moveNewFile's destination only
+// newInputStream. Of createNewFile's and createUnnamedFile's file and moveNewFile's destination only
 // the elements above are examined: the wrapped driver makes that file, or
 // renames onto that name, only where nothing lies (a link included), so
 // nothing goes through a link there. find, getFileAttributes, isDirectory, isEmpty, digests
@@ -79,6 +79,7 @@ class LinkFreeDriver : public qx::filedao::FileDriverDecorator {
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
     bool moveNewFile(const path& from, const path& to) override;
+    path createUnnamedFile(const path& file) override;
 
   protected:
     bool passesListedAttributes() const override { return true; }

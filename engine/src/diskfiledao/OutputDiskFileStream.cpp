@@ -23,10 +23,11 @@ OutputDiskFileStream::OutputDiskFileStream(const qx::filedao::File& file, bool v
 }
 
 OutputDiskFileStream::OutputDiskFileStream(const path& file, bool verify, int created,
-                                           std::function<bool()> lookAgain)
+                                           std::function<bool()> lookAgain, const path& lookedFor)
     : AbstractOutputDiskFileStream(file, verify)
     , m_created(std::make_shared<boost::iostreams::file_descriptor_sink>(created, boost::iostreams::close_handle))
     , m_lookAgain(std::move(lookAgain))
+    , m_lookedFor(lookedFor.empty() ? file : lookedFor)
 {
 }
 
@@ -40,7 +41,7 @@ std::shared_ptr<boost::iostreams::file_descriptor_sink> OutputDiskFileStream::ma
         // keeps it writable): the path must still lead to a file, as the
         // open it replaces would have found.
         struct stat st;
-        if ((!m_lookAgain || m_lookAgain()) && ::fstatat(AT_FDCWD, file.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if ((!m_lookAgain || m_lookAgain()) && ::fstatat(AT_FDCWD, m_lookedFor.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             throw qx::tools::FileException("Failed to open file", qx::tools::widen(file.string()), std::wstring(),
                                            qx::platform::ErrorCodes::fromErrno(errno));
         return std::move(m_created);

@@ -24,9 +24,18 @@
 // - createNewFile makes an empty file only where nothing exists (answers
 //   false and changes nothing otherwise), with createEmptyFile's errors; the
 //   default asks find first, a store that creates exclusively needs not.
+// - createUnnamedFile makes an empty file that has no name yet, in the
+//   folder of `file` (made when missing, as for createNewFile), for a content
+//   that takes the name `file` only once written whole (moveNewFile from the
+//   answer): a crash meanwhile leaves nothing. It answers the path by which
+//   the file is written, read and changed until then (removeFile drops it),
+//   or the empty path where the store cannot hold such a file (the caller
+//   then writes under a named temporary, createNewFile). The default cannot.
 // - moveNewFile renames a file only where nothing exists at the destination
 //   (answers false and changes nothing otherwise); the default asks find
-//   first, a store that renames without replacing needs not.
+//   first, a store that renames without replacing needs not. From the path
+//   createUnnamedFile answered, it gives that file its name, never over
+//   anything.
 // - makeTransaction answers a new transaction on the store; a driver without
 //   transactions throws std::logic_error "Transaction not supported, bad
 //   driver".
@@ -107,6 +116,7 @@ public:
         createEmptyFile(file);
         return true;
     }
+    virtual path createUnnamedFile(const path& file) { return path(); }
     virtual void createFolder(const path& folder) = 0;
     virtual bool moveFile(const path& from, const path& to) = 0;
     virtual bool moveFolder(const path& from, const path& to) = 0;

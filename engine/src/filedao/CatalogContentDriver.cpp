@@ -2,9 +2,9 @@
 
 #include "dao/ContentDigest.h"
 #include "dao/CypheredStreamFactory.h"
+#include "dao/DigestAside.h"
 #include "dao/EvpDigest.h"
 #include "dao/FilteredInputStream.h"
-#include "dao/FilteredOutputStream.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "dbg/Log.h"
@@ -72,47 +72,19 @@ int readDeciphered(const std::shared_ptr<qx::dao::IInputStream>& source, char* b
 
 // From this size on a content is digested on a second thread while the
 // reader deciphers and writes the next blocks (the digest is the larger
-// share of a read's work), in blocks of this size, at most four of them
-// held; whether the thread is had follows the stored streams' choice
-// (CypheredStreamFactory::pipelines).
+// share of a read's work); whether the thread is had follows the stored
+// streams' choice (CypheredStreamFactory::pipelines).
 const std::uint64_t kDigestAsideFrom = 1024 * 1024;
-const std::size_t kDigestBlock = 256 * 1024;
-const std::size_t kDigestBuffers = 4;
-
-// What the digesting thread is given: the plain bytes, into the digest.
-class DigestSink : public qx::dao::IOutputStream {
-  public:
-    explicit DigestSink(qx::tools::DigestContext& digest) : m_digest(digest) {}
-    int write(const char* data, int count) override
-    {
-        if (count > 0)
-            m_digest.update(data, static_cast<std::size_t>(count));
-        return count;
-    }
-    void stop() override {}
-    std::string getLastStreamSHA256() const override { return std::string(); }
-    std::string getLastStreamMD5() const override { return std::string(); }
-
-  private:
-    qx::tools::DigestContext& m_digest;
-};
 
 class CheckedInputStream : public qx::dao::IInputStream {
   public:
     CheckedInputStream(std::shared_ptr<qx::dao::IInputStream> source, std::uint64_t size, std::string md5,
                        long long id, std::shared_ptr<qx::diskfiledao::SQLFileDriver> catalogue)
         : m_source(std::move(source)), m_size(size), m_md5(std::move(md5)), m_id(id),
-          m_catalogue(std::move(catalogue)), m_read(0), m_checked(m_md5.empty()), m_digest(EVP_md5())
+          m_catalogue(std::move(catalogue)), m_read(0), m_checked(m_md5.empty()), m_digest(EVP_md5()),
+          m_aside([this](const char* data, std::size_t size) { m_digest.update(data, size); },
+                  m_checked ? 0 : m_size, kDigestAsideFrom)
     {
-        if (!m_checked && qx::dao::CypheredStreamFactory::pipelines(m_size, kDigestAsideFrom)) {
-            qx::dao::FilteredOutputStream::Options options;
-            options.blockSize = kDigestBlock;
-            options.buffers = kDigestBuffers;
-            options.wipe = true; // they hold the plain content
-            m_aside = std::make_unique<qx::dao::FilteredOutputStream>(
-                std::make_shared<DigestSink>(m_digest), kDigestBlock, [](unsigned char*, unsigned long) {},
-                qx::dao::FilteredOutputStream::ChunkFunction(), options);
-        }
     }
 
     int read(char* buffer, int count) override
@@ -120,12 +92,8 @@ class CheckedInputStream : public qx::dao::IInputStream {
         const int n = readDeciphered(m_source, buffer, count);
         if (n > 0) {
             m_read += static_cast<std::uint64_t>(n);
-            if (!m_checked) {
-                if (m_aside)
-                    m_aside->write(buffer, n);
-                else
-                    m_digest.update(buffer, static_cast<std::size_t>(n));
-            }
+            if (!m_checked)
+                m_aside.add(buffer, static_cast<std::size_t>(n));
         }
         if (!m_checked && (m_read >= m_size || n <= 0))
             check();
@@ -153,12 +121,9 @@ class CheckedInputStream : public qx::dao::IInputStream {
         m_checked = true;
         if (m_read != m_size)
             return; // the enciphered stream reports a short content itself
-        if (m_aside) {
-            // Every byte digested, the thread ended, before the last byte
-            // is handed out.
-            m_aside->close();
-            m_aside.reset();
-        }
+        // Every byte digested, the thread ended, before the last byte is
+        // handed out.
+        m_aside.finish();
         unsigned char out[EVP_MAX_MD_SIZE];
         const unsigned int length = m_digest.finish(out);
         if (accepts(qx::tools::DigestContext::toHex(out, length)))
@@ -203,9 +168,9 @@ class CheckedInputStream : public qx::dao::IInputStream {
     std::uint64_t m_read;
     bool m_checked;
     qx::tools::DigestContext m_digest;
-    // The digesting thread's stream, when it has one; it goes (joined)
-    // before the digest it fills.
-    std::unique_ptr<qx::dao::FilteredOutputStream> m_aside;
+    // Fills m_digest, on a thread of its own for a large content; it goes
+    // (joined) before the digest it fills.
+    qx::dao::DigestAside m_aside;
     struct stat m_status {};
     bool m_described = false;
 };

@@ -289,7 +289,31 @@ long long CatalogFileOperator::storedFloor()
     return m_floor;
 }
 
-CatalogFileOperator::path CatalogFileOperator::newRowAndContent(const path& file)
+CatalogFileOperator::path CatalogFileOperator::newContentFor(const path& stored)
+{
+    const path unnamed = m_physical->createUnnamedFile(stored);
+    if (unnamed.empty())
+        return m_physical->createNewFile(stored) ? stored : path();
+    // Named at the end where nothing lies (the link never replaces); what
+    // lies there already makes the caller take another number at once.
+    struct stat st;
+    if (::lstat(stored.c_str(), &st) == 0) {
+        m_physical->removeFile(unnamed);
+        return path();
+    }
+    return unnamed;
+}
+
+void CatalogFileOperator::nameContent(const path& written, const path& stored)
+{
+    if (written == stored)
+        return;
+    if (!m_physical->moveNewFile(written, stored))
+        throw FileException("The content's number was taken meanwhile", std::wstring(), std::wstring(),
+                            ErrorCodes::kExists);
+}
+
+CatalogFileOperator::path CatalogFileOperator::newRowAndContent(const path& file, path* written)
 {
     QX_LOG_FUNCTION(log);
     for (int attempt = 0;; ++attempt) {
@@ -311,7 +335,12 @@ CatalogFileOperator::path CatalogFileOperator::newRowAndContent(const path& file
             }
             // Never over what lies there: it may be the only copy of a file
             // whose row was lost.
-            made = m_physical->createNewFile(stored);
+            if (written) {
+                *written = newContentFor(stored);
+                made = !written->empty();
+            } else {
+                made = m_physical->createNewFile(stored);
+            }
         } catch (...) {
             try {
                 m_catalogue->removeFile(file);
@@ -322,7 +351,8 @@ CatalogFileOperator::path CatalogFileOperator::newRowAndContent(const path& file
         }
         if (made) {
             log << "catalogue id " << id;
-            if (m_sql)
+            // A content given to a writer is noted once it is written.
+            if (m_sql && !written)
                 m_sql->noteCreatedContent(stored);
             return stored;
         }
@@ -350,7 +380,8 @@ void CatalogFileOperator::removeQuietly(const path& stored)
 
 FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
                                                            const std::shared_ptr<IFileOperator>& sourceOperator,
-                                                           const path& source, const path& stored)
+                                                           const path& source, const path& written,
+                                                           const path& stored)
 {
     // On the computer, in the private temporary folder: a plain copy of the
     // source never reaches the device.
@@ -363,7 +394,7 @@ FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr
     // The temporary is what gets stored: the row speaks for it only when
     // the source did not change while it was copied there.
     checkUnchangedSince(before, real, stored);
-    conveyor->convey(temporary.path(), stored);
+    conveyor->conveyToRename(temporary.path(), written, stored);
     return attributes;
 }
 
@@ -415,7 +446,11 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = catalogSourceOperatorOf(conveyor);
-    const path stored = newRowAndContent(destination);
+    // Where the device can, the content is written with no name and takes
+    // its number only once whole: a crash meanwhile leaves no half content.
+    path written;
+    const path stored = newRowAndContent(destination, &written);
+    bool named = written == stored;
     try {
         try {
             const path real = sourceOperator->getRealUri(source);
@@ -423,27 +458,41 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
             // The copy digests what it writes: the source is read for its
             // digest only where the copy gave none.
             const FileAttributes attributes = sourceOperator->getFileStatus(source);
-            conveyor->convey(real, stored);
+            // A read-back left for later reads the content by its number.
+            conveyor->conveyToRename(real, written, stored);
             checkUnchangedSince(before, real, stored);
-            keepSourceMode(attributes, real, stored);
-            writeRowFromSource(destination, attributes, stored, storedMd5(stored, [&] {
-                                   return sourceOperator->getFileAttributes(source).md5;
-                               }));
+            keepSourceMode(attributes, real, written);
+            const std::string md5 =
+                storedMd5(written, [&] { return sourceOperator->getFileAttributes(source).md5; });
+            nameContent(written, stored);
+            named = true;
+            writeRowFromSource(destination, attributes, stored, md5);
         } catch (const std::exception& e) {
             if (isNotRetried(e))
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
-            removeQuietly(stored);
+            removeQuietly(named ? stored : written);
             // The number is this row's: made again, still only where
             // nothing lies.
-            if (!m_physical->createNewFile(stored))
+            written = newContentFor(stored);
+            named = written == stored;
+            if (written.empty())
                 throw FileException("The content's number was taken meanwhile", std::wstring(), std::wstring(),
                                     ErrorCodes::kExists);
-            const FileAttributes attributes = conveyThroughTemporary(conveyor, sourceOperator, source, stored);
-            writeRowFromSource(destination, attributes, stored, storedMd5(stored, [] { return std::string(); }));
+            const FileAttributes attributes =
+                conveyThroughTemporary(conveyor, sourceOperator, source, written, stored);
+            const std::string md5 = storedMd5(written, [] { return std::string(); });
+            nameContent(written, stored);
+            named = true;
+            writeRowFromSource(destination, attributes, stored, md5);
         }
+        if (m_sql)
+            m_sql->noteCreatedContent(stored);
     } catch (...) {
-        removeQuietly(stored);
+        // Only what this row made: a content with no name yet, or the one
+        // at its number; never what took the number meanwhile.
+        if (!written.empty())
+            removeQuietly(named ? stored : written);
         if (m_sql)
             m_sql->forgetCreatedContent(stored);
         try {
@@ -488,7 +537,7 @@ void CatalogFileOperator::updateFile(std::shared_ptr<File>, std::shared_ptr<File
                 throw;
             log << "second attempt after code " << fileCodeOf(e);
             removeQuietly(partial);
-            attributes = conveyThroughTemporary(conveyor, sourceOperator, source, partial);
+            attributes = conveyThroughTemporary(conveyor, sourceOperator, source, partial, partial);
         }
         keepSourceMode(attributes, real, partial);
         const std::string md5 = storedMd5(partial, [] { return std::string(); });

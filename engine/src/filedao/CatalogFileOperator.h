@@ -14,10 +14,14 @@
 //   number stored under the root (looked for once, at the first add, and
 //   kept up to date), so that it never names a content it did not make: a
 //   content left by a rolled-back batch or named by a lost catalogue stays
-//   as it is. The numbered path stays the row id. The content is made
-//   there exclusively (O_EXCL): should something lie there after all, the
-//   row goes and the next number above it is taken. Then the content is
-//   conveyed into it, and the row takes the source's size,
+//   as it is. The numbered path stays the row id. The content is written
+//   with no name in the number's folder (the physical driver's
+//   createUnnamedFile) and linked in at its number once written, never over
+//   anything (code 17 should something take the number meanwhile); where
+//   the device cannot make such a file it is made at its number
+//   exclusively (O_EXCL) and written there. Should something lie at the
+//   number from the start, the row goes and the next number above it is
+//   taken. The content is conveyed into it, and the row takes the source's size,
 //   times, and the digest of the plain content as it was written (digested
 //   on its way to the stored file; the source's own MD5 only when the
 //   content took another way), in the catalogue's form (contentDigest():
@@ -141,17 +145,30 @@ class CatalogFileOperator : public IFileOperator {
   private:
     unsigned int catalogIdOf(const path& file) const;
     // A new row for `file` whose numbered path was free and is now made
-    // (empty, exclusively); the path. On failure no row is left.
-    path newRowAndContent(const path& file);
+    // (empty, exclusively); the path. On failure no row is left. Given
+    // `written`, the content may be made with no name where the device can
+    // (newContentFor): `*written` is then where it is written until
+    // nameContent gives it its number.
+    path newRowAndContent(const path& file, path* written = nullptr);
+    // A new empty content for the numbered path `stored`, where nothing lies
+    // there: with no name until it is written whole, where the device can
+    // hold such a file, else at its number (exclusively). The path it is
+    // written at; the empty path when something lies at the number.
+    path newContentFor(const path& stored);
+    // Gives the content written at `written` its number, never over
+    // anything (code 17 when something took it meanwhile); nothing when it
+    // was made at its number.
+    void nameContent(const path& written, const path& stored);
     long long storedFloor();
     // Copies the source into a new private temporary file, conveys that to
-    // `stored`, and removes the temporary on every path; the source's
-    // attributes, read before the copy, which the temporary matches
-    // (the source unchanged meanwhile; otherwise
+    // `written` (a read-back left for later reads `stored`, its name once
+    // written), and removes the temporary on every path; answers the
+    // source's attributes, read before the copy, which the temporary
+    // matches (the source unchanged meanwhile; otherwise
     // qx::dao::SourceChangedException).
     qx::drivers::FileAttributes conveyThroughTemporary(const std::shared_ptr<qx::dao::Conveyor>& conveyor,
                                                        const std::shared_ptr<IFileOperator>& sourceOperator,
-                                                       const path& source, const path& stored);
+                                                       const path& source, const path& written, const path& stored);
     // The row takes the source's size and times and the given MD5.
     void writeRowFromSource(const path& destination, const qx::drivers::FileAttributes& source,
                             const path& stored, const std::string& md5);

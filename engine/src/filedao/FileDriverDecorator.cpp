@@ -172,6 +172,11 @@ bool FileDriverDecorator::moveNewFile(const path& from, const path& to)
     return m_wrapped->moveNewFile(from, to);
 }
 
+FileDriverDecorator::path FileDriverDecorator::createUnnamedFile(const path& file)
+{
+    return m_wrapped->createUnnamedFile(file);
+}
+
 bool FileDriverDecorator::moveFolder(const path& from, const path& to)
 {
     return m_wrapped->moveFolder(from, to);

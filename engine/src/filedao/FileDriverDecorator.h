@@ -59,6 +59,7 @@ public:
     bool moveFile(const path& from, const path& to) override;
     bool moveFolder(const path& from, const path& to) override;
     bool moveNewFile(const path& from, const path& to) override;
+    path createUnnamedFile(const path& file) override;
     std::shared_ptr<qx::drivers::ITransaction> makeTransaction() const override;
 
 protected:

@@ -81,14 +81,19 @@ void FileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor, const
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = sourceOperatorOf(conveyor);
-    // Written whole under a temporary name, then named: a copy cut off (a
-    // crash, a kill, a power cut) never lies under the file's own name.
-    path partial;
-    for (int attempt = 0; !m_driver->createNewFile(partial = PartialFileName::make(destination)); ++attempt)
-        if (attempt == 7)
+    // Written whole with no name (or, where the store cannot, under a
+    // temporary name), then named: a copy cut off (a crash, a kill, a power
+    // cut) never lies under the file's own name.
+    path partial = m_driver->createUnnamedFile(destination);
+    for (int attempt = 0; partial.empty(); ++attempt) {
+        if (attempt == 8)
             throw qx::tools::FileException("No free temporary name beside the destination",
                                            qx::tools::widen(destination.string()), std::wstring(),
                                            qx::platform::ErrorCodes::kExists);
+        const path candidate = PartialFileName::make(destination);
+        if (m_driver->createNewFile(candidate))
+            partial = candidate;
+    }
     try {
         // Between two drivers of described streams, the copy's stream takes
         // the source's times and mode from the status its source stream read

@@ -20,10 +20,15 @@
 //   destination's name only once content and times are complete: a copy cut
 //   off by a crash leaves the temporary, which PartialFileName::isLeftover
 //   recognises, never a cut file under the destination's name. A failure
-//   removes the temporary; no file it did not make is removed.
+//   removes the temporary; no file it did not make is removed. createFile
+//   first asks the driver for a file with no name in that folder
+//   (createUnnamedFile), written the same way and named by moveNewFile, so
+//   that a crash leaves nothing at all; the temporary name only where the
+//   driver cannot make one.
 // - updateFile renames the temporary over the destination: a failure leaves
 //   the old destination as it was.
-// - createFile never replaces anything: the temporary is renamed only where
+// - createFile never replaces anything: the temporary is renamed (or the
+//   file with no name linked) only where
 //   nothing lies (moveNewFile); a destination that exists is refused
 //   (FileException code 17), stays as it was and keeps nothing of the copy.
 //   A read-back the conveyor leaves for later reads the destination's name.

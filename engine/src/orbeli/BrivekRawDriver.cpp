@@ -3,6 +3,7 @@
 #include "dbg/Log.h"
 #include "orbeli/BrivekOat.h"
 #include "orbeli/BrivekRawDriverException.h"
+#include "orbeli/OrbeliUtils.h"
 #include "orbeli/ServiceHandle.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -32,15 +33,9 @@ using tools::TiXmlTools;
 
 namespace {
 
-const long kConnectTimeout = 20;
+const long kStorageConnectTimeout = 20;
 const long kLowSpeedTime = 60;
 std::atomic<long> s_lowSpeedTime(0);
-
-const TiXmlElement* root(const TiXmlDocument& document, const char* name)
-{
-    const TiXmlElement* element = document.RootElement();
-    return element && element->ValueStr() == name ? element : nullptr;
-}
 
 std::string attribute(const TiXmlElement* element, const char* name)
 {
@@ -134,7 +129,7 @@ std::string BrivekRawDriver::performRequest(const std::string& url) const
 void BrivekRawDriver::applyTimeouts() const
 {
     CURL* curl = handle->get();
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kConnectTimeout);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, kStorageConnectTimeout);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 0L);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, kLowSpeedLimit);
     curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, s_lowSpeedTime ? s_lowSpeedTime.load() : kLowSpeedTime);
@@ -157,7 +152,7 @@ void BrivekRawDriver::unreachable(const std::string& error) const
 
 void BrivekRawDriver::parseError(const TiXmlDocument& answer, const std::string& method) const
 {
-    if (const TiXmlElement* error = root(answer, "StorageError")) {
+    if (const TiXmlElement* error = OrbeliUtils::answerRoot(answer, "StorageError")) {
         const std::string code = TiXmlTools::GetElementSimpleElementValue(error, "Code", std::string(), true);
         const std::string message =
             TiXmlTools::GetElementSimpleElementValue(error, "Message", std::string(), true);
@@ -260,7 +255,7 @@ FileInfoPtr BrivekRawDriver::createTopFolder(const std::wstring& foldername, con
     const Parameter folder = name("foldername", foldername);
     TiXmlDocument document;
     call("createTopFolder", {folder, id("resourceid", resourceid)}, nullptr, document);
-    const TiXmlElement* info = root(document, "FolderInfo");
+    const TiXmlElement* info = OrbeliUtils::answerRoot(document, "FolderInfo");
     if (!info)
         invalid("BrivekRawDriver::createTopFolder = error, foldername=" + folder.value);
     return parseXmlFolderInfo(info);
@@ -271,7 +266,7 @@ FileInfoPtr BrivekRawDriver::createFolder(const std::wstring& foldername, const 
     const Parameter folder = name("foldername", foldername);
     TiXmlDocument document;
     call("createFolder", {folder, id("folderidparent", folderidparent)}, nullptr, document);
-    const TiXmlElement* info = root(document, "FolderInfo");
+    const TiXmlElement* info = OrbeliUtils::answerRoot(document, "FolderInfo");
     if (!info)
         invalid("BrivekRawDriver::createFolder = error, foldername=" + folder.value);
     return parseXmlFolderInfo(info);
@@ -281,7 +276,7 @@ std::pair<std::int64_t, std::int64_t> BrivekRawDriver::getContainerInfo() const
 {
     TiXmlDocument document;
     call("getContainerInfo", {}, nullptr, document);
-    const TiXmlElement* info = root(document, "ContainerInfo");
+    const TiXmlElement* info = OrbeliUtils::answerRoot(document, "ContainerInfo");
     if (!info)
         invalid("BrivekRawDriver::getContainerInfo = error");
     std::int64_t maximum = number<std::int64_t>(attribute(info, "MaxSpace"));
@@ -297,7 +292,7 @@ std::string BrivekRawDriver::getResourceIdByName(const std::string& resourceName
 {
     TiXmlDocument document;
     call("getContainer", {}, nullptr, document);
-    if (const TiXmlElement* container = root(document, "Container")) {
+    if (const TiXmlElement* container = OrbeliUtils::answerRoot(document, "Container")) {
         for (const TiXmlElement* r = container->FirstChildElement("Resources"); r;
              r = r->NextSiblingElement("Resources"))
             if (attribute(r, "Name") == resourceName)
@@ -312,7 +307,7 @@ FileInfoList BrivekRawDriver::listing(const std::string& method, const Parameter
     TiXmlDocument document;
     call(method, parameters, "false", document);
     FileInfoList entries;
-    const TiXmlElement* top = root(document, rootName);
+    const TiXmlElement* top = OrbeliUtils::answerRoot(document, rootName);
     if (!top)
         return entries;
     if (filter != FILTER_FILES)
@@ -345,7 +340,7 @@ std::shared_ptr<RemoteRepository> BrivekRawDriver::getResource(const std::string
     std::shared_ptr<RemoteRepository> repository = std::make_shared<RemoteRepository>();
     TiXmlDocument document;
     call("getResource", {id("resourceid", resourceid)}, "true", document);
-    const TiXmlElement* resource = root(document, "Resource");
+    const TiXmlElement* resource = OrbeliUtils::answerRoot(document, "Resource");
     if (!resource)
         return repository;
     for (const TiXmlElement* e = resource->FirstChildElement("Files"); e; e = e->NextSiblingElement("Files"))
@@ -383,7 +378,7 @@ FileInfoPtr BrivekRawDriver::getFolderInfo(const std::string& folderid) const
 {
     TiXmlDocument document;
     call("getFolderInfo", {id("folderid", folderid)}, nullptr, document);
-    const TiXmlElement* info = root(document, "FolderInfo");
+    const TiXmlElement* info = OrbeliUtils::answerRoot(document, "FolderInfo");
     if (!info)
         invalid("BrivekRawDriver::getFolderInfo = error, folderID=" + folderid);
     return parseXmlFolderInfo(info);
@@ -393,7 +388,7 @@ FileInfoPtr BrivekRawDriver::getFileInfo(const std::string& fileid) const
 {
     TiXmlDocument document;
     call("getFileInfo", {id("fileid", fileid)}, nullptr, document);
-    const TiXmlElement* info = root(document, "FileInfo");
+    const TiXmlElement* info = OrbeliUtils::answerRoot(document, "FileInfo");
     if (!info)
         invalid("BrivekRawDriver::getFileInfo = error, fileID=" + fileid);
     return parseXmlFileInfo(info);
@@ -427,7 +422,7 @@ void BrivekRawDriver::moveFolder(const std::string& folderid, const std::string&
 {
     TiXmlDocument document;
     call("moveFolder", {id("folderid", folderid), id("folderidparent", folderidparent)}, nullptr, document);
-    if (!root(document, "FolderInfo"))
+    if (!OrbeliUtils::answerRoot(document, "FolderInfo"))
         invalid("BrivekRawDriver::moveFolder = error, folderID=" + folderid);
 }
 
@@ -435,7 +430,7 @@ void BrivekRawDriver::moveTopFolder(const std::string& folderid, const std::stri
 {
     TiXmlDocument document;
     call("moveTopFolder", {id("folderid", folderid), id("resourceid", resourceid)}, nullptr, document);
-    if (!root(document, "FolderInfo"))
+    if (!OrbeliUtils::answerRoot(document, "FolderInfo"))
         invalid("BrivekRawDriver::moveTopFolder = error, folderID=" + folderid);
 }
 

@@ -30,7 +30,7 @@ std::mutex s_requestMutex;
 
 std::atomic<long> s_connectTimeout(0);
 std::atomic<long> s_totalTimeout(0);
-const long kConnectTimeout = 10;
+const long kAccountConnectTimeout = 10;
 const long kTotalTimeout = 30;
 
 // The request line as it may be traced: the password's value masked.
@@ -63,12 +63,6 @@ class Scrubbed {
   private:
     std::string& text_;
 };
-
-const TiXmlElement* root(const TiXmlDocument& document, const char* name)
-{
-    const TiXmlElement* element = document.RootElement();
-    return element && element->ValueStr() == name ? element : nullptr;
-}
 
 } // namespace
 
@@ -171,7 +165,7 @@ std::string OrbeliAccount::performRequest(const std::string& address, long& stat
     log << "request = " << masked(address);
     std::lock_guard<std::mutex> lock(s_requestMutex);
     CURL* curl = handle_.get();
-    const long connect = s_connectTimeout ? s_connectTimeout.load() : kConnectTimeout;
+    const long connect = s_connectTimeout ? s_connectTimeout.load() : kAccountConnectTimeout;
     const long total = s_totalTimeout ? s_totalTimeout.load() : kTotalTimeout;
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, connect);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, total);
@@ -196,7 +190,7 @@ void OrbeliAccount::parseError(const std::string& answer, const std::string& lab
 {
     TiXmlDocument document;
     TiXmlTools::parseText(document, answer);
-    if (const TiXmlElement* error = root(document, "error")) {
+    if (const TiXmlElement* error = OrbeliUtils::answerRoot(document, "error")) {
         const std::string code = TiXmlTools::GetElementSimpleElementValue(error, "code", std::string(), true);
         throw OnlineBackupException(label, OnlineBackupException::codeOf(code));
     }
@@ -252,7 +246,7 @@ void OrbeliAccount::takeAccountIds(const std::string& answer, const std::string&
     parseError(answer, label);
     TiXmlDocument document;
     TiXmlTools::parseText(document, answer);
-    const TiXmlElement* result = root(document, "result");
+    const TiXmlElement* result = OrbeliUtils::answerRoot(document, "result");
     if (!result) {
         forgetCredentials();
         throw OnlineBackupException(label, OnlineBackupException::kOther);
@@ -273,7 +267,7 @@ void OrbeliAccount::parseParameterList(const std::string& answer, const std::str
     into.clear();
     TiXmlDocument document;
     TiXmlTools::parseText(document, answer);
-    const TiXmlElement* result = root(document, "result");
+    const TiXmlElement* result = OrbeliUtils::answerRoot(document, "result");
     if (!result)
         throw OnlineBackupException(label, OnlineBackupException::kOther);
     for (const TiXmlElement* p = result->FirstChildElement("parameter"); p; p = p->NextSiblingElement("parameter"))
@@ -377,7 +371,7 @@ std::string OrbeliAccount::getCountriesList4SLA()
     parseError(answer, "createAccount");
     TiXmlDocument document;
     TiXmlTools::parseText(document, answer);
-    const TiXmlElement* result = root(document, "result");
+    const TiXmlElement* result = OrbeliUtils::answerRoot(document, "result");
     return result ? TiXmlTools::parse(result) : std::string();
 }
 

@@ -8,6 +8,7 @@
 #include "tools/SystemTools.h"
 
 #include <openssl/crypto.h>
+#include <tinyxml.h>
 
 #include <boost/filesystem.hpp>
 
@@ -143,6 +144,12 @@ std::string OrbeliUtils::pk(const std::string& name)
     if (base64.empty() || !uncrypt(base64, key) || key.empty())
         throw std::invalid_argument("bad key : " + label);
     return key;
+}
+
+const TiXmlElement* OrbeliUtils::answerRoot(const TiXmlDocument& document, const char* name)
+{
+    const TiXmlElement* element = document.RootElement();
+    return element && element->ValueStr() == name ? element : nullptr;
 }
 
 } // namespace orbeli

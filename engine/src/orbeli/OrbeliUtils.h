@@ -22,6 +22,9 @@
 #include <map>
 #include <string>
 
+class TiXmlDocument;
+class TiXmlElement;
+
 namespace qx {
 namespace orbeli {
 
@@ -29,6 +32,9 @@ class OrbeliUtils {
   public:
     OrbeliUtils() = delete;
 
+    // The root element of a service's answer when it is named `name`, else
+    // nullptr.
+    static const TiXmlElement* answerRoot(const TiXmlDocument& document, const char* name);
     // ORBELI_SERVICE_BASE_URL + "partners.do?".
     static std::string getAccountServiceURL();
     // BRIVEK_SERVICE_BASE_URL + "ws".

@@ -9,6 +9,7 @@
 // behind mountTableChanges, kept per process) and may be called from any
 // thread at once.
 
+#include <cerrno>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -95,6 +96,22 @@ public:
     // (the mount table, no look at the path itself); cheap enough to be
     // asked for every item of a walk.
     virtual std::size_t namesIgnoreCaseFrom(const std::string& path) { return std::string::npos; }
+    // A new file with no name yet, for a content that takes its name only
+    // once written whole (linkUnnamed): a crash before that leaves nothing
+    // on the disk. Made in the existing folder `folder` (relative to the
+    // folder descriptor `at`; AT_FDCWD for a path), 0600, open for writing;
+    // on success fd owns its descriptor. Any errno where the kernel or the
+    // file system cannot make one (EOPNOTSUPP, EISDIR, EINVAL...): the
+    // caller then writes under a named temporary as before. The default
+    // makes none.
+    virtual int openUnnamed(int at, const std::string& folder, int& fd) { return EOPNOTSUPP; }
+    // Gives the unnamed file open as `fd` the name `name` (relative to the
+    // folder descriptor `at`), never over anything that lies there (EEXIST;
+    // a link that leads nowhere counts); needs no privilege.
+    virtual int linkUnnamed(int fd, int at, const std::string& name) { return EOPNOTSUPP; }
+    // The path by which the unnamed file open as `fd` is opened again,
+    // changed or digested while it has no name.
+    virtual std::string unnamedPath(int fd) { return std::string(); }
     // A count that grows when the process's table of mounted file systems
     // changes: two equal answers mean no mount or unmount between them. One
     // call, no path. 0 where the system cannot tell: nothing may be concluded.

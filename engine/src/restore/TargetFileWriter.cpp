@@ -1,7 +1,9 @@
 #include "restore/TargetFileWriter.h"
 
 #include "filedao/PartialFileName.h"
+#include "platform/Env.h"
 #include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
 #include "restore/RestoreTarget.h"
 #include "tools/FileException.h"
 #include "tools/FileSystemTools.h"
@@ -144,6 +146,10 @@ TargetFileWriter::TargetFileWriter(const path& root, const path& target, unsigne
         }
     };
     reach();
+    // A file with no name, named once complete, where the folder's file
+    // system can make one: a crash leaves nothing behind.
+    if (qx::platform::Env::fileSystem()->openUnnamed(m_folder, ".", m_fd) != 0)
+        m_fd = -1;
     // The random part makes a clash unlikely; O_EXCL makes it harmless.
     for (int attempt = 0; m_fd < 0; ++attempt) {
         m_temporary = qx::filedao::PartialFileName::make(m_target);
@@ -245,16 +251,54 @@ void TargetFileWriter::setTimes(std::time_t modification, std::time_t access)
     ::futimens(m_fd, times);
 }
 
+void TargetFileWriter::nameUnnamed(const std::string& targetName)
+{
+    const std::shared_ptr<qx::platform::FileSystem> fileSystem = qx::platform::Env::fileSystem();
+    // Where nothing lies, the file takes its name at once (a link never
+    // replaces anything).
+    int error = fileSystem->linkUnnamed(m_fd, m_folder, targetName);
+    if (error == 0) {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0) {
+            error = errno;
+            // What the device refused to keep must not stand as the restored file.
+            ::unlinkat(m_folder, targetName.c_str(), 0);
+            fail("Failed to write to destination", error, m_target);
+        }
+        m_committed = true;
+        return;
+    }
+    if (error != EEXIST)
+        fail("Failed to restore file", error, m_target);
+    // Something lies there: the file takes a temporary name beside it, from
+    // which it replaces that (below), as a file written under that name.
+    for (int attempt = 0;; ++attempt) {
+        const path temporary = qx::filedao::PartialFileName::make(m_target);
+        error = fileSystem->linkUnnamed(m_fd, m_folder, temporary.filename().string());
+        if (error == 0) {
+            m_temporary = temporary;
+            return;
+        }
+        if (error != EEXIST || attempt >= 8)
+            fail("Failed to create file", error, temporary);
+    }
+}
+
 void TargetFileWriter::commit()
 {
     // A file system that keeps no modes (vfat) refuses or ignores this.
     ::fchmod(m_fd, m_mode);
+    const std::string targetName = m_target.filename().string();
+    if (m_temporary.empty())
+        nameUnnamed(targetName);
+    if (m_committed)
+        return;
     const int fd = m_fd;
     m_fd = -1;
     if (::close(fd) != 0)
         fail("Failed to write to destination", errno, m_target);
     const std::string temporaryName = m_temporary.filename().string();
-    const std::string targetName = m_target.filename().string();
     const char* const temporary = temporaryName.c_str();
     const char* const target = targetName.c_str();
     // Where nothing lies, the file takes its name at once.

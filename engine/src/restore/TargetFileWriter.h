@@ -10,6 +10,9 @@
 //   descriptor, making the missing ones); a link, or anything but a folder,
 //   on the way fails the item and nothing is written through it. Then it
 //   creates the temporary in that folder (0600, never an existing file).
+//   Where the folder's file system can, the temporary is a file with no
+//   name (platform FileSystem::openUnnamed) instead, which a crash takes
+//   with it.
 //   A folder at the target is refused at commit (FileException) and left
 //   alone; a symbolic link at the target is replaced by the file, never
 //   written through.
@@ -20,7 +23,9 @@
 // - write / copyFrom / outputStream fill the temporary; setTimes gives it
 //   its modification and access times (a time of -1 is left as it is).
 // - commit: the temporary takes the target's name where nothing lies there
-//   (a rename that never replaces); when something is there, the data is
+//   (a rename, or the unnamed file's link, that never replaces); when
+//   something is there (the unnamed file is first linked under a temporary
+//   name beside it), the data is
 //   flushed to the device first (the old file must not be lost to a crash),
 //   then the temporary is renamed over it.
 // - Destruction without a commit (any failure) removes the temporary: the
@@ -96,6 +101,7 @@ class TargetFileWriter {
     void commit();
 
     const path& getTarget() const { return m_target; }
+    // Empty while the content is written with no name.
     const path& getTemporary() const { return m_temporary; }
 
     // The descriptor (the caller closes it) of `folder`, which is `root` or
@@ -107,6 +113,9 @@ class TargetFileWriter {
 
   private:
     [[noreturn]] static void fail(const char* message, int error, const path& which);
+    // Links the file with no name in as the target, committed, or, where
+    // something lies there, under a temporary name (m_temporary).
+    void nameUnnamed(const std::string& targetName);
 
     path m_target;
     path m_temporary;

@@ -37,12 +37,18 @@ void DigestContext::update(const void* data, std::size_t size)
 void DigestContext::updateFrom(boost::iostreams::file_descriptor_source& stream)
 {
     char buf[kBufferSize];
+    readEach(stream, buf, sizeof buf, [this](const char* data, std::size_t size) { update(data, size); });
+}
+
+void DigestContext::readEach(boost::iostreams::file_descriptor_source& stream, char* buf, std::size_t size,
+                             const std::function<void(const char*, std::size_t)>& take)
+{
     const int fd = stream.handle();
     for (;;) {
         // Read on the descriptor itself: the stream device would report an
         // error as the end of the data, and a digest of a short read would
         // pass for the file's.
-        const ssize_t n = ::read(fd, buf, sizeof(buf));
+        const ssize_t n = ::read(fd, buf, size);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -51,7 +57,7 @@ void DigestContext::updateFrom(boost::iostreams::file_descriptor_source& stream)
         }
         if (n == 0)
             return;
-        update(buf, static_cast<std::size_t>(n));
+        take(buf, static_cast<std::size_t>(n));
     }
 }
 

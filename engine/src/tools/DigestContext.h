@@ -5,6 +5,7 @@
 #include <boost/iostreams/device/file_descriptor.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 typedef struct evp_md_st EVP_MD;
@@ -26,6 +27,10 @@ public:
     void update(const void* data, std::size_t size);
     // Reads the stream to its end; a read error throws.
     void updateFrom(boost::iostreams::file_descriptor_source& stream);
+    // Reads the stream to its end through `buffer`, handing each read to
+    // `take`; a read error throws (FileException, the engine's code).
+    static void readEach(boost::iostreams::file_descriptor_source& stream, char* buffer, std::size_t size,
+                         const std::function<void(const char*, std::size_t)>& take);
     // Writes the digest (at most EVP_MAX_MD_SIZE bytes); answers its size.
     unsigned int finish(unsigned char* out);
 

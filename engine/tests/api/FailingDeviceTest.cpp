@@ -295,7 +295,7 @@ TEST_F(FailingDevice, UnpluggedDuringACopyTheExceptionNamesTheFileInTheBackup)
         // begun.
         OpenGate gate(source() + "/f005.txt", [&] {
             const std::string there = listing(mirror);
-            if (there.find(".f005.txt.") == std::string::npos)
+            if (there.find(".f005.txt.") == std::string::npos && unnamedFilesIn(mirror).empty())
                 return false;
             ::umount2(mountPoint.c_str(), MNT_DETACH);
             return true;

@@ -1,6 +1,7 @@
 // Verified copies between real disk stores, plain and enciphered.
 #include "dao/Conveyor.h"
 #include "dao/ConveyorCheckException.h"
+#include "dao/CypheredStreamFactory.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "filedao/EncyptionDecorator.h"
 #include "filedao/FileOperator.h"
@@ -463,12 +464,16 @@ TEST(Conveyor, AVerifiedCopyOutOfAnEncipheredStoreComparesPlainWithPlain)
             backup->createFile(std::make_shared<Conveyor>(host, backup, true), t / "src", t / "stored");
 
             auto restored = std::make_shared<FileOperator>(diskStore(false));
-            // The copy is verified under its temporary name, before it is named.
+            // The copy is verified before it is named (with no name yet, or
+            // under its temporary name).
             PauseSeam seam(1, [&](unsigned int) {
                 std::stringstream all(listing(t.path()));
                 for (std::string name; alter && std::getline(all, name, ',');)
                     if (name.compare(0, 10, ".restored.") == 0)
                         writeFile(t / name, data + "x");
+                for (const std::string& unnamed : unnamedFilesIn(t.path()))
+                    if (alter)
+                        writeFile(unnamed, data + "x");
             });
             const std::string result = outcome([&] {
                 restored->createFile(std::make_shared<Conveyor>(backup, restored, true), t / "stored",
@@ -480,6 +485,56 @@ TEST(Conveyor, AVerifiedCopyOutOfAnEncipheredStoreComparesPlainWithPlain)
             } else {
                 EXPECT_EQ("ok", result);
                 EXPECT_EQ(data, readFile(t / "restored"));
+            }
+        }
+    }
+}
+
+// A large content's digests (the source's as it is copied, the read-back's
+// as it is read) run on other threads where a processor is free: the same
+// checks hold whether they do or not. Out of an enciphered store the plain
+// bytes that passed are digested.
+TEST(Conveyor, ALargeVerifiedCopyChecksTheSameWhetherItsDigestsRunAsideOrNot)
+{
+    using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+    struct Restore {
+        ~Restore() { qx::dao::CypheredStreamFactory::setPipelining(Pipelining::kWhenAProcessorIsFree); }
+    } restore;
+    for (const Pipelining pipelining : {Pipelining::kAlways, Pipelining::kNever}) {
+        qx::dao::CypheredStreamFactory::setPipelining(pipelining);
+        for (const bool fromEnciphered : {false, true}) {
+            for (const bool alter : {false, true}) {
+                SCOPED_TRACE(std::string(pipelining == Pipelining::kAlways ? "aside" : "at once") +
+                             (fromEnciphered ? ", from an enciphered store" : ", plain") +
+                             (alter ? ", altered" : ""));
+                TempDir t;
+                const std::string data = content((3 << 20) + 5, 3);
+                writeFile(t / "src", data);
+                auto source = std::make_shared<FileOperator>(diskStore(false));
+                if (fromEnciphered) {
+                    auto stored = std::make_shared<FileOperator>(diskStore(true));
+                    stored->createFile(std::make_shared<Conveyor>(source, stored, true), t / "src", t / "stored");
+                    source = stored;
+                }
+                auto destination = std::make_shared<FileOperator>(diskStore(false));
+                PauseSeam seam(1, [&](unsigned int) {
+                    // Same length, one byte different: only the digest can tell.
+                    for (const std::string& unnamed : unnamedFilesIn(t.path())) {
+                        if (!alter)
+                            continue;
+                        std::string changed = readFile(unnamed);
+                        changed[changed.size() - 7] ^= 1;
+                        writeFile(unnamed, changed);
+                    }
+                });
+                const std::string result = outcome([&] {
+                    destination->createFile(std::make_shared<Conveyor>(source, destination, true),
+                                            t / (fromEnciphered ? "stored" : "src"), t / "dst");
+                });
+                EXPECT_EQ(alter ? "other|stream failed: sha256 differs" : "ok", result);
+                EXPECT_EQ(!alter, exists(t / "dst"));
+                if (!alter)
+                    EXPECT_EQ(data, readFile(t / "dst"));
             }
         }
     }

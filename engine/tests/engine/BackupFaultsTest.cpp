@@ -272,6 +272,12 @@ TEST(BackupFaults, ACopyCutOffLeavesNothingUnderTheFilesNameAndTheNextRunCopiesI
                         st.st_size > 0)
                         writing = true;
                 }
+                // Or with no name yet, where the file system makes such files.
+                for (const std::string& unnamed : qxtest::unnamedFilesIn(mirror, child)) {
+                    struct stat st;
+                    if (::stat(unnamed.c_str(), &st) == 0 && st.st_size > 0)
+                        writing = true;
+                }
                 if (!writing)
                     std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
@@ -289,7 +295,11 @@ TEST(BackupFaults, ACopyCutOffLeavesNothingUnderTheFilesNameAndTheNextRunCopiesI
                                                                              qx::filedao::PartialFileName::destinationOf(name).string() + ")"
                                                                        : name);
         }
-        EXPECT_EQ("(leftover of big),a", left);
+        // A copy written with no name leaves nothing at all; one written
+        // under a temporary name (a file system that cannot make files with
+        // no name) leaves that, which the next run removes.
+        if (left != "a")
+            EXPECT_EQ("(leftover of big),a", left);
 
         profile.build();
         Runner runner(profile.root);

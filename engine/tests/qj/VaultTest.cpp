@@ -21,6 +21,8 @@
 #include "filedao/Folder.h"
 #include "filedao/SameVersion.h"
 #include "filedao/StoredFormOperator.h"
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "options/Options.h"
 #include "qj/DummyMd5Consumer.h"
 #include "qj/LockvaneDeviceFileDao.h"
@@ -38,6 +40,7 @@
 #include <boost/thread/exceptions.hpp>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +90,12 @@ class FailingConveyor : public qx::dao::Conveyor {
         if (m_calls++ < m_failures)
             m_failure();
         Conveyor::convey(source, destination);
+    }
+    bool conveyToRename(const path& source, const path& written, const path& named, bool takeStatus) const override
+    {
+        if (m_calls++ < m_failures)
+            m_failure();
+        return Conveyor::conveyToRename(source, written, named, takeStatus);
     }
 
   private:
@@ -676,6 +685,80 @@ TEST(VaultFaults, AWriterKilledMidBatchLeavesAWholeCatalogue)
     for (const auto& orphan : orphans)
         EXPECT_EQ(after.at(orphan.first), orphan.second) << orphan.first;
     EXPECT_EQ(after.size(), orphans.size() + 1);
+}
+
+namespace {
+
+// The platform's file system, refusing files with no name (with the errno
+// given), or stopping the process just before or just after it links one.
+class VaultUnnamedFiles : public qx::platform::LinuxFileSystem {
+  public:
+    int refusal = 0;
+    std::function<void()> beforeLink, afterLink;
+    int openUnnamed(int at, const std::string& folder, int& fd) override
+    {
+        return refusal != 0 ? refusal : LinuxFileSystem::openUnnamed(at, folder, fd);
+    }
+    int linkUnnamed(int fd, int at, const std::string& name) override
+    {
+        if (beforeLink)
+            beforeLink();
+        const int error = LinuxFileSystem::linkUnnamed(fd, at, name);
+        if (afterLink)
+            afterLink();
+        return error;
+    }
+};
+
+} // namespace
+
+// A numbered content is written with no name and takes its number whole: an
+// add killed before that leaves no content, one killed just after it the
+// whole content (which the next add leaves alone, as every orphan). Where the
+// device makes no file without a name, the content is made at its number.
+TEST(VaultFaults, AContentKilledOnEitherSideOfItsLinkIsWholeUnderItsNumberOrNowhere)
+{
+    const std::string data(3 << 20, 'q');
+    for (const bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "after the link" : "before the link");
+        TempDir t;
+        const pid_t child = ::fork();
+        ASSERT_NE(-1, child);
+        if (child == 0) {
+            try {
+                Vault v(t.path());
+                const auto hooked = std::make_shared<VaultUnnamedFiles>();
+                (linked ? hooked->afterLink : hooked->beforeLink) = [] { ::raise(SIGSTOP); };
+                qx::platform::Env::set(hooked);
+                v.add("a.txt", data);
+            } catch (...) {
+            }
+            ::_exit(3); // never reached the hook
+        }
+        ASSERT_TRUE(killOnceStopped(child)) << "not stopped at its hook";
+        const std::vector<std::string> contents = filesBelow(t.path() + "/P/FILES");
+        if (linked) {
+            ASSERT_EQ(std::vector<std::string>{"00000000/1"}, contents);
+            EXPECT_LE(data.size(), fs::file_size(t.path() + "/P/FILES/00000000/1"));
+        } else {
+            EXPECT_TRUE(contents.empty()) << contents.size();
+        }
+    }
+}
+
+TEST(Vault, WhereTheDeviceMakesNoFileWithoutANameAContentIsMadeAtItsNumber)
+{
+    for (const int refusal : {EOPNOTSUPP, EISDIR}) {
+        SCOPED_TRACE(refusal);
+        Vault v;
+        const auto refusing = std::make_shared<VaultUnnamedFiles>();
+        refusing->refusal = refusal;
+        qx::platform::Env::Scoped<qx::platform::FileSystem> scoped(refusing);
+        ASSERT_TRUE(v.add("a.txt", "at its number"));
+        v.open();
+        EXPECT_EQ("at its number", v.read(v.folder("/MYVAULT/A.TXT/")));
+        EXPECT_EQ((std::vector<std::string>{"FILES/00000000/1", "database.db"}), filesBelow(v.p));
+    }
 }
 
 // A batch that rolls back takes the contents it wrote along with its rows,

@@ -96,6 +96,47 @@ std::string listing(const std::string& folder)
     return out;
 }
 
+std::vector<std::string> unnamedFilesIn(const std::string& folder, int pid)
+{
+    // Such a file shows as "<folder>/#<inode> (deleted)" behind its descriptor.
+    const std::string fds = "/proc/" + (pid == 0 ? std::string("self") : std::to_string(pid)) + "/fd";
+    const std::string shown = folder + "/#";
+    const std::string deleted = " (deleted)";
+    std::vector<std::string> found;
+    if (DIR* d = ::opendir(fds.c_str())) {
+        while (const dirent* e = ::readdir(d)) {
+            const std::string reached = fds + "/" + e->d_name;
+            char target[4096];
+            const ssize_t n = ::readlink(reached.c_str(), target, sizeof target - 1);
+            if (n <= 0)
+                continue;
+            const std::string text(target, static_cast<std::size_t>(n));
+            if (text.compare(0, shown.size(), shown) == 0 && text.size() > shown.size() + deleted.size() &&
+                text.compare(text.size() - deleted.size(), deleted.size(), deleted) == 0 &&
+                text.find('/', shown.size()) == std::string::npos)
+                found.push_back(reached);
+        }
+        ::closedir(d);
+    }
+    return found;
+}
+
+bool killOnceStopped(int pid)
+{
+    int status = 0;
+    pid_t waited = 0;
+    for (int tries = 0; waited == 0 && tries < 12000; ++tries) {
+        waited = ::waitpid(pid, &status, WNOHANG | WUNTRACED);
+        if (waited == 0)
+            ::usleep(5000);
+    }
+    if (waited == pid && !WIFSTOPPED(status))
+        return false; // it ended on its own
+    const bool stopped = waited == pid;
+    ::kill(pid, SIGKILL);
+    return ::waitpid(pid, &status, 0) == pid && stopped && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
 std::string outcome(const std::function<void()>& step)
 {
     try {

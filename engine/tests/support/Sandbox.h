@@ -10,6 +10,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qxtest {
 
@@ -31,6 +32,17 @@ std::string readFile(const std::string& path);
 bool exists(const std::string& path);
 // Names in the folder other than "." and "..", sorted.
 std::string listing(const std::string& folder);
+
+// The files with no name yet (written before they are linked in) that the
+// process `pid` (0: this one) holds open in `folder`: the paths by which
+// they are reached (/proc/<pid>/fd/N), which a test may read, stat or write.
+std::vector<std::string> unnamedFilesIn(const std::string& folder, int pid = 0);
+
+// Waits, at most 60 s, for the forked child `pid` to stop itself (raise
+// SIGSTOP at a test's hook), then kills it there (SIGKILL) and reaps it;
+// true exactly when it stopped so and was killed. A child that ended on its
+// own, or that had not stopped in time (then killed all the same), is false.
+bool killOnceStopped(int pid);
 
 // "ok", or "<code>|<message without the path lines>" for a FileException,
 // or "other|<what>" for another exception.

@@ -70,6 +70,41 @@ int LinuxFileSystem::setCreatedTime(const std::string&, std::int64_t)
     return 0;
 }
 
+namespace {
+
+// Whether this process reaches its descriptors through /proc, by which an
+// unnamed file is linked; asked once.
+bool descriptorsReachable()
+{
+    static const bool reachable = ::access("/proc/self/fd", X_OK) == 0;
+    return reachable;
+}
+
+} // namespace
+
+int LinuxFileSystem::openUnnamed(int at, const std::string& folder, int& fd)
+{
+    fd = -1;
+    if (!descriptorsReachable())
+        return EOPNOTSUPP;
+    const int made = ::openat(at, folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC | O_NOCTTY, 0600);
+    if (made < 0)
+        return errno;
+    fd = made;
+    return 0;
+}
+
+std::string LinuxFileSystem::unnamedPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+int LinuxFileSystem::linkUnnamed(int fd, int at, const std::string& name)
+{
+    // linkat never replaces what lies at the new name.
+    return ::linkat(AT_FDCWD, unnamedPath(fd).c_str(), at, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+}
+
 int LinuxFileSystem::openUncached(const std::string& path, int& fd)
 {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);

@@ -1,5 +1,5 @@
 #pragma once
-// File times through statx/utimensat, the uncached read-back through
+// File times through statx/utimensat, unnamed files through O_TMPFILE, the uncached read-back through
 // fdatasync + posix_fadvise(DONTNEED), mount points by device numbers,
 // volumes by device number and mount id (statx), flushes by syncfs.
 // Linux cannot set a birth time: setCreatedTime does nothing. The table of
@@ -33,6 +33,12 @@ public:
     unsigned int creationMask() override;
     // From the mount table, read again whenever the kernel says it changed.
     std::size_t namesIgnoreCaseFrom(const std::string& path) override;
+    // O_TMPFILE, named by linkat through /proc/self/fd/N (AT_SYMLINK_FOLLOW),
+    // which an ordinary user may do (AT_EMPTY_PATH would need a privilege).
+    // None where /proc is not mounted: the file could not be named.
+    int openUnnamed(int at, const std::string& folder, int& fd) override;
+    int linkUnnamed(int fd, int at, const std::string& name) override;
+    std::string unnamedPath(int fd) override;
     // The kernel flags /proc/self/mountinfo (POLLPRI) when the table changed.
     std::uint64_t mountTableChanges() override;
 
