@@ -242,7 +242,11 @@ QSharedPointer<model::DownloadUpdateModel> AppActionController::getDownloadUpdat
 QString AppActionController::getOnlineProvider()
 {
     std::lock_guard<std::mutex> guard(fieldsMutex);
-    return onlineProvider;
+    // A text of its own: the receiver's next provider frees the stored one
+    // inside Qt's library, whose reference count the thread sanitizer does
+    // not see, so a shared copy released here later would look unordered
+    // against that free.
+    return onlineProvider.isNull() ? QString() : QString(onlineProvider.constData(), onlineProvider.size());
 }
 
 void AppActionController::setLanguage(const QString& code)

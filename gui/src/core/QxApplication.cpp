@@ -171,6 +171,26 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
     if (action == parser::CommandLineParser::ACTION_STOP || action == parser::CommandLineParser::ACTION_QUICKSTOP)
         return runStopPath();
 
+    // Another copy's --stop, the session's end and Ctrl-C all take quit's
+    // road. The channel listens from here on, before the long start-up
+    // steps: a --stop typed while this copy starts finds it, and its answer
+    // waits for the first event loop (the splash's painting, or the main
+    // loop). Before the application services are set up only the drive
+    // refusal's message runs a loop: the stop closes it, and the start ends
+    // as after the user's click.
+    bool servicesUp = false;
+    StopChannel stopChannel(edition->getApplicationName());
+    QObject::connect(&stopChannel, &StopChannel::quitRequested, [&servicesUp] {
+        if (gquit)
+            return;
+        if (servicesUp)
+            quit(false);
+        else
+            QCoreApplication::exit(1);
+    });
+    stopChannel.listen();
+    stopChannel.watchSignals();
+
     versionNumber = version + QLatin1Char('.') + buildNumber;
     edition->setIsQ9(commandLine.isQ9());
 
@@ -202,23 +222,18 @@ int QxApplication::exec(const QString& productLine, const QString& version, cons
                                        argv, wide(edition->getBrandingName()).c_str());
     if (setup == nullptr || !QString::fromWCharArray(setup).contains(QLatin1String("started=\"true\"")))
         return 1;
+
+    servicesUp = true;
     AppActionController::attachToEngine();
 
     controller::FlowDialogs::setDownloadDialogMaker(&view::QtWidgetFactory::newDownloadDialog);
     appCtrl = controller::ControllerFactory::createAppController();
-    // Another copy's --stop, the session's end and Ctrl-C all take quit's road.
-    StopChannel stopChannel(edition->getApplicationName());
-    QObject::connect(&stopChannel, &StopChannel::quitRequested, [] {
-        if (!gquit)
-            quit(false);
-    });
-    stopChannel.listen();
-    stopChannel.watchSignals();
-
-    qxAPP_Start(wide(InstallPathSingleton::getInstallPath()).c_str(), wide(edition->getBrandingName()).c_str(),
-                wide(QString::number(edition->getProductID())).c_str(), wide(versionNumber).c_str());
-
-    applyProxy();
+    // A stop heard while the splash was painted ends the start here.
+    if (!gquit) {
+        qxAPP_Start(wide(InstallPathSingleton::getInstallPath()).c_str(), wide(edition->getBrandingName()).c_str(),
+                    wide(QString::number(edition->getProductID())).c_str(), wide(versionNumber).c_str());
+        applyProxy();
+    }
 
     if (gquit) {
         appCtrl.clear();

@@ -2,6 +2,7 @@
 
 #include "core/PrivateTempFolder.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -122,7 +123,7 @@ void StopChannel::onSignal()
     emit quitRequested();
 }
 
-bool StopChannel::requestStop(const QString& applicationName, int timeoutMs)
+bool StopChannel::requestStop(const QString& applicationName, int timeoutMs, int answerTimeoutMs)
 {
     const QString path = socketPath(applicationName);
     if (path.isEmpty())
@@ -134,8 +135,14 @@ bool StopChannel::requestStop(const QString& applicationName, int timeoutMs)
     socket.write(kRequest);
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
+    // A copy that listens is there: one still starting reads the request
+    // only once its first event loop runs, which a loaded machine delays.
+    // A copy that ends first closes the socket, and the wait ends at once.
+    QElapsedTimer waited;
+    waited.start();
     while (!socket.canReadLine()) {
-        if (!socket.waitForReadyRead(timeoutMs))
+        const qint64 left = answerTimeoutMs - waited.elapsed();
+        if (left <= 0 || !socket.waitForReadyRead(int(left)))
             return false;
     }
     return socket.readLine(64) == kAnswer;

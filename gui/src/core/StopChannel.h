@@ -4,7 +4,8 @@
 // the application. listen() makes the running copy accept requests; a
 // connection that sends the line "quit" makes it emit quitRequested().
 // requestStop() (the --stop side) sends that line and waits a bounded time
-// for the answer; it reports whether a copy answered.
+// for the answer; it reports whether a copy answered. A copy listens from
+// early in its start, before its event loop runs: its answer may come late.
 //
 // SIGTERM and SIGINT are turned into quitRequested() too, through a pipe
 // written by the signal handler and read on the GUI thread.
@@ -33,7 +34,9 @@ class StopChannel : public QObject {
     bool listen();
     void watchSignals();
 
-    static bool requestStop(const QString& applicationName, int timeoutMs = 5000);
+    // timeoutMs bounds the connection and the sending, answerTimeoutMs the
+    // wait for a connected copy's answer.
+    static bool requestStop(const QString& applicationName, int timeoutMs = 5000, int answerTimeoutMs = 30000);
 
   signals:
     void quitRequested();

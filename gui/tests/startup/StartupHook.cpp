@@ -13,6 +13,10 @@
 //                    qxAPP_Start, "wait" nothing (another copy or a signal
 //                    ends the run), "login" the road runs to the login
 //                    window, which is then closed as a user closes it
+//   QX_HOOK_HOLD     set: qxAPP_Setup reports "SETUP" and returns only
+//                    once a connection waits on the program's stop socket
+//                    (another copy's --stop came while this one starts), or
+//                    after 30 s
 //   QX_HOOK_CHANGE   the password change's engine side: "refused" (the
 //                    profile is not opened), "wrong" (wrong_password),
 //                    "done" or "failed" (opened; the change stored or not)
@@ -40,9 +44,14 @@
 #include <QMessageBox>
 #include <QNetworkProxy>
 #include <QSplashScreen>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 
 namespace {
 
@@ -132,6 +141,43 @@ void scriptPasswordChange(const QString& change)
         qx::fake::setAnswer("qxBackup_ChangeCurrentProfilePassword", Answer::error(L"9", L"ERROR", L"refused"));
 }
 
+// The stop socket this process listens on (its only listening local
+// socket), or -1.
+int listeningStopSocket()
+{
+    for (int fd = 3; fd < 1024; ++fd) {
+        int accepting = 0;
+        socklen_t size = sizeof accepting;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &size) != 0 || accepting == 0)
+            continue;
+        // Qt binds it under a temporary name before it moves it into place.
+        sockaddr_un address = {};
+        socklen_t length = sizeof address;
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0 && address.sun_family == AF_UNIX)
+            return fd;
+    }
+    return -1;
+}
+
+// Holds the start until a connection waits on the stop socket (a listening
+// socket with one pending reads as ready), bounded.
+void holdUntilAStopWaits()
+{
+    say(QStringLiteral("SETUP"));
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000) {
+        const int fd = listeningStopSocket();
+        if (fd < 0) {
+            QThread::msleep(50);
+            continue;
+        }
+        pollfd ready = {fd, POLLIN, 0};
+        if (::poll(&ready, 1, 50) == 1)
+            return;
+    }
+}
+
 void hook()
 {
     if (!env("QX_HOOK_DRIVES").isEmpty())
@@ -146,7 +192,10 @@ void hook()
     const std::wstring setup = env("QX_HOOK_SETUP").isEmpty()
                                    ? std::wstring(L"<engineapp><status started=\"true\" /></engineapp>")
                                    : env("QX_HOOK_SETUP").toStdWString();
-    qx::fake::setAnswer("qxAPP_Setup", [setup](const Call&) {
+    const bool hold = !env("QX_HOOK_HOLD").isEmpty();
+    qx::fake::setAnswer("qxAPP_Setup", [setup, hold](const Call&) {
+        if (hold)
+            holdUntilAStopWaits();
         const QStringList proxy = env("QX_HOOK_PROXY").split(QLatin1Char('|'));
         qx::core::DesktopSettings::setCredentialStore(
             QSharedPointer<qx::core::ICredentialStore>(new qx::test::MemoryCredentialStore));

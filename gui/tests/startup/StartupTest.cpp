@@ -533,6 +533,24 @@ class StopTest : public QObject {
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
     }
+
+    // A --stop typed while the running copy is still setting up its
+    // application services (held there until the stop's connection waits)
+    // reaches it: the copy answers once its first event loop runs, and quits.
+    void reachesACopyStillStarting()
+    {
+        Device device;
+        QProcess* first = device.start({}, {{QStringLiteral("QX_HOOK_QUIT"), QStringLiteral("wait")},
+                                            {QStringLiteral("QX_HOOK_HOLD"), QStringLiteral("1")}});
+        QByteArray seen;
+        QTRY_VERIFY_WITH_TIMEOUT((seen += first->readAllStandardOutput()).contains("SETUP"), 30000);
+        const Run second = device.run({QStringLiteral("--stop")}, {}, false);
+        const Run run = device.finish(first);
+        QVERIFY2(second.exitCode == 0, qPrintable(second.errors));
+        // Ended by the request (not killed at the bound), the services torn down.
+        QVERIFY(run.exitCode == 0 || run.exitCode == 1);
+        QCOMPARE(tail(run.names(), kQuitOrder), kQuitOrder);
+    }
 };
 
 QX_TEST_CLASS(StartupTest)

@@ -32,10 +32,17 @@ session=(HOME="$root/home" XDG_RUNTIME_DIR="$root/runtime" XDG_CONFIG_HOME="$roo
          QT_QPA_PLATFORM=offscreen)
 in_session() { env -u DISPLAY -u WAYLAND_DISPLAY "${session[@]}" "$@"; }
 
+# The installer starts the manager it installed (with --manager-install),
+# which inherits the installing program's output and environment: told to
+# install too, it reports and quits. Its run must end before the entry's
+# own run starts, or that second copy finds it running and leaves, and
+# --stop meets nobody: the output pipe is read to its end, which comes once
+# every process that holds it has ended.
 status=0
-in_session QX_HOOK_INSTALL=manager timeout -s KILL 60 "$root/device/MorvaneBackup.app/Contents/MacOS/MorvaneBackup" \
-  >"$root/install.out" 2>"$root/install.err" || status=$?
-[ "$status" -eq 0 ] || fail "the installing program ended with status $status"
+{ in_session QX_HOOK_INSTALL=manager timeout -s KILL 60 "$root/device/MorvaneBackup.app/Contents/MacOS/MorvaneBackup" \
+    2>"$root/install.err" || echo "STATUS	$?"; } | timeout -s KILL 120 cat >"$root/install.out" || status=$?
+[ "$status" -eq 0 ] || fail "the installer's output did not end (a started manager still runs)"
+! grep -q '^STATUS' "$root/install.out" || fail "the installing program ended with $(grep '^STATUS' "$root/install.out")"
 grep -qx "INSTALLED	1" "$root/install.out" || fail "the manager was not installed"
 
 shopt -s nullglob

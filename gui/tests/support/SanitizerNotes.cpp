@@ -8,7 +8,13 @@
 // allocating function can be named; each of these allocations is then only
 // ever an indirect leak, and a leaked object of ours still shows as a
 // direct one. On a real display the screenshot tool goes through Qt's xcb
-// platform, whose session-bus connection leaves one buffer of libdbus.
+// platform, whose session-bus connection leaves one buffer of libdbus, and
+// whose GLX window integration has Mesa's GLX load its software driver
+// (swrast_dri.so): the driver keeps a block in a global it fills once and is
+// unloaded when the display closes, which leaves the block unreachable. Its
+// own frames have no name after the unload, so the tool unwinds each
+// allocation in full (slower, which only this tool pays) and the block is
+// known by the GLX frames below the driver's.
 //
 // Thread sanitizer: Qt Test's watchdog thread waits on a QWaitCondition that
 // Qt destroys after joining it through its own futex, which the sanitizer
@@ -34,8 +40,21 @@ __attribute__((visibility("default"), used)) const char* __lsan_default_suppress
            "leak:QObject::QObject\n"
            "leak:libdbus-1.so\n"
            // QtWebKit keeps its page caches and JavaScript heap for the process.
-           "leak:libQt5WebKit.so\n";
+           "leak:libQt5WebKit.so\n"
+#ifdef QX_SANITIZER_NOTES_XCB
+           // Mesa's software driver, loaded through GLX and unloaded at the display's close.
+           "leak:libGLX_mesa.so\n"
+#endif
+        ;
 }
+
+#ifdef QX_SANITIZER_NOTES_XCB
+// The environment's options still win (LSAN_OPTIONS, ASAN_OPTIONS).
+__attribute__((visibility("default"), used)) const char* __lsan_default_options()
+{
+    return "fast_unwind_on_malloc=0";
+}
+#endif
 
 // The longest history of accesses per thread (7; the default is 2) keeps
 // the earlier access's stack of a race that Qt's threads take long to reach,
