@@ -138,8 +138,8 @@ struct Backup {
         // The host takes the events as they come, 250 at a time, every
         // millisecond until none is left: a run's events do not pile up, so
         // the memory figures are the run's own. (The program fetches 250
-        // every 20 ms, slower than a no-change run makes them: there they
-        // wait in the queue and are freed after the run.) Freeing them here
+        // every 20 ms, slower than a no-change run makes them: there the
+        // run's reports wait for it once a few thousand are held.) Freeing them here
         // meets the worker in the allocator, as the program's fetches do.
         poller = std::thread([this] {
             while (!polling.stopped()) {

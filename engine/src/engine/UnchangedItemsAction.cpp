@@ -76,7 +76,12 @@ void UnchangedItemsAction::execute()
     // run's, it is the size the merge read.
     const bool sized = qx::app::DaoRegistry::getInstance().getDao(m_host->getRootId()) == m_host;
     std::string id, uri;
+    std::size_t made = 0;
     for (const Entry& entry : m_entries) {
+        // Reports are made far faster than a host takes them: past a few
+        // thousand held, wait for it, or the queue holds one per file.
+        if (made++ % kRoomCheckEvery == 0)
+            m_eventQueue->waitForRoom(kMostHeld, boost::chrono::milliseconds(kHostPatienceMs));
         if (run && run->isRunCut())
             break;
         const Folder& folder = m_folders[entry.folder];

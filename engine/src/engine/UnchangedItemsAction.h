@@ -16,7 +16,11 @@
 // interruption of the run, noticed between two entries, ends it: the
 // entries not reported yet get no event, as the queued actions a stop
 // removes get none. It is an ISyncAction: a stop or a run cancelled for a
-// full disk removes it from the queue like any other.
+// full disk removes it from the queue like any other. While the host lags
+// (more than kMostHeld events held in polling mode), execute waits for it
+// to take some (EventQueue::waitForRoom, at most kHostPatienceMs while it
+// takes none), so the reports of a large unchanged tree are not all held
+// at once; the events and their order are the same.
 // Runs on the run's worker.
 
 #include "dao/IBusinessObject.h"
@@ -41,6 +45,11 @@ class UnchangedItemsAction : public ISyncAction {
     // Short enough that a stop is kept to within a few milliseconds of
     // reports, long enough that the action's own cost vanishes.
     static const std::size_t kCapacity = 256;
+    // Held events past which a report waits for the host, looked at every
+    // kRoomCheckEvery reports; how long a host that takes none is waited for.
+    static const std::size_t kMostHeld = 4096;
+    static const std::size_t kRoomCheckEvery = 64;
+    static const int kHostPatienceMs = 250;
 
     UnchangedItemsAction(std::shared_ptr<qx::events::EventQueue> eventQueue,
                          std::shared_ptr<ISyncEventFactory> eventFactory, std::shared_ptr<qx::dao::IDao> host,

@@ -3,6 +3,7 @@
 #include "events/EventsText.h"
 
 #include <boost/thread/lock_guard.hpp>
+#include <boost/thread/thread.hpp>
 #include <stdexcept>
 
 namespace qx {
@@ -85,6 +86,7 @@ EventQueue::EventPtr EventQueue::pop()
         return EventPtr();
     EventPtr event = std::move(m_events.front());
     m_events.pop_front();
+    tellTakenLocked();
     return event;
 }
 
@@ -96,7 +98,36 @@ std::list<EventQueue::EventPtr> EventQueue::pop(unsigned long count)
         result.push_back(std::move(m_events.front()));
         m_events.pop_front();
     }
+    if (!result.empty())
+        tellTakenLocked();
     return result;
+}
+
+void EventQueue::waitForRoom(std::size_t most, boost::chrono::milliseconds patience)
+{
+    // A stop reaches the producer through its own checks, after this wait,
+    // which is short: the waiting must not end a report half made.
+    boost::this_thread::disable_interruption keepGoing;
+    boost::unique_lock<boost::mutex> lock(m_mutex);
+    while (!m_callbackSet && !m_hostIdle && m_events.size() > most) {
+        const std::uint64_t takes = m_takes;
+        if (!m_taken.wait_for(lock, patience, [&] { return m_takes != takes || m_callbackSet; }))
+            m_hostIdle = true;
+    }
+}
+
+// Under m_mutex, when the host took events.
+void EventQueue::tellTakenLocked()
+{
+    ++m_takes;
+    m_hostIdle = false;
+    m_taken.notify_all();
+}
+
+std::size_t EventQueue::heldCount() const
+{
+    boost::lock_guard<boost::mutex> lock(m_mutex);
+    return m_events.size();
 }
 
 void EventQueue::setEventCallBack(EventCallBackFn callback, void* userData)
@@ -107,6 +138,7 @@ void EventQueue::setEventCallBack(EventCallBackFn callback, void* userData)
     m_callback = callback;
     m_userData = userData;
     m_callbackSet = true;
+    m_taken.notify_all();
 }
 
 EventCallBackFn EventQueue::getEventCallBack() const

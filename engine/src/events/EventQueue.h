@@ -7,6 +7,10 @@
 //   once as an XML document (declaration, root "event") and handed to the
 //   callback on the pushing thread; nothing is held.
 // In both modes every pushed event is then handed to the queue's observers.
+// A producer that makes events much faster than a host takes them (the
+// reports of a run's unchanged files) may wait for the host with
+// waitForRoom, so that the held events stay a few thousand rather than one
+// per file of the run.
 //
 // Thread: every operation may be called from any thread. The queue's mutex
 // (plain, not recursive) guards the held events and the callback fields, and
@@ -23,7 +27,11 @@
 
 #include "qxBackup.h"
 
+#include <boost/chrono/duration.hpp>
+#include <boost/thread/condition_variable.hpp>
 #include <boost/thread/mutex.hpp>
+#include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <list>
 #include <memory>
@@ -67,6 +75,17 @@ class EventQueue : public Observable<EventQueueMsg> {
     // held before a callback was set can still be taken.
     virtual std::list<EventPtr> pop(unsigned long count);
 
+    // On a producer's thread: while more than `most` events are held in
+    // polling mode, waits for the host to take some. Answers as soon as at
+    // most `most` are held, at once in callback mode, and when the host took
+    // none for `patience`; from then on it answers at once until the host
+    // takes events again, so a host that is not polling costs one patience,
+    // not one per call. Not an interruption point. Never changes what is
+    // held nor its order.
+    void waitForRoom(std::size_t most, boost::chrono::milliseconds patience);
+    // How many events are held now (polling mode).
+    std::size_t heldCount() const;
+
     // Switches to callback mode; throws std::invalid_argument for an empty
     // callback (polling comes back with removeEventCallBack).
     virtual void setEventCallBack(EventCallBackFn callback, void* userData);
@@ -78,6 +97,7 @@ class EventQueue : public Observable<EventQueueMsg> {
 
   private:
     void deliverLocked(const IEvent& event) const;
+    void tellTakenLocked();
     void notifyPushed(EventPtr event);
 
     mutable boost::mutex m_mutex;
@@ -85,6 +105,11 @@ class EventQueue : public Observable<EventQueueMsg> {
     EventCallBackFn m_callback = nullptr;
     void* m_userData = nullptr;
     bool m_callbackSet = false;
+    // Told when the host took events (m_takes counts the takings);
+    // m_hostIdle when a wait ran out and the host has taken none since.
+    boost::condition_variable m_taken;
+    std::uint64_t m_takes = 0;
+    bool m_hostIdle = false;
 };
 
 } // namespace events

@@ -8,6 +8,8 @@
 #include "support/BoundedThread.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <tinyxml.h>
 #include <vector>
@@ -426,6 +428,74 @@ TEST(EventQueue, CopyHoldsTheSameEventsWithoutObserversOrCallback)
     auto held = copy.pop(10);
     ASSERT_EQ(held.size(), 2u);
     EXPECT_EQ(held.front(), a);
+}
+
+TEST(EventQueue, AProducerWaitingForRoomKeepsTheHeldEventsBoundedAndInOrder)
+{
+    EventQueue queue;
+    const std::size_t most = 10;
+    const int count = 1000;
+    // A patience no busy machine reaches: the host below always takes.
+    const boost::chrono::milliseconds patience(60000);
+    qx::test::BoundedThread producer([&] {
+        for (int i = 0; i < count; ++i) {
+            queue.waitForRoom(most, patience);
+            queue.push(event("sync_item", i));
+        }
+    });
+    std::vector<int> ids;
+    std::size_t mostHeld = 0;
+    // The bound only keeps a broken queue from hanging the test.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (ids.size() < static_cast<std::size_t>(count) && std::chrono::steady_clock::now() < giveUp) {
+        mostHeld = std::max(mostHeld, queue.heldCount());
+        if (const auto taken = std::dynamic_pointer_cast<SampleEvent>(queue.pop()))
+            ids.push_back(taken->id);
+        else
+            boost::this_thread::yield();
+    }
+    ASSERT_TRUE(producer.join());
+    // One producer checks, then pushes one: never more than one past the bound.
+    EXPECT_LE(mostHeld, most + 1);
+    ASSERT_EQ(ids.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(ids[static_cast<std::size_t>(i)], i);
+}
+
+TEST(EventQueue, AHostThatTakesNothingIsWaitedForOnceUntilItTakesAgain)
+{
+    EventQueue queue;
+    for (int i = 0; i < 5; ++i)
+        queue.push(event("sync_item", i));
+    // Nobody takes: the first wait runs out, the next answers without
+    // waiting its hour.
+    qx::test::BoundedThread idle([&] {
+        queue.waitForRoom(2, boost::chrono::milliseconds(1));
+        queue.waitForRoom(2, boost::chrono::hours(1));
+    });
+    ASSERT_TRUE(idle.join());
+    EXPECT_EQ(queue.heldCount(), 5u);
+
+    // Once the host takes again it is waited for again, until few enough
+    // are held.
+    ASSERT_TRUE(queue.pop());
+    std::size_t heldAfterWait = 0;
+    qx::test::BoundedThread waiter([&] {
+        queue.waitForRoom(2, boost::chrono::hours(1));
+        heldAfterWait = queue.heldCount();
+    });
+    while (queue.heldCount() > 2)
+        queue.pop();
+    ASSERT_TRUE(waiter.join());
+    EXPECT_LE(heldAfterWait, 2u);
+
+    // In callback mode nothing is waited for, whatever is still held.
+    for (int i = 0; i < 5; ++i)
+        queue.push(event("sync_item", i));
+    Received received;
+    queue.setEventCallBack(recordingCallback, &received);
+    qx::test::BoundedThread callback([&] { queue.waitForRoom(0, boost::chrono::hours(1)); });
+    EXPECT_TRUE(callback.join());
 }
 
 TEST(DefaultEventsObserver, ForwardsToTheBackOfItsQueueOrToItsCallback)
