@@ -31,7 +31,7 @@ public:
     typedef std::function<void(const char* data, std::size_t size)> Update;
 
     static const std::uint64_t kFrom = 1024 * 1024;
-    static const std::size_t kBlock = 256 * 1024;
+    static constexpr std::size_t kBlock = 256 * 1024;
 
     DigestAside(Update update, std::uint64_t size, std::uint64_t from = kFrom);
     ~DigestAside();
