@@ -84,6 +84,14 @@ public:
         return children;
     }
 
+    // getChildren's reading, without the list (an unknown id reads nothing).
+    void loadChildren(const std::string& id) const
+    {
+        const Node* node = m_tree.findValue(id);
+        if (node && node->item && !node->childrenLoaded)
+            updateChildren(id);
+    }
+
     virtual void updateChildren(const std::string& id) const { reread(id, nullptr); }
 
     // As updateChildren, and answers the ids of the children cached under

@@ -9,13 +9,13 @@ IDao::item IDao::findItem(const std::string& id) const
         return cached;
     // "/A/B/C/": the root, then "/A/", then "/A/B/" are read; a folder on
     // the way that is not there ends the search.
-    getChildren(std::string());
+    loadChildren(std::string());
     for (std::string::size_type at = id.find('/', 1); at != std::string::npos && at + 1 < id.size();
          at = id.find('/', at + 1)) {
         const std::string folder = id.substr(0, at + 1);
         if (!getItem(folder))
             return item();
-        getChildren(folder);
+        loadChildren(folder);
     }
     return getItem(id);
 }

@@ -78,6 +78,10 @@ public:
     virtual item getParent(const std::string& id) const = 0;
     virtual std::string getParentId(const std::string& id) const = 0;
     virtual std::list<item> getChildren(const std::string& id) const = 0;
+    // Reads the folder's children into the cache as getChildren does (on
+    // first use only) without answering them: for findItem, which needs them
+    // cached, not listed and sorted once per item it looks for.
+    virtual void loadChildren(const std::string& id) const { getChildren(id); }
     virtual std::shared_ptr<IOperator> getOperator() const = 0;
     virtual path getRealUri(item target) const = 0;
     virtual void interrupt() = 0;

@@ -59,6 +59,7 @@ class NullFileDao : public DiskFileDao {
     item getParent(const std::string& id) const override;
     std::string getParentId(const std::string& id) const override;
     std::list<item> getChildren(const std::string& id) const override;
+    void loadChildren(const std::string&) const override {}
     void setNonTargetablePaths(const std::list<path>& paths) override;
 
     // --- AbstractFileDao

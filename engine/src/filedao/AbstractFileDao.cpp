@@ -130,6 +130,12 @@ std::list<AbstractFileDao::item> AbstractFileDao::getChildren(const std::string&
     return m_repository.childrenAs<item>(id);
 }
 
+void AbstractFileDao::loadChildren(const std::string& id) const
+{
+    Lock lock(m_mutex);
+    m_repository.loadChildren(id);
+}
+
 void AbstractFileDao::forgetFile(const std::string& id)
 {
     Lock lock(m_mutex);

@@ -163,6 +163,7 @@ class AbstractFileDao : public IFileDao {
     item getParent(const std::string& id) const override;
     std::string getParentId(const std::string& id) const override;
     std::list<item> getChildren(const std::string& id) const override;
+    void loadChildren(const std::string& id) const override;
     std::shared_ptr<qx::dao::IOperator> getOperator() const override;
     path getRealUri(item target) const override;
     void interrupt() override;

@@ -117,6 +117,11 @@ std::list<AbstractFileDaoDecorator::item> AbstractFileDaoDecorator::getChildren(
     return m_decorated->getChildren(id);
 }
 
+void AbstractFileDaoDecorator::loadChildren(const std::string& id) const
+{
+    m_decorated->loadChildren(id);
+}
+
 std::shared_ptr<qx::dao::IOperator> AbstractFileDaoDecorator::getOperator() const
 {
     return m_decorated->getOperator();

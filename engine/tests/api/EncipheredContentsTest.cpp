@@ -704,3 +704,163 @@ TEST_F(FilesInFlight, AStopInTheMiddlePutsInPlaceWhatTheOneAtATimeRestoreDoes)
         << there;
     EXPECT_FALSE(exists(out("ahead") + "/flight/" + fileName(13)));
 }
+
+// An add of many files into a vault whose k-th sources fail (one changes
+// while it is read, one is gone by the time its turn comes), and one
+// stopped in the middle: each item's events come together, begun and ended
+// before the next begins, in the walk's order; a failed item is not stored,
+// and every item reported stored restores byte-identical.
+class AddFilesInFlight : public EncipheredContents {
+  protected:
+    static const int kFiles = 40;
+    static std::string fileName(int i) { return "file-" + std::to_string(i) + ".txt"; }
+    static std::size_t sizeOf(int i)
+    {
+        return i == 20 ? (9u << 20) : i % 9 == 0 ? (1u << 20) + 7 : 1000u + static_cast<std::size_t>(i) * 517u;
+    }
+    void SetUp() override
+    {
+        startEngine(kVaultEdition);
+        ::mkdir(source().c_str(), 0755);
+        for (int i = 0; i < kFiles; ++i) {
+            writeFile(source() + "/" + fileName(i), contentOf(2000 + i, sizeOf(i)));
+            names_.push_back(fileName(i));
+        }
+        openVault(L"adding");
+    }
+    void TearDown() override { qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook()); }
+
+    // The index of the file a path names, -1 for none of them.
+    static int indexOf(const std::string& uri)
+    {
+        const std::string::size_type slash = uri.rfind('/');
+        const std::string leaf = slash == std::string::npos ? uri : uri.substr(slash + 1);
+        for (int i = 0; i < kFiles; ++i)
+            if (leaf == fileName(i))
+                return i;
+        return -1;
+    }
+    // The files' items in the order the add began them, with their last
+    // statuses; fails where an item's events are not one begun-and-ended
+    // pair before the next begins.
+    static std::vector<std::pair<int, std::string>> itemsInOrder(const std::vector<std::wstring>& events)
+    {
+        std::vector<std::pair<int, std::string>> items;
+        int open = -1;
+        for (const std::wstring& event : events) {
+            if (typeOf(event) != L"sync_item")
+                continue;
+            const int i = indexOf(childOf(event, "uri"));
+            if (i < 0)
+                continue;
+            const std::string status = childOf(event, "status");
+            if (status == "BACKINGUP") {
+                EXPECT_EQ(open, -1) << "item " << i << " begun while " << open << " was in flight";
+                open = i;
+                items.emplace_back(i, status);
+            } else {
+                EXPECT_EQ(open, i) << "item " << i << " ended out of turn: " << status;
+                if (!items.empty() && items.back().first == i)
+                    items.back().second = status;
+                open = -1;
+            }
+        }
+        EXPECT_EQ(open, -1) << "an item begun and never ended";
+        return items;
+    }
+    std::size_t numberedContents()
+    {
+        const std::string numbered =
+            qx::tools::narrow(Application::getInstance().getProfileDao()->getProfilePath(L"adding")) +
+            "/FILES/00000000";
+        const std::string there = listing(numbered);
+        return there.empty() ? 0u : static_cast<std::size_t>(std::count(there.begin(), there.end(), ',')) + 1;
+    }
+    // Restores the vault's folder; each file reported stored comes back
+    // byte-identical and every other is absent.
+    void storedAreByteIdentical(const std::vector<std::pair<int, std::string>>& items)
+    {
+        ASSERT_FALSE(restore(vaultFolder(), out("back")).empty());
+        std::set<int> stored;
+        for (const auto& item : items)
+            if (item.second == "BACKEDUP")
+                stored.insert(item.first);
+        for (int i = 0; i < kFiles; ++i) {
+            SCOPED_TRACE(i);
+            const std::string file = out("back") + "/adding/" + fileName(i);
+            if (stored.count(i) != 0)
+                EXPECT_TRUE(readFile(file) == contentOf(2000 + i, sizeOf(i)));
+            else
+                EXPECT_FALSE(exists(file));
+        }
+        EXPECT_EQ(numberedContents(), stored.size()) << "a content for each stored item only";
+    }
+    std::vector<std::string> names_;
+};
+
+TEST_F(AddFilesInFlight, TheKthSourcesFailAloneAndTheOthersAreStoredInTheWalksOrder)
+{
+    const std::string changing = source() + "/" + fileName(7);
+    const std::string vanishing = source() + "/" + fileName(31);
+    std::mutex mutex;
+    bool grown = false, removedUnread = false;
+    std::set<std::string> read;
+    qx::dao::Conveyor::setReadHook([&](const boost::filesystem::path& from, std::uint64_t) {
+        std::lock_guard<std::mutex> lock(mutex);
+        read.insert(from.string());
+        // Gone before its turn: the first copy of the add takes it away.
+        if (!removedUnread && read.count(vanishing) == 0 && exists(vanishing))
+            removedUnread = ::unlink(vanishing.c_str()) == 0;
+        if (from.string() == changing && !grown) {
+            grown = true;
+            FILE* f = std::fopen(changing.c_str(), "ab");
+            std::fwrite("more", 1, 4, f);
+            std::fclose(f);
+        }
+    });
+    const std::vector<std::wstring> events = drop(names_);
+    qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook());
+    ASSERT_FALSE(events.empty());
+    ASSERT_TRUE(grown);
+    ASSERT_TRUE(removedUnread) << "the vanishing file was read before the first copy";
+
+    const std::vector<std::pair<int, std::string>> items = itemsInOrder(events);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kFiles));
+    for (const auto& item : items)
+        EXPECT_EQ(item.second, item.first == 7 || item.first == 31 ? "ERROR" : "BACKEDUP") << item.first;
+    EXPECT_FALSE(stored(fileName(7)));
+    EXPECT_FALSE(stored(fileName(31)));
+    // The source that changed is stored as it was before; the vanished one
+    // is gone for good, so neither comes back.
+    storedAreByteIdentical(items);
+}
+
+TEST_F(AddFilesInFlight, AStopInTheMiddleStoresAndReportsOnlyWhatWasFinished)
+{
+    // A file of several blocks: the stop comes while it is being written.
+    const std::string stopping = source() + "/" + fileName(18);
+    bool stopped = false;
+    qx::dao::Conveyor::setReadHook([&](const boost::filesystem::path& from, std::uint64_t) {
+        // On the add's worker, as the export calls it.
+        if (from.string() == stopping && !stopped) {
+            stopped = true;
+            Application::getInstance().stopDroppedItemsAction();
+        }
+    });
+    const std::vector<std::wstring> events = drop(names_);
+    qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook());
+    ASSERT_FALSE(events.empty());
+    ASSERT_TRUE(stopped);
+    EXPECT_NE(events.back().find(L"INTERRUPTED"), std::wstring::npos) << qx::tools::narrow(events.back());
+
+    const std::vector<std::pair<int, std::string>> items = itemsInOrder(events);
+    ASSERT_FALSE(items.empty());
+    // Nothing begun after the stopped item; it ends interrupted, unstored.
+    EXPECT_EQ(items.back().first, 18);
+    EXPECT_EQ(items.back().second, "INTERRUPTED");
+    EXPECT_LT(items.size(), static_cast<std::size_t>(kFiles));
+    for (std::size_t i = 0; i + 1 < items.size(); ++i)
+        EXPECT_EQ(items[i].second, "BACKEDUP") << items[i].first;
+    EXPECT_FALSE(stored(fileName(18)));
+    storedAreByteIdentical(items);
+}

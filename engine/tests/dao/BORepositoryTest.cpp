@@ -109,6 +109,22 @@ TEST_F(BORepositoryTest, RemovingAFolderRemovesItsWholeSubtree)
     EXPECT_FALSE(repo.getNode("/B/"));
 }
 
+// Loading without the list reads as getChildren reads: once, and nothing
+// for an unknown id; what it cached is what getChildren then answers.
+TEST_F(BORepositoryTest, LoadingChildrenReadsThemOnceWithoutAList)
+{
+    repo.loadChildren("/NOWHERE/");
+    EXPECT_EQ(dao.reads, 0);
+    repo.loadChildren("");
+    repo.loadChildren("");
+    EXPECT_EQ(dao.reads, 1);
+    EXPECT_TRUE(repo.getNode("/A/"));
+    repo.loadChildren("/A/");
+    EXPECT_EQ(ids(repo.getChildren("/A/")), "/A-B/ /A/B/ /A/Z.TXT/ ");
+    EXPECT_EQ(ids(repo.getChildren("")), "/A/ /B/ ");
+    EXPECT_EQ(dao.reads, 2);
+}
+
 TEST_F(BORepositoryTest, UnknownIdsReadNothingAndAnswerNothing)
 {
     EXPECT_TRUE(repo.getChildren("/NOWHERE/").empty());
