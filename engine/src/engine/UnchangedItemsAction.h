@@ -44,12 +44,12 @@ class UnchangedItemsAction : public ISyncAction {
   public:
     // Short enough that a stop is kept to within a few milliseconds of
     // reports, long enough that the action's own cost vanishes.
-    static const std::size_t kCapacity = 256;
+    static constexpr std::size_t kCapacity = 256;
     // Held events past which a report waits for the host, looked at every
     // kRoomCheckEvery reports; how long a host that takes none is waited for.
-    static const std::size_t kMostHeld = 4096;
-    static const std::size_t kRoomCheckEvery = 64;
-    static const int kHostPatienceMs = 250;
+    static constexpr std::size_t kMostHeld = 4096;
+    static constexpr std::size_t kRoomCheckEvery = 64;
+    static constexpr int kHostPatienceMs = 250;
 
     UnchangedItemsAction(std::shared_ptr<qx::events::EventQueue> eventQueue,
                          std::shared_ptr<ISyncEventFactory> eventFactory, std::shared_ptr<qx::dao::IDao> host,
