@@ -272,10 +272,11 @@ TEST(BackupFaults, ACopyCutOffLeavesNothingUnderTheFilesNameAndTheNextRunCopiesI
                         st.st_size > 0)
                         writing = true;
                 }
-                // Or with no name yet, where the file system makes such files.
+                // Or with no name yet, where the file system makes such files:
+                // "a" and "c" are written that way too, and hold one byte.
                 for (const std::string& unnamed : qxtest::unnamedFilesIn(mirror, child)) {
                     struct stat st;
-                    if (::stat(unnamed.c_str(), &st) == 0 && st.st_size > 0)
+                    if (::stat(unnamed.c_str(), &st) == 0 && st.st_size > 1)
                         writing = true;
                 }
                 if (!writing)
