@@ -257,10 +257,10 @@ class FinishedFolders {
             leave();
     }
 
-    // The vault's file of this id was handled.
+    // The vault's file of this id ("/A/B/", in folder "/A/") was handled.
     void handled(const std::string& id)
     {
-        const std::string::size_type at = id.rfind('/');
+        const std::string::size_type at = id.size() < 2 ? std::string::npos : id.rfind('/', id.size() - 2);
         if (at == std::string::npos)
             return;
         if (open_.empty() || open_.back().id.size() != at + 1 || id.compare(0, at + 1, open_.back().id) != 0)
