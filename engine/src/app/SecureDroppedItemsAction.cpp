@@ -227,6 +227,96 @@ std::shared_ptr<qj::LockvaneHostFileDao> SecureDroppedItemsAction::createHostDao
                                                      targetId_, rule, true, nullptr);
 }
 
+namespace {
+
+// The vault's files of the folders the walk still stands in, let go by the
+// vault's cache once the walk has left their folder for good (the walk goes
+// in location order, so an id that does not begin with a folder's comes
+// after everything below it). Within its folder a file stays cached, so that
+// a later item of the same id (another name of the same item) still finds
+// it; a folder that was let go of is read again by whoever looks into it.
+class FinishedFolders {
+  public:
+    explicit FinishedFolders(filedao::IFileDao& vault) : vault_(vault) {}
+    FinishedFolders(const FinishedFolders&) = delete;
+    FinishedFolders& operator=(const FinishedFolders&) = delete;
+    ~FinishedFolders()
+    {
+        try {
+            leaveAll();
+        } catch (const std::exception& e) {
+            dbg::Log log("~FinishedFolders");
+            log << e.what();
+        }
+    }
+
+    // Before the item of this id is handled: the folders it is not below are done.
+    void reach(const std::string& id)
+    {
+        while (!open_.empty() && id.compare(0, open_.back().id.size(), open_.back().id) != 0)
+            leave();
+    }
+
+    // The vault's file of this id ("/A/B/", in folder "/A/") was handled.
+    void handled(const std::string& id)
+    {
+        const std::string::size_type at = id.size() < 2 ? std::string::npos : id.rfind('/', id.size() - 2);
+        if (at == std::string::npos)
+            return;
+        if (open_.empty() || open_.back().id.size() != at + 1 || id.compare(0, at + 1, open_.back().id) != 0)
+            open_.push_back(Open{id.substr(0, at + 1), {}});
+        open_.back().files.push_back(id);
+    }
+
+    void leaveAll()
+    {
+        while (!open_.empty())
+            leave();
+    }
+
+  private:
+    struct Open {
+        std::string id;
+        std::vector<std::string> files;
+    };
+    void leave()
+    {
+        const Open done = std::move(open_.back());
+        open_.pop_back();
+        for (const std::string& file : done.files)
+            vault_.forgetFile(file);
+    }
+
+    filedao::IFileDao& vault_;
+    std::vector<Open> open_;
+};
+
+// Lets the computer side's cache forget a file (no id: nothing) when its
+// turn ends.
+class SourceDone {
+  public:
+    SourceDone(filedao::IFileDao& host, std::string id) : host_(host), id_(std::move(id)) {}
+    SourceDone(const SourceDone&) = delete;
+    SourceDone& operator=(const SourceDone&) = delete;
+    ~SourceDone()
+    {
+        if (id_.empty())
+            return;
+        try {
+            host_.forgetFile(id_);
+        } catch (const std::exception& e) {
+            dbg::Log log("SourceDone");
+            log << e.what();
+        }
+    }
+
+  private:
+    filedao::IFileDao& host_;
+    const std::string id_;
+};
+
+} // namespace
+
 bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, GuardSyncEvent& events)
 {
     QX_LOG_FUNCTION(log);
@@ -262,6 +352,9 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
         }
         std::vector<std::string> refused; // ids of refused items (folders end with "/")
         const auto conveyor = std::make_shared<dao::Conveyor>(host->getOperator(), vault_->getOperator(), false);
+        // What the run is done with leaves both caches: a large drop holds
+        // no item of the files it has copied.
+        FinishedFolders finished(*vault_);
         for (dao::DaoIterator it = host->begin(); it != host->end(); ++it) {
             if (stopRequested_)
                 return true;
@@ -274,6 +367,9 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
 
             const std::shared_ptr<dao::IBusinessObject> item = *it;
             const std::string id = item->getId();
+            // The walk steps past a file without going back to it: the
+            // computer side's cache lets it go however its turn ends.
+            const SourceDone sourceDone(*host, std::dynamic_pointer_cast<filedao::File>(item) ? id : std::string());
             // Below an item refused for its name: nothing of it is stored.
             bool below = false;
             for (const std::string& top : refused)
@@ -285,6 +381,7 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
             const bool hasUri = std::dynamic_pointer_cast<filedao::Folder>(item) ||
                                 std::dynamic_pointer_cast<filedao::File>(item);
             const std::string uri = hasUri ? item->getUri() : std::string();
+            finished.reach(id);
             itemEvent(id, AbstractSyncItemEvent::BACKINGUP, uri);
             try {
                 const std::shared_ptr<dao::IBusinessObject> existing = vault_->findItem(id);
@@ -303,6 +400,8 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
                     vault_->updateItem(item, existing, conveyor);
                 else
                     vault_->createItem(item, conveyor);
+                if (std::dynamic_pointer_cast<filedao::File>(item))
+                    finished.handled(id);
                 itemEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);
             } catch (const tools::SerializableException& e) {
                 log << e.what();

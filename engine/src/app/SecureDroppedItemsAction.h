@@ -13,6 +13,12 @@
 // of what it stored). createHostDao is virtual so that a test can hook the
 // computer side's driver.
 //
+// Memory: a copied file leaves the computer side's cache as soon as its turn
+// ends, and the vault's once the walk has left its folder for good (the
+// walk goes in location order); the vault reads such a folder again when
+// someone looks into it. So a drop holds the items of the folders it stands
+// in, not of all it copied.
+//
 // Stored names: a dropped item (its UTF-8 full path) may be given the name
 // it gets in the vault folder; it and everything below it are then stored
 // under that name (the file on the computer is read where it is, never

@@ -489,3 +489,87 @@ TEST_F(SecureDroppedItems, AHostDaoThatCannotBeBuiltEndsTheRun)
     EXPECT_EQ((std::set<std::string>{"x"}), v.stored());
     EXPECT_EQ(0u, qx::drivers::TransactionManager::getInstance()->getOpenTransactionCount());
 }
+
+namespace {
+
+// Keeps the computer side's DAO of the last folder, to look into its cache.
+class KeptHostDrop : public SecureDroppedItemsAction {
+  public:
+    using SecureDroppedItemsAction::SecureDroppedItemsAction;
+    std::shared_ptr<qx::qj::LockvaneHostFileDao> createHostDao(const std::wstring& folder,
+                                                               const Paths& paths) const override
+    {
+        host = SecureDroppedItemsAction::createHostDao(folder, paths);
+        return host;
+    }
+    mutable std::shared_ptr<qx::qj::LockvaneHostFileDao> host;
+};
+
+} // namespace
+
+// A large drop holds no item of what it copied: a copied file leaves the
+// computer side's cache at once, and the vault's once the walk has left its
+// folder; the vault still finds all of it (a second drop in the same session
+// updates every file, none is made twice).
+TEST_F(SecureDroppedItems, CopiedFilesLeaveBothCachesOnceTheirFolderIsDone)
+{
+    TempDir t;
+    DropVault v(t.path());
+    std::vector<std::string> files; // ids, in the walk's order
+    for (const std::string folder : {"a", "b", "c"}) {
+        fs::create_directories(v.drop + "/Docs/" + folder);
+        for (int i = 1; i <= 4; ++i) {
+            const std::string name = "f" + std::to_string(i) + ".txt";
+            writeFile(v.drop + "/Docs/" + folder + "/" + name, folder + name);
+            files.push_back("/MYVAULT/DOCS/" + std::string(1, char(folder[0] - 'a' + 'A')) + "/F" +
+                            std::to_string(i) + ".TXT/");
+        }
+    }
+    writeFile(v.drop + "/Docs/top.txt", "top");
+    const SecureDroppedItemsAction::DroppedItems items = {{W(v.drop), paths(v.drop, {"Docs"})}};
+    const auto drop =
+        std::make_shared<KeptHostDrop>("/MYVAULT/", v.vault, items, v.runner.events, std::list<std::wstring>());
+
+    // At each file's start: which of the files copied before are cached still.
+    std::vector<std::string> copied, heldBySource, heldByVault;
+    const auto watch = std::make_shared<QueueObserverOf>([&](const qx::events::IEvent& e) {
+        const auto item = dynamic_cast<const qx::engine::AbstractSyncItemEvent*>(&e);
+        if (!item || std::find(files.begin(), files.end(), item->getId()) == files.end())
+            return;
+        if (item->getStatus() == qx::engine::AbstractSyncItemEvent::BACKEDUP) {
+            copied.push_back(item->getId());
+            return;
+        }
+        const std::string folder = item->getId().substr(0, item->getId().rfind('/', item->getId().size() - 2) + 1);
+        for (const std::string& done : copied) {
+            if (drop->host->getItem(done))
+                heldBySource.push_back(item->getId() + " " + done);
+            if (done.compare(0, folder.size(), folder) != 0 && v.vault->getItem(done))
+                heldByVault.push_back(item->getId() + " " + done);
+        }
+    });
+    v.runner.events->addObserver(watch);
+    const Texts texts = v.run(drop);
+    v.runner.events->removeObserver(watch);
+    ASSERT_EQ("sync_end COMPLETE", texts.back()) << join(texts);
+    EXPECT_EQ(files, copied);
+    EXPECT_EQ(Texts(), heldBySource);
+    EXPECT_EQ(Texts(), heldByVault);
+    for (const std::string& id : files) {
+        EXPECT_FALSE(drop->host->getItem(id)) << id;
+        EXPECT_FALSE(v.vault->getItem(id)) << id;
+    }
+
+    // The same session drops the tree again with other contents.
+    writeFile(v.drop + "/Docs/b/f2.txt", "b, second time");
+    const Texts again = v.run(v.action(items));
+    ASSERT_EQ("sync_end COMPLETE", again.back()) << join(again);
+    EXPECT_EQ(DropVault::reported(texts, "BACKEDUP"), DropVault::reported(again, "BACKEDUP"));
+    const auto b2 = v.vault->findItem("/MYVAULT/DOCS/B/F2.TXT/");
+    ASSERT_TRUE(b2);
+    const auto input = v.vault->getOperator()->getDriver()->newInputStream(v.vault->getRealUri(b2));
+    char buffer[64];
+    const int n = input->read(buffer, sizeof buffer);
+    EXPECT_EQ("b, second time", std::string(buffer, n > 0 ? n : 0));
+    EXPECT_EQ(DropVault::reported(texts, "BACKEDUP"), v.stored());
+}
