@@ -16,6 +16,7 @@
 #include <boost/thread/lock_guard.hpp>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -161,17 +162,7 @@ void BasicFsCopyEngine::execute()
     if (!self) {
         // Nothing would keep the engine for a step of its own: everything
         // is made and queued now.
-        try {
-            while (visitNext()) {
-            }
-        } catch (const qx::drivers::DamagedStoreException&) {
-            stop();
-            throw;
-        } catch (...) {
-            failWalk();
-            queueMade(false);
-            throw;
-        }
+        walkWhile([] { return true; }, false);
         queueMade(false);
         return;
     }
@@ -256,19 +247,7 @@ void BasicFsCopyEngine::step()
     for (const auto& queued : m_queued)
         queued.first->forgetFile(queued.second);
     m_queued.clear();
-    bool more = true;
-    try {
-        while (m_made.size() < kAhead && !isStopRequested() && (more = visitNext())) {
-        }
-    } catch (const qx::drivers::DamagedStoreException&) {
-        m_made.clear();
-        stop();
-        throw;
-    } catch (...) {
-        failWalk();
-        queueMade(true);
-        throw;
-    }
+    const bool more = walkWhile([this] { return m_made.size() < kAhead && !isStopRequested(); }, true);
     if (isStopRequested()) {
         m_made.clear();
         return;
@@ -292,6 +271,26 @@ void BasicFsCopyEngine::step()
     });
     if (!queued)
         m_made.clear();
+}
+
+bool BasicFsCopyEngine::walkWhile(const std::function<bool()>& goOn, bool inFront)
+{
+    try {
+        while (goOn())
+            if (!visitNext())
+                return false;
+        return true;
+    } catch (const qx::drivers::DamagedStoreException&) {
+        // A damaged catalogue: nothing of it is trusted, so nothing more
+        // is restored.
+        m_made.clear();
+        stop();
+        throw;
+    } catch (...) {
+        failWalk();
+        queueMade(inFront);
+        throw;
+    }
 }
 
 void BasicFsCopyEngine::queueMade(bool inFront)

@@ -55,6 +55,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -115,6 +116,10 @@ class BasicFsCopyEngine : public qx::engine::AbstractEventsGeneratorEngine,
     // Makes up to kAhead actions and queues the first kBatch of them with
     // the next step behind them (all, at the walk's end).
     void step();
+    // Visits items while goOn answers true, and answers whether any are
+    // left. A damaged store stops the restore; another error queues what
+    // was made (queueMade) and leaves the end INTERRUPTED; both go on.
+    bool walkWhile(const std::function<bool()>& goOn, bool inFront);
     // Queues what was made and not queued: in front of everything (a step
     // that failed) or behind it (the count that failed).
     void queueMade(bool inFront);
