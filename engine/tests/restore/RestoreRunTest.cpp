@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 using namespace qxtest;
@@ -73,6 +76,77 @@ TEST_P(RoundTrip, RestoresTheTreeAsBackedUp)
 }
 
 INSTANTIATE_TEST_SUITE_P(PlainAndEnciphered, RoundTrip, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "Enciphered" : "Plain";
+                         });
+
+// Remembers what it made and the items it was given, and how many of each
+// were still alive, at most, when it was asked for the next.
+class HoldingCountFactory : public qx::restore::basicfs::ICopyActionFactory {
+  public:
+    std::shared_ptr<qx::actions::IAction> createAction(std::shared_ptr<qx::actions::ActionQueue> actions,
+                                                       std::shared_ptr<qx::events::EventQueue> events, Item item,
+                                                       std::shared_ptr<qx::dao::IDao> dao, const std::string& destination,
+                                                       const boost::filesystem::path& sourceRoot) const override
+    {
+        mostActions = std::max(mostActions, alive(m_actions));
+        mostItems = std::max(mostItems, alive(m_items));
+        m_items.push_back(item);
+        auto made = m_inner.createAction(actions, events, item, dao, destination, sourceRoot);
+        m_actions.push_back(made);
+        return made;
+    }
+    mutable std::size_t mostActions = 0;
+    mutable std::size_t mostItems = 0;
+
+  private:
+    template <class T> static std::size_t alive(const std::vector<std::weak_ptr<T>>& made)
+    {
+        return static_cast<std::size_t>(
+            std::count_if(made.begin(), made.end(), [](const std::weak_ptr<T>& one) { return !one.expired(); }));
+    }
+    qx::restore::basicfs::FileSystemCopyActionFactory m_inner;
+    mutable std::vector<std::weak_ptr<qx::actions::IAction>> m_actions;
+    mutable std::vector<std::weak_ptr<qx::dao::IBusinessObject>> m_items;
+};
+
+class ManyFiles : public ::testing::TestWithParam<bool> {};
+
+// However many files, a restore holds a few dozen actions and items at once:
+// the actions are made as the walk reaches them, and a restored file's item
+// is let go. The whole tree still comes back, counted before "copy_begin".
+TEST_P(ManyFiles, ARestoreHoldsABoundedNumberOfActionsAndItems)
+{
+    qx::test::ScopedMetaTag line(L"BRANDING", L"MORVANE");
+    BackedUpProfile f(GetParam());
+    const int kFolders = 3, kPerFolder = 150;
+    for (int d = 0; d < kFolders; ++d)
+        for (int i = 0; i < kPerFolder; ++i)
+            f.source("d" + std::to_string(d) + "/f" + std::to_string(i), std::to_string(d * 1000 + i), kT0);
+    f.source("top.txt", "top", kT0);
+    RestoreRunner runner(f.t.path());
+    ASSERT_TRUE(runner.run(f.daos()));
+    f.build(); // nothing of the backup's walk cached
+    const auto factory = std::make_shared<HoldingCountFactory>();
+    const auto engine = std::make_shared<qx::restore::basicfs::BasicFsCopyEngine>(
+        factory, runner.events, runner.queue, f.itemOf(""), f.t / "r", f.snapshot);
+    ASSERT_TRUE(runner.runToEnd(engine));
+    const Texts texts = runner.log->texts();
+    EXPECT_EQ(texts.back(), "copy_end COMPLETE");
+    const std::size_t items = 1 + kFolders * (1 + kPerFolder) + 1;
+    EXPECT_EQ(engine->getCount(), items);
+    const auto begin = std::find(texts.begin(), texts.end(), "copy_begin");
+    ASSERT_NE(begin, texts.end());
+    ASSERT_NE(begin, texts.begin());
+    EXPECT_EQ(*(begin - 1), "copy_info " + std::to_string(items));
+    EXPECT_EQ(runner.log->only("COPIED").size(), items);
+    EXPECT_TRUE(sameTree(f.home, f.t / "r/home"));
+    using qx::restore::basicfs::BasicFsCopyEngine;
+    EXPECT_LE(factory->mostActions, BasicFsCopyEngine::kAhead);
+    EXPECT_LE(factory->mostItems, BasicFsCopyEngine::kAhead + BasicFsCopyEngine::kBatch);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndEnciphered, ManyFiles, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return info.param ? "Enciphered" : "Plain";
                          });

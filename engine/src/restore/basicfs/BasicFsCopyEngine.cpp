@@ -14,6 +14,11 @@
 #include "restore/basicfs/newEventEmitterAction.h"
 
 #include <boost/thread/lock_guard.hpp>
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -70,6 +75,16 @@ namespace {
 typedef qx::dao::AbstractLazyBusinessObject<qx::filedao::IFileDao> LazyItem;
 }
 
+// The walk's next turn, queued behind the actions it made last.
+class BasicFsCopyEngine::WalkStep : public qx::actions::IAction {
+  public:
+    explicit WalkStep(std::shared_ptr<BasicFsCopyEngine> engine) : m_engine(std::move(engine)) {}
+    void execute() override { m_engine->step(); }
+
+  private:
+    const std::shared_ptr<BasicFsCopyEngine> m_engine;
+};
+
 BasicFsCopyEngine::BasicFsCopyEngine(std::shared_ptr<ICopyActionFactory> factory,
                                      std::shared_ptr<qx::events::EventQueue> events,
                                      std::shared_ptr<qx::actions::ActionQueue> actions, const std::list<Item>& items,
@@ -112,29 +127,103 @@ void BasicFsCopyEngine::execute()
         end = m_endEmitter;
     }
     CopyGuard guard(actionQueue, newEventEmitterAction<qx::events::basicfs::CopyBeginEvent>(m_observers), end);
-    const auto rootOf = [](const Item& item) {
-        return boost::filesystem::path(item->getUri()).parent_path();
-    };
+    if (m_item)
+        m_chosen.push_back(m_item);
+    else
+        for (const Item& item : m_items)
+            if (item)
+                m_chosen.push_back(item);
     try {
-        if (m_item) {
-            createCopyAction(m_item, *m_destination, rootOf(m_item));
-        } else {
-            for (const Item& item : m_items)
-                if (item)
-                    createCopyAction(item, *m_destination, rootOf(item));
-        }
+        for (const Item& item : m_chosen)
+            countBelow(item);
     } catch (const qx::drivers::DamagedStoreException&) {
         // A damaged catalogue: nothing of it is trusted, so nothing is
-        // restored; what the walk queued goes and the end is INTERRUPTED.
+        // restored; the end is INTERRUPTED.
         stop();
         throw;
     } catch (...) {
-        // A walk that failed did not restore everything chosen: its end
-        // must not say "COMPLETE".
-        boost::lock_guard<boost::mutex> lock(m_endMutex);
-        end->setEvent(std::make_shared<CopyEndEvent>(CopyEndEvent::INTERRUPTED));
-        throw;
+        // What was counted is restored, as far as the walk gets again; the
+        // count's own error is the one told.
+        const std::exception_ptr failure = std::current_exception();
+        failWalk();
+        try {
+            while (m_visited < m_count && visitNext()) {
+            }
+        } catch (...) {
+        }
+        queueMade(false);
+        std::rethrow_exception(failure);
     }
+    std::shared_ptr<BasicFsCopyEngine> self;
+    try {
+        self = shared_from_this();
+    } catch (const std::bad_weak_ptr&) {
+    }
+    if (!self) {
+        // Nothing would keep the engine for a step of its own: everything
+        // is made and queued now.
+        walkWhile([] { return true; }, false);
+        queueMade(false);
+        return;
+    }
+    queueUnlessStopped(std::make_shared<WalkStep>(std::move(self)));
+}
+
+void BasicFsCopyEngine::countBelow(const Item& item)
+{
+    const auto lazy = std::dynamic_pointer_cast<LazyItem>(item);
+    if (isStopRequested() || !lazy)
+        return;
+    count();
+    qx::filedao::IFileDao& dao = lazy->getDao();
+    for (const Item& child : dao.getChildren(item->getId())) {
+        if (!child || m_excludedIds.count(child->getId()) != 0)
+            continue;
+        countBelow(child);
+        // The walk lists the folder again when its turn comes.
+        dao.forgetFile(child->getId());
+    }
+}
+
+bool BasicFsCopyEngine::visitNext()
+{
+    for (;;) {
+        if (m_frames.empty()) {
+            if (m_chosen.empty())
+                return false;
+            const Item item = std::move(m_chosen.front());
+            m_chosen.pop_front();
+            m_sourceRoot = boost::filesystem::path(item->getUri()).parent_path();
+            visit(item);
+            return true;
+        }
+        Frame& top = m_frames.back();
+        if (top.next == top.children.size()) {
+            m_frames.pop_back();
+            continue;
+        }
+        // The listing keeps no item the walk has passed.
+        const Item child = std::move(top.children[top.next++]);
+        if (!child || m_excludedIds.count(child->getId()) != 0)
+            continue;
+        visit(child);
+        return true;
+    }
+}
+
+void BasicFsCopyEngine::visit(const Item& item)
+{
+    createCopyAction(item, *m_destination, m_sourceRoot);
+    const auto lazy = std::dynamic_pointer_cast<LazyItem>(item);
+    if (isStopRequested() || !lazy)
+        return;
+    ++m_visited;
+    std::list<Item> children = lazy->getDao().getChildren(item->getId());
+    if (children.empty())
+        return;
+    Frame frame;
+    frame.children.assign(std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
+    m_frames.push_back(std::move(frame));
 }
 
 void BasicFsCopyEngine::createCopyAction(const Item& item, const std::string& destination,
@@ -144,18 +233,90 @@ void BasicFsCopyEngine::createCopyAction(const Item& item, const std::string& de
     if (isStopRequested() || !lazy)
         return;
     const std::string& id = item->getId();
-    if (!id.empty() && m_excludedIds.count(id) == 0)
-        if (const std::shared_ptr<qx::actions::IAction> action =
-                m_factory->createAction(actionQueue, eventQueue, item, m_dao, destination, sourceRoot))
-            // A stop while the action was made has emptied the queue already.
-            if (!queueUnlessStopped(action))
-                throw qx::engine::AbstractEngine::InterruptedException();
-    count();
-    for (const Item& child : lazy->getDao().getChildren(id)) {
-        if (!child || m_excludedIds.count(child->getId()) != 0)
-            continue;
-        createCopyAction(child, destination, sourceRoot);
+    if (id.empty() || m_excludedIds.count(id) != 0)
+        return;
+    if (std::shared_ptr<qx::actions::IAction> action =
+            m_factory->createAction(actionQueue, eventQueue, item, m_dao, destination, sourceRoot))
+        m_made.push_back(Made{std::move(action), &lazy->getDao(), id});
+}
+
+void BasicFsCopyEngine::step()
+{
+    // The files of the actions queued before this step have been restored
+    // (or dropped by a stop): the item cache need not keep them.
+    for (const auto& queued : m_queued)
+        queued.first->forgetFile(queued.second);
+    m_queued.clear();
+    const bool more = walkWhile([this] { return m_made.size() < kAhead && !isStopRequested(); }, true);
+    if (isStopRequested()) {
+        m_made.clear();
+        return;
     }
+    const std::size_t n = more ? std::min(kBatch, m_made.size()) : m_made.size();
+    std::vector<std::shared_ptr<qx::actions::IAction>> batch;
+    batch.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        batch.push_back(std::move(m_made.front().action));
+        m_queued.emplace_back(m_made.front().dao, std::move(m_made.front().id));
+        m_made.pop_front();
+    }
+    std::shared_ptr<qx::actions::IAction> next;
+    if (more)
+        next = std::make_shared<WalkStep>(shared_from_this());
+    const bool queued = unlessStopped([&] {
+        if (next)
+            actionQueue->pushFront(next);
+        for (std::size_t i = batch.size(); i-- > 0;)
+            actionQueue->pushFront(batch[i]);
+    });
+    if (!queued)
+        m_made.clear();
+}
+
+bool BasicFsCopyEngine::walkWhile(const std::function<bool()>& goOn, bool inFront)
+{
+    try {
+        while (goOn())
+            if (!visitNext())
+                return false;
+        return true;
+    } catch (const qx::drivers::DamagedStoreException&) {
+        // A damaged catalogue: nothing of it is trusted, so nothing more
+        // is restored.
+        m_made.clear();
+        stop();
+        throw;
+    } catch (...) {
+        failWalk();
+        queueMade(inFront);
+        throw;
+    }
+}
+
+void BasicFsCopyEngine::queueMade(bool inFront)
+{
+    std::vector<std::shared_ptr<qx::actions::IAction>> made;
+    made.reserve(m_made.size());
+    for (Made& one : m_made)
+        made.push_back(std::move(one.action));
+    m_made.clear();
+    unlessStopped([&] {
+        if (inFront)
+            for (std::size_t i = made.size(); i-- > 0;)
+                actionQueue->pushFront(made[i]);
+        else
+            for (const auto& action : made)
+                actionQueue->push(action);
+    });
+}
+
+void BasicFsCopyEngine::failWalk()
+{
+    // A walk that failed did not restore everything chosen: its end must
+    // not say "COMPLETE".
+    boost::lock_guard<boost::mutex> lock(m_endMutex);
+    if (m_endEmitter)
+        m_endEmitter->setEvent(std::make_shared<CopyEndEvent>(CopyEndEvent::INTERRUPTED));
 }
 
 void BasicFsCopyEngine::count()
@@ -179,7 +340,8 @@ void BasicFsCopyEngine::stop()
 
 bool BasicFsCopyEngine::actionsIsSameType(const std::shared_ptr<qx::actions::IAction>& action) const
 {
-    return qx::actions::ActionIs<qx::restore::AbstractCopyAction>()(action);
+    return qx::actions::ActionIs<qx::restore::AbstractCopyAction>()(action) ||
+           std::dynamic_pointer_cast<WalkStep>(action) != nullptr;
 }
 
 } // namespace basicfs
