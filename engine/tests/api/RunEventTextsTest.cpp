@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <ctime>
 #include <string>
 #include <sys/stat.h>
@@ -165,6 +166,20 @@ std::vector<std::string> restored()
     return expected;
 }
 
+// A backup's item tells its begin ("BACKINGUP") in an event that its end
+// replaces while it waits unread: a host that polls between them sees it,
+// one that polls later does not. The end is what every host sees.
+std::vector<std::string> endsOnly(std::vector<std::string> texts)
+{
+    texts.erase(std::remove_if(texts.begin(), texts.end(),
+                               [](const std::string& text) {
+                                   return text.find("<event type=\"sync_item\">") == 0 &&
+                                          text.find("<status>BACKINGUP</status>") != std::string::npos;
+                               }),
+                texts.end());
+    return texts;
+}
+
 } // namespace
 
 TEST_F(RunEventTexts, ABackup)
@@ -173,7 +188,7 @@ TEST_F(RunEventTexts, ABackup)
     makeFixedTree();
     openProfile(L"plain");
     setTargets(source());
-    EXPECT_EQ(backedUp(), texts(backUp(), L"presync_begin"));
+    EXPECT_EQ(backedUp(), endsOnly(texts(backUp(), L"presync_begin")));
 }
 
 TEST_F(RunEventTexts, AnEncipheredBackup)
@@ -182,7 +197,7 @@ TEST_F(RunEventTexts, AnEncipheredBackup)
     makeFixedTree();
     openProfile(L"safe", L"a secret");
     setTargets(source());
-    EXPECT_EQ(backedUp(), texts(backUp(), L"presync_begin"));
+    EXPECT_EQ(backedUp(), endsOnly(texts(backUp(), L"presync_begin")));
 }
 
 TEST_F(RunEventTexts, ARestoreOfAPlainBackup)
