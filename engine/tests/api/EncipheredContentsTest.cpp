@@ -596,15 +596,20 @@ TEST_F(EncipheredContents, WhatARestoreDoesNotGiveBackIsAsTheReadmeSays)
 // folders of their own: the same events in the same order, a damaged k-th
 // content ends its item alone, and a stop in the middle puts in place and
 // reports the same files.
-class FilesInFlight : public EncipheredContents {
+// Forty files of a vault's run, small and large alike, one of them above
+// what a run holds in memory at once.
+class ManyFilesOfOneRun : public EncipheredContents {
   protected:
     static const int kFiles = 40;
     static std::string fileName(int i) { return "file-" + std::to_string(i) + ".txt"; }
     static std::size_t sizeOf(int i)
     {
-        // Small and large alike; one above what is held in memory.
         return i == 20 ? (9u << 20) : i % 9 == 0 ? (1u << 20) + 7 : 1000u + static_cast<std::size_t>(i) * 517u;
     }
+};
+
+class FilesInFlight : public ManyFilesOfOneRun {
+  protected:
     void SetUp() override
     {
         startEngine(kVaultEdition);
@@ -710,14 +715,8 @@ TEST_F(FilesInFlight, AStopInTheMiddlePutsInPlaceWhatTheOneAtATimeRestoreDoes)
 // stopped in the middle: each item's events come together, begun and ended
 // before the next begins, in the walk's order; a failed item is not stored,
 // and every item reported stored restores byte-identical.
-class AddFilesInFlight : public EncipheredContents {
+class AddFilesInFlight : public ManyFilesOfOneRun {
   protected:
-    static const int kFiles = 40;
-    static std::string fileName(int i) { return "file-" + std::to_string(i) + ".txt"; }
-    static std::size_t sizeOf(int i)
-    {
-        return i == 20 ? (9u << 20) : i % 9 == 0 ? (1u << 20) + 7 : 1000u + static_cast<std::size_t>(i) * 517u;
-    }
     void SetUp() override
     {
         startEngine(kVaultEdition);
