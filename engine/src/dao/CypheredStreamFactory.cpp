@@ -5,6 +5,7 @@
 
 #include <boost/lexical_cast.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdlib>
@@ -199,6 +200,43 @@ std::shared_ptr<IInputStream> CypheredStreamFactory::newCypheredInputStream(std:
         throw std::runtime_error("CypheredStreamFactory: stored stream ends inside its padding");
     stream->frame(size);
     return stream;
+}
+
+std::string CypheredStreamFactory::decipherStored(const ICypher& cypher, const std::string& stored)
+{
+    const unsigned long chunk = cypher.getChunkSize();
+    if (chunk == 0)
+        throw std::invalid_argument("CypheredStreamFactory: a cipher without a chunk size");
+    // Deciphered as the input stream deciphers it: whole chunks, then what
+    // is left of a last one.
+    std::string plain(stored);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&plain[0]);
+    const std::size_t whole = plain.size() / chunk * chunk;
+    const ICypher::ChunkFunction wholeDecrypter = cypher.getWholeDecrypter();
+    const ICypher::ChunkFunction decrypter = cypher.getDecrypter();
+    if (wholeDecrypter && whole > 0)
+        wholeDecrypter(bytes, whole);
+    else
+        for (std::size_t at = 0; at < whole; at += chunk)
+            decrypter(bytes + at, chunk);
+    if (whole < plain.size())
+        decrypter(bytes + whole, plain.size() - whole);
+    // The deciphered text is wiped on every way out, as a stream wipes its buffer.
+    struct Wipe {
+        std::string& text;
+        ~Wipe() { std::fill(text.begin(), text.end(), '\0'); }
+    } wipe{plain};
+    const std::uint64_t size =
+        boost::lexical_cast<std::uint64_t>(sizeText(plain.substr(0, std::min<std::size_t>(chunk, plain.size()))));
+    const std::size_t paddingSize = chunk - size % chunk;
+    if (plain.size() < chunk || plain.size() - chunk < paddingSize)
+        throw std::runtime_error("CypheredStreamFactory: stored stream ends inside its padding");
+    const std::size_t from = chunk + paddingSize;
+    // Bytes past the announced size are never read, as a reader that stops
+    // at getSize() never reads them.
+    if (plain.size() - from < size)
+        throw std::runtime_error("CypheredStreamFactory: stored content is shorter than its header says");
+    return plain.substr(from, static_cast<std::size_t>(size));
 }
 
 } // namespace dao

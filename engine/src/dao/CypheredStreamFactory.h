@@ -31,6 +31,11 @@
 //   is not in this format or was enciphered under another key fails with
 //   boost::bad_lexical_cast (its deciphered header holds no number); one
 //   that ends inside its padding with std::runtime_error.
+// - decipherStored: the content of a whole stored stream held in memory
+//   (a catalogue's stored name), deciphered in one pass without a stream;
+//   it answers what reading newCypheredInputStream's stream up to its
+//   getSize() answers, and fails where that fails (a size beyond what is
+//   stored is said short before anything is allocated for it).
 // The input stream delivers exactly n bytes: a stored stream whose content
 // ends before n bytes (cut short, even at a chunk boundary) or goes on after
 // them (a chunk appended) is damaged, and the read that finds out throws
@@ -41,6 +46,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qx {
 namespace dao {
@@ -57,6 +63,7 @@ public:
                                                                   unsigned long size);
     static std::shared_ptr<IInputStream> newCypheredInputStream(std::shared_ptr<ICypher> cypher,
                                                                 std::shared_ptr<IInputStream> source);
+    static std::string decipherStored(const ICypher& cypher, const std::string& stored);
 
     // When a large content gets the second thread. By default only while
     // the one-minute load average leaves a processor free: on a busy

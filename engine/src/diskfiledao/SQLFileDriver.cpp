@@ -5,7 +5,6 @@
 #include "dao/ICypher.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
-#include "dao/MemoryInputStream.h"
 #include "dao/MemoryOutputStream.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DevicePaths.h"
@@ -153,6 +152,15 @@ FileAttributes attributesOfRow(const query::rows& row, int first)
     return attributes;
 }
 
+// No byte above 127 and no NUL.
+bool isPlainAscii(const std::string& text)
+{
+    for (const char c : text)
+        if (c == '\0' || static_cast<unsigned char>(c) > 127)
+            return false;
+    return true;
+}
+
 std::string utf8Of(const boost::filesystem::path& p)
 {
     return p.string();
@@ -174,6 +182,19 @@ boost::filesystem::path parentOf(const boost::filesystem::path& p)
 {
     const boost::filesystem::path parent = p.parent_path();
     return parent.empty() ? boost::filesystem::path("/") : parent;
+}
+
+// Whether `entry` is `folder` (a path from the root, without a trailing
+// slash) followed by one plain name: such a row lies directly below the
+// folder, which the parent's path tells too at a far higher cost. False
+// says nothing: the parent's path decides.
+bool isNameBelow(const std::string& entry, const std::string& folder)
+{
+    if (folder.empty() || folder[0] != '/' || (folder.size() > 1 && folder.back() == '/'))
+        return false;
+    const std::size_t prefix = folder == "/" ? 0 : folder.size();
+    return entry.size() > prefix + 1 && entry.compare(0, prefix, folder, 0, prefix) == 0 && entry[prefix] == '/' &&
+           entry.find('/', prefix + 1) == std::string::npos;
 }
 
 // Resets a kept statement on every path: one left in its rows holds a lock.
@@ -710,18 +731,9 @@ std::string SQLFileDriver::decrypt(const std::string& stored) const
 {
     if (!m_cypher)
         return stored;
-    auto source = std::make_shared<qx::dao::MemoryInputStream>(stored);
-    auto stream = qx::dao::CypheredStreamFactory::newCypheredInputStream(m_cypher, source);
-    const unsigned long size = stream->getSize();
-    std::string text(size, '\0');
-    unsigned long at = 0;
-    while (at < size) {
-        const int n = stream->read(&text[at], static_cast<int>(size - at));
-        if (n <= 0)
-            throw std::runtime_error("Catalogue: a stored name is cut short");
-        at += static_cast<unsigned long>(n);
-    }
-    return text;
+    // Every listed row's name comes through here: deciphered in place, not
+    // through a stream made for it.
+    return qx::dao::CypheredStreamFactory::decipherStored(*m_cypher, stored);
 }
 
 SQLFileDriver::path SQLFileDriver::makeLocalPath(const path& fullPath) const
@@ -743,8 +755,24 @@ SQLFileDriver::path SQLFileDriver::makeGlobalPath(const path& localPath) const
     const std::string local = localPath.string();
     if (local == "/")
         return m_root;
+    // Plain ASCII (every listed row's path, mostly) reads the same through
+    // the wide texts: joined as they are. Anything else takes the wide road,
+    // whose conversions decide what an odd byte becomes.
+    const std::string& root = m_root.string();
+    if (isPlainAscii(root) && isPlainAscii(local)) {
+        std::string global;
+        global.reserve(root.size() + 1 + local.size());
+        global.append(root).push_back('/');
+        if (local[0] == '/')
+            global.append(local, 1, std::string::npos);
+        else if (local.size() >= 2 && local[1] == ':')
+            global.append(local, 0, 1).append(local, 2, std::string::npos);
+        else
+            global.append(local);
+        return path(std::move(global));
+    }
     return path(qx::tools::narrow(
-        qx::tools::PathTools::concatenatePath(qx::tools::widen(m_root.string()), qx::tools::widen(local))));
+        qx::tools::PathTools::concatenatePath(qx::tools::widen(root), qx::tools::widen(local))));
 }
 
 long long SQLFileDriver::getItemIdIntoTable(const std::string& table, const path& localPath) const
@@ -1253,8 +1281,9 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
                 // that is not directly below the folder listed is a folder
                 // met again (rows that form a loop), and would send every
                 // walk round for ever.
-                if (withoutTrailingSlash(entry.string()) == local ||
-                    withoutTrailingSlash(parentOf(entry).string()) != local)
+                if (!isNameBelow(entry.string(), local) &&
+                    (withoutTrailingSlash(entry.string()) == local ||
+                     withoutTrailingSlash(parentOf(entry).string()) != local))
                     throw qx::drivers::DamagedStoreException(
                         "Catalogue: damaged folder rows, a folder is met twice");
                 entries.emplace_back();

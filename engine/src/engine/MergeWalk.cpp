@@ -309,8 +309,10 @@ void MergeWalk::stepPastByListings(ListedFolders& folders)
             ++c;
             continue;
         }
-        if (m_hostFiles->isListedPlainFile(file) && m_snapshotFiles->isListedPlainFile(copy) &&
-            hostWalk->wouldVisitFile(file.entry.path) && snapshotWalk->wouldVisitFile(copy.entry.path)) {
+        const bool fileReady = folders.computerReady.empty()
+                                   ? m_hostFiles->isListedPlainFile(file) && hostWalk->wouldVisitFile(file.entry.path)
+                                   : folders.computerReady[computerOrder[c]] != 0;
+        if (fileReady && m_snapshotFiles->isListedPlainFile(copy) && snapshotWalk->wouldVisitFile(copy.entry.path)) {
             const qx::drivers::FileAttributes& mine = file.entry.attributes;
             const qx::drivers::FileAttributes& theirs = copy.entry.attributes;
             // The digests are left to the items.
@@ -467,6 +469,19 @@ void MergeWalk::nextByListingsApart(ItemTriple& triple, const Progress& progress
     ++m_progressCalls;
     progress();
     const bool computerListed = m_hostFiles->listChildren(folders.hostFolder, folders.computer, folders.computerOrder);
+    // While the mirror's listing goes on: what the pairing asks of the
+    // computer's side, asked of each plain entry now.
+    // A question that fails is asked again there, where it failed before.
+    if (computerListed) {
+        try {
+            folders.computerReady.assign(folders.computer.size(), 0);
+            for (const std::size_t i : folders.computerOrder)
+                folders.computerReady[i] = m_hostFiles->isListedPlainFile(folders.computer[i]) &&
+                                           folders.hostWalk->wouldVisitFile(folders.computer[i].entry.path);
+        } catch (...) {
+            folders.computerReady.clear();
+        }
+    }
     waiting.waited = true;
     if (m_lister->wait() && computerListed) {
         stepPastByListings(folders);

@@ -139,6 +139,9 @@ class MergeWalk {
         std::shared_ptr<qx::filedao::Folder> hostFolder, snapshotFolder;
         std::vector<qx::filedao::AbstractFileDao::ListedChild> mirror, computer;
         std::vector<std::size_t> mirrorOrder, computerOrder; // their plain entries in id order
+        // By computer entry, where asked ahead: whether it is a plain file
+        // its walk would visit (empty: asked as the pairing goes).
+        std::vector<char> computerReady;
     };
     // Whether the folder both walks stand on may be compared by listings.
     bool comparable(ListedFolders& folders) const;

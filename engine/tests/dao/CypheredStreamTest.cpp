@@ -697,3 +697,75 @@ TEST(CypheredStream, AStopOrAnEarlyEndOfAPipelinedStreamLeavesNoThreadBehind)
     }
     EXPECT_EQ(threads, threadsSettledAt(threads));
 }
+
+namespace {
+
+// What a reader of the input stream that stops at its size gets: the
+// content, or the kind and text of the failure.
+std::string readToSize(const std::shared_ptr<ICypher>& cypher, const std::string& stored)
+{
+    try {
+        auto in = CypheredStreamFactory::newCypheredInputStream(cypher, std::make_shared<RecordingSource>(stored));
+        std::string text(in->getSize(), '\0');
+        for (std::size_t at = 0; at < text.size();) {
+            const int n = in->read(&text[at], static_cast<int>(text.size() - at));
+            if (n <= 0)
+                return "cut";
+            at += static_cast<std::size_t>(n);
+        }
+        return "content:" + text;
+    } catch (const boost::bad_lexical_cast&) {
+        return "not in the format";
+    } catch (const std::exception& e) {
+        return std::string("error:") + e.what();
+    }
+}
+
+std::string decipheredWhole(const ICypher& cypher, const std::string& stored)
+{
+    try {
+        return "content:" + CypheredStreamFactory::decipherStored(cypher, stored);
+    } catch (const boost::bad_lexical_cast&) {
+        return "not in the format";
+    } catch (const std::exception& e) {
+        return std::string("error:") + e.what();
+    }
+}
+
+} // namespace
+
+TEST(CypheredStream, AStoredTextDecipheredWholeReadsAsItsStreamReadsToItsSize)
+{
+    const auto aes = aesCypher("0123456789abcdef");
+    const std::string hundred = store(aes, content(100)); // 128 bytes
+    struct Case {
+        const char* name;
+        std::shared_ptr<ICypher> cypher;
+        std::string stored;
+        const char* expected; // the outcome's start
+    };
+    const Case cases[] = {
+        {"empty content", aes, store(aes, ""), "content:"},
+        {"one byte", aes, store(aes, "a"), "content:a"},
+        {"a chunk less one", aes, store(aes, content(15)), "content:"},
+        {"one chunk", aes, store(aes, content(16)), "content:"},
+        {"a chunk and one", aes, store(aes, content(17)), "content:"},
+        {"a long name", aes, store(aes, "/some folder/" + std::string(300, 'x') + ".txt"), "content:/some folder/"},
+        {"intact", aes, hundred, "content:"},
+        {"cut at a chunk boundary", aes, hundred.substr(0, 112), "error:CypheredStreamFactory: stored content is shorter"},
+        {"cut inside the last chunk", aes, hundred.substr(0, 123), "error:"},
+        {"only header and padding", aes, hundred.substr(0, 32), "error:CypheredStreamFactory: stored content is shorter"},
+        {"a whole chunk appended", aes, hundred + hundred.substr(48, 16), "content:"},
+        {"another key", aesCypher("fedcba9876543210"), hundred, "not in the format"},
+        {"plain text", identityCypher(), "just some plain text here", "not in the format"},
+        {"nothing stored", identityCypher(), "", "not in the format"},
+        {"a header alone", identityCypher(), "3 $$$$$$$$$$$$$$", "error:CypheredStreamFactory: stored stream ends inside its padding"},
+        {"ends inside its padding", identityCypher(), "100 $$$$$$$$$$$$$$$$", "error:CypheredStreamFactory: stored stream ends inside its padding"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string whole = decipheredWhole(*c.cypher, c.stored);
+        EXPECT_EQ(readToSize(c.cypher, c.stored), whole);
+        EXPECT_EQ(0u, whole.rfind(c.expected, 0)) << whole.substr(0, 80);
+    }
+}

@@ -24,6 +24,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 using qx::diskfiledao::SQLFileDriver;
 using qx::tools::FileException;
@@ -138,6 +139,37 @@ TEST(SQLFileDriver, AListingWithKindsTellsEachEntryByItsRow)
     EXPECT_EQ("h:file ", described(c.at("A/S")));
     EXPECT_EQ("", described(c.at("A/f")));
     EXPECT_THROW(c.driver->listEntries(c.at("none")), std::invalid_argument);
+}
+
+// Every name a listing reads comes back at its full path below the root,
+// whatever its letters and whatever the root's: a listing and the look-ups
+// by path name the same rows.
+TEST(SQLFileDriver, AListingNamesEachRowAtItsPathBelowAnyRoot)
+{
+    TempDir t;
+    const std::vector<std::string> names = {"plain.txt", "\xc3\xa9t\xc3\xa9.txt", "\xe6\x97\xa5\xe6\x9c\xac",
+                                            "a b", ".hidden", "...", "C:x", "back\\slash"};
+    for (const std::string& root : {t.path() + "/plain root", t.path() + "/racine \xc3\xa9"}) {
+        SCOPED_TRACE(root);
+        SQLFileDriver driver(path(root + "/P/database.db"), path(root), aesCypher(kKey));
+        for (const std::string& name : names)
+            driver.createEmptyFile(path(root) / "A" / name);
+        driver.createFolder(path(root) / "A" / "Sub");
+        std::vector<std::string> expected;
+        for (const std::string& name : names)
+            expected.push_back((path(root) / "A" / name).string() + " file");
+        expected.push_back((path(root) / "A" / "Sub").string() + " folder");
+        std::vector<std::string> listed;
+        for (const qx::drivers::ListedEntry& e : driver.listEntries(path(root) / "A")) {
+            listed.push_back(e.path.string() + (e.kind == qx::drivers::ListedEntry::kFile ? " file" : " folder"));
+            EXPECT_EQ(e.kind == qx::drivers::ListedEntry::kFile, driver.getFileId(e.path) > 0) << e.path;
+        }
+        EXPECT_EQ(expected, listed);
+        std::vector<std::string> top;
+        for (const qx::drivers::ListedEntry& e : driver.listEntries(path(root)))
+            top.push_back(e.path.string());
+        EXPECT_EQ(std::vector<std::string>{(path(root) / "A").string()}, top);
+    }
 }
 
 TEST(SQLFileDriver, TheFileAndItsJournalHoldNoName)
