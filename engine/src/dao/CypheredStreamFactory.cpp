@@ -226,8 +226,15 @@ std::string CypheredStreamFactory::decipherStored(const ICypher& cypher, const s
         std::string& text;
         ~Wipe() { std::fill(text.begin(), text.end(), '\0'); }
     } wipe{plain};
-    const std::uint64_t size =
-        boost::lexical_cast<std::uint64_t>(sizeText(plain.substr(0, std::min<std::size_t>(chunk, plain.size()))));
+    // A header of up to 19 digits and a space is read here; any other is
+    // read as a stream reads it (and mostly refused).
+    const std::size_t headerSize = std::min<std::size_t>(chunk, plain.size());
+    std::size_t digits = 0;
+    std::uint64_t size = 0;
+    while (digits < headerSize && digits < 20 && plain[digits] >= '0' && plain[digits] <= '9')
+        size = size * 10 + static_cast<std::uint64_t>(plain[digits++] - '0');
+    if (digits == 0 || digits > 19 || digits >= headerSize || plain[digits] != ' ')
+        size = boost::lexical_cast<std::uint64_t>(sizeText(plain.substr(0, headerSize)));
     const std::size_t paddingSize = chunk - size % chunk;
     if (plain.size() < chunk || plain.size() - chunk < paddingSize)
         throw std::runtime_error("CypheredStreamFactory: stored stream ends inside its padding");

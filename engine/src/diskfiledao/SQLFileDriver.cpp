@@ -752,7 +752,7 @@ SQLFileDriver::path SQLFileDriver::makeGlobalPath(const path& localPath) const
 {
     if (m_root.empty() || localPath.empty())
         return localPath;
-    const std::string local = localPath.string();
+    const std::string& local = localPath.native();
     if (local == "/")
         return m_root;
     // Plain ASCII (every listed row's path, mostly) reads the same through

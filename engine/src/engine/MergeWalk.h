@@ -39,7 +39,8 @@
 // compared so (cached children, a failed listing) is read as usual. Where
 // the machine has a second processor, the mirror's folder is listed on a
 // thread of the walk's own while the caller's thread lists the computer's
-// (the two DAOs each under their own lock; the mirror's store, a catalogue
+// and asks of its plain entries what the pairing asks of them (the two
+// DAOs each under their own lock; the mirror's store, a catalogue
 // too, is used by that thread alone meanwhile); what is handed out, its
 // order and the progress calls are the same, and a progress that throws
 // leaves next() once that listing is over.

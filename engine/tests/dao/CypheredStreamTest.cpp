@@ -761,6 +761,8 @@ TEST(CypheredStream, AStoredTextDecipheredWholeReadsAsItsStreamReadsToItsSize)
         {"nothing stored", identityCypher(), "", "not in the format"},
         {"a header alone", identityCypher(), "3 $$$$$$$$$$$$$$", "error:CypheredStreamFactory: stored stream ends inside its padding"},
         {"ends inside its padding", identityCypher(), "100 $$$$$$$$$$$$$$$$", "error:CypheredStreamFactory: stored stream ends inside its padding"},
+        {"digits and no space", identityCypher(), "1234567890123456" + std::string(8, '$'), "error:CypheredStreamFactory: stored stream ends inside its padding"},
+        {"a sign before the digits", identityCypher(), "+3 $$$$$$$$$$$$$" + std::string(16, '$'), "not in the format"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
