@@ -200,7 +200,11 @@ MergeWalk::MergeWalk(const DaoTriple& daos, bool readMirrorAhead) : m_readMirror
     m_host.dao = daos.host;
 }
 
-MergeWalk::~MergeWalk() = default;
+MergeWalk::~MergeWalk()
+{
+    // A listing read ahead uses the mirror's DAO, which goes with the members.
+    settleAhead();
+}
 
 namespace {
 
@@ -383,7 +387,12 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair
     const bool inSnapshot = lies(m_snapshot), inDevice = lies(m_device), inHost = lies(m_host);
     ++m_position;
     ListedFolders folders;
-    if (inSnapshot && inHost && !inDevice && pair && comparable(folders)) {
+    const bool byListings = inSnapshot && inHost && !inDevice && pair && comparable(folders);
+    // A folder listed ahead is this one (see nextByListingsApart), or the
+    // listing is over before anything else reads the mirror.
+    if (!byListings)
+        settleAhead();
+    if (byListings) {
         // As take() of each side, the listings read where their steps would
         // read the folders.
         triple.snapshot = m_snapshot.current;
@@ -448,23 +457,30 @@ bool MergeWalk::listsApart()
 
 void MergeWalk::nextByListingsApart(ItemTriple& triple, const Progress& progress, ListedFolders& folders)
 {
-    m_lister->start([this, &folders] {
-        return m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror, folders.mirrorOrder);
-    });
+    // The mirror's folder may be in its listing since the walks stepped onto it.
+    const bool listedAhead =
+        m_ahead && m_ahead->snapshotFolder == folders.snapshotFolder && m_ahead->hostFolder == folders.hostFolder;
+    if (!listedAhead) {
+        settleAhead();
+        m_lister->start([this, &folders] {
+            return m_snapshotFiles->listChildren(folders.snapshotFolder, folders.mirror, folders.mirrorOrder);
+        });
+    }
     // The listing uses the folders: it is over before they go, whatever leaves here.
     struct Waiting {
-        Lister& lister;
+        MergeWalk& walk;
         bool waited = false;
         ~Waiting()
         {
             if (waited)
                 return;
             try {
-                lister.wait();
+                walk.m_lister->wait();
             } catch (...) {
             }
+            walk.m_ahead.reset();
         }
-    } waiting{*m_lister};
+    } waiting{*this};
     triple.host = m_host.current;
     ++m_progressCalls;
     progress();
@@ -483,8 +499,21 @@ void MergeWalk::nextByListingsApart(ItemTriple& triple, const Progress& progress
         }
     }
     waiting.waited = true;
-    if (m_lister->wait() && computerListed) {
+    bool mirrorListed = false;
+    try {
+        mirrorListed = m_lister->wait();
+    } catch (...) {
+        m_ahead.reset();
+        throw;
+    }
+    if (listedAhead) {
+        folders.mirror = std::move(m_ahead->mirror);
+        folders.mirrorOrder = std::move(m_ahead->mirrorOrder);
+        m_ahead.reset();
+    }
+    if (mirrorListed && computerListed) {
         stepPastByListings(folders);
+        listAhead();
     } else {
         ++*m_snapshot.it;
         standOnNext(m_snapshot);
@@ -493,6 +522,39 @@ void MergeWalk::nextByListingsApart(ItemTriple& triple, const Progress& progress
     }
     m_devicePass.step(true, false, m_position);
     m_hostPass.step(true, true, m_position);
+}
+
+void MergeWalk::listAhead()
+{
+    // What next() will stand on once the pairs before it are handed out
+    // (they read no store): where that is a folder both walks would compare
+    // by listings, the mirror's listing starts now.
+    std::shared_ptr<qx::dao::IBusinessObject> at;
+    for (const Side* side : {&m_snapshot, &m_device, &m_host})
+        if (side->current && (!at || at->isAfterLocation(side->current)))
+            at = side->current;
+    if (!at || !m_snapshot.current || !m_host.current || !at->isSameLocation(m_snapshot.current) ||
+        !at->isSameLocation(m_host.current) || (m_device.current && at->isSameLocation(m_device.current)))
+        return;
+    std::unique_ptr<ListedFolders> ahead(new ListedFolders);
+    if (!comparable(*ahead))
+        return;
+    ListedFolders* const folders = ahead.get();
+    m_ahead = std::move(ahead);
+    m_lister->start([this, folders] {
+        return m_snapshotFiles->listChildren(folders->snapshotFolder, folders->mirror, folders->mirrorOrder);
+    });
+}
+
+void MergeWalk::settleAhead()
+{
+    if (!m_ahead)
+        return;
+    try {
+        m_lister->wait();
+    } catch (...) {
+    }
+    m_ahead.reset();
 }
 
 std::uint32_t MergeWalk::threePassCalls() const

@@ -43,7 +43,11 @@
 // DAOs each under their own lock; the mirror's store, a catalogue
 // too, is used by that thread alone meanwhile); what is handed out, its
 // order and the progress calls are the same, and a progress that throws
-// leaves next() once that listing is over.
+// leaves next() once that listing is over. Once a folder is stepped past so,
+// the mirror's listing of the folder the walks stand on next starts at once
+// when next() will compare that one by listings too: the pairs handed out
+// before it read no store. Anything else next() does waits for that listing
+// first; the destructor too.
 //
 // A DAO must walk in increasing location order, each location once. Used
 // by one thread (the run's worker).
@@ -157,7 +161,16 @@ class MergeWalk {
     // Whether two listings run at once (see above).
     bool listsApart();
 
+    // Starts the mirror's listing of the folder the walks stand on next,
+    // where next() will compare it by listings; settleAhead waits for such
+    // a listing and drops it.
+    void listAhead();
+    void settleAhead();
+
     bool m_compareListings = false;
+    // A folder whose mirror listing was started ahead; before m_lister,
+    // which its listing writes into while it runs.
+    std::unique_ptr<ListedFolders> m_ahead;
     std::unique_ptr<Lister> m_lister;
     bool m_listsApart = false;
     bool m_listsApartKnown = false;
