@@ -359,10 +359,7 @@ bool MergeWalk::next(ItemTriple& triple, const Progress& progress, UnchangedPair
         start();
     triple = ItemTriple(nullptr);
     // The smallest location the walks stand on, and whose items lie there.
-    std::shared_ptr<qx::dao::IBusinessObject> at;
-    for (const Side* side : {&m_snapshot, &m_device, &m_host})
-        if (side->current && (!at || at->isAfterLocation(side->current)))
-            at = side->current;
+    const std::shared_ptr<qx::dao::IBusinessObject> at = smallestStandingOn();
     // A pair found unchanged lies below a folder already handed out, and
     // those of the deepest folder come first.
     while (!m_unchanged.empty() && m_unchanged.back().empty())
@@ -529,10 +526,7 @@ void MergeWalk::listAhead()
     // What next() will stand on once the pairs before it are handed out
     // (they read no store): where that is a folder both walks would compare
     // by listings, the mirror's listing starts now.
-    std::shared_ptr<qx::dao::IBusinessObject> at;
-    for (const Side* side : {&m_snapshot, &m_device, &m_host})
-        if (side->current && (!at || at->isAfterLocation(side->current)))
-            at = side->current;
+    const std::shared_ptr<qx::dao::IBusinessObject> at = smallestStandingOn();
     if (!at || !m_snapshot.current || !m_host.current || !at->isSameLocation(m_snapshot.current) ||
         !at->isSameLocation(m_host.current) || (m_device.current && at->isSameLocation(m_device.current)))
         return;
@@ -544,6 +538,15 @@ void MergeWalk::listAhead()
     m_lister->start([this, folders] {
         return m_snapshotFiles->listChildren(folders->snapshotFolder, folders->mirror, folders->mirrorOrder);
     });
+}
+
+std::shared_ptr<qx::dao::IBusinessObject> MergeWalk::smallestStandingOn() const
+{
+    std::shared_ptr<qx::dao::IBusinessObject> at;
+    for (const Side* side : {&m_snapshot, &m_device, &m_host})
+        if (side->current && (!at || at->isAfterLocation(side->current)))
+            at = side->current;
+    return at;
 }
 
 void MergeWalk::settleAhead()

@@ -166,6 +166,8 @@ class MergeWalk {
     // a listing and drops it.
     void listAhead();
     void settleAhead();
+    // The item of the smallest location the walks stand on; empty at their end.
+    std::shared_ptr<qx::dao::IBusinessObject> smallestStandingOn() const;
 
     bool m_compareListings = false;
     // A folder whose mirror listing was started ahead; before m_lister,
