@@ -93,10 +93,17 @@ bool DeviceFileDao::isDeviceGoneAtAGlance() const
 
 std::shared_ptr<DeviceFileDao> DeviceFileDao::under(const std::shared_ptr<qx::dao::IDao>& dao)
 {
+    // Asked of every item a run copies. A device DAO is never a decorator:
+    // it is looked for first, since the mirror's DAO mostly is one itself.
     std::shared_ptr<qx::dao::IDao> inner = dao;
-    while (const auto decorator = std::dynamic_pointer_cast<qx::filedao::AbstractFileDaoDecorator>(inner))
+    for (;;) {
+        if (auto* const device = dynamic_cast<DeviceFileDao*>(inner.get()))
+            return std::shared_ptr<DeviceFileDao>(inner, device);
+        const auto* const decorator = dynamic_cast<const qx::filedao::AbstractFileDaoDecorator*>(inner.get());
+        if (!decorator)
+            return nullptr;
         inner = decorator->getFileDao();
-    return std::dynamic_pointer_cast<DeviceFileDao>(inner);
+    }
 }
 
 DeviceFileDao::~DeviceFileDao() = default;

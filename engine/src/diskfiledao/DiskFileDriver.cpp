@@ -723,9 +723,11 @@ bool refusesUnnamed(int error)
 DiskFileDriver::path DiskFileDriver::createUnnamedFile(const path& file)
 {
     const std::string& name = file.string();
-    if (!file.has_parent_path() || !FileSystemTools::isOnMountedVolume(name))
+    // Split once: every new file of the copy comes here.
+    const path parent = file.parent_path();
+    if (parent.empty() || !FileSystemTools::isOnMountedVolume(name))
         return path();
-    const std::string folder = file.parent_path().string();
+    const std::string& folder = parent.string();
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (folder == m_unnamedRefusedIn)
@@ -736,7 +738,7 @@ DiskFileDriver::path DiskFileDriver::createUnnamedFile(const path& file)
     int error = fileSystem->openUnnamed(AT_FDCWD, folder, fd);
     if (error == ENOENT) {
         try {
-            makeFolders(file.parent_path());
+            makeFolders(parent);
             error = fileSystem->openUnnamed(AT_FDCWD, folder, fd);
         } catch (const std::exception&) {
         }

@@ -297,10 +297,12 @@ void BasicSyncEngine::doPreSync()
 
 bool BasicSyncEngine::keepNewFile(const ItemTriple& triple, std::shared_ptr<NewFilesAction>& batch)
 {
-    if (!NewFilesAction::mayKeep(triple, daos))
-        return false;
+    // add asks mayKeep itself and keeps nothing when it refuses: asked once
+    // per file while a batch has room.
     if (batch && !batch->isFull() && batch->add(triple))
         return true;
+    if (!NewFilesAction::mayKeep(triple, daos))
+        return false;
     auto next = std::make_shared<NewFilesAction>(eventQueue, eventFactory, actionQueue, actionFactory, daos,
                                                  weak_from_this());
     if (!next->add(triple))

@@ -44,10 +44,16 @@ bool NewFilesAction::add(const ItemTriple& triple)
         return false;
     const std::string& id = file.getId();
     const qx::filedao::File::path& fullPath = file.getFullPath();
-    const std::string name = fullPath.filename().string();
-    const qx::filedao::File::path folderPath = fullPath.parent_path();
-    // Made again from its parts, the path must be the very one listed.
-    if (name.empty() || (folderPath / name).native() != fullPath.native())
+    // Cut at its last separator (every new file of a first run comes here);
+    // made again from its parts, the path must be the very one listed, so a
+    // path the cut does not give back goes the ordinary way.
+    const std::string& whole = fullPath.native();
+    const std::string::size_type slash = whole.rfind('/');
+    if (slash == std::string::npos)
+        return false;
+    const std::string name = whole.substr(slash + 1);
+    const qx::filedao::File::path folderPath(slash == 0 ? std::string(1, '/') : whole.substr(0, slash));
+    if (name.empty() || (folderPath / name).native() != whole)
         return false;
     const CompactId parts(id);
     const std::string::size_type cut = parts.cut, idLength = parts.ownLength, nameLength = parts.nameLength;

@@ -11,6 +11,7 @@
 #include "tools/Strings.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 // The writing side of the file DAO base: the store changes first, the cache
 // after it agreed.
@@ -27,10 +28,15 @@ void AbstractFileDao::refuseBelowBadFolder(const item& parent) const
     Lock lock(m_mutex);
     if (!parent)
         return;
+    // Every copied file climbs its folders here: a plain folder, the usual
+    // case, is told by its type alone, without a search of its bases.
     for (lazy_item walk = getLazyItem(parent->getId()); walk;
-         walk = m_repository.getParentNode(walk->getId()))
+         walk = m_repository.getParentNode(walk->getId())) {
+        if (typeid(*walk) == typeid(Folder))
+            continue;
         if (const auto* bad = dynamic_cast<const BadFolder*>(walk.get()))
             throw reasonOf(*bad);
+    }
 }
 
 AbstractFileDao::path AbstractFileDao::computeTargetPathForCreateItem(item source) const
@@ -77,12 +83,13 @@ AbstractFileDao::path AbstractFileDao::computeTargetPathForCreateItem(item sourc
 AbstractFileDao::item AbstractFileDao::createItem(item source, std::shared_ptr<qx::dao::Conveyor> conveyor)
 {
     Lock lock(m_mutex);
+    // A file is no folder, bad or not: asked first, as most items are files.
+    if (const auto file = std::dynamic_pointer_cast<File>(source))
+        return createItem(file, conveyor);
     if (const auto* bad = dynamic_cast<const BadFolder*>(source.get()))
         throw reasonOf(*bad);
     if (const auto folder = std::dynamic_pointer_cast<Folder>(source))
         return createItem(folder);
-    if (const auto file = std::dynamic_pointer_cast<File>(source))
-        return createItem(file, conveyor);
     return item();
 }
 

@@ -158,7 +158,14 @@ std::string idOfComputerPath(const std::string& text, const std::string& shown)
     if (!normal.empty() && normal[0] == '/')
         from = qx::platform::Env::fileSystem()->namesIgnoreCaseFrom(normal);
     const std::string::size_type tail = from < normal.size() ? normal.size() - from : 0;
-    std::string id = normalise(shown.empty() ? text : shown);
+    std::string id;
+    // Room for the closing slash from the start: every copied file's id is made here.
+    if (shown.empty()) {
+        id.reserve(normal.size() + 1);
+        id = normal;
+    } else {
+        id = normalise(shown);
+    }
     // The shown text differs from the path in its front only (a volume's
     // serial for its mount point): the names folded are the same bytes from
     // the end.

@@ -436,8 +436,15 @@ void checkVolumeMounted(const std::wstring& wpath, const std::string& path, cons
         const std::size_t n = std::strlen(folder);
         return path.compare(0, n, folder) == 0 && (path.size() == n || path[n] == '/');
     };
-    if (path.find("//") == std::string::npos && !under("/Volumes") && !under("/media") && !under("/run") &&
-        !under("/mnt"))
+    // Every new file of a copy is asked about: one pass over the bytes
+    // instead of a search for a two-byte text.
+    const auto doubledSlash = [&] {
+        for (std::size_t i = 1; i < path.size(); ++i)
+            if (path[i] == '/' && path[i - 1] == '/')
+                return true;
+        return false;
+    };
+    if (!under("/Volumes") && !under("/media") && !under("/run") && !under("/mnt") && !doubledSlash())
         return;
     // The rules below read four elements at most.
     const std::vector<std::string> el = elements(path, 4);

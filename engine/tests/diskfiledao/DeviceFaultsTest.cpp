@@ -8,6 +8,7 @@
 #include "dao/IOutputStream.h"
 #include "diskfiledao/DiskFileDriver.h"
 #include "diskfiledao/LinkFreeDriver.h"
+#include "filedao/AbstractFileDaoDecorator.h"
 #include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "platform/Env.h"
@@ -313,6 +314,28 @@ TEST(DeviceFaults, AFileRemovedOrMovedAwayIsExaminedAgain)
         ::unlink((t / "root/d/elsewhere").c_str());
     }
     EXPECT_EQ("", names(t / "outside"));
+}
+
+// A run asks whether its mirror's device is gone through whatever decorates
+// the mirror's DAO; a DAO that holds no device (the computer's) has none.
+TEST(DeviceFaults, TheDeviceDaoIsFoundBelowItsDecorators)
+{
+    using qx::diskfiledao::DeviceFileDao;
+    using qx::filedao::AbstractFileDaoDecorator;
+    Profile f;
+    const auto once = std::make_shared<AbstractFileDaoDecorator>(f.snap);
+    const auto twice = std::make_shared<AbstractFileDaoDecorator>(once);
+    EXPECT_EQ(f.snap, DeviceFileDao::under(f.snap));
+    EXPECT_EQ(f.snap, DeviceFileDao::under(once));
+    EXPECT_EQ(f.snap, DeviceFileDao::under(twice));
+    EXPECT_EQ(nullptr, DeviceFileDao::under(f.host));
+    EXPECT_EQ(nullptr, DeviceFileDao::under(std::make_shared<AbstractFileDaoDecorator>(f.host)));
+    EXPECT_EQ(nullptr, DeviceFileDao::under(nullptr));
+    // What it answers shares the DAO's ownership (never a pointer that
+    // could outlive it).
+    const std::shared_ptr<DeviceFileDao> found = DeviceFileDao::under(twice);
+    EXPECT_EQ(f.snap.use_count(), found.use_count());
+    EXPECT_FALSE(found.owner_before(f.snap) || f.snap.owner_before(found));
 }
 
 TEST(DeviceFaults, BelowAnUnreadableMirrorFolderWritesFailAndCopiesStay)
