@@ -12,6 +12,7 @@
 #include "filedao/CatalogFileOperator.h"
 #include "filedao/EncyptionDecorator.h"
 #include "filedao/File.h"
+#include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "filedao/IFileDao.h"
 #include "options/FilterFactory.h"
@@ -329,8 +330,9 @@ std::unique_ptr<filedao::AddReadAhead> readAheadFor(const std::shared_ptr<fileda
     if (!filedao::AddReadAhead::enabled() || !vault || !host || !vault->takesPrepared())
         return nullptr;
     const auto enciphering = std::dynamic_pointer_cast<filedao::EncyptionDecorator>(vault->getPhysicalDriver());
+    // Read on other threads only through what keeps no state of its own.
     const auto reader = std::dynamic_pointer_cast<diskfiledao::DiskFileDriver>(host->getDriver());
-    if (!enciphering || !enciphering->getCypher() || !reader)
+    if (!enciphering || !enciphering->getCypher() || !reader || !std::dynamic_pointer_cast<filedao::FileOperator>(host))
         return nullptr;
     return std::unique_ptr<filedao::AddReadAhead>(new filedao::AddReadAhead(host, reader, enciphering->getCypher()));
 }

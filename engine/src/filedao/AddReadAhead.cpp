@@ -90,7 +90,7 @@ void AddReadAhead::startThreads()
     m_started = true;
     // The add's worker writes; the others read and encipher, one file each.
     const unsigned int processors = std::max(2u, boost::thread::hardware_concurrency());
-    const unsigned int readers = std::min(4u, processors - 1);
+    const unsigned int readers = std::min(3u, processors - 1);
     try {
         for (unsigned int i = 0; i < readers; ++i)
             m_threads.create_thread([this] { work(); });
@@ -193,12 +193,13 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
     const struct stat* opened = in->openedStatus();
     const std::uint64_t held = storedSizeOf(announced, m_cypher->getChunkSize());
     lock.lock();
-    if (!opened || announced > kLargestHeld)
+    if (!opened || held > kLargestHeld)
         return;
-    // The file stored next may take the whole budget; the others leave room
-    // for the largest one that may come.
+    // The one handed over last is still being written (its bytes no longer
+    // counted here); the file stored next may take the rest of the budget,
+    // the others leave room for the largest one that may come.
     const auto fits = [&] {
-        const std::uint64_t room = ticket == m_first ? kMostBytes : kMostBytes - kLargestHeld;
+        const std::uint64_t room = ticket == m_first ? kMostBytes - kLargestHeld : kMostBytes - 2 * kLargestHeld;
         return m_heldBytes + held <= room;
     };
     while (!m_stopped && !fits())
@@ -217,7 +218,9 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
             m_cypher, std::make_shared<qx::dao::MemoryOutputStream>(prepared->stored),
             static_cast<unsigned long>(announced));
         qx::dao::EvpDigest md5 = qx::dao::EvpDigest::md5();
-        static thread_local std::vector<char> buffer(qx::dao::Conveyor::kBlockSize);
+        // Small blocks: a file in flight holds its stored form, not its plain one.
+        static const int kBlock = 64 * 1024;
+        static thread_local std::vector<char> buffer(kBlock);
         char* const block = buffer.data();
         std::uint64_t copied = 0;
         std::size_t used = 0;
@@ -227,7 +230,7 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
         };
         try {
             for (;;) {
-                const int n = in->read(block, qx::dao::Conveyor::kBlockSize);
+                const int n = in->read(block, kBlock);
                 if (n <= 0)
                     break;
                 used = std::max(used, static_cast<std::size_t>(n));

@@ -11,8 +11,7 @@
 // Promises:
 // - add (the add's worker, in the walk's order) notes a source file (its
 //   path for its operator and its real path); its ticket is its place in
-//   that order. A source above kLargestHeld is opened and left: its turn
-//   reads it.
+//   that order.
 // - take(ticket) answers what was made for it: a Prepared whose stored
 //   bytes are the source's content enciphered whole, with the status read
 //   before the content (the first look of the source-changed check; the
@@ -24,8 +23,9 @@
 //   the one-at-a-time add does). It waits for a read under way. Everything
 //   noted before the ticket is let go.
 // - At most kMostFiles files noted and not yet taken are read, and at most
-//   kMostBytes of stored bytes held; held plain bytes are wiped as soon as
-//   they are enciphered.
+//   kMostBytes of stored bytes held, the one taken last and still being
+//   written included; a stored form above kLargestHeld is not made ahead.
+//   The plain bytes are wiped as soon as they are enciphered.
 // - stop() (or the end of the object) ends the threads; a file being read
 //   is read to its end first.
 // Threads: add, take and stop from one thread (the add's worker); one
@@ -60,7 +60,7 @@ class IFileOperator;
 
 class AddReadAhead {
   public:
-    static constexpr std::size_t kMostFiles = 32;
+    static constexpr std::size_t kMostFiles = 6;
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
     static constexpr std::uint64_t kLargestHeld = 8ull << 20;
 
