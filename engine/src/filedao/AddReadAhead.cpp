@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -46,9 +47,43 @@ std::uint64_t storedSizeOf(std::uint64_t plain, std::uint64_t chunk)
 
 } // namespace
 
+class AddReadAhead::Spares {
+  public:
+    std::string take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty())
+            return std::string();
+        std::string buffer = std::move(m_spare.back());
+        m_spare.pop_back();
+        return buffer;
+    }
+    void give(std::string&& buffer)
+    {
+        if (buffer.capacity() > kMostKept)
+            return;
+        buffer.clear();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.size() < kMostFiles + 2)
+            m_spare.push_back(std::move(buffer));
+    }
+
+  private:
+    static constexpr std::size_t kMostKept = 1u << 20;
+    std::mutex m_mutex;
+    std::vector<std::string> m_spare;
+};
+
+AddReadAhead::Prepared::~Prepared()
+{
+    if (spares)
+        spares->give(std::move(stored));
+}
+
 AddReadAhead::AddReadAhead(std::shared_ptr<IFileOperator> source, std::shared_ptr<qx::drivers::IFileDriver> reader,
                            std::shared_ptr<qx::dao::ICypher> cypher)
-    : m_source(std::move(source)), m_reader(std::move(reader)), m_cypher(std::move(cypher))
+    : m_source(std::move(source)), m_reader(std::move(reader)), m_cypher(std::move(cypher)),
+      m_spares(std::make_shared<Spares>())
 {
 }
 
@@ -210,6 +245,8 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
     entry.heldBytes = held;
     prepared->opened = *opened;
     lock.unlock();
+    prepared->stored = m_spares->take();
+    prepared->spares = m_spares;
 
     bool kept = false;
     try {
@@ -255,7 +292,7 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
     } catch (const qx::dao::SourceChangedException&) {
         // Met at its turn as the one-at-a-time copy meets it: never read again.
         prepared->failure = std::current_exception();
-        std::string().swap(prepared->stored);
+        prepared->stored.clear();
         kept = true;
     } catch (...) {
     }

@@ -25,7 +25,9 @@
 // - At most kMostFiles files noted and not yet taken are read, and at most
 //   kMostBytes of stored bytes held, the one taken last and still being
 //   written included; a stored form above kLargestHeld is not made ahead.
-//   The plain bytes are wiped as soon as they are enciphered.
+//   The plain bytes are wiped as soon as they are enciphered; the buffers
+//   of the stored forms are kept for the next files (a few, up to 1 MiB
+//   each).
 // - stop() (or the end of the object) ends the threads; a file being read
 //   is read to its end first.
 // Threads: add, take and stop from one thread (the add's worker); one
@@ -64,8 +66,14 @@ class AddReadAhead {
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
     static constexpr std::uint64_t kLargestHeld = 8ull << 20;
 
+    class Spares;
     // A source read ahead: its content's stored form, or the error met.
     struct Prepared {
+        Prepared() = default;
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        // Its buffer goes back to the spares it came from.
+        ~Prepared();
         boost::filesystem::path source; // the real path noted
         std::exception_ptr failure;
         struct stat before {};          // status before the content was read
@@ -74,6 +82,7 @@ class AddReadAhead {
         std::string stored;             // the enciphered form, whole
         std::string md5;                // of the plain content
         std::uint64_t plainSize = 0;
+        std::shared_ptr<Spares> spares;
     };
 
     // Reads through `source` (a file operator whose driver is the computer's
@@ -117,6 +126,9 @@ class AddReadAhead {
     const std::shared_ptr<IFileOperator> m_source;
     const std::shared_ptr<qx::drivers::IFileDriver> m_reader;
     const std::shared_ptr<qx::dao::ICypher> m_cypher;
+    // The stored forms' buffers, used again file after file: freed and
+    // made anew on other threads, they scattered the heap.
+    const std::shared_ptr<Spares> m_spares;
     mutable boost::mutex m_mutex;
     boost::condition_variable m_changed;
     std::deque<Entry> m_entries; // by ticket, from m_first on
