@@ -7,7 +7,12 @@
 #include "engine/AbstractSyncItemEvent.h"
 #include "events/EventQueue.h"
 #include "events/ExceptionEvent.h"
+#include "diskfiledao/DiskFileDriver.h"
+#include "filedao/AddReadAhead.h"
+#include "filedao/CatalogFileOperator.h"
+#include "filedao/EncyptionDecorator.h"
 #include "filedao/File.h"
+#include "filedao/FileOperator.h"
 #include "filedao/Folder.h"
 #include "filedao/IFileDao.h"
 #include "options/FilterFactory.h"
@@ -23,6 +28,7 @@
 
 #include <boost/thread/exceptions.hpp>
 
+#include <deque>
 #include <string>
 #include <thread>
 #include <vector>
@@ -315,6 +321,38 @@ class SourceDone {
     const std::string id_;
 };
 
+// The vault's files read ahead of their turns, where the vault stores
+// enciphered contents written with no name and the computer's files are
+// read by its disk driver; otherwise nothing (each turn reads its file).
+std::unique_ptr<filedao::AddReadAhead> readAheadFor(const std::shared_ptr<filedao::CatalogFileOperator>& vault,
+                                                    const std::shared_ptr<filedao::IFileOperator>& host)
+{
+    if (!filedao::AddReadAhead::enabled() || !vault || !host || !vault->takesPrepared())
+        return nullptr;
+    const auto enciphering = std::dynamic_pointer_cast<filedao::EncyptionDecorator>(vault->getPhysicalDriver());
+    // Read on other threads only through what keeps no state of its own.
+    const auto reader = std::dynamic_pointer_cast<diskfiledao::DiskFileDriver>(host->getDriver());
+    if (!enciphering || !enciphering->getCypher() || !reader || !std::dynamic_pointer_cast<filedao::FileOperator>(host))
+        return nullptr;
+    return std::unique_ptr<filedao::AddReadAhead>(new filedao::AddReadAhead(host, reader, enciphering->getCypher()));
+}
+
+// Whatever was offered to the vault for an item is dropped when its turn ends.
+class OfferEnds {
+  public:
+    explicit OfferEnds(filedao::CatalogFileOperator* vault) : vault_(vault) {}
+    OfferEnds(const OfferEnds&) = delete;
+    OfferEnds& operator=(const OfferEnds&) = delete;
+    ~OfferEnds()
+    {
+        if (vault_)
+            vault_->offerPrepared(nullptr);
+    }
+
+  private:
+    filedao::CatalogFileOperator* vault_;
+};
+
 } // namespace
 
 bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, GuardSyncEvent& events)
@@ -355,9 +393,37 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
         // What the run is done with leaves both caches: a large drop holds
         // no item of the files it has copied.
         FinishedFolders finished(*vault_);
-        for (dao::DaoIterator it = host->begin(); it != host->end(); ++it) {
+        // The walk goes a few items ahead of the turns, whose files are
+        // read and enciphered meanwhile on other threads; everything the
+        // host sees and the catalogue still goes item by item, in order.
+        const auto catalog = std::dynamic_pointer_cast<filedao::CatalogFileOperator>(vault_->getOperator());
+        const std::shared_ptr<filedao::IFileOperator> hostOperator =
+            std::dynamic_pointer_cast<filedao::IFileOperator>(host->getOperator());
+        const std::unique_ptr<filedao::AddReadAhead> ahead = readAheadFor(catalog, hostOperator);
+        struct Walked {
+            std::shared_ptr<dao::IBusinessObject> item;
+            std::size_t ticket;
+        };
+        const std::size_t kNotAhead = static_cast<std::size_t>(-1);
+        std::deque<Walked> walked;
+        dao::DaoIterator it = host->begin();
+        for (;;) {
+            while (it != host->end() && walked.size() < (ahead ? filedao::AddReadAhead::kMostFiles : 1u)) {
+                Walked next{*it, kNotAhead};
+                const auto file = std::dynamic_pointer_cast<filedao::File>(next.item);
+                if (ahead && file && catalog->takesPrepared()) {
+                    const boost::filesystem::path logical = file->getFullPath();
+                    next.ticket = ahead->add(logical, hostOperator->getRealUri(logical));
+                }
+                walked.push_back(std::move(next));
+                ++it;
+            }
+            if (walked.empty())
+                break;
             if (stopRequested_)
                 return true;
+            const Walked turn = std::move(walked.front());
+            walked.pop_front();
             // A batch is 1000 items: the one about to be handled opens the next.
             if (count >= 1000) {
                 transaction.commitAndBegin();
@@ -365,7 +431,7 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
             }
             ++count;
 
-            const std::shared_ptr<dao::IBusinessObject> item = *it;
+            const std::shared_ptr<dao::IBusinessObject> item = turn.item;
             const std::string id = item->getId();
             // The walk steps past a file without going back to it: the
             // computer side's cache lets it go however its turn ends.
@@ -396,10 +462,17 @@ bool SecureDroppedItemsAction::copyAll(GuardExecuteInProgress& transaction, Guar
                         std::wstring(), ErrorCodes::kExists)));
                     continue;
                 }
-                if (existing)
+                std::unique_ptr<filedao::AddReadAhead::Prepared> prepared;
+                if (turn.ticket != kNotAhead)
+                    prepared = ahead->take(turn.ticket);
+                const OfferEnds offerEnds(prepared ? catalog.get() : nullptr);
+                if (existing) {
                     vault_->updateItem(item, existing, conveyor);
-                else
+                } else {
+                    if (prepared)
+                        catalog->offerPrepared(std::move(prepared));
                     vault_->createItem(item, conveyor);
+                }
                 if (std::dynamic_pointer_cast<filedao::File>(item))
                     finished.handled(id);
                 itemEvent(id, AbstractSyncItemEvent::BACKEDUP, uri);

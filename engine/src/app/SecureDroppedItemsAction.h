@@ -19,6 +19,14 @@
 // someone looks into it. So a drop holds the items of the folders it stands
 // in, not of all it copied.
 //
+// Files in flight: the walk goes up to AddReadAhead::kMostFiles items ahead
+// of the item being handled, and where the vault's operator takes contents
+// read ahead (CatalogFileOperator::takesPrepared) and the computer's files
+// are read by its disk driver, their sources are read and enciphered on
+// other threads meanwhile; each item is still looked up, stored, checked
+// and reported at its turn, in the walk's order, with the one-at-a-time
+// add's events (a stop leaves what was read ahead unwritten).
+//
 // Stored names: a dropped item (its UTF-8 full path) may be given the name
 // it gets in the vault folder; it and everything below it are then stored
 // under that name (the file on the computer is read where it is, never

@@ -202,6 +202,11 @@ void Conveyor::setReadHook(ReadHook hook)
     readHook().put(std::move(hook));
 }
 
+void Conveyor::blockCopied(const path& source, std::uint64_t copied)
+{
+    afterRead(source, copied);
+}
+
 bool Conveyor::changedWhileCopied(const std::exception& e)
 {
     if (dynamic_cast<const SourceChangedException*>(&e))

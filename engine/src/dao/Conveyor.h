@@ -135,6 +135,10 @@ public:
     // it; an empty function removes it. Process-wide.
     typedef std::function<void(const path& source, std::uint64_t copied)> ReadHook;
     static void setReadHook(ReadHook hook);
+    // Calls the read hook, for a copy that writes a content read earlier
+    // (read ahead on another thread): after each of its blocks is written,
+    // on the thread that writes it.
+    static void blockCopied(const path& source, std::uint64_t copied);
 
     // Whether the failure says that the source changed while it was copied
     // (its size, or its status before and after), not that the copy failed.

@@ -2,11 +2,13 @@
 
 #include "dao/ContentDigest.h"
 #include "dao/Conveyor.h"
+#include "dao/IOutputStream.h"
 #include "dao/SourceChangedException.h"
 #include "dbg/Log.h"
 #include "diskfiledao/SQLFileDriver.h"
 #include "drivers/IFileDriver.h"
 #include "filedao/CatalogContentDriver.h"
+#include "filedao/EncyptionDecorator.h"
 #include "filedao/PartialFileName.h"
 #include "platform/ErrorCodes.h"
 #include "tools/FileException.h"
@@ -86,13 +88,15 @@ struct SourceStamp {
     }
 };
 
+SourceStamp stampFrom(const struct stat& st)
+{
+    return SourceStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
 SourceStamp stampOf(const boost::filesystem::path& source)
 {
-    SourceStamp stamp;
     struct stat st;
-    if (::stat(source.c_str(), &st) == 0)
-        stamp = SourceStamp{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
-    return stamp;
+    return ::stat(source.c_str(), &st) == 0 ? stampFrom(st) : SourceStamp();
 }
 
 // A source whose status could not be read before is left to the copy's own
@@ -292,8 +296,10 @@ long long CatalogFileOperator::storedFloor()
 CatalogFileOperator::path CatalogFileOperator::newContentFor(const path& stored)
 {
     const path unnamed = m_physical->createUnnamedFile(stored);
-    if (unnamed.empty())
+    if (unnamed.empty()) {
+        m_unnamedRefused = true;
         return m_physical->createNewFile(stored) ? stored : path();
+    }
     // Named at the end where nothing lies (the link never replaces); what
     // lies there already makes the caller take another number at once.
     struct stat st;
@@ -398,6 +404,39 @@ FileAttributes CatalogFileOperator::conveyThroughTemporary(const std::shared_ptr
     return attributes;
 }
 
+void CatalogFileOperator::offerPrepared(std::unique_ptr<AddReadAhead::Prepared> prepared)
+{
+    m_offered = std::move(prepared);
+}
+
+bool CatalogFileOperator::takesPrepared() const
+{
+    return !m_unnamedRefused && std::dynamic_pointer_cast<EncyptionDecorator>(m_physical) != nullptr;
+}
+
+void CatalogFileOperator::writePrepared(const AddReadAhead::Prepared& prepared, const path& written)
+{
+    // Below the encipherer: the bytes are its form already. The stream is
+    // the driver's current one, so a stop reaches it as it reaches a copy.
+    const auto enciphering = std::dynamic_pointer_cast<EncyptionDecorator>(m_physical);
+    const std::string& bytes = prepared.stored;
+    const std::shared_ptr<qx::dao::IOutputStream> out =
+        enciphering->getWrappedDriver()->newOutputStream(written, static_cast<unsigned long>(bytes.size()), false);
+    // Mode and times on the descriptor as it closes: no look at the source
+    // and no time set by path.
+    const bool kept = out->keepSourceStatus(prepared.opened);
+    const std::size_t block = qx::dao::Conveyor::kBlockSize;
+    const std::size_t header = bytes.size() - static_cast<std::size_t>(prepared.plainSize);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t n = std::min(block, bytes.size() - at);
+        out->write(bytes.data() + at, static_cast<int>(n));
+        at += n;
+        qx::dao::Conveyor::blockCopied(prepared.source, at > header ? at - header : 0);
+    }
+    if (!kept)
+        keepSourceMode(prepared.attributes, prepared.source, written);
+}
+
 void CatalogFileOperator::keepSourceMode(const FileAttributes& attributes, const path& source, const path& stored)
 {
     // The stored file takes its source's permission bits (and times), so a
@@ -446,6 +485,10 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
 {
     QX_LOG_FUNCTION(log);
     const std::shared_ptr<IFileOperator> sourceOperator = catalogSourceOperatorOf(conveyor);
+    const path real = sourceOperator->getRealUri(source);
+    std::unique_ptr<AddReadAhead::Prepared> prepared = std::move(m_offered);
+    if (prepared && prepared->source != real)
+        prepared.reset();
     // Where the device can, the content is written with no name and takes
     // its number only once whole: a crash meanwhile leaves no half content.
     path written;
@@ -453,21 +496,35 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
     bool named = written == stored;
     try {
         try {
-            const path real = sourceOperator->getRealUri(source);
-            const SourceStamp before = stampOf(real);
-            // The copy digests what it writes: the source is read for its
-            // digest only where the copy gave none.
-            const FileAttributes attributes = sourceOperator->getFileStatus(source);
-            // A read-back left for later reads the content by its number.
-            conveyor->conveyToRename(real, written, stored);
-            checkUnchangedSince(before, real, stored);
-            keepSourceMode(attributes, real, written);
-            const std::string md5 =
-                storedMd5(written, [&] { return sourceOperator->getFileAttributes(source).md5; });
-            nameContent(written, stored);
-            named = true;
-            writeRowFromSource(destination, attributes, stored, md5);
+            if (prepared && !named && std::dynamic_pointer_cast<EncyptionDecorator>(m_physical)) {
+                // Read ahead: the same checks, the copy's own made there.
+                if (prepared->failure)
+                    std::rethrow_exception(prepared->failure);
+                writePrepared(*prepared, written);
+                checkUnchangedSince(stampFrom(prepared->before), real, stored);
+                const FileAttributes attributes = prepared->attributes;
+                const std::string md5 = qx::dao::ContentDigest::keptForm(contentDigest().get(), prepared->md5);
+                prepared.reset();
+                nameContent(written, stored);
+                named = true;
+                writeRowFromSource(destination, attributes, stored, md5);
+            } else {
+                const SourceStamp before = stampOf(real);
+                // The copy digests what it writes: the source is read for its
+                // digest only where the copy gave none.
+                const FileAttributes attributes = sourceOperator->getFileStatus(source);
+                // A read-back left for later reads the content by its number.
+                conveyor->conveyToRename(real, written, stored);
+                checkUnchangedSince(before, real, stored);
+                keepSourceMode(attributes, real, written);
+                const std::string md5 =
+                    storedMd5(written, [&] { return sourceOperator->getFileAttributes(source).md5; });
+                nameContent(written, stored);
+                named = true;
+                writeRowFromSource(destination, attributes, stored, md5);
+            }
         } catch (const std::exception& e) {
+            prepared.reset();
             if (isNotRetried(e))
                 throw;
             log << "second attempt after code " << fileCodeOf(e);

@@ -64,6 +64,17 @@
 // - The temporary-folder argument is not used for copies any more (it lay
 //   on the device, so plain contents would have reached it); the decorator
 //   empties what an older build left there.
+// - offerPrepared: the next createFile of that source (its real path) takes
+//   its content as read ahead (AddReadAhead) instead of conveying it, where
+//   the content is written with no name and the physical driver enciphers
+//   (EncyptionDecorator): the stored form goes to the unnamed file through
+//   the enciphering driver's own driver, with the source's mode and times
+//   on its descriptor; the source-changed check looks at the source again
+//   after that write (its first look was made ahead), a source that changed
+//   size while read ahead fails as the conveyor's copy would, and every
+//   other step (row, number, link, row's digest) is createFile's. Any other
+//   createFile drops what was offered. takesPrepared: whether the contents
+//   are still written with no name (false once the device refused it).
 // Errors of the catalogue and of the physical driver pass through.
 // Requires a conveyor whose source is a file operator for createFile and
 // updateFile (std::invalid_argument otherwise).
@@ -71,6 +82,7 @@
 // Traces hold catalogue ids and codes only. No lock: the DAO that owns the
 // operator serialises the calls.
 
+#include "filedao/AddReadAhead.h"
 #include "filedao/IFileOperator.h"
 
 #include <functional>
@@ -123,6 +135,9 @@ class CatalogFileOperator : public IFileOperator {
     // The catalogue's.
     std::shared_ptr<const qx::dao::ContentDigest> contentDigest() const override;
     std::shared_ptr<void> holdReads() const override;
+
+    void offerPrepared(std::unique_ptr<AddReadAhead::Prepared> prepared);
+    bool takesPrepared() const;
 
     virtual path getPhysicalPathFromCatalogID(unsigned int id) const;
     virtual path getPhysicalPathFromLogicalPath(const path& file) const;
@@ -179,6 +194,9 @@ class CatalogFileOperator : public IFileOperator {
     // The digest of what was written in the catalogue's form; `known` when
     // the writing gave none (asked only then).
     std::string storedMd5(const path& written, const std::function<std::string()>& known) const;
+    // Writes the stored form read ahead into `written`, the file with no
+    // name made for it.
+    void writePrepared(const AddReadAhead::Prepared& prepared, const path& written);
     void removeQuietly(const path& stored);
     bool removeTree(const path& folder);
 
@@ -190,6 +208,8 @@ class CatalogFileOperator : public IFileOperator {
     std::shared_ptr<qx::diskfiledao::SQLFileDriver> m_sql;
     long long m_floor = -1; // largest id stored or made; -1: not looked for yet
     bool m_floorKnown = false;
+    std::unique_ptr<AddReadAhead::Prepared> m_offered;
+    bool m_unnamedRefused = false;
 };
 
 } // namespace filedao

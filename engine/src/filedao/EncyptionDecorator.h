@@ -59,6 +59,8 @@ public:
     // The stored bytes, not deciphered, and their number.
     std::shared_ptr<qx::dao::IInputStream> newStoredInputStream(const path& file) const;
     std::uint64_t getStoredSize(const path& file) const;
+    // The cypher of the stored form (its streams are stateless: any thread).
+    const std::shared_ptr<qx::dao::ICypher>& getCypher() const { return m_cypher; }
 
 private:
     std::uint64_t plainSize(const path& file) const;

@@ -18,7 +18,10 @@
 #include "dao/Conveyor.h"
 #include "dao/IBusinessObject.h"
 #include "dao/IDao.h"
+#include "filedao/AddReadAhead.h"
 #include "filedao/File.h"
+#include "platform/Env.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "restore/ContentReadAhead.h"
 #include "tools/Strings.h"
 
@@ -861,5 +864,141 @@ TEST_F(AddFilesInFlight, AStopInTheMiddleStoresAndReportsOnlyWhatWasFinished)
     for (std::size_t i = 0; i + 1 < items.size(); ++i)
         EXPECT_EQ(items[i].second, "BACKEDUP") << items[i].first;
     EXPECT_FALSE(stored(fileName(18)));
+    storedAreByteIdentical(items);
+}
+
+namespace {
+
+// Every file below the folder, by its path there.
+std::vector<std::string> filesBelow(const std::string& folder)
+{
+    std::vector<std::string> files;
+    boost::system::error_code ec;
+    for (boost::filesystem::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!boost::filesystem::is_directory(it->status()))
+            files.push_back(it->path().string().substr(folder.size() + 1));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+// Sources that fail while files of the add are in flight, ahead of their
+// turns or at them: each ends as the one-at-a-time add ends it, the others
+// are stored in the walk's order, and the sources really were read ahead.
+TEST_F(AddFilesInFlight, SourcesThatFailAheadOrAtTheirTurnEndAloneWhileOthersAreReadAhead)
+{
+    const auto pathOf = [this](int i) { return source() + "/" + fileName(i); };
+    struct Failure {
+        int index;
+        const char* how;
+        std::function<void(const std::string& file)> fail;
+        bool atItsOwnTurn; // else when the first file is written
+    };
+    const auto remove = [](const std::string& file) { ::unlink(file.c_str()); };
+    const std::vector<Failure> failures = {
+        // Among the first files, read ahead by then or being read.
+        {3, "gone before its turn", remove, false},
+        // Beyond the files in flight when the first is written.
+        {35, "gone before it could be read ahead", remove, false},
+        {37, "no file to read any more", [](const std::string& file) {
+             ::unlink(file.c_str());
+             ::mkdir(file.c_str(), 0700);
+         }, false},
+        // A file of several blocks, grown while its turn writes it.
+        {9, "changed while written", [](const std::string& file) {
+             FILE* f = std::fopen(file.c_str(), "ab");
+             std::fwrite("more", 1, 4, f);
+             std::fclose(f);
+         }, true},
+    };
+    std::mutex mutex;
+    bool first = true;
+    std::set<int> failed;
+    qx::dao::Conveyor::setReadHook([&](const boost::filesystem::path& from, std::uint64_t) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Failure& f : failures)
+            if ((f.atItsOwnTurn ? from.string() == pathOf(f.index) : first) && failed.insert(f.index).second)
+                f.fail(pathOf(f.index));
+        first = false;
+    });
+    const std::uint64_t handedBefore = qx::filedao::AddReadAhead::handedOver();
+    const std::vector<std::wstring> events = drop(names_);
+    qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook());
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(failed.size(), failures.size());
+    EXPECT_GT(qx::filedao::AddReadAhead::handedOver(), handedBefore + 10) << "files were in flight";
+
+    const std::vector<std::pair<int, std::string>> items = itemsInOrder(events);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kFiles));
+    std::set<int> seen;
+    for (const auto& item : items) {
+        EXPECT_TRUE(seen.insert(item.first).second) << item.first << " twice";
+        const char* how = "";
+        for (const Failure& f : failures)
+            if (f.index == item.first)
+                how = f.how;
+        EXPECT_EQ(item.second, *how ? "ERROR" : "BACKEDUP") << item.first << " " << how;
+    }
+    storedAreByteIdentical(items);
+}
+
+// A stop while files are in flight: what was read ahead and not stored
+// leaves nothing in the vault's folders, and nothing is reported for it.
+TEST_F(AddFilesInFlight, AStopLeavesNoFileOfWhatWasInFlight)
+{
+    const std::string stopping = source() + "/" + fileName(12);
+    bool stopped = false;
+    qx::dao::Conveyor::setReadHook([&](const boost::filesystem::path& from, std::uint64_t) {
+        if (from.string() == stopping && !stopped) {
+            stopped = true;
+            Application::getInstance().stopDroppedItemsAction();
+        }
+    });
+    const std::uint64_t handedBefore = qx::filedao::AddReadAhead::handedOver();
+    const std::vector<std::wstring> events = drop(names_);
+    qx::dao::Conveyor::setReadHook(qx::dao::Conveyor::ReadHook());
+    ASSERT_FALSE(events.empty());
+    ASSERT_TRUE(stopped);
+    EXPECT_GT(qx::filedao::AddReadAhead::handedOver(), handedBefore + 2) << "files were in flight";
+    const std::vector<std::pair<int, std::string>> items = itemsInOrder(events);
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().first, 12);
+    std::size_t backedUp = 0;
+    for (const auto& item : items)
+        backedUp += item.second == "BACKEDUP";
+    // Each file in the vault's folders is the content of an item reported
+    // stored: none of what was in flight, no temporary.
+    const std::string files =
+        qx::tools::narrow(Application::getInstance().getProfileDao()->getProfilePath(L"adding")) + "/FILES";
+    const std::vector<std::string> there = filesBelow(files);
+    EXPECT_EQ(there.size(), backedUp);
+    for (const std::string& file : there)
+        EXPECT_EQ(file.compare(0, 9, "00000000/"), 0) << file;
+    storedAreByteIdentical(items);
+}
+
+namespace {
+
+// The platform's file system, refusing files with no name.
+class NoUnnamedFiles : public qx::platform::LinuxFileSystem {
+  public:
+    int openUnnamed(int, const std::string&, int&) override { return EOPNOTSUPP; }
+};
+
+} // namespace
+
+// Where the device makes no file without a name, the add stores every file
+// at its number, one at a time, as before.
+TEST_F(AddFilesInFlight, WhereTheDeviceRefusesFilesWithoutANameEveryFileIsStoredAtItsNumber)
+{
+    qx::platform::Env::Scoped<qx::platform::FileSystem> scoped(std::make_shared<NoUnnamedFiles>());
+    const std::vector<std::wstring> events = drop(names_);
+    ASSERT_FALSE(events.empty());
+    EXPECT_NE(events.back().find(L"COMPLETE"), std::wstring::npos) << qx::tools::narrow(events.back());
+    const std::vector<std::pair<int, std::string>> items = itemsInOrder(events);
+    ASSERT_EQ(items.size(), static_cast<std::size_t>(kFiles));
+    for (const auto& item : items)
+        EXPECT_EQ(item.second, "BACKEDUP") << item.first;
     storedAreByteIdentical(items);
 }

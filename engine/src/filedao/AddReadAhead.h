@@ -1,0 +1,144 @@
+#pragma once
+// The sources of a vault add read ahead: while the add's worker stores one
+// file, a few threads of this object read the files queued after it, digest
+// their plain bytes (MD5) and encipher them into memory. Only that work
+// moves: each file still gets its row, its numbered content, its checks and
+// its events on the add's worker, in the walk's order (the enciphered form
+// depends on the key and the content only, never on the number or the
+// path, so it may be made before the number is known). Nothing read ahead
+// reaches the device before its turn, so a stop leaves nothing behind.
+//
+// Promises:
+// - add (the add's worker, in the walk's order) notes a source file (its
+//   path for its operator and its real path); its ticket is its place in
+//   that order.
+// - take(ticket) answers what was made for it: a Prepared whose stored
+//   bytes are the source's content enciphered whole, with the status read
+//   before the content (the first look of the source-changed check; the
+//   second is the caller's, at its turn), the source's attributes read after
+//   that look and the status the open file told; or a Prepared that holds
+//   the error met (a source that changed size while it was read is
+//   qx::dao::SourceChangedException, as the conveyor's); or nothing (not
+//   read ahead, or any other failure, which the turn meets again itself as
+//   the one-at-a-time add does). It waits for a read under way. Everything
+//   noted before the ticket is let go.
+// - At most kMostFiles files noted and not yet taken are read, and at most
+//   kMostBytes of stored bytes held, the one taken last and still being
+//   written included; a stored form above kLargestHeld is not made ahead.
+//   The plain bytes are wiped as soon as they are enciphered; the buffers
+//   of the stored forms are kept for the next files (a few, up to 1 MiB
+//   each).
+// - stop() (or the end of the object) ends the threads; a file being read
+//   is read to its end first.
+// Threads: add, take and stop from one thread (the add's worker); one
+// internal mutex, never held while a source is read or enciphered.
+
+#include "drivers/FileAttributes.h"
+
+#include <boost/filesystem/path.hpp>
+#include <boost/thread/condition_variable.hpp>
+#include <boost/thread/mutex.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace qx {
+namespace dao {
+class ICypher;
+}
+namespace drivers {
+class IFileDriver;
+}
+namespace filedao {
+
+class IFileOperator;
+
+class AddReadAhead {
+  public:
+    static constexpr std::size_t kMostFiles = 6;
+    static constexpr std::uint64_t kMostBytes = 64ull << 20;
+    static constexpr std::uint64_t kLargestHeld = 8ull << 20;
+
+    class Spares;
+    // A source read ahead: its content's stored form, or the error met.
+    struct Prepared {
+        Prepared() = default;
+        Prepared(const Prepared&) = delete;
+        Prepared& operator=(const Prepared&) = delete;
+        // Its buffer goes back to the spares it came from.
+        ~Prepared();
+        boost::filesystem::path source; // the real path noted
+        std::exception_ptr failure;
+        struct stat before {};          // status before the content was read
+        struct stat opened {};          // status of the open file
+        qx::drivers::FileAttributes attributes;
+        std::string stored;             // the enciphered form, whole
+        std::string md5;                // of the plain content
+        std::uint64_t plainSize = 0;
+        std::shared_ptr<Spares> spares;
+    };
+
+    // Reads through `source` (a file operator whose driver is the computer's
+    // disk driver); enciphers with `cypher`.
+    AddReadAhead(std::shared_ptr<IFileOperator> source, std::shared_ptr<qx::drivers::IFileDriver> reader,
+                 std::shared_ptr<qx::dao::ICypher> cypher);
+    ~AddReadAhead();
+    AddReadAhead(const AddReadAhead&) = delete;
+    AddReadAhead& operator=(const AddReadAhead&) = delete;
+
+    // `logical`: the source's path for its operator; `real`: its file.
+    std::size_t add(const boost::filesystem::path& logical, const boost::filesystem::path& real);
+    std::unique_ptr<Prepared> take(std::size_t ticket);
+    void stop();
+
+    // Whether adds read ahead (default: yes). For tests, which compare an
+    // add with the one-at-a-time one.
+    static void setEnabled(bool enabled);
+    static bool enabled();
+    // How many sources take handed over read ahead (or their errors), in
+    // this process. For tests, which make sure the add had files in flight.
+    static std::uint64_t handedOver();
+
+  private:
+    enum class State { kNoted, kReading, kRead };
+    // Small: one lives for each file in flight.
+    struct Entry {
+        boost::filesystem::path logical;
+        boost::filesystem::path real;
+        State state = State::kNoted;
+        std::uint64_t heldBytes = 0;
+        std::unique_ptr<Prepared> prepared;
+    };
+
+    void work();
+    // Reads and enciphers with the lock released.
+    void prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock);
+    void popFront();
+    void startThreads();
+
+    const std::shared_ptr<IFileOperator> m_source;
+    const std::shared_ptr<qx::drivers::IFileDriver> m_reader;
+    const std::shared_ptr<qx::dao::ICypher> m_cypher;
+    // The stored forms' buffers, used again file after file: freed and
+    // made anew on other threads, they scattered the heap.
+    const std::shared_ptr<Spares> m_spares;
+    mutable boost::mutex m_mutex;
+    boost::condition_variable m_changed;
+    std::deque<Entry> m_entries; // by ticket, from m_first on
+    std::size_t m_first = 0;
+    std::size_t m_next = 0;      // the first ticket not yet read
+    std::uint64_t m_heldBytes = 0;
+    bool m_stopped = false;
+    bool m_started = false;
+    boost::thread_group m_threads;
+};
+
+} // namespace filedao
+} // namespace qx
