@@ -4,7 +4,10 @@
 //
 // The way is chosen from the two drivers' capabilities (asked anew on every
 // convey), in this order:
-//   1. both streaming: copy through a pair of streams in 128 KiB blocks, then
+//   1. both streaming: copy through a pair of streams in 128 KiB blocks (a
+//      source of FileSystem::kDirectFrom bytes or more in whole, aligned
+//      blocks of kDirectBlock read straight into the digest's buffers, which
+//      the disk's stream writes past the page cache), then
 //      give the destination the source's modification time (errors ignored),
 //      unless the output stream keeps the source's times itself (in
 //      conveyToRename, when asked, the status the input stream read as it

@@ -263,7 +263,8 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
     struct stat st;
     const std::uint64_t size =
         ::fstat(stream->handle(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (!qx::dao::DigestAside::wouldRunAside(size)) {
+    const bool direct = uncached && size >= qx::platform::FileSystem::kDirectFrom;
+    if (!direct && !qx::dao::DigestAside::wouldRunAside(size)) {
         const std::string text = qx::tools::Sha256::compute(*stream);
         stream->close();
         return text;
@@ -273,7 +274,6 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
     // very large one past the page cache as well, where the file system
     // allows (its pages were written out and dropped already: what is read
     // comes from the device either way).
-    const bool direct = uncached && size >= qx::platform::FileSystem::kDirectFrom;
     qx::dao::EvpDigest digest = qx::dao::EvpDigest::sha256();
     qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size,
                                qx::dao::DigestAside::kFrom,
