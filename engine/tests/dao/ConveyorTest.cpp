@@ -654,8 +654,9 @@ TEST(Conveyor, ALargeFileIsCopiedAndReadBackPastThePageCacheWithTheSameChecks)
         });
         EXPECT_EQ(c.alter != kUntouched ? "other|stream failed: sha256 differs" : "ok", result);
         EXPECT_EQ(c.alter == kUntouched, exists(t / "dst"));
-        if (c.alter == kUntouched)
+        if (c.alter == kUntouched) {
             EXPECT_TRUE(data == readFile(t / "dst"));
+        }
         EXPECT_EQ(direct ? 1 : 0, fileSystem->writes.load());
         EXPECT_EQ(direct ? 1 : 0, fileSystem->reads.load());
     }

@@ -105,8 +105,9 @@ TEST(DigestAside, AnErrorOfTheDigestReachesTheCallerAndNothingHangs)
         }
         // Dropped without finish(): the error may or may not have been seen,
         // but the destructor returned.
-        if (finished)
+        if (finished) {
             EXPECT_EQ("digest failed", thrown);
+        }
         EXPECT_LE(2, calls);
     }
 }
