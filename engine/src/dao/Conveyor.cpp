@@ -304,6 +304,12 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
             DigestAside aside([&passed](const char* data, std::size_t size) { passed->update(data, size); },
                               digestPassed ? announced : 0, DigestAside::kFrom,
                               large ? qx::platform::FileSystem::kDirectBlock : DigestAside::kBlock);
+            // Its blocks are written on a thread of their own too, while the
+            // next one is read.
+            const bool writtenAside =
+                large && passed && aside.writeAside([&out](const char* data, std::size_t size) {
+                    out->write(data, static_cast<int>(size));
+                });
             // One block per copying thread for its whole life: a fresh one per
             // file was zeroed, faulted in and freed for every small file.
             static thread_local std::unique_ptr<char[]> buffer(new char[kBlockSize]);
@@ -323,7 +329,8 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
                     aside.digest(static_cast<std::size_t>(n));
                 else if (passed)
                     aside.add(block, static_cast<std::size_t>(n));
-                out->write(block, n);
+                if (!writtenAside)
+                    out->write(block, n);
                 afterRead(source, copied);
             }
             if (!began) {
@@ -333,6 +340,10 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
             }
             if (copied != announced)
                 throw sizeChanged(source, destination);
+            // Every block written (and digested) before the file's status
+            // and times are looked at.
+            if (writtenAside)
+                aside.finish();
             boost::system::error_code ec;
             std::time_t modified = 0;
             // A stream that gives its file the source's times itself (on its

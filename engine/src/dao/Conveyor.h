@@ -133,7 +133,7 @@ public:
     static void setPause(Pause pause);
 
     // Called on the copying thread after each block of way 1 was read and
-    // written, with the source and the bytes copied so far. For tests,
+    // written (a large file's: handed to the thread that writes it), with the source and the bytes copied so far. For tests,
     // which change a source at a known point of its copy instead of racing
     // it; an empty function removes it. Process-wide.
     typedef std::function<void(const path& source, std::uint64_t copied)> ReadHook;

@@ -26,7 +26,7 @@ DigestAside::DigestAside(Update update, std::uint64_t size, std::uint64_t from, 
     if (!wouldRunAside(size, from))
         return;
     try {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] { run(m_filled, m_update); });
     } catch (const std::system_error&) {
         // No thread to be had: digested at once.
     }
@@ -51,6 +51,8 @@ void DigestAside::stopThread()
     }
     m_changed.notify_all();
     m_thread.join();
+    if (m_writer.joinable())
+        m_writer.join();
 }
 
 char* DigestAside::allocate()
@@ -106,9 +108,42 @@ void DigestAside::digest(std::size_t n)
             rethrow();
         }
         m_filled.push_back(Filled{lent, n});
+        int users = 1;
+        if (m_writer.joinable()) {
+            m_toWrite.push_back(Filled{lent, n});
+            users = 2;
+        }
+        m_users.push_back(std::make_pair(lent, users));
         ++m_pending;
     }
     m_changed.notify_all();
+}
+
+bool DigestAside::writeAside(Update write)
+{
+    if (!isAside() || m_writer.joinable())
+        return false;
+    m_write = std::move(write);
+    try {
+        m_writer = std::thread([this] { run(m_toWrite, m_write); });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return true;
+}
+
+void DigestAside::done(char* buffer)
+{
+    for (auto it = m_users.begin(); it != m_users.end(); ++it) {
+        if (it->first != buffer)
+            continue;
+        if (--it->second == 0) {
+            m_users.erase(it);
+            m_free.push_back(buffer);
+            --m_pending;
+        }
+        return;
+    }
 }
 
 void DigestAside::add(const char* data, std::size_t size)
@@ -134,29 +169,29 @@ void DigestAside::add(const char* data, std::size_t size)
     }
 }
 
-void DigestAside::run()
+void DigestAside::run(std::deque<Filled>& queue, const Update& work)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return !m_filled.empty() || m_closing; });
+        m_changed.wait(lock, [this, &queue] { return !queue.empty() || m_closing; });
         // Closing with blocks still queued: the owner went without finish().
         if (m_closing)
             return;
-        const Filled filled = m_filled.front();
-        m_filled.pop_front();
+        const Filled filled = queue.front();
+        queue.pop_front();
         if (!m_error) {
             lock.unlock();
             try {
                 if (filled.size > 0)
-                    m_update(filled.data, filled.size);
+                    work(filled.data, filled.size);
                 lock.lock();
             } catch (...) {
                 lock.lock();
-                m_error = std::current_exception();
+                if (!m_error)
+                    m_error = std::current_exception();
             }
         }
-        --m_pending;
-        m_free.push_back(filled.data);
+        done(filled.data);
         m_changed.notify_all();
     }
 }

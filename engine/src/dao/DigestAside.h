@@ -35,6 +35,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace qx {
@@ -57,6 +58,12 @@ public:
     char* next();
     void digest(std::size_t n);
     std::size_t blockSize() const { return m_block; }
+    // While the digest runs aside, each block handed over with digest() is
+    // also given to `write`, on a third thread, in order (both only read
+    // it); false, and nothing changes, otherwise: the caller writes. An
+    // error of `write` is kept and thrown like the digest's. Before the
+    // first next().
+    bool writeAside(Update write);
     void finish();
     // Whether the digest runs on the thread.
     bool isAside() const { return m_thread.joinable(); }
@@ -70,7 +77,9 @@ private:
         std::size_t size;
     };
     char* allocate();
-    void run();
+    void run(std::deque<Filled>& queue, const Update& work);
+    // One of the block's users is done with it (under m_mutex).
+    void done(char* buffer);
     void rethrow();
     void stopThread();
 
@@ -83,14 +92,18 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Filled> m_filled;
-    std::size_t m_pending = 0; // handed over, not digested yet
+    std::deque<Filled> m_toWrite;
+    std::vector<std::pair<char*, int>> m_users; // blocks in flight, users left
+    std::size_t m_pending = 0; // blocks handed over, not done with yet
     std::vector<char*> m_free;
     std::exception_ptr m_error;
     bool m_closing = false;
     // Partly filled buffer of add().
     char* m_adding = nullptr;
     std::size_t m_added = 0;
+    Update m_write;
     std::thread m_thread;
+    std::thread m_writer;
 };
 
 } // namespace dao

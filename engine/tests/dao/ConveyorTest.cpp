@@ -678,17 +678,19 @@ TEST(Conveyor, ASmallerFileIsNeverCopiedPastThePageCache)
 
 // A large source changed while it is copied on the direct road fails as on
 // the cached one and leaves no destination: rewritten with one byte of a
-// block already copied changed, and grown.
+// block already copied changed, and grown; so does a copy stopped midway.
 TEST(Conveyor, ALargeSourceChangedWhileItIsCopiedPastThePageCacheFails)
 {
+    enum Change { kRewritten, kGrown, kStopped };
     struct Case {
         const char* name;
-        bool grow;
+        Change change;
         const char* result;
     };
     const Case cases[] = {
-        {"rewritten", false, "other|stream failed: the source changed while it was copied"},
-        {"grown", true, "5|The source changed size while it was copied"},
+        {"rewritten", kRewritten, "other|stream failed: the source changed while it was copied"},
+        {"grown", kGrown, "5|The source changed size while it was copied"},
+        {"stopped", kStopped, "4|operation stopped"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -696,16 +698,21 @@ TEST(Conveyor, ALargeSourceChangedWhileItIsCopiedPastThePageCacheFails)
         const std::string data = content(qx::platform::FileSystem::kDirectFrom + 5, 7);
         writeFile(t / "src", data);
         auto source = std::make_shared<HookedDriver>(diskStore(false));
+        auto disk = std::make_shared<DiskFileDriver>();
         source->beforeRead = [&](int n) {
             if (n != 3)
                 return;
+            if (c.change == kStopped) {
+                disk->stop();
+                return;
+            }
             std::string other = data;
             other[10] ^= 1;
-            if (c.grow)
+            if (c.change == kGrown)
                 other += "more";
             writeFile(t / "src", other);
         };
-        auto destination = std::make_shared<FileOperator>(diskStore(false));
+        auto destination = std::make_shared<FileOperator>(disk);
         auto conveyor = std::make_shared<Conveyor>(std::make_shared<FileOperator>(source), destination, true);
         EXPECT_EQ(c.result, outcome([&] { destination->createFile(conveyor, t / "src", t / "dst"); }));
         EXPECT_EQ("src", listing(t.path()));
