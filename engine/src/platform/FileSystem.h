@@ -68,7 +68,7 @@ public:
     // kDirectBlock: a smaller one would pay the device's latency on every
     // write for little gain.
     static const std::uint64_t kDirectFrom = std::uint64_t(8) << 20;
-    static const std::size_t kDirectBlock = std::size_t(1) << 20;
+    static const std::size_t kDirectBlock = std::size_t(4) << 20;
     virtual int setDirect(int fd, bool direct) { return EOPNOTSUPP; }
 
     // Whether the existing folder is the root of a mounted file system.
