@@ -80,12 +80,16 @@ char* DigestAside::next()
     }
     std::unique_lock<std::mutex> lock(m_mutex);
     rethrow();
+    // The writer is at most the block just handed over behind: its error (a
+    // stop, a full disk) ends the copy before another block is read.
+    m_changed.wait(lock, [this] { return writerCaughtUp() || m_error; });
+    rethrow();
     if (m_free.empty() && m_buffers.size() < kAsideBuffers) {
         lock.unlock();
         m_lent = allocate();
         return m_lent;
     }
-    m_changed.wait(lock, [this] { return !m_free.empty() || m_error; });
+    m_changed.wait(lock, [this] { return (!m_free.empty() && writerCaughtUp()) || m_error; });
     rethrow();
     m_lent = m_free.back();
     m_free.pop_back();
@@ -111,6 +115,7 @@ void DigestAside::digest(std::size_t n)
         int users = 1;
         if (m_writer.joinable()) {
             m_toWrite.push_back(Filled{lent, n});
+            ++m_writesHanded;
             users = 2;
         }
         m_users.push_back(std::make_pair(lent, users));
@@ -130,6 +135,11 @@ bool DigestAside::writeAside(Update write)
         return false;
     }
     return true;
+}
+
+bool DigestAside::writerCaughtUp() const
+{
+    return m_writesHanded - m_writesDone <= 1;
 }
 
 void DigestAside::done(char* buffer)
@@ -191,6 +201,8 @@ void DigestAside::run(std::deque<Filled>& queue, const Update& work)
                     m_error = std::current_exception();
             }
         }
+        if (&queue == &m_toWrite)
+            ++m_writesDone;
         done(filled.data);
         m_changed.notify_all();
     }

@@ -61,7 +61,9 @@ public:
     // While the digest runs aside, each block handed over with digest() is
     // also given to `write`, on a third thread, in order (both only read
     // it); false, and nothing changes, otherwise: the caller writes. An
-    // error of `write` is kept and thrown like the digest's. Before the
+    // error of `write` is kept and thrown like the digest's; the writer is
+    // never more than the block last handed over behind (next() waits), so
+    // that its error ends the caller's work within a block. Before the
     // first next().
     bool writeAside(Update write);
     void finish();
@@ -80,6 +82,7 @@ private:
     void run(std::deque<Filled>& queue, const Update& work);
     // One of the block's users is done with it (under m_mutex).
     void done(char* buffer);
+    bool writerCaughtUp() const;
     void rethrow();
     void stopThread();
 
@@ -95,6 +98,7 @@ private:
     std::deque<Filled> m_toWrite;
     std::vector<std::pair<char*, int>> m_users; // blocks in flight, users left
     std::size_t m_pending = 0; // blocks handed over, not done with yet
+    std::uint64_t m_writesHanded = 0, m_writesDone = 0;
     std::vector<char*> m_free;
     std::exception_ptr m_error;
     bool m_closing = false;
