@@ -127,7 +127,6 @@ bool AbstractOutputDiskFileStream::directFor(const char* data, std::size_t count
             return false;
         }
         m_direct = true;
-        m_wentDirect = true;
     }
     return true;
 }

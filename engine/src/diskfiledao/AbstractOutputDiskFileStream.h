@@ -66,8 +66,6 @@ public:
     // or where the file system refuses it. What reaches the file is the
     // same either way; the copy's flush still follows.
     void expectSize(std::uint64_t size);
-    // Whether the writes went direct so far (for tests).
-    bool wentDirect() const { return m_wentDirect; }
 
 protected:
     // Creates or truncates the file for writing; the answer owns the descriptor.
@@ -90,7 +88,6 @@ private:
     bool m_directWanted = false;
     bool m_direct = false;
     bool m_directEnded = false;
-    bool m_wentDirect = false;
     std::uint64_t m_offset = 0;
 };
 
