@@ -65,9 +65,10 @@ public:
     // The default makes none.
     static const std::size_t kDirectAlignment = 4096;
     // Files from this size are copied and read back direct, in blocks of
-    // kDirectBlock: a smaller one would pay the device's latency on every
-    // write for little gain.
-    static const std::uint64_t kDirectFrom = std::uint64_t(8) << 20;
+    // kDirectBlock: a few blocks at least, so that reading, digesting and
+    // writing them overlap; a smaller file would pay the device's latency on
+    // every write for little gain.
+    static const std::uint64_t kDirectFrom = std::uint64_t(16) << 20;
     static const std::size_t kDirectBlock = std::size_t(4) << 20;
     virtual int setDirect(int fd, bool direct) { return EOPNOTSUPP; }
 
