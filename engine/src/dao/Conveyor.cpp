@@ -11,6 +11,7 @@
 #include "drivers/DriverCapabilities.h"
 #include "drivers/IFileDriver.h"
 #include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/Strings.h"
 #include "tools/SystemTools.h"
@@ -147,6 +148,20 @@ void afterRead(const boost::filesystem::path& source, std::uint64_t copied)
         return;
     if (const Conveyor::ReadHook hook = readHook().get())
         hook(source, copied);
+}
+
+// Fills the block unless the stream ends first: what was read, or the
+// stream's end (-1 or 0) when nothing was.
+int readWhole(IInputStream& in, char* block, int size)
+{
+    int got = 0;
+    while (got < size) {
+        const int n = in.read(block + got, size - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got > 0 ? got : -1;
 }
 
 // What says that a file's content is still the one that was read: the same
@@ -287,33 +302,53 @@ bool Conveyor::conveyInto(const path& source, const path& destination, const pat
             if (digestPassed)
                 passed = EvpDigest::sha256();
             // A large source is digested on another core while the copy
-            // writes.
+            // writes. It is read straight into the digest's own buffers,
+            // aligned and whole, so that the destination can take them past
+            // the page cache (the disk's stream goes direct for such files).
+            const bool large = announced >= qx::platform::FileSystem::kDirectFrom;
             DigestAside aside([&passed](const char* data, std::size_t size) { passed->update(data, size); },
-                              digestPassed ? announced : 0);
+                              digestPassed ? announced : 0, DigestAside::kFrom,
+                              large ? qx::platform::FileSystem::kDirectBlock : DigestAside::kBlock);
+            // Its blocks are written on a thread of their own too, while the
+            // next one is read.
+            const bool writtenAside =
+                large && passed && aside.writeAside([&out](const char* data, std::size_t size) {
+                    out->write(data, static_cast<int>(size));
+                });
             // One block per copying thread for its whole life: a fresh one per
             // file was zeroed, faulted in and freed for every small file.
             static thread_local std::unique_ptr<char[]> buffer(new char[kBlockSize]);
-            char* const block = buffer.get();
             for (;;) {
-                const int n = in->read(block, kBlockSize);
+                char* const block = large ? aside.next() : buffer.get();
+                const int n = large ? readWhole(*in, block, static_cast<int>(aside.blockSize()))
+                                    : in->read(block, kBlockSize);
                 if (n <= 0)
                     break;
                 began = true;
                 copied += static_cast<std::uint64_t>(n);
                 if (copied > announced)
                     throw sizeChanged(source, destination);
-                if (passed)
+                // The digest only reads the block: it runs while the block
+                // is written.
+                if (passed && large)
+                    aside.digest(static_cast<std::size_t>(n));
+                else if (passed)
                     aside.add(block, static_cast<std::size_t>(n));
-                out->write(block, n);
+                if (!writtenAside)
+                    out->write(block, n);
                 afterRead(source, copied);
             }
             if (!began) {
                 // An empty source still makes (or empties) the destination.
                 began = true;
-                out->write(block, 0);
+                out->write(buffer.get(), 0);
             }
             if (copied != announced)
                 throw sizeChanged(source, destination);
+            // Every block written (and digested) before the file's status
+            // and times are looked at.
+            if (writtenAside)
+                aside.finish();
             boost::system::error_code ec;
             std::time_t modified = 0;
             // A stream that gives its file the source's times itself (on its

@@ -4,7 +4,10 @@
 //
 // The way is chosen from the two drivers' capabilities (asked anew on every
 // convey), in this order:
-//   1. both streaming: copy through a pair of streams in 128 KiB blocks, then
+//   1. both streaming: copy through a pair of streams in 128 KiB blocks (a
+//      source of FileSystem::kDirectFrom bytes or more in whole, aligned
+//      blocks of kDirectBlock read straight into the digest's buffers, which
+//      the disk's stream writes past the page cache), then
 //      give the destination the source's modification time (errors ignored),
 //      unless the output stream keeps the source's times itself (in
 //      conveyToRename, when asked, the status the input stream read as it
@@ -130,7 +133,7 @@ public:
     static void setPause(Pause pause);
 
     // Called on the copying thread after each block of way 1 was read and
-    // written, with the source and the bytes copied so far. For tests,
+    // written (a large file's: handed to the thread that writes it), with the source and the bytes copied so far. For tests,
     // which change a source at a known point of its copy instead of racing
     // it; an empty function removes it. Process-wide.
     typedef std::function<void(const path& source, std::uint64_t copied)> ReadHook;

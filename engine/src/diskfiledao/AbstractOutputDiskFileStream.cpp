@@ -1,7 +1,9 @@
 #include "diskfiledao/AbstractOutputDiskFileStream.h"
 
 #include "filedao/File.h"
+#include "platform/Env.h"
 #include "platform/ErrorCodes.h"
+#include "platform/FileSystem.h"
 #include "tools/FileException.h"
 #include "tools/Strings.h"
 
@@ -81,18 +83,63 @@ int AbstractOutputDiskFileStream::write(const char* data, int count)
     size_t done = 0;
     const size_t total = static_cast<size_t>(count);
     while (done < total) {
+        const bool direct = directFor(data + done, total - done);
         const ssize_t n = ::write(m_file->handle(), data + done, total - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            // A file system that takes the flag but not the transfer (its
+            // own alignment is larger) gets the same bytes through the cache.
+            if (direct && errno == EINVAL) {
+                endDirect();
+                continue;
+            }
             {
                 const int e = errno;
                 throw FileException(kWriteFailed, wide(), std::wstring(), ErrorCodes::fromErrno(e));
             }
         }
         done += static_cast<size_t>(n);
+        m_offset += static_cast<std::uint64_t>(n);
     }
     return count;
+}
+
+void AbstractOutputDiskFileStream::expectSize(std::uint64_t size)
+{
+    m_directWanted = size >= qx::platform::FileSystem::kDirectFrom;
+}
+
+bool AbstractOutputDiskFileStream::directFor(const char* data, std::size_t count)
+{
+    if (!m_directWanted || m_directEnded)
+        return false;
+    const std::size_t align = qx::platform::FileSystem::kDirectAlignment;
+    const bool aligned =
+        reinterpret_cast<std::uintptr_t>(data) % align == 0 && count % align == 0 && m_offset % align == 0;
+    if (!aligned) {
+        endDirect();
+        return false;
+    }
+    if (!m_direct) {
+        if (qx::platform::Env::fileSystem()->setDirect(m_file->handle(), true) != 0) {
+            m_directEnded = true;
+            return false;
+        }
+        m_direct = true;
+    }
+    return true;
+}
+
+void AbstractOutputDiskFileStream::endDirect()
+{
+    // Once the cache has a part of the file, the rest goes there too.
+    m_directEnded = true;
+    if (!m_direct)
+        return;
+    m_direct = false;
+    if (const int e = qx::platform::Env::fileSystem()->setDirect(m_file->handle(), false))
+        throw FileException(kWriteFailed, qx::tools::widen(m_path.string()), std::wstring(), ErrorCodes::fromErrno(e));
 }
 
 void AbstractOutputDiskFileStream::stop()

@@ -26,6 +26,8 @@
 #include "dao/IOutputStream.h"
 
 #include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <boost/filesystem/path.hpp>
 #include <boost/iostreams/device/file_descriptor.hpp>
 #include <memory>
@@ -57,6 +59,13 @@ public:
     void setTimesOnClose(const struct timespec& accessed, const struct timespec& modified);
     bool keepsSourceTimes() const override { return m_timed; }
     bool keepSourceStatus(const struct stat& source) override;
+    // A file of this many bytes to come: a large one (FileSystem::kDirectFrom)
+    // is written past the page cache (FileSystem::setDirect) while the
+    // writes are aligned (FileSystem::kDirectAlignment: buffer, length and
+    // offset), and through the cache from the first that is not (the tail)
+    // or where the file system refuses it. What reaches the file is the
+    // same either way; the copy's flush still follows.
+    void expectSize(std::uint64_t size);
 
 protected:
     // Creates or truncates the file for writing; the answer owns the descriptor.
@@ -72,6 +81,14 @@ private:
     struct timespec m_times[2];
     bool m_moded = false;
     mode_t m_mode = 0;
+    // Turns direct writes on or off for this write; false when the write
+    // goes through the cache.
+    bool directFor(const char* data, std::size_t count);
+    void endDirect();
+    bool m_directWanted = false;
+    bool m_direct = false;
+    bool m_directEnded = false;
+    std::uint64_t m_offset = 0;
 };
 
 } // namespace diskfiledao

@@ -141,7 +141,8 @@ std::shared_ptr<qx::dao::IInputStream> DiskFileDriver::newInputStream(const path
     return std::make_shared<InputDiskFileStream>(file);
 }
 
-std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const path& file, unsigned long, bool verify)
+std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const path& file, unsigned long size,
+                                                                      bool verify)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const std::string& name = file.string();
@@ -165,6 +166,7 @@ std::shared_ptr<qx::dao::IOutputStream> DiskFileDriver::newOutputStream(const pa
         dropCreated();
         stream = std::make_shared<OutputDiskFileStream>(file, verify);
     }
+    stream->expectSize(size);
     if (!m_timesPath.empty() && m_timesPath == name) {
         stream->setTimesOnClose(m_times[0], m_times[1]);
         m_timedPath = name;
@@ -214,6 +216,46 @@ bool DiskFileDriver::isInterrupted() const
     return m_interrupted;
 }
 
+namespace {
+
+// Reads the open file to its end into the digest's buffers, each filled
+// whole but the last, past the page cache while `direct` holds and the file
+// system takes it (FileSystem::setDirect).
+void readEachDirect(int fd, bool direct, const boost::filesystem::path& file, qx::dao::DigestAside& aside)
+{
+    const std::shared_ptr<qx::platform::FileSystem> fileSystem = qx::platform::Env::fileSystem();
+    direct = direct && fileSystem->setDirect(fd, true) == 0;
+    for (bool ended = false; !ended;) {
+        char* const block = aside.next();
+        const std::size_t size = aside.blockSize();
+        std::size_t got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, block + got, size - got);
+            if (n > 0) {
+                got += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == 0) {
+                ended = true;
+                break;
+            }
+            if (errno == EINTR)
+                continue;
+            // Taken as a flag but refused for the transfer: read on through
+            // the cache (which holds none of the file's pages now).
+            if (direct && errno == EINVAL && fileSystem->setDirect(fd, false) == 0) {
+                direct = false;
+                continue;
+            }
+            throw qx::tools::FileException("Failed to read file", qx::tools::widen(file.string()), std::wstring(),
+                                           qx::platform::ErrorCodes::fromErrno(errno));
+        }
+        aside.digest(got);
+    }
+}
+
+} // namespace
+
 std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
 {
     const std::shared_ptr<boost::iostreams::file_descriptor_source> stream =
@@ -221,18 +263,22 @@ std::string DiskFileDriver::getSHA256(const path& file, bool uncached) const
     struct stat st;
     const std::uint64_t size =
         ::fstat(stream->handle(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
-    if (!qx::dao::DigestAside::wouldRunAside(size)) {
+    const bool direct = uncached && size >= qx::platform::FileSystem::kDirectFrom;
+    if (!direct && !qx::dao::DigestAside::wouldRunAside(size)) {
         const std::string text = qx::tools::Sha256::compute(*stream);
         stream->close();
         return text;
     }
     // A large file (a read-back from the device) is digested on another core
-    // while the next blocks are read.
+    // while the next blocks are read, straight into the digest's buffers; a
+    // very large one past the page cache as well, where the file system
+    // allows (its pages were written out and dropped already: what is read
+    // comes from the device either way).
     qx::dao::EvpDigest digest = qx::dao::EvpDigest::sha256();
-    qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size);
-    static thread_local std::unique_ptr<char[]> buffer(new char[qx::dao::DigestAside::kBlock]);
-    qx::tools::DigestContext::readEach(*stream, buffer.get(), qx::dao::DigestAside::kBlock,
-                                       [&aside](const char* data, std::size_t n) { aside.add(data, n); });
+    qx::dao::DigestAside aside([&digest](const char* data, std::size_t n) { digest.update(data, n); }, size,
+                               qx::dao::DigestAside::kFrom,
+                               direct ? qx::platform::FileSystem::kDirectBlock : qx::dao::DigestAside::kBlock);
+    readEachDirect(stream->handle(), direct, file, aside);
     aside.finish();
     stream->close();
     return digest.finish();

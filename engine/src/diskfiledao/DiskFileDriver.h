@@ -112,6 +112,8 @@ public:
     std::shared_ptr<qx::drivers::DriverCapabilities> getCapabilities() const override;
     void directCopy(const path& source, const path& destination) override;
     std::shared_ptr<qx::dao::IInputStream> newInputStream(const path& file) override;
+    // `size`: the bytes to come; a large file's stream writes past the page
+    // cache (AbstractOutputDiskFileStream::expectSize).
     std::shared_ptr<qx::dao::IOutputStream> newOutputStream(const path& file, unsigned long size,
                                                               bool verify) override;
     void readFromInputStream(const path& file, std::shared_ptr<qx::dao::IInputStream> stream) override;
@@ -119,6 +121,9 @@ public:
     bool find(const path& file) const override;
     void stop() override;
     void clearStop() override;
+    // Uncached: from the device, the file's pages written out and dropped
+    // first; a file of FileSystem::kDirectFrom bytes or more is then read
+    // past the page cache where the file system allows.
     std::string getSHA256(const path& file, bool uncached) const override;
 
     // IFileDriver

@@ -202,12 +202,17 @@ void VerifyBehind::readBack(const std::vector<ItemPtr>& items)
         qx::dao::Conveyor::pauseBeforeVerification();
     } catch (...) {
     }
-    bool flushed = false;
-    for (const ItemPtr& item : items)
-        if (!item->readBacks.empty()) {
-            flushed = flushFileSystemOf(item->readBacks.front().destination);
-            break;
-        }
+    // One read-back alone flushes its own file as it opens it: the whole
+    // file system's flush would also wait for everything else written there
+    // meanwhile (another program's files too).
+    std::size_t readBacks = 0;
+    const qx::dao::ReadBack* first = nullptr;
+    for (const ItemPtr& item : items) {
+        readBacks += item->readBacks.size();
+        if (!first && !item->readBacks.empty())
+            first = &item->readBacks.front();
+    }
+    const bool flushed = readBacks > 1 && flushFileSystemOf(first->destination);
     boost::optional<qx::tools::FileSystemTools::FlushedFileSystem> scope;
     if (flushed)
         scope.emplace();

@@ -6,8 +6,9 @@
 // destination, its driver, the digest expected). Copies gather in batches of
 // kBatchItems files or kBatchBytes bytes; a full batch goes to a second
 // thread, which waits the verification pause once, flushes the batch's file
-// system once (syncfs) and reads every destination back from the device (the
-// driver's uncached digest: its pages are dropped first) while the worker
+// system once (syncfs; a batch of one read-back flushes only its file) and
+// reads every destination back from the device (the driver's uncached
+// digest: its pages are dropped first) while the worker
 // copies the next batch. Before a batch is handed over, the one in flight is
 // awaited, so at most two batches are unverified at a time, and at most
 // kHeldEvents events are held back (memory stays flat in the number of

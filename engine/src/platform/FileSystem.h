@@ -10,6 +10,7 @@
 // thread at once.
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -54,6 +55,22 @@ public:
     // device: written data is flushed and the cached pages dropped first.
     // Never creates the file. On success fd owns a descriptor.
     virtual int openUncached(const std::string& path, int& fd) = 0;
+
+    // Turns direct transfers (O_DIRECT: between the device and the caller's
+    // buffers, past the page cache) on or off for the open descriptor. Any
+    // errno where the file system refuses them (tmpfs, some FUSE: EINVAL):
+    // the caller then goes through the page cache as before. A direct
+    // transfer needs a buffer, a length and a file offset that are
+    // multiples of kDirectAlignment (the tail of a file goes the cached way).
+    // The default makes none.
+    static const std::size_t kDirectAlignment = 4096;
+    // Files from this size are copied and read back direct, in blocks of
+    // kDirectBlock: a few blocks at least, so that reading, digesting and
+    // writing them overlap; a smaller file would pay the device's latency on
+    // every write for little gain.
+    static const std::uint64_t kDirectFrom = std::uint64_t(16) << 20;
+    static const std::size_t kDirectBlock = std::size_t(4) << 20;
+    virtual int setDirect(int fd, bool direct) { return EOPNOTSUPP; }
 
     // Whether the existing folder is the root of a mounted file system.
     virtual int isMountPoint(const std::string& path, bool& mounted) = 0;

@@ -5,6 +5,9 @@
 #include "diskfiledao/DiskFileDriver.h"
 #include "filedao/EncyptionDecorator.h"
 #include "filedao/FileOperator.h"
+#include "platform/Env.h"
+#include "platform/FileSystem.h"
+#include "platform/linux/LinuxFileSystem.h"
 #include "support/Sandbox.h"
 #include "support/TestDrivers.h"
 #include "tools/FileException.h"
@@ -12,10 +15,12 @@
 #include <boost/filesystem/operations.hpp>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using qx::dao::Conveyor;
 using qx::dao::ConveyorCheckException;
@@ -537,5 +542,179 @@ TEST(Conveyor, ALargeVerifiedCopyChecksTheSameWhetherItsDigestsRunAsideOrNot)
                     EXPECT_EQ(data, readFile(t / "dst"));
             }
         }
+    }
+}
+
+namespace {
+
+// The platform's file system, which counts the descriptors it turned direct
+// (past the page cache), those open for writing apart from the others, and
+// may refuse to (with the errno given).
+class CountingDirect : public qx::platform::LinuxFileSystem {
+  public:
+    int refusal = 0;
+    std::atomic<int> writes{0}, reads{0};
+
+    int setDirect(int fd, bool direct) override
+    {
+        if (direct && refusal != 0)
+            return refusal;
+        const int error = LinuxFileSystem::setDirect(fd, direct);
+        if (error == 0 && direct)
+            ++((::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY ? reads : writes);
+        return error;
+    }
+};
+
+// Whether files in the folder can be opened past the page cache at all.
+bool takesDirect(const std::string& folder)
+{
+    const std::string probe = folder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_DIRECT, 0600);
+    if (fd >= 0)
+        ::close(fd);
+    ::unlink(probe.c_str());
+    return fd >= 0;
+}
+
+// Same length, one byte different, written through the cache or straight
+// to the device: only the read-back's digest can tell.
+void flipByte(const std::string& file, off_t at, bool direct)
+{
+    if (!direct) {
+        std::string changed = readFile(file);
+        changed[static_cast<std::size_t>(at)] ^= 1;
+        writeFile(file, changed);
+        return;
+    }
+    const std::size_t align = qx::platform::FileSystem::kDirectAlignment;
+    void* page = nullptr;
+    ASSERT_EQ(0, ::posix_memalign(&page, align, align));
+    const off_t base = at / static_cast<off_t>(align) * static_cast<off_t>(align);
+    const int fd = ::open(file.c_str(), O_RDWR | O_DIRECT);
+    ASSERT_LE(0, fd);
+    ASSERT_EQ(static_cast<ssize_t>(align), ::pread(fd, page, align, base));
+    static_cast<char*>(page)[at - base] ^= 1;
+    EXPECT_EQ(static_cast<ssize_t>(align), ::pwrite(fd, page, align, base));
+    ::close(fd);
+    std::free(page);
+}
+
+} // namespace
+
+// A large file is copied and read back past the page cache, where the file
+// system allows, and through it where it refuses: the same checks hold on
+// both roads, for a size that ends on a page and one that does not, whether
+// the digests run aside or not, and a copy altered before its read-back is
+// caught and removed.
+TEST(Conveyor, ALargeFileIsCopiedAndReadBackPastThePageCacheWithTheSameChecks)
+{
+    using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
+    struct Restore {
+        ~Restore() { qx::dao::CypheredStreamFactory::setPipelining(Pipelining::kWhenAProcessorIsFree); }
+    } restore;
+    enum Alter { kUntouched, kThroughTheCache, kOnTheDevice };
+    struct Case {
+        const char* name;
+        std::size_t size;
+        bool refused;      // the file system refuses direct transfers
+        Pipelining pipelining;
+        Alter alter;
+    };
+    const std::size_t from = qx::platform::FileSystem::kDirectFrom;
+    const Case cases[] = {
+        {"whole pages", from + (1 << 20), false, Pipelining::kAlways, kUntouched},
+        {"a tail off the pages", from + 5, false, Pipelining::kAlways, kUntouched},
+        {"a tail, digests at once", from + 4097, false, Pipelining::kNever, kUntouched},
+        {"a tail, altered through the cache", from + 5, false, Pipelining::kAlways, kThroughTheCache},
+        {"whole pages, altered on the device", from, false, Pipelining::kAlways, kOnTheDevice},
+        {"refused", from + 5, true, Pipelining::kAlways, kUntouched},
+        {"refused, altered", from + 5, true, Pipelining::kNever, kThroughTheCache},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qx::dao::CypheredStreamFactory::setPipelining(c.pipelining);
+        TempDir t;
+        const bool direct = !c.refused && takesDirect(t.path());
+        auto fileSystem = std::make_shared<CountingDirect>();
+        fileSystem->refusal = c.refused ? EINVAL : 0;
+        qx::platform::Env::Scoped<qx::platform::FileSystem> scoped(fileSystem);
+        const std::string data = content(c.size, 5);
+        writeFile(t / "src", data);
+        auto source = std::make_shared<FileOperator>(diskStore(false));
+        auto destination = std::make_shared<FileOperator>(diskStore(false));
+        PauseSeam seam(1, [&](unsigned int) {
+            if (c.alter == kUntouched)
+                return;
+            for (const std::string& unnamed : unnamedFilesIn(t.path()))
+                flipByte(unnamed, static_cast<off_t>(c.size - 3), c.alter == kOnTheDevice);
+        });
+        const std::string result = outcome([&] {
+            destination->createFile(std::make_shared<Conveyor>(source, destination, true), t / "src", t / "dst");
+        });
+        EXPECT_EQ(c.alter != kUntouched ? "other|stream failed: sha256 differs" : "ok", result);
+        EXPECT_EQ(c.alter == kUntouched, exists(t / "dst"));
+        if (c.alter == kUntouched) {
+            EXPECT_TRUE(data == readFile(t / "dst"));
+        }
+        EXPECT_EQ(direct ? 1 : 0, fileSystem->writes.load());
+        EXPECT_EQ(direct ? 1 : 0, fileSystem->reads.load());
+    }
+}
+
+// A file below the large road's size keeps the page cache's road.
+TEST(Conveyor, ASmallerFileIsNeverCopiedPastThePageCache)
+{
+    TempDir t;
+    auto fileSystem = std::make_shared<CountingDirect>();
+    qx::platform::Env::Scoped<qx::platform::FileSystem> scoped(fileSystem);
+    const std::string data = content(qx::platform::FileSystem::kDirectFrom - 1, 6);
+    writeFile(t / "src", data);
+    auto disk = std::make_shared<FileOperator>(diskStore(false));
+    disk->createFile(std::make_shared<Conveyor>(disk, disk, true), t / "src", t / "dst");
+    EXPECT_TRUE(data == readFile(t / "dst"));
+    EXPECT_EQ(0, fileSystem->writes.load() + fileSystem->reads.load());
+}
+
+// A large source changed while it is copied on the direct road fails as on
+// the cached one and leaves no destination: rewritten with one byte of a
+// block already copied changed, and grown; so does a copy stopped midway.
+TEST(Conveyor, ALargeSourceChangedWhileItIsCopiedPastThePageCacheFails)
+{
+    enum Change { kRewritten, kGrown, kStopped };
+    struct Case {
+        const char* name;
+        Change change;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"rewritten", kRewritten, "other|stream failed: the source changed while it was copied"},
+        {"grown", kGrown, "5|The source changed size while it was copied"},
+        {"stopped", kStopped, "4|operation stopped"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir t;
+        const std::string data = content(qx::platform::FileSystem::kDirectFrom + 5, 7);
+        writeFile(t / "src", data);
+        auto source = std::make_shared<HookedDriver>(diskStore(false));
+        auto disk = std::make_shared<DiskFileDriver>();
+        source->beforeRead = [&](int n) {
+            if (n != 3)
+                return;
+            if (c.change == kStopped) {
+                disk->stop();
+                return;
+            }
+            std::string other = data;
+            other[10] ^= 1;
+            if (c.change == kGrown)
+                other += "more";
+            writeFile(t / "src", other);
+        };
+        auto destination = std::make_shared<FileOperator>(disk);
+        auto conveyor = std::make_shared<Conveyor>(std::make_shared<FileOperator>(source), destination, true);
+        EXPECT_EQ(c.result, outcome([&] { destination->createFile(conveyor, t / "src", t / "dst"); }));
+        EXPECT_EQ("src", listing(t.path()));
     }
 }

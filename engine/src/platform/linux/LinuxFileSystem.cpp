@@ -122,6 +122,17 @@ int LinuxFileSystem::openUncached(const std::string& path, int& fd)
     return 0;
 }
 
+int LinuxFileSystem::setDirect(int fd, bool direct)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return errno;
+    const int wanted = direct ? (flags | O_DIRECT) : (flags & ~O_DIRECT);
+    if (wanted != flags && ::fcntl(fd, F_SETFL, wanted) != 0)
+        return errno;
+    return 0;
+}
+
 int LinuxFileSystem::isMountPoint(const std::string& path, bool& mounted)
 {
     struct stat self, parent;

@@ -1,6 +1,6 @@
 #pragma once
 // File times through statx/utimensat, unnamed files through O_TMPFILE, the uncached read-back through
-// fdatasync + posix_fadvise(DONTNEED), mount points by device numbers,
+// fdatasync + posix_fadvise(DONTNEED), direct transfers through O_DIRECT, mount points by device numbers,
 // volumes by device number and mount id (statx), flushes by syncfs.
 // Linux cannot set a birth time: setCreatedTime does nothing. The table of
 // file systems is /etc/fstab unless another one is given (tests).
@@ -21,6 +21,8 @@ public:
     bool canSetCreatedTime() const override;
     int setCreatedTime(const std::string& path, std::int64_t seconds) override;
     int openUncached(const std::string& path, int& fd) override;
+    // O_DIRECT through fcntl(F_SETFL).
+    int setDirect(int fd, bool direct) override;
     int isMountPoint(const std::string& path, bool& mounted) override;
     int isListedMountPoint(const std::string& path, bool& listed) override;
     int volumeOf(const std::string& path, VolumeIdentity& out) override;
