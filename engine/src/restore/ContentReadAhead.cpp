@@ -69,27 +69,36 @@ class HeldContent : public qx::dao::IInputStream {
 
 } // namespace
 
-std::unique_ptr<char[]> ContentReadAhead::Blocks::take()
+void ContentReadAhead::Blocks::take(std::size_t count, std::vector<std::unique_ptr<char[]>>& into)
 {
+    into.reserve(into.size() + count);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_idle.empty()) {
-            std::unique_ptr<char[]> block = std::move(m_idle.back());
+        for (; count > 0 && !m_idle.empty(); --count) {
+            into.push_back(std::move(m_idle.back()));
             m_idle.pop_back();
-            return block;
         }
     }
-    return std::unique_ptr<char[]>(new char[kBlockBytes]);
+    for (; count > 0; --count)
+        into.emplace_back(new char[kBlockBytes]);
 }
 
-void ContentReadAhead::Blocks::give(std::unique_ptr<char[]> block, std::size_t used)
+void ContentReadAhead::Blocks::give(std::vector<std::unique_ptr<char[]>>& blocks, std::uint64_t used)
 {
-    if (!block)
-        return;
-    OPENSSL_cleanse(block.get(), std::min(used, kBlockBytes));
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_idle.size() < kIdleBlocks)
-        m_idle.push_back(std::move(block));
+    for (std::unique_ptr<char[]>& block : blocks) {
+        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(used, kBlockBytes));
+        used -= n;
+        if (block)
+            OPENSSL_cleanse(block.get(), n);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (std::unique_ptr<char[]>& block : blocks)
+            if (block && m_idle.size() < kIdleBlocks)
+                m_idle.push_back(std::move(block));
+    }
+    // Those not kept go back to the heap, outside the lock.
+    blocks.clear();
 }
 
 ContentReadAhead::Held::Held(Held&& other) noexcept
@@ -112,14 +121,28 @@ ContentReadAhead::Held& ContentReadAhead::Held::operator=(Held&& other) noexcept
     return *this;
 }
 
+void ContentReadAhead::Held::reserve(std::uint64_t size)
+{
+    const std::uint64_t needed = (size + kBlockBytes - 1) / kBlockBytes;
+    if (needed <= m_blocks.size())
+        return;
+    const std::size_t more = static_cast<std::size_t>(needed - m_blocks.size());
+    if (m_store) {
+        m_store->take(more, m_blocks);
+    } else {
+        for (std::size_t i = 0; i < more; ++i)
+            m_blocks.emplace_back(new char[kBlockBytes]);
+    }
+}
+
 void ContentReadAhead::Held::append(const char* bytes, std::size_t count)
 {
     while (count > 0) {
         const std::size_t at = static_cast<std::size_t>(m_size % kBlockBytes);
         if (at == 0 && m_size / kBlockBytes == m_blocks.size())
-            m_blocks.push_back(m_store ? m_store->take() : std::unique_ptr<char[]>(new char[kBlockBytes]));
+            reserve(m_size + kBlockBytes);
         const std::size_t n = std::min(count, kBlockBytes - at);
-        std::copy(bytes, bytes + n, m_blocks.back().get() + at);
+        std::copy(bytes, bytes + n, m_blocks[static_cast<std::size_t>(m_size / kBlockBytes)].get() + at);
         bytes += n;
         count -= n;
         m_size += n;
@@ -143,15 +166,14 @@ std::size_t ContentReadAhead::Held::copy(std::uint64_t at, char* into, std::size
 
 void ContentReadAhead::Held::clear()
 {
-    std::uint64_t left = m_size;
-    for (std::unique_ptr<char[]>& block : m_blocks) {
-        const std::size_t used = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockBytes));
-        left -= used;
-        if (m_store) {
-            m_store->give(std::move(block), used);
-        } else {
+    if (m_store) {
+        m_store->give(m_blocks, m_size);
+    } else {
+        std::uint64_t left = m_size;
+        for (std::unique_ptr<char[]>& block : m_blocks) {
+            const std::size_t used = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockBytes));
+            left -= used;
             OPENSSL_cleanse(block.get(), used);
-            block.reset();
         }
     }
     m_blocks.clear();
@@ -355,6 +377,7 @@ void ContentReadAhead::readInto(Entry& entry, std::size_t ticket, boost::unique_
     std::exception_ptr failure;
     char block[64 * 1024];
     try {
+        bytes.reserve(size);
         for (;;) {
             const int n = stream->read(block, sizeof block);
             if (n <= 0)

@@ -110,9 +110,10 @@ class ContentReadAhead {
     // outlive this object). Its own mutex.
     class Blocks {
       public:
-        std::unique_ptr<char[]> take();
-        // Wipes its first `used` bytes first.
-        void give(std::unique_ptr<char[]> block, std::size_t used);
+        // Adds `count` blocks to `into` (one lock for them all).
+        void take(std::size_t count, std::vector<std::unique_ptr<char[]>>& into);
+        // Takes them all back, their first `used` bytes wiped first.
+        void give(std::vector<std::unique_ptr<char[]>>& blocks, std::uint64_t used);
 
       private:
         std::mutex m_mutex;
@@ -128,6 +129,8 @@ class ContentReadAhead {
         Held(const Held&) = delete;
         Held& operator=(const Held&) = delete;
 
+        // Room for `size` bytes in all, taken at once.
+        void reserve(std::uint64_t size);
         void append(const char* bytes, std::size_t count);
         // Copies up to `count` bytes from `at` on; answers how many.
         std::size_t copy(std::uint64_t at, char* into, std::size_t count) const;
