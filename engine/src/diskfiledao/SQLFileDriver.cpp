@@ -304,7 +304,7 @@ void SQLFileDriver::Reads::reading(sqlite::database& db)
     std::lock_guard<std::mutex> lock(mutex);
     // SQLite ended it itself (a statement failed hard).
     if (open && db.autocommit())
-        open = false;
+        closed(db);
     if (holders == 0 || writing > 0)
         return;
     if (open) {
@@ -320,17 +320,43 @@ void SQLFileDriver::Reads::reading(sqlite::database& db)
     if (db.execute("SAVEPOINT qxReads") == SQLITE_OK) {
         open = true;
         since = nowMs();
+        if (!smallCache) {
+            int before = 0;
+            try {
+                query size(db, "PRAGMA cache_size;");
+                const query::iterator it = size.begin();
+                if (it != size.end())
+                    before = (*it).get<int>(0);
+            } catch (const std::exception&) {
+            }
+            // Where it cannot be read it is left as it is.
+            if (before != 0 && db.executef("PRAGMA cache_size = %d;", kReadingCacheSize) == SQLITE_OK) {
+                cacheSizeBefore = before;
+                smallCache = true;
+            }
+        }
     }
+}
+
+void SQLFileDriver::Reads::closed(sqlite::database& db)
+{
+    open = false;
+    if (smallCache && db.is_connected() && db.executef("PRAGMA cache_size = %d;", cacheSizeBefore) == SQLITE_OK)
+        smallCache = false;
 }
 
 void SQLFileDriver::Reads::end(sqlite::database& db)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (!open)
+    if (!open) {
+        // Begun again and refused: the cache is the writes' all the same.
+        if (smallCache)
+            closed(db);
         return;
+    }
     const int rc = db.execute("RELEASE qxReads");
     if (rc == SQLITE_OK || db.autocommit()) {
-        open = false;
+        closed(db);
         return;
     }
     qx::dbg::Log log("SQLFileDriver::Reads::end");
@@ -359,13 +385,41 @@ class SQLFileDriver::Writing {
     Reads& m_reads;
 };
 
-void SQLFileDriver::rememberFileId(const std::string& file, long long id) const
+void SQLFileDriver::rememberFileId(const std::string& file, long long id, std::uint64_t listing) const
 {
     // A cache in front of the look-ups by path: a walk of a large catalogue
     // would otherwise keep every file's path for the driver's life.
-    if (m_fileIds.size() >= kFileIdsKept && m_fileIds.count(file) == 0)
+    if (m_fileIds.size() >= kFileIdsKept && m_fileIds.count(file) == 0) {
         m_fileIds.clear();
-    m_fileIds[file] = id;
+        m_listedIds = 0;
+    }
+    m_fileIds[file] = KnownFileId{id, listing};
+    if (listing != 0)
+        ++m_listedIds;
+}
+
+std::uint64_t SQLFileDriver::beginListingIds() const
+{
+    // A walk asks the ids of the files it has just listed, a few dozen files
+    // behind its listing at most: the previous listing's ids are still asked
+    // for (the last files of a folder while the next is listed), older ones
+    // seldom. A restore's count lists every folder first, and its walk then
+    // lists each again: were they all kept, the map would hold every file.
+    if (m_listedIds > kListedIdsKept) {
+        const std::uint64_t newest = m_listings;
+        m_listedIds = 0;
+        for (auto it = m_fileIds.begin(); it != m_fileIds.end();) {
+            const std::uint64_t listing = it->second.listing;
+            if (listing != 0 && listing < newest) {
+                it = m_fileIds.erase(it);
+                continue;
+            }
+            if (listing != 0)
+                ++m_listedIds;
+            ++it;
+        }
+    }
+    return ++m_listings;
 }
 
 void SQLFileDriver::reading() const
@@ -690,6 +744,7 @@ void SQLFileDriver::forgetIds() const
 {
     Lock lock(m_mutex);
     m_fileIds.clear();
+    m_listedIds = 0;
     m_folderIds.clear();
 }
 
@@ -697,6 +752,7 @@ void SQLFileDriver::dropStaleIds() const
 {
     if (m_staleIds.exchange(false)) {
         m_fileIds.clear();
+        m_listedIds = 0;
         m_folderIds.clear();
     }
 }
@@ -823,7 +879,7 @@ long long SQLFileDriver::getFileId(const path& file) const
     dropStaleIds();
     const auto known = m_fileIds.find(file.string());
     if (known != m_fileIds.end())
-        return known->second;
+        return known->second.id;
     const long long id = getItemIdIntoTable("file", makeLocalPath(file));
     if (id > 0)
         rememberFileId(file.string(), id);
@@ -1261,6 +1317,7 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
     const std::string local = withoutTrailingSlash(makeLocalPath(folder).string());
     std::list<ListedEntry> entries;
     std::size_t files = 0;
+    const std::uint64_t listing = beginListingIds();
     reading();
     guarded("list", [&] {
         const struct {
@@ -1293,7 +1350,7 @@ std::list<qx::drivers::ListedEntry> SQLFileDriver::listKindsLocked(const path& f
                 const long long rowId = (*it).get<long long>(1);
                 if (rowId > 0) {
                     if (fileRows)
-                        rememberFileId(entries.back().path.string(), rowId);
+                        rememberFileId(entries.back().path.string(), rowId, listing);
                     else
                         m_folderIds[entries.back().path.string()] = rowId;
                 }

@@ -57,7 +57,10 @@
 // - busy time-out 3000 ms; a rollback of the connection empties the id maps
 //   (before their next use). The map of file ids (filled by look-ups, new
 //   rows and listings) keeps at most kFileIdsKept paths: a walk of a large
-//   catalogue does not keep every file's path.
+//   catalogue does not keep every file's path. The ids a listing gave are
+//   kept for the walk that asks them next: those of the newest listing
+//   whole, those of older ones while they are at most kListedIdsKept (a
+//   path forgotten is looked up again, and names its row as before).
 //
 // Rows and contents of a batch: a file row made by createEmptyFileAbove
 // takes an id above both the largest file row id and the floor given (the
@@ -98,7 +101,10 @@
 // Reads held together (holdReads): while a token lives, the driver's reads
 // share one read transaction on its connection (a savepoint begun outside
 // any transaction, so the catalogue's file is locked, checked for a hot
-// journal and its first page read once, not once per statement). It ends
+// journal and its first page read once, not once per statement), with a
+// page cache of 256 KiB (a walk reads each page of a listing once, and
+// the cache of a reader of a large catalogue was a restore's largest
+// part; the writes, outside it, keep SQLite's own cache). It ends
 // (released, never rolled back) when the last token goes, before every
 // write of the driver (each write then commits on its own as before, so
 // what a reader writes, a digest keyed in place, reaches the file at once),
@@ -247,11 +253,18 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
         // The driver is writing: nothing is begun meanwhile.
         int writing = 0;
         std::int64_t since = 0;
+        // The connection's page cache while it is open (SQLite's cache_size:
+        // negative, in KiB), and the one it had before.
+        static constexpr int kReadingCacheSize = -256;
+        bool smallCache = false;
+        int cacheSizeBefore = 0;
 
         // Begins it where asked and none is open; renews one held too long.
         void reading(sqlite::database& db);
         // Ends the one open (a failure is traced; it is tried again later).
         void end(sqlite::database& db);
+        // The page cache as it was before the reads. Requires mutex.
+        void closed(sqlite::database& db);
     };
 
     const path& getDatabasePath() const { return m_databasePath; }
@@ -280,7 +293,15 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // The file-id map takes at most this many paths; a full map is emptied
     // before it takes another (a look-up by path answers what it forgot).
     static const std::size_t kFileIdsKept = 16384;
-    void rememberFileId(const std::string& file, long long id) const;
+    // The ids older listings gave are let go, all but the newest listing's,
+    // once they are more than this.
+    static const std::size_t kListedIdsKept = 1024;
+    // `listing`: the number of the listing that gave the id (0: a look-up
+    // or a new row). Requires m_mutex.
+    void rememberFileId(const std::string& file, long long id, std::uint64_t listing = 0) const;
+    // Before a listing remembers its ids: answers its number, the ids of
+    // older listings let go where they are too many. Requires m_mutex.
+    std::uint64_t beginListingIds() const;
     // Before a read statement: the held reads' transaction begun. Requires m_mutex.
     void reading() const;
     // Around a write: the held reads' transaction ended first, none begun
@@ -312,7 +333,15 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     mutable std::atomic<bool> m_staleIds;
     // Keyed by the full path's text (hashing a text is much cheaper than
     // ordering paths element by element).
-    mutable std::unordered_map<std::string, long long> m_fileIds;
+    struct KnownFileId {
+        long long id;
+        std::uint64_t listing; // 0: not from a listing
+    };
+    mutable std::unordered_map<std::string, KnownFileId> m_fileIds;
+    // Listings made, and how many ids they put into m_fileIds (perhaps gone
+    // since: a count above the truth only lets them go sooner).
+    mutable std::uint64_t m_listings = 0;
+    mutable std::size_t m_listedIds = 0;
     mutable std::unordered_map<std::string, long long> m_folderIds;
     mutable std::map<std::string, std::unique_ptr<sqlite::query>> m_lookups;
     mutable std::pair<std::string, std::string> m_lastCrypted;

@@ -22,7 +22,12 @@
 // - What is in flight is bounded: at most kMostFiles files noted and not yet
 //   taken are opened, and at most kMostBytes of contents held; a content
 //   above kLargestHeld is opened only. Held contents are wiped when let go
-//   (they are plain).
+//   (they are plain). They are held in blocks of one size (kBlockBytes),
+//   which the threads take from and give back to one store of this object
+//   (at most kIdleBlocks kept idle): contents of every size, let go on
+//   another thread than the one that read them, left each reading thread's
+//   heap scattered with free pieces that stayed resident, about as much
+//   again as was held.
 //   The content handed over is then the action's (one more file, being
 //   written).
 // - The threads end, and what they hold goes, when the object goes (with the
@@ -43,6 +48,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,6 +68,8 @@ class ContentReadAhead {
     static constexpr std::size_t kMostFiles = 32;
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
     static constexpr std::uint64_t kLargestHeld = 8ull << 20;
+    static constexpr std::size_t kBlockBytes = 4 * 1024;
+    static constexpr std::size_t kIdleBlocks = 256;
 
     // What take answers.
     struct Taken {
@@ -98,12 +106,49 @@ class ContentReadAhead {
     // files in flight.
     static std::uint64_t handedOver();
 
+    // The idle blocks, shared with the contents handed over (which may
+    // outlive this object). Its own mutex.
+    class Blocks {
+      public:
+        // Adds `count` blocks to `into` (one lock for them all).
+        void take(std::size_t count, std::vector<std::unique_ptr<char[]>>& into);
+        // Takes them all back, their first `used` bytes wiped first.
+        void give(std::vector<std::unique_ptr<char[]>>& blocks, std::uint64_t used);
+
+      private:
+        std::mutex m_mutex;
+        std::vector<std::unique_ptr<char[]>> m_idle;
+    };
+    // A content held in blocks, given back when it goes.
+    class Held {
+      public:
+        explicit Held(std::shared_ptr<Blocks> store = nullptr) : m_store(std::move(store)) {}
+        ~Held() { clear(); }
+        Held(Held&& other) noexcept;
+        Held& operator=(Held&& other) noexcept;
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+
+        // Room for `size` bytes in all, taken at once.
+        void reserve(std::uint64_t size);
+        void append(const char* bytes, std::size_t count);
+        // Copies up to `count` bytes from `at` on; answers how many.
+        std::size_t copy(std::uint64_t at, char* into, std::size_t count) const;
+        std::uint64_t size() const { return m_size; }
+        void clear();
+
+      private:
+        std::shared_ptr<Blocks> m_store;
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        std::uint64_t m_size = 0;
+    };
+
   private:
     enum class State { kNoted, kReading, kRead };
     // What a read left: the content held, or the stream opened for a
     // content too large to hold, or the error.
     struct Read {
-        std::vector<char> bytes;
+        Held bytes;
         std::uint64_t heldBytes = 0; // counted in m_heldBytes for it
         struct stat status {};
         bool hasStatus = false;
@@ -127,6 +172,7 @@ class ContentReadAhead {
     void startThreads();
 
     const std::shared_ptr<qx::drivers::IDriver> m_driver;
+    const std::shared_ptr<Blocks> m_blocks;
     boost::mutex m_mutex;
     boost::condition_variable m_changed;
     std::deque<Entry> m_entries; // by ticket, from m_first on

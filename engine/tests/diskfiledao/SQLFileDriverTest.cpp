@@ -19,6 +19,7 @@
 
 #include <ctime>
 #include <list>
+#include <map>
 #include <memory>
 #include <sqlite3.h>
 #include <stdexcept>
@@ -418,6 +419,101 @@ TEST(SQLFileDriver, HeldReadsLockOnceAndWritesAmongThemReachTheFile)
     c.driver.reset();
     held.reset();
     EXPECT_EQ(SQLITE_OK, otherWrites());
+}
+
+// While reads are held the connection reads with a small page cache; every
+// write among them, and everything after them, has the cache it had before
+// (a large write batch in a small cache would spill into the file early).
+TEST(SQLFileDriver, HeldReadsUseASmallCacheAndWritesKeepTheirs)
+{
+    Catalogue c;
+    c.driver->createEmptyFile(c.at("d/f"));
+    const auto cacheSize = [&] {
+        query q(*c.driver->getConnection(), "PRAGMA cache_size;");
+        return (*q.begin()).get<int>(0);
+    };
+    const int writes = cacheSize();
+    ASSERT_LT(writes, SQLFileDriver::Reads::kReadingCacheSize);
+    std::shared_ptr<void> held = c.driver->holdReads();
+    c.driver->listEntries(c.at("d"));
+    EXPECT_EQ(SQLFileDriver::Reads::kReadingCacheSize, cacheSize());
+    c.driver->setMd5(c.driver->getFileId(c.at("d/f")), "0123456789abcdef0123456789abcdef");
+    EXPECT_EQ(writes, cacheSize());
+    c.driver->listEntries(c.at("d"));
+    EXPECT_EQ(SQLFileDriver::Reads::kReadingCacheSize, cacheSize());
+    auto transaction = c.driver->makeTransaction();
+    transaction->begin();
+    EXPECT_EQ(writes, cacheSize());
+    c.driver->createEmptyFile(c.at("d/g"));
+    transaction->commit();
+    c.driver->listEntries(c.at("d"));
+    held.reset();
+    EXPECT_EQ(writes, cacheSize());
+}
+
+// The ids a listing gave answer the look-ups of its files, and of the files
+// of the folder listed before it, without a statement; those of folders
+// listed longer ago are let go, and each is then read from its own row.
+// Every id answered is its row's, also for paths moved or removed since.
+TEST(SQLFileDriver, FileIdsOfOlderListingsGoAndAreReadAgainFromTheirRows)
+{
+    Catalogue c;
+    const int kFolders = 4, kFiles = 600; // two folders' ids are more than are kept
+    const auto file = [&](int folder, int i) {
+        return c.at("d" + std::to_string(folder) + "/f" + std::to_string(i));
+    };
+    {
+        auto transaction = c.driver->makeTransaction();
+        transaction->begin();
+        for (int d = 0; d < kFolders; ++d)
+            for (int i = 0; i < kFiles; ++i)
+                c.driver->createEmptyFile(file(d, i));
+        transaction->commit();
+    }
+    // Each row's id as a driver with cold maps reads it.
+    c.open();
+    std::map<std::string, long long> rows;
+    for (int d = 0; d < kFolders; ++d)
+        for (int i = 0; i < kFiles; ++i)
+            rows[file(d, i).string()] = c.driver->getFileId(file(d, i));
+    c.open();
+    int statements = 0;
+    sqlite3_trace_v2(
+        c.driver->getConnection()->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void* n, void*, void*) {
+            ++*static_cast<int*>(n);
+            return 0;
+        },
+        &statements);
+    const auto idsOf = [&](int d) {
+        int wrong = 0;
+        for (int i = 0; i < kFiles; ++i)
+            wrong += c.driver->getFileId(file(d, i)) != rows[file(d, i).string()];
+        return wrong;
+    };
+    for (int d = 0; d < kFolders; ++d) {
+        ASSERT_EQ(static_cast<std::size_t>(kFiles), c.driver->listEntries(c.at("d" + std::to_string(d))).size());
+        statements = 0;
+        EXPECT_EQ(0, idsOf(d)) << d;
+        if (d > 0)
+            EXPECT_EQ(0, idsOf(d - 1)) << d;
+        EXPECT_EQ(0, statements) << d;
+    }
+    statements = 0;
+    EXPECT_EQ(0, idsOf(0));
+    EXPECT_GE(statements, kFiles);
+    statements = 0;
+    EXPECT_EQ(0, idsOf(0));
+    EXPECT_EQ(0, statements);
+
+    const long long moved = rows[file(3, 0).string()];
+    ASSERT_TRUE(c.driver->moveFile(file(3, 0), c.at("d3/moved")));
+    ASSERT_TRUE(c.driver->removeFile(file(3, 1)));
+    EXPECT_LE(c.driver->getFileId(file(3, 0)), 0);
+    EXPECT_EQ(moved, c.driver->getFileId(c.at("d3/moved")));
+    EXPECT_LE(c.driver->getFileId(file(3, 1)), 0);
+    EXPECT_EQ(rows[file(3, 2).string()], c.driver->getFileId(file(3, 2)));
+    sqlite3_trace_v2(c.driver->getConnection()->handle(), 0, nullptr, nullptr);
 }
 
 // Rows that make a folder its own descendant pass SQLite's integrity check;
