@@ -106,7 +106,8 @@ void bindInt(sqlite::statement& st, const char* name, long long value)
 
 std::string isoOf(long seconds)
 {
-    return boost::posix_time::to_iso_string(boost::posix_time::from_time_t(seconds));
+    // Three times per file an add or a backup stores: boost's text, made without its stream.
+    return qx::filedao::daotools::isoText(boost::posix_time::from_time_t(seconds));
 }
 
 long secondsOf(const std::string& iso)
@@ -997,8 +998,8 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
     const boost::posix_time::ptime nowUtc = boost::posix_time::second_clock::universal_time();
     const boost::posix_time::ptime nowLocal =
         boost::date_time::c_local_adjustor<boost::posix_time::ptime>::utc_to_local(nowUtc);
-    const std::string utc = boost::posix_time::to_iso_string(nowUtc);
-    const std::string local = boost::posix_time::to_iso_string(nowLocal);
+    const std::string utc = qx::filedao::daotools::isoText(nowUtc);
+    const std::string local = qx::filedao::daotools::isoText(nowLocal);
     // The path first: it was just enciphered for the lookup.
     const std::string uri = crypt(utf8Of(makeLocalPath(file)));
     const std::string name = crypt(nameOf(file));
