@@ -228,6 +228,7 @@ void SQLFileDriver::Batch::begin()
 {
     std::lock_guard<std::mutex> lock(mutex);
     open = true;
+    ++serial;
     created.clear();
 }
 
@@ -235,7 +236,14 @@ void SQLFileDriver::Batch::committed()
 {
     std::lock_guard<std::mutex> lock(mutex);
     open = false;
+    ++serial;
     created.clear();
+}
+
+std::uint64_t SQLFileDriver::Batch::openSerial()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return open ? serial : 0;
 }
 
 void SQLFileDriver::Batch::rolledBack()
@@ -245,6 +253,7 @@ void SQLFileDriver::Batch::rolledBack()
     {
         std::lock_guard<std::mutex> lock(mutex);
         open = false;
+        ++serial;
         gone.swap(created);
         remover = remove;
     }
@@ -323,6 +332,7 @@ class SQLFileDriver::Writing {
   public:
     explicit Writing(const SQLFileDriver& driver) : m_reads(*driver.m_reads)
     {
+        driver.m_absent.clear();
         m_reads.end(*driver.m_db);
         std::lock_guard<std::mutex> lock(m_reads.mutex);
         ++m_reads.writing;
@@ -671,6 +681,7 @@ void SQLFileDriver::forgetIds() const
     Lock lock(m_mutex);
     m_fileIds.clear();
     m_folderIds.clear();
+    m_absent.clear();
 }
 
 void SQLFileDriver::dropStaleIds() const
@@ -678,6 +689,7 @@ void SQLFileDriver::dropStaleIds() const
     if (m_staleIds.exchange(false)) {
         m_fileIds.clear();
         m_folderIds.clear();
+        m_absent.clear();
     }
 }
 
@@ -811,7 +823,30 @@ std::shared_ptr<qx::drivers::DriverCapabilities> SQLFileDriver::getCapabilities(
 bool SQLFileDriver::find(const path& file) const
 {
     Lock lock(m_mutex);
-    return getFileId(file) > 0 || getFolderId(file) > 0;
+    if (getFileId(file) > 0 || getFolderId(file) > 0)
+        return true;
+    // Not inside a write of the driver, which may give it a row next.
+    bool writing = false;
+    {
+        std::lock_guard<std::mutex> reads(m_reads->mutex);
+        writing = m_reads->writing > 0;
+    }
+    const std::uint64_t transaction = m_batch->openSerial();
+    if (!writing && transaction != 0 && !m_db->autocommit()) {
+        m_absent = file.string();
+        m_absentIn = transaction;
+    }
+    return false;
+}
+
+bool SQLFileDriver::knownAbsent(const path& file) const
+{
+    // A rollback SQLite made itself (the hook's mark), or one that ended the
+    // transaction, and every write of the driver end what was learnt.
+    const bool known = !m_absent.empty() && !m_staleIds.load() && !m_db->autocommit() &&
+                       m_absentIn == m_batch->openSerial() && m_absent == file.string();
+    m_absent.clear();
+    return known;
 }
 
 bool SQLFileDriver::isPathTargetable(const path& file) const
@@ -982,9 +1017,11 @@ void SQLFileDriver::createEmptyFile(const path& file)
 void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
 {
     Lock lock(m_mutex);
+    // Asked before the write, which forgets it.
+    const bool absent = knownAbsent(file);
     const Writing writing(*this);
     // One row per path: what has a row is never reset behind its content.
-    if (find(file))
+    if (!absent && find(file))
         throw qx::tools::FileException("Catalogue: the path has a row already", std::wstring(), std::wstring(),
                                        ErrorCodes::kExists);
     const path parent = parentOf(file);

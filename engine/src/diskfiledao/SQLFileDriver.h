@@ -57,7 +57,10 @@
 // - busy time-out 3000 ms; a rollback of the connection empties the id maps
 //   (before their next use). The map of file ids (filled by look-ups, new
 //   rows and listings) keeps at most kFileIdsKept paths: a walk of a large
-//   catalogue does not keep every file's path.
+//   catalogue does not keep every file's path. The one path find last
+//   answered false for inside a transaction of the run is not looked up
+//   again by createEmptyFileAbove right after; any write of the driver, a
+//   rollback and the transaction's end make it forgotten.
 //
 // Rows and contents of a batch: a file row made by createEmptyFileAbove
 // takes an id above both the largest file row id and the floor given (the
@@ -231,10 +234,15 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
         bool open = false;
         std::vector<path> created;
         std::function<void(const path&)> remove;
+        // Counts every begin and end, so that what was learnt inside one
+        // transaction is not taken for true in the next.
+        std::uint64_t serial = 0;
 
         void begin();
         void committed();
         void rolledBack();
+        // The serial of the open transaction; 0 when none is open.
+        std::uint64_t openSerial();
     };
 
     // The read transaction of holdReads, shared with the transactions
@@ -289,6 +297,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // The prepared lookup of a table by uri, kept for the driver's life
     // (reset after every use, so it holds no lock between uses).
     sqlite::query& lookupOf(const std::string& table) const;
+    // Whether `file` is the path find last answered false for, inside the
+    // transaction still open, with no write of the driver since (it is then
+    // forgotten either way). Requires m_mutex.
+    bool knownAbsent(const path& file) const;
     sqlite::query& prepared(const std::string& sql) const;
 
     const path m_databasePath;
@@ -316,6 +328,13 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     mutable std::unordered_map<std::string, long long> m_folderIds;
     mutable std::map<std::string, std::unique_ptr<sqlite::query>> m_lookups;
     mutable std::pair<std::string, std::string> m_lastCrypted;
+    // The last path find saw without a row, and the transaction it saw it
+    // in. A new file's row is looked for by its operator and then again by
+    // createEmptyFileAbove: inside a transaction of the run (which holds the
+    // catalogue's write lock, so no other connection writes) nothing but
+    // this driver's own writes can give it a row in between.
+    mutable std::string m_absent;
+    mutable std::uint64_t m_absentIn = 0;
 };
 
 } // namespace diskfiledao
