@@ -137,21 +137,28 @@ std::string textOf(const query::rows& row, int column)
 
 // A file row's attributes from its columns dateModifUtc, fileSize, id,
 // dateCreationUtc, dateAccessUtc and md5, in that order from `first`.
-FileAttributes attributesOfRow(const query::rows& row, int first)
+FileAttributes attributesOf(const std::string& modif, long long size, long long id, const std::string& creation,
+                            const std::string& access, const std::string& md5)
 {
     FileAttributes attributes;
     try {
-        attributes.lastWriteTime = secondsOf(textOf(row, first));
-        attributes.creationTime = secondsOf(textOf(row, first + 3));
-        attributes.lastAccessTime = secondsOf(textOf(row, first + 4));
+        attributes.lastWriteTime = secondsOf(modif);
+        attributes.creationTime = secondsOf(creation);
+        attributes.lastAccessTime = secondsOf(access);
     } catch (const std::exception&) {
         throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
                                        std::wstring(), ErrorCodes::kIo);
     }
-    attributes.size = static_cast<std::uint64_t>(row.get<long long>(first + 1));
-    attributes.catalogID = std::to_string(row.get<long long>(first + 2));
-    attributes.md5 = textOf(row, first + 5);
+    attributes.size = static_cast<std::uint64_t>(size);
+    attributes.catalogID = std::to_string(id);
+    attributes.md5 = md5;
     return attributes;
+}
+
+FileAttributes attributesOfRow(const query::rows& row, int first)
+{
+    return attributesOf(textOf(row, first), row.get<long long>(first + 1), row.get<long long>(first + 2),
+                        textOf(row, first + 3), textOf(row, first + 4), textOf(row, first + 5));
 }
 
 std::string utf8Of(const boost::filesystem::path& p)
@@ -333,6 +340,7 @@ class SQLFileDriver::Writing {
     explicit Writing(const SQLFileDriver& driver) : m_reads(*driver.m_reads)
     {
         driver.m_absent.clear();
+        driver.m_newRow.first.clear();
         m_reads.end(*driver.m_db);
         std::lock_guard<std::mutex> lock(m_reads.mutex);
         ++m_reads.writing;
@@ -682,6 +690,7 @@ void SQLFileDriver::forgetIds() const
     m_fileIds.clear();
     m_folderIds.clear();
     m_absent.clear();
+    m_newRow.first.clear();
 }
 
 void SQLFileDriver::dropStaleIds() const
@@ -690,6 +699,7 @@ void SQLFileDriver::dropStaleIds() const
         m_fileIds.clear();
         m_folderIds.clear();
         m_absent.clear();
+        m_newRow.first.clear();
     }
 }
 
@@ -915,6 +925,11 @@ FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
 FileAttributes SQLFileDriver::getFileAttributes(const path& file) const
 {
     Lock lock(m_mutex);
+    dropStaleIds();
+    // The row just made, read back by its maker before it writes the rest.
+    if (!m_newRow.first.empty() && !m_db->autocommit() && m_newRowIn == m_batch->openSerial() &&
+        m_newRow.first == file.string())
+        return m_newRow.second;
     const long long id = getFileId(file);
     if (id <= 0)
         throw std::invalid_argument("Path doesn't exist");
@@ -1061,7 +1076,15 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
         const int rc = cmd.step();
         if (rc != SQLITE_DONE)
             raise("file", rc);
-        rememberFileId(file.string(), m_db->last_insert_rowid());
+        const long long id = m_db->last_insert_rowid();
+        rememberFileId(file.string(), id);
+        // What a read of the row would answer, kept while nothing but a
+        // write of this driver could change it (as for m_absent).
+        const std::uint64_t transaction = m_batch->openSerial();
+        if (transaction != 0 && !m_db->autocommit()) {
+            m_newRow = std::make_pair(file.string(), attributesOf(utc, 0, id, utc, utc, md5));
+            m_newRowIn = transaction;
+        }
     });
 }
 

@@ -59,8 +59,9 @@
 //   rows and listings) keeps at most kFileIdsKept paths: a walk of a large
 //   catalogue does not keep every file's path. The one path find last
 //   answered false for inside a transaction of the run is not looked up
-//   again by createEmptyFileAbove right after; any write of the driver, a
-//   rollback and the transaction's end make it forgotten.
+//   again by createEmptyFileAbove right after, nor is the row it made last
+//   read again by getFileAttributes; any write of the driver, a rollback and
+//   the transaction's end make them forgotten.
 //
 // Rows and contents of a batch: a file row made by createEmptyFileAbove
 // takes an id above both the largest file row id and the floor given (the
@@ -335,6 +336,11 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // this driver's own writes can give it a row in between.
     mutable std::string m_absent;
     mutable std::uint64_t m_absentIn = 0;
+    // The attributes of the row createEmptyFileAbove made last (by the full
+    // path's text), which its maker reads back before writing its own: kept
+    // on the same terms as m_absent.
+    mutable std::pair<std::string, qx::drivers::FileAttributes> m_newRow;
+    mutable std::uint64_t m_newRowIn = 0;
 };
 
 } // namespace diskfiledao

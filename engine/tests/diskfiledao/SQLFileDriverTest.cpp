@@ -394,6 +394,49 @@ TEST(SQLFileDriver, APathFoundWithoutARowIsLookedForAgainOnceItMayHaveOne)
     EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM file;"));
 }
 
+// A new row is read back by its maker without a statement: what it answers
+// is what the row holds, also once the row was written again.
+TEST(SQLFileDriver, ANewRowReadBackAnswersWhatTheRowHolds)
+{
+    const auto later = [](Catalogue& c) {
+        qx::drivers::FileAttributes a = c.driver->getFileAttributes(c.at("A/p"));
+        a.size = 42;
+        a.lastWriteTime = 1262606709;
+        a.md5 = "0123456789abcdef0123456789abcdef";
+        return a;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Catalogue&, qx::drivers::ITransaction&)> between;
+        std::uint64_t size;
+    } cases[] = {
+        {"nothing", [](Catalogue&, qx::drivers::ITransaction&) {}, 0},
+        {"the driver wrote it",
+         [&](Catalogue& c, qx::drivers::ITransaction&) { c.driver->setFileAttributes(c.at("A/p"), later(c)); }, 42},
+        {"another connection wrote it after a commit",
+         [&](Catalogue& c, qx::drivers::ITransaction& t) {
+             const qx::drivers::FileAttributes written = later(c);
+             t.commit();
+             SQLFileDriver other{path(c.file), path(c.root), aesCypher(kKey)};
+             other.setFileAttributes(c.at("A/p"), written);
+             t.begin();
+         },
+         42},
+    };
+    for (const auto& k : cases) {
+        Catalogue c;
+        auto transaction = c.driver->makeTransaction();
+        transaction->begin();
+        c.driver->createEmptyFileAbove(c.at("A/p"), 0);
+        k.between(c, *transaction);
+        const qx::drivers::FileAttributes read = c.driver->getFileAttributes(c.at("A/p"));
+        EXPECT_TRUE(read == c.driver->getFileAttributesById(c.driver->getFileId(c.at("A/p")))) << k.what;
+        EXPECT_EQ(k.size, read.size) << k.what;
+        EXPECT_EQ(std::to_string(c.driver->getFileId(c.at("A/p"))), read.catalogID) << k.what;
+        transaction->commit();
+    }
+}
+
 // Reads held together lock the catalogue once, not once per statement; a
 // write among them, a transaction of the run and the end of the hold each
 // leave the catalogue as an unheld reader would: written and unlocked.
