@@ -6,7 +6,6 @@
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
 #include "dao/MemoryInputStream.h"
-#include "dao/MemoryOutputStream.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DevicePaths.h"
 #include "diskfiledao/SQLTransaction.h"
@@ -720,11 +719,8 @@ std::string SQLFileDriver::crypt(const std::string& text) const
     Lock lock(m_mutex);
     if (m_lastCrypted.first == text && !m_lastCrypted.second.empty())
         return m_lastCrypted.second;
-    std::string stored;
-    auto sink = std::make_shared<qx::dao::MemoryOutputStream>(stored);
-    auto stream = qx::dao::CypheredStreamFactory::newCypheredOutputStream(m_cypher, sink, text.size());
-    if (!text.empty())
-        stream->write(text.data(), static_cast<int>(text.size()));
+    // Two per new file (its path and its name): without a stream's set-up.
+    const std::string stored = qx::dao::CypheredStreamFactory::encipheredText(*m_cypher, text);
     m_lastCrypted = std::make_pair(text, stored);
     return stored;
 }
