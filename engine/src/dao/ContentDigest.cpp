@@ -29,25 +29,44 @@ std::string lower(std::string text)
 }
 
 struct MacContext {
-    explicit MacContext(EVP_MAC* mac) : ctx(EVP_MAC_CTX_new(mac)) {}
+    explicit MacContext(EVP_MAC_CTX* made) : ctx(made) {}
     ~MacContext() { EVP_MAC_CTX_free(ctx); }
+    MacContext(const MacContext&) = delete;
+    MacContext& operator=(const MacContext&) = delete;
     EVP_MAC_CTX* ctx;
 };
 
 } // namespace
 
-ContentDigest::ContentDigest(encrypt::SecretBytes key) : m_key(std::move(key)), m_mac(nullptr)
+ContentDigest::ContentDigest(encrypt::SecretBytes key)
+    : m_key(std::move(key)), m_mac(nullptr), m_keyedStart(nullptr)
 {
     if (m_key.empty())
         throw std::invalid_argument("ContentDigest: the key is empty");
     m_mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
     if (!m_mac)
         throw std::runtime_error("ContentDigest: no HMAC in the cryptographic library");
-    m_empty = keyed(kEmptyMd5);
+    m_keyedStart = EVP_MAC_CTX_new(m_mac);
+    char digestName[] = "SHA256";
+    const OSSL_PARAM params[] = {
+        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
+        OSSL_PARAM_construct_end(),
+    };
+    try {
+        if (!m_keyedStart || EVP_MAC_init(m_keyedStart, reinterpret_cast<const unsigned char*>(m_key.data()),
+                                          m_key.size(), params) != 1)
+            throw std::runtime_error("ContentDigest: the digest could not be keyed");
+        m_empty = keyed(kEmptyMd5);
+    } catch (...) {
+        EVP_MAC_CTX_free(m_keyedStart);
+        EVP_MAC_free(m_mac);
+        throw;
+    }
 }
 
 ContentDigest::~ContentDigest()
 {
+    EVP_MAC_CTX_free(m_keyedStart);
     EVP_MAC_free(m_mac);
 }
 
@@ -57,17 +76,11 @@ std::string ContentDigest::keyed(const std::string& md5) const
     const std::string message = md5.size() == 2 * kMd5Bytes ? tools::hexaToString(md5) : std::string();
     if (message.size() != kMd5Bytes)
         return std::string();
-    MacContext context(m_mac);
-    char digestName[] = "SHA256";
-    const OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digestName, 0),
-        OSSL_PARAM_construct_end(),
-    };
+    MacContext context(EVP_MAC_CTX_dup(m_keyedStart));
     unsigned char out[EVP_MAX_MD_SIZE];
     std::size_t length = 0;
-    if (!context.ctx ||
-        EVP_MAC_init(context.ctx, reinterpret_cast<const unsigned char*>(m_key.data()), m_key.size(), params) != 1 ||
-        EVP_MAC_update(context.ctx, reinterpret_cast<const unsigned char*>(message.data()), message.size()) != 1 ||
+    const auto* bytes = reinterpret_cast<const unsigned char*>(message.data());
+    if (!context.ctx || EVP_MAC_update(context.ctx, bytes, message.size()) != 1 ||
         EVP_MAC_final(context.ctx, out, &length, sizeof out) != 1 || length < kKeptBytes)
         throw std::runtime_error("ContentDigest: the digest could not be keyed");
     return tools::stringToHexa(std::string(reinterpret_cast<const char*>(out), kKeptBytes));

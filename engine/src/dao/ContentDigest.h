@@ -16,8 +16,8 @@
 // a password change keeps every digest valid.
 //
 // Threads: immutable after construction; any thread may use one object at
-// the same time (each call makes its own MAC context). The key lives in a
-// SecretBytes and is never traced.
+// the same time (each call copies the keyed start into a MAC context of its
+// own). The key lives in a SecretBytes and is never traced.
 
 #include "encrypt/SecretBytes.h"
 
@@ -25,6 +25,7 @@
 #include <string>
 
 typedef struct evp_mac_st EVP_MAC;
+typedef struct evp_mac_ctx_st EVP_MAC_CTX;
 
 namespace qx {
 namespace dao {
@@ -59,6 +60,9 @@ class ContentDigest {
   private:
     encrypt::SecretBytes m_key;
     EVP_MAC* m_mac;
+    // The MAC begun under the key, only ever read: each digest continues a
+    // copy of it (a stored file's digest no longer sets the key up anew).
+    EVP_MAC_CTX* m_keyedStart;
     std::string m_empty;
 };
 

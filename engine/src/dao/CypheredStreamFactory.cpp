@@ -26,6 +26,18 @@ const std::size_t kPipelineBlock = 2 * kSinkBlock;
 std::atomic<int> g_pipelining{
     static_cast<int>(qx::dao::CypheredStreamFactory::Pipelining::kWhenAProcessorIsFree)};
 
+// The plain bytes a stored stream of `size` content bytes begins with: its
+// header chunk and its padding.
+std::string storedFrame(unsigned long chunk, std::uint64_t size)
+{
+    std::string frame = std::to_string(size) + " ";
+    if (frame.size() > chunk)
+        throw std::invalid_argument("CypheredStreamFactory: content too large for the stored format");
+    frame.append(chunk - frame.size(), '$');
+    frame.append(chunk - size % chunk, '$');
+    return frame;
+}
+
 bool pipelined(std::uint64_t size, std::uint64_t from = kPipelineFrom)
 {
     using Pipelining = qx::dao::CypheredStreamFactory::Pipelining;
@@ -150,11 +162,7 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
                                                                              unsigned long size)
 {
     const unsigned long chunk = cypher->getChunkSize();
-    std::string header = std::to_string(size) + " ";
-    if (header.size() > chunk)
-        throw std::invalid_argument("CypheredStreamFactory: content too large for the stored format");
-    header.append(chunk - header.size(), '$');
-    const std::string padding(chunk - size % chunk, '$');
+    const std::string frame = storedFrame(chunk, size);
     qx::dao::FilteredOutputStream::Options options;
     // Sink writes of whole pages, although the content starts 17 to 32
     // bytes into the stored file.
@@ -169,10 +177,26 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
     }
     auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),
                                                               cypher->getWholeEncrypter(), options);
-    stream->write(header.data(), static_cast<int>(header.size()));
-    stream->write(padding.data(), static_cast<int>(padding.size()));
+    stream->write(frame.data(), static_cast<int>(frame.size()));
     stream->frame(size);
     return stream;
+}
+
+std::string CypheredStreamFactory::encipheredText(const ICypher& cypher, const std::string& text)
+{
+    const unsigned long chunk = cypher.getChunkSize();
+    std::string stored = storedFrame(chunk, text.size());
+    stored += text;
+    auto* bytes = reinterpret_cast<unsigned char*>(&stored[0]);
+    // Each chunk on its own, as the stream enciphers it.
+    if (const ICypher::ChunkFunction whole = cypher.getWholeEncrypter()) {
+        whole(bytes, stored.size());
+    } else {
+        const ICypher::ChunkFunction one = cypher.getEncrypter();
+        for (std::size_t at = 0; at < stored.size(); at += chunk)
+            one(bytes + at, chunk);
+    }
+    return stored;
 }
 
 void CypheredStreamFactory::setPipelining(Pipelining pipelining)

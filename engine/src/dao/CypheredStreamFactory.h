@@ -64,6 +64,10 @@ public:
     static std::shared_ptr<IInputStream> newCypheredInputStream(std::shared_ptr<ICypher> cypher,
                                                                 std::shared_ptr<IInputStream> source);
     static std::string decipherStored(const ICypher& cypher, const std::string& stored);
+    // The whole stored stream of a short text held in memory (a catalogue's
+    // names and paths), the same bytes the output stream writes, made
+    // without a stream; its refusal as the output stream's.
+    static std::string encipheredText(const ICypher& cypher, const std::string& text);
 
     // When a large content gets the second thread. By default only while
     // the one-minute load average leaves a processor free: on a busy

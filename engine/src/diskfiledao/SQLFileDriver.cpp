@@ -5,7 +5,6 @@
 #include "dao/ICypher.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
-#include "dao/MemoryOutputStream.h"
 #include "dbg/Log.h"
 #include "diskfiledao/DevicePaths.h"
 #include "diskfiledao/SQLTransaction.h"
@@ -105,7 +104,8 @@ void bindInt(sqlite::statement& st, const char* name, long long value)
 
 std::string isoOf(long seconds)
 {
-    return boost::posix_time::to_iso_string(boost::posix_time::from_time_t(seconds));
+    // Three times per file an add or a backup stores: boost's text, made without its stream.
+    return qx::filedao::daotools::isoText(boost::posix_time::from_time_t(seconds));
 }
 
 long secondsOf(const std::string& iso)
@@ -135,20 +135,21 @@ std::string textOf(const query::rows& row, int column)
 
 // A file row's attributes from its columns dateModifUtc, fileSize, id,
 // dateCreationUtc, dateAccessUtc and md5, in that order from `first`.
-FileAttributes attributesOfRow(const query::rows& row, int first)
+FileAttributes attributesOf(const std::string& modif, long long size, long long id, const std::string& creation,
+                            const std::string& access, const std::string& md5)
 {
     FileAttributes attributes;
     try {
-        attributes.lastWriteTime = secondsOf(textOf(row, first));
-        attributes.creationTime = secondsOf(textOf(row, first + 3));
-        attributes.lastAccessTime = secondsOf(textOf(row, first + 4));
+        attributes.lastWriteTime = secondsOf(modif);
+        attributes.creationTime = secondsOf(creation);
+        attributes.lastAccessTime = secondsOf(access);
     } catch (const std::exception&) {
         throw qx::tools::FileException("Catalogue: a row holds a time that does not read", std::wstring(),
                                        std::wstring(), ErrorCodes::kIo);
     }
-    attributes.size = static_cast<std::uint64_t>(row.get<long long>(first + 1));
-    attributes.catalogID = std::to_string(row.get<long long>(first + 2));
-    attributes.md5 = textOf(row, first + 5);
+    attributes.size = static_cast<std::uint64_t>(size);
+    attributes.catalogID = std::to_string(id);
+    attributes.md5 = md5;
     return attributes;
 }
 
@@ -159,6 +160,12 @@ bool isPlainAscii(const std::string& text)
         if (c == '\0' || static_cast<unsigned char>(c) > 127)
             return false;
     return true;
+}
+
+FileAttributes attributesOfRow(const query::rows& row, int first)
+{
+    return attributesOf(textOf(row, first), row.get<long long>(first + 1), row.get<long long>(first + 2),
+                        textOf(row, first + 3), textOf(row, first + 4), textOf(row, first + 5));
 }
 
 std::string utf8Of(const boost::filesystem::path& p)
@@ -248,6 +255,7 @@ void SQLFileDriver::Batch::begin()
 {
     std::lock_guard<std::mutex> lock(mutex);
     open = true;
+    ++serial;
     created.clear();
 }
 
@@ -255,7 +263,14 @@ void SQLFileDriver::Batch::committed()
 {
     std::lock_guard<std::mutex> lock(mutex);
     open = false;
+    ++serial;
     created.clear();
+}
+
+std::uint64_t SQLFileDriver::Batch::openSerial()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return open ? serial : 0;
 }
 
 void SQLFileDriver::Batch::rolledBack()
@@ -265,6 +280,7 @@ void SQLFileDriver::Batch::rolledBack()
     {
         std::lock_guard<std::mutex> lock(mutex);
         open = false;
+        ++serial;
         gone.swap(created);
         remover = remove;
     }
@@ -369,6 +385,8 @@ class SQLFileDriver::Writing {
   public:
     explicit Writing(const SQLFileDriver& driver) : m_reads(*driver.m_reads)
     {
+        driver.m_absent.clear();
+        driver.m_newRow.first.clear();
         m_reads.end(*driver.m_db);
         std::lock_guard<std::mutex> lock(m_reads.mutex);
         ++m_reads.writing;
@@ -746,6 +764,8 @@ void SQLFileDriver::forgetIds() const
     m_fileIds.clear();
     m_listedIds = 0;
     m_folderIds.clear();
+    m_absent.clear();
+    m_newRow.first.clear();
 }
 
 void SQLFileDriver::dropStaleIds() const
@@ -754,6 +774,8 @@ void SQLFileDriver::dropStaleIds() const
         m_fileIds.clear();
         m_listedIds = 0;
         m_folderIds.clear();
+        m_absent.clear();
+        m_newRow.first.clear();
     }
 }
 
@@ -774,11 +796,8 @@ std::string SQLFileDriver::crypt(const std::string& text) const
     Lock lock(m_mutex);
     if (m_lastCrypted.first == text && !m_lastCrypted.second.empty())
         return m_lastCrypted.second;
-    std::string stored;
-    auto sink = std::make_shared<qx::dao::MemoryOutputStream>(stored);
-    auto stream = qx::dao::CypheredStreamFactory::newCypheredOutputStream(m_cypher, sink, text.size());
-    if (!text.empty())
-        stream->write(text.data(), static_cast<int>(text.size()));
+    // Two per new file (its path and its name): without a stream's set-up.
+    const std::string stored = qx::dao::CypheredStreamFactory::encipheredText(*m_cypher, text);
     m_lastCrypted = std::make_pair(text, stored);
     return stored;
 }
@@ -894,7 +913,30 @@ std::shared_ptr<qx::drivers::DriverCapabilities> SQLFileDriver::getCapabilities(
 bool SQLFileDriver::find(const path& file) const
 {
     Lock lock(m_mutex);
-    return getFileId(file) > 0 || getFolderId(file) > 0;
+    if (getFileId(file) > 0 || getFolderId(file) > 0)
+        return true;
+    // Not inside a write of the driver, which may give it a row next.
+    bool writing = false;
+    {
+        std::lock_guard<std::mutex> reads(m_reads->mutex);
+        writing = m_reads->writing > 0;
+    }
+    const std::uint64_t transaction = m_batch->openSerial();
+    if (!writing && transaction != 0 && !m_db->autocommit()) {
+        m_absent = file.string();
+        m_absentIn = transaction;
+    }
+    return false;
+}
+
+bool SQLFileDriver::knownAbsent(const path& file) const
+{
+    // A rollback SQLite made itself (the hook's mark), or one that ended the
+    // transaction, and every write of the driver end what was learnt.
+    const bool known = !m_absent.empty() && !m_staleIds.load() && !m_db->autocommit() &&
+                       m_absentIn == m_batch->openSerial() && m_absent == file.string();
+    m_absent.clear();
+    return known;
 }
 
 bool SQLFileDriver::isPathTargetable(const path& file) const
@@ -963,6 +1005,11 @@ FileAttributes SQLFileDriver::getFileAttributesById(long long id) const
 FileAttributes SQLFileDriver::getFileAttributes(const path& file) const
 {
     Lock lock(m_mutex);
+    dropStaleIds();
+    // The row just made, read back by its maker before it writes the rest.
+    if (!m_newRow.first.empty() && !m_db->autocommit() && m_newRowIn == m_batch->openSerial() &&
+        m_newRow.first == file.string())
+        return m_newRow.second;
     const long long id = getFileId(file);
     if (id <= 0)
         throw std::invalid_argument("Path doesn't exist");
@@ -1065,9 +1112,11 @@ void SQLFileDriver::createEmptyFile(const path& file)
 void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
 {
     Lock lock(m_mutex);
+    // Asked before the write, which forgets it.
+    const bool absent = knownAbsent(file);
     const Writing writing(*this);
     // One row per path: what has a row is never reset behind its content.
-    if (find(file))
+    if (!absent && find(file))
         throw qx::tools::FileException("Catalogue: the path has a row already", std::wstring(), std::wstring(),
                                        ErrorCodes::kExists);
     const path parent = parentOf(file);
@@ -1081,8 +1130,8 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
     const boost::posix_time::ptime nowUtc = boost::posix_time::second_clock::universal_time();
     const boost::posix_time::ptime nowLocal =
         boost::date_time::c_local_adjustor<boost::posix_time::ptime>::utc_to_local(nowUtc);
-    const std::string utc = boost::posix_time::to_iso_string(nowUtc);
-    const std::string local = boost::posix_time::to_iso_string(nowLocal);
+    const std::string utc = qx::filedao::daotools::isoText(nowUtc);
+    const std::string local = qx::filedao::daotools::isoText(nowLocal);
     // The path first: it was just enciphered for the lookup.
     const std::string uri = crypt(utf8Of(makeLocalPath(file)));
     const std::string name = crypt(nameOf(file));
@@ -1107,7 +1156,15 @@ void SQLFileDriver::createEmptyFileAbove(const path& file, long long floor)
         const int rc = cmd.step();
         if (rc != SQLITE_DONE)
             raise("file", rc);
-        rememberFileId(file.string(), m_db->last_insert_rowid());
+        const long long id = m_db->last_insert_rowid();
+        rememberFileId(file.string(), id);
+        // What a read of the row would answer, kept while nothing but a
+        // write of this driver could change it (as for m_absent).
+        const std::uint64_t transaction = m_batch->openSerial();
+        if (transaction != 0 && !m_db->autocommit()) {
+            m_newRow = std::make_pair(file.string(), attributesOf(utc, 0, id, utc, utc, md5));
+            m_newRowIn = transaction;
+        }
     });
 }
 

@@ -60,7 +60,12 @@
 //   catalogue does not keep every file's path. The ids a listing gave are
 //   kept for the walk that asks them next: those of the newest listing
 //   whole, those of older ones while they are at most kListedIdsKept (a
-//   path forgotten is looked up again, and names its row as before).
+//   path forgotten is looked up again, and names its row as before). The
+//   one path find last
+//   answered false for inside a transaction of the run is not looked up
+//   again by createEmptyFileAbove right after, nor is the row it made last
+//   read again by getFileAttributes; any write of the driver, a rollback and
+//   the transaction's end make them forgotten.
 //
 // Rows and contents of a batch: a file row made by createEmptyFileAbove
 // takes an id above both the largest file row id and the floor given (the
@@ -237,10 +242,15 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
         bool open = false;
         std::vector<path> created;
         std::function<void(const path&)> remove;
+        // Counts every begin and end, so that what was learnt inside one
+        // transaction is not taken for true in the next.
+        std::uint64_t serial = 0;
 
         void begin();
         void committed();
         void rolledBack();
+        // The serial of the open transaction; 0 when none is open.
+        std::uint64_t openSerial();
     };
 
     // The read transaction of holdReads, shared with the transactions
@@ -310,6 +320,10 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     // The prepared lookup of a table by uri, kept for the driver's life
     // (reset after every use, so it holds no lock between uses).
     sqlite::query& lookupOf(const std::string& table) const;
+    // Whether `file` is the path find last answered false for, inside the
+    // transaction still open, with no write of the driver since (it is then
+    // forgotten either way). Requires m_mutex.
+    bool knownAbsent(const path& file) const;
     sqlite::query& prepared(const std::string& sql) const;
 
     const path m_databasePath;
@@ -345,6 +359,18 @@ class SQLFileDriver : public qx::filedao::AbstractFileDriver {
     mutable std::unordered_map<std::string, long long> m_folderIds;
     mutable std::map<std::string, std::unique_ptr<sqlite::query>> m_lookups;
     mutable std::pair<std::string, std::string> m_lastCrypted;
+    // The last path find saw without a row, and the transaction it saw it
+    // in. A new file's row is looked for by its operator and then again by
+    // createEmptyFileAbove: inside a transaction of the run (which holds the
+    // catalogue's write lock, so no other connection writes) nothing but
+    // this driver's own writes can give it a row in between.
+    mutable std::string m_absent;
+    mutable std::uint64_t m_absentIn = 0;
+    // The attributes of the row createEmptyFileAbove made last (by the full
+    // path's text), which its maker reads back before writing its own: kept
+    // on the same terms as m_absent.
+    mutable std::pair<std::string, qx::drivers::FileAttributes> m_newRow;
+    mutable std::uint64_t m_newRowIn = 0;
 };
 
 } // namespace diskfiledao

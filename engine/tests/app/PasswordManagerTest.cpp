@@ -15,6 +15,8 @@
 
 #include <set>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 using qx::app::KeyDerivation;
 using qx::app::PasswordManager;
@@ -262,6 +264,17 @@ TEST_F(PasswordManagerTest, ContentDigestsAreKeyedByTheMasterKeyWhateverThePassw
     EXPECT_EQ(digest.match(md5OfAbc, md5OfAbc), Match::kEarlier);
     EXPECT_EQ(digest.match("14ca669374fe90c79fa2b415c42b0dd7", md5OfAbc), Match::kNone);
     EXPECT_EQ(digest.match("", md5OfAbc), Match::kNone);
+    // The copies of the stored files run on several threads, all keying with one object at once.
+    std::vector<std::string> byThread(4);
+    std::vector<std::thread> threads;
+    for (std::string& answers : byThread)
+        threads.emplace_back([&digest, &answers, &md5OfAbc] {
+            for (int i = 0; i < 200; ++i)
+                answers += digest.keyed(md5OfAbc) == "b8a8816b6f64370590d76ce4b7fc5be8" ? "" : "x";
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(std::vector<std::string>(4), byThread);
     EXPECT_THROW(qx::dao::ContentDigest{SecretBytes()}, std::invalid_argument);
 }
 

@@ -130,6 +130,9 @@ TEST(CypheredStream, StoredFormatVectors)
         for (size_t at = 0; at < expected.size(); at += 16)
             aes.crypt(reinterpret_cast<unsigned char*>(&expected[at]), 16);
         EXPECT_EQ(expected, enciphered);
+        // A text held in memory is stored as the stream stores it.
+        EXPECT_EQ(stored, CypheredStreamFactory::encipheredText(*identityCypher(), plain));
+        EXPECT_EQ(enciphered, CypheredStreamFactory::encipheredText(*aesCypher(key), plain));
 
         auto in = CypheredStreamFactory::newCypheredInputStream(aesCypher(key),
                                                                 std::make_shared<RecordingSource>(enciphered));
@@ -163,6 +166,8 @@ TEST(CypheredStream, WholeBuffersGoToTheCipherInOneCall)
     EXPECT_EQ(0, chunkCalls);
     EXPECT_EQ(headerCalls + 3, wholeCalls);
     EXPECT_EQ(store(oneChunk, plain), stored);
+    EXPECT_EQ(stored, CypheredStreamFactory::encipheredText(*cypher, plain));
+    EXPECT_EQ(stored, CypheredStreamFactory::encipheredText(*oneChunk, plain));
 
     chunkCalls = wholeCalls = 0;
     auto in = CypheredStreamFactory::newCypheredInputStream(cypher, std::make_shared<RecordingSource>(stored));

@@ -362,6 +362,114 @@ TEST(SQLFileDriver, ACommitWaitsForAnotherConnectionsLock)
     EXPECT_EQ(2, count(c.file, "SELECT count(*) FROM folder;"));
 }
 
+// A new file's row is looked for by its operator, then made without a second
+// look-up: whatever could have given the path a row in between (a write of
+// the driver, another connection once the transaction ended) is seen, and
+// the second row is refused as ever.
+TEST(SQLFileDriver, APathFoundWithoutARowIsLookedForAgainOnceItMayHaveOne)
+{
+    const auto byOther = [](Catalogue& c, const std::string& local) {
+        SQLFileDriver other{path(c.file), path(c.root), aesCypher(kKey)};
+        other.createEmptyFile(c.at(local));
+    };
+    const struct {
+        const char* what;
+        std::function<void(Catalogue&, qx::drivers::ITransaction&)> between;
+        std::string expected;
+        long long fileRows;
+    } cases[] = {
+        {"nothing", [](Catalogue&, qx::drivers::ITransaction&) {}, "ok", 1},
+        {"the driver made it a folder",
+         [](Catalogue& c, qx::drivers::ITransaction&) { c.driver->createFolder(c.at("A/p")); }, "17", 0},
+        {"the driver made its row",
+         [](Catalogue& c, qx::drivers::ITransaction&) { c.driver->createEmptyFile(c.at("A/p")); }, "17", 1},
+        {"another connection made it after a commit",
+         [&](Catalogue& c, qx::drivers::ITransaction& t) {
+             t.commit();
+             byOther(c, "A/p");
+             t.begin();
+         },
+         "17", 1},
+        {"another connection made it after a rollback",
+         [&](Catalogue& c, qx::drivers::ITransaction& t) {
+             t.rollback();
+             byOther(c, "A/p");
+             t.begin();
+         },
+         "17", 1},
+    };
+    for (const auto& k : cases) {
+        Catalogue c;
+        c.driver->createFolder(c.at("A"));
+        auto transaction = c.driver->makeTransaction();
+        transaction->begin();
+        EXPECT_FALSE(c.driver->find(c.at("A/p"))) << k.what;
+        k.between(c, *transaction);
+        EXPECT_EQ(k.expected, message([&] { c.driver->createEmptyFileAbove(c.at("A/p"), 0); })) << k.what;
+        transaction->commit();
+        EXPECT_EQ(k.fileRows, count(c.file, "SELECT count(*) FROM file;")) << k.what;
+    }
+    // The look-up a new row makes for itself is not taken for the next one's.
+    {
+        Catalogue c;
+        auto transaction = c.driver->makeTransaction();
+        transaction->begin();
+        c.driver->createEmptyFile(c.at("C/r"));
+        EXPECT_EQ("17", message([&] { c.driver->createEmptyFileAbove(c.at("C/r"), 0); }));
+        transaction->commit();
+        EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM file;"));
+    }
+    // Outside a transaction another connection may write at any time.
+    Catalogue c;
+    EXPECT_FALSE(c.driver->find(c.at("B/q")));
+    byOther(c, "B/q");
+    EXPECT_EQ("17", message([&] { c.driver->createEmptyFileAbove(c.at("B/q"), 0); }));
+    EXPECT_EQ(1, count(c.file, "SELECT count(*) FROM file;"));
+}
+
+// A new row is read back by its maker without a statement: what it answers
+// is what the row holds, also once the row was written again.
+TEST(SQLFileDriver, ANewRowReadBackAnswersWhatTheRowHolds)
+{
+    const auto later = [](Catalogue& c) {
+        qx::drivers::FileAttributes a = c.driver->getFileAttributes(c.at("A/p"));
+        a.size = 42;
+        a.lastWriteTime = 1262606709;
+        a.md5 = "0123456789abcdef0123456789abcdef";
+        return a;
+    };
+    const struct {
+        const char* what;
+        std::function<void(Catalogue&, qx::drivers::ITransaction&)> between;
+        std::uint64_t size;
+    } cases[] = {
+        {"nothing", [](Catalogue&, qx::drivers::ITransaction&) {}, 0},
+        {"the driver wrote it",
+         [&](Catalogue& c, qx::drivers::ITransaction&) { c.driver->setFileAttributes(c.at("A/p"), later(c)); }, 42},
+        {"another connection wrote it after a commit",
+         [&](Catalogue& c, qx::drivers::ITransaction& t) {
+             const qx::drivers::FileAttributes written = later(c);
+             t.commit();
+             SQLFileDriver other{path(c.file), path(c.root), aesCypher(kKey)};
+             other.setFileAttributes(c.at("A/p"), written);
+             t.begin();
+         },
+         42},
+    };
+    for (const auto& k : cases) {
+        Catalogue c;
+        auto transaction = c.driver->makeTransaction();
+        transaction->begin();
+        c.driver->createEmptyFileAbove(c.at("A/p"), 0);
+        k.between(c, *transaction);
+        const qx::drivers::FileAttributes read = c.driver->getFileAttributes(c.at("A/p"));
+        EXPECT_TRUE(read == c.driver->getFileAttributesById(c.driver->getFileId(c.at("A/p")))) << k.what;
+        EXPECT_EQ(k.size, read.size) << k.what;
+        EXPECT_EQ(std::to_string(c.driver->getFileId(c.at("A/p"))), read.catalogID) << k.what;
+        transaction->commit();
+    }
+}
+
 // Reads held together lock the catalogue once, not once per statement; a
 // write among them, a transaction of the run and the end of the hold each
 // leave the catalogue as an unheld reader would: written and unlocked.
