@@ -159,7 +159,8 @@ namespace dao {
 
 std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(std::shared_ptr<ICypher> cypher,
                                                                              std::shared_ptr<IOutputStream> sink,
-                                                                             unsigned long size)
+                                                                             unsigned long size,
+                                                                             std::shared_ptr<FilteredOutputStream::Scratch> scratch)
 {
     const unsigned long chunk = cypher->getChunkSize();
     const std::string frame = storedFrame(chunk, size);
@@ -174,6 +175,8 @@ std::shared_ptr<IOutputStream> CypheredStreamFactory::newCypheredOutputStream(st
     if (pipelined(size)) {
         options.buffers = kPipelineBuffers;
         options.blockSize = kPipelineBlock / chunk * chunk;
+    } else {
+        options.scratch = std::move(scratch);
     }
     auto stream = std::make_shared<SizedFilteredOutputStream>(std::move(sink), chunk, cypher->getEncrypter(),
                                                               cypher->getWholeEncrypter(), options);

@@ -24,7 +24,9 @@
 //   content of 1 MiB or more, while a processor is free (see
 //   setPipelining), is written block by block to the sink on the stream's
 //   own thread while the writer enciphers the next block (at most four
-//   blocks in memory; see FilteredOutputStream).
+//   blocks in memory; see FilteredOutputStream). A stream that is not
+//   pipelined starts with the buffer of `scratch`, when given, and leaves
+//   its own there (a thread that enciphers file after file).
 // - newCypheredInputStream: a stream over a stored stream whose header and
 //   padding were already read; read() then gives the content, getSize() n.
 //   n is read as a 64-bit number (contents of 4 GiB and more). A stream that
@@ -42,6 +44,7 @@
 // std::runtime_error instead of handing out a shorter or longer file.
 // Stateless; any thread.
 
+#include "dao/FilteredOutputStream.h"
 #include "dao/ICypher.h"
 
 #include <cstdint>
@@ -60,7 +63,8 @@ public:
 
     static std::shared_ptr<IOutputStream> newCypheredOutputStream(std::shared_ptr<ICypher> cypher,
                                                                   std::shared_ptr<IOutputStream> sink,
-                                                                  unsigned long size);
+                                                                  unsigned long size,
+                                                                  std::shared_ptr<FilteredOutputStream::Scratch> scratch = nullptr);
     static std::shared_ptr<IInputStream> newCypheredInputStream(std::shared_ptr<ICypher> cypher,
                                                                 std::shared_ptr<IInputStream> source);
     static std::string decipherStored(const ICypher& cypher, const std::string& stored);

@@ -48,6 +48,11 @@ FilteredOutputStream::FilteredOutputStream(std::shared_ptr<IOutputStream> sink, 
         } catch (const std::system_error&) {
             m_bufferCount = 0; // no thread to be had: the writing thread does it all
         }
+    } else if (options.scratch) {
+        m_scratch = options.scratch;
+        m_current.data = std::move(m_scratch->m_data);
+        m_current.capacity = m_current.data ? m_scratch->m_capacity : 0;
+        m_scratch->m_capacity = 0;
     }
 }
 
@@ -58,6 +63,10 @@ FilteredOutputStream::~FilteredOutputStream()
         wipe(m_current);
         for (Buffer& buffer : m_free)
             wipe(buffer);
+    }
+    if (m_scratch && m_current.data) {
+        m_scratch->m_data = std::move(m_current.data);
+        m_scratch->m_capacity = m_current.capacity;
     }
 }
 

@@ -60,8 +60,26 @@ namespace qx {
 namespace dao {
 
 class FilteredOutputStream : public IOutputStream {
+    // Buffers start on a page: the sink's copy of a block into the system's
+    // cache runs much slower from a buffer that does not.
+    struct PageFree {
+        void operator()(char* data) const;
+    };
+
 public:
     typedef ICypher::ChunkFunction ChunkFunction;
+
+    // A buffer kept from one stream for the next (Options::scratch), so a
+    // thread that makes stream after stream does not allocate one each time.
+    class Scratch {
+    public:
+        std::size_t capacity() const { return m_capacity; }
+
+    private:
+        friend class FilteredOutputStream;
+        std::unique_ptr<char[], PageFree> m_data;
+        std::size_t m_capacity = 0;
+    };
 
     struct Options {
         // Sink writes end on multiples of this many bytes (0: the chunk size).
@@ -74,6 +92,9 @@ public:
         // The buffers are wiped before they go back to the heap (a stream
         // that is given plain content it must not leave behind).
         bool wipe = false;
+        // An unpipelined stream starts with this buffer and leaves its own
+        // in it when it goes (wiped first with `wipe`). One stream at a time.
+        std::shared_ptr<Scratch> scratch;
     };
 
     FilteredOutputStream(std::shared_ptr<IOutputStream> sink, unsigned long chunkSize, ChunkFunction function);
@@ -94,11 +115,6 @@ public:
     virtual void close();
 
 private:
-    // Buffers start on a page: the sink's copy of a block into the system's
-    // cache runs much slower from a buffer that does not.
-    struct PageFree {
-        void operator()(char* data) const;
-    };
     // Stored bytes: [0, ready) filtered, [ready, size) an unfinished chunk.
     struct Buffer {
         std::unique_ptr<char[], PageFree> data;
@@ -137,6 +153,7 @@ private:
     // Stored bytes handed to the sink (or queued for it) so far.
     unsigned long long m_shipped = 0;
     Buffer m_current;
+    std::shared_ptr<Scratch> m_scratch;
 
     // Pipelined: shared with the writing thread under m_mutex.
     mutable std::mutex m_mutex;

@@ -7,7 +7,6 @@
 #include "dao/ICypher.h"
 #include "dao/IInputStream.h"
 #include "dao/IOutputStream.h"
-#include "dao/MemoryOutputStream.h"
 #include "dao/SourceChangedException.h"
 #include "drivers/IFileDriver.h"
 #include "filedao/IFileOperator.h"
@@ -17,7 +16,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -45,45 +43,30 @@ std::uint64_t storedSizeOf(std::uint64_t plain, std::uint64_t chunk)
     return chunk == 0 ? plain : (plain / chunk + 2) * chunk;
 }
 
-} // namespace
-
-class AddReadAhead::Spares {
+// Appends what is written to held bytes.
+class HeldOutputStream : public qx::dao::IOutputStream {
   public:
-    std::string take()
+    explicit HeldOutputStream(qx::dao::HeldBytes& into) : m_into(into) {}
+    int write(const char* data, int count) override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_spare.empty())
-            return std::string();
-        std::string buffer = std::move(m_spare.back());
-        m_spare.pop_back();
-        return buffer;
+        if (count > 0)
+            m_into.append(data, static_cast<std::size_t>(count));
+        return count < 0 ? 0 : count;
     }
-    void give(std::string&& buffer)
-    {
-        if (buffer.capacity() > kMostKept)
-            return;
-        buffer.clear();
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_spare.size() < kMostFiles + 2)
-            m_spare.push_back(std::move(buffer));
-    }
+    void stop() override {}
+    std::string getLastStreamSHA256() const override { return std::string(); }
+    std::string getLastStreamMD5() const override { return std::string(); }
 
   private:
-    static constexpr std::size_t kMostKept = 1u << 20;
-    std::mutex m_mutex;
-    std::vector<std::string> m_spare;
+    qx::dao::HeldBytes& m_into;
 };
 
-AddReadAhead::Prepared::~Prepared()
-{
-    if (spares)
-        spares->give(std::move(stored));
-}
+} // namespace
 
 AddReadAhead::AddReadAhead(std::shared_ptr<IFileOperator> source, std::shared_ptr<qx::drivers::IFileDriver> reader,
                            std::shared_ptr<qx::dao::ICypher> cypher)
     : m_source(std::move(source)), m_reader(std::move(reader)), m_cypher(std::move(cypher)),
-      m_spares(std::make_shared<Spares>())
+      m_blocks(std::make_shared<qx::dao::HeldBytes::Store>())
 {
 }
 
@@ -178,6 +161,7 @@ void AddReadAhead::popFront()
 void AddReadAhead::work()
 {
     try {
+        const auto scratch = std::make_shared<qx::dao::FilteredOutputStream::Scratch>();
         boost::unique_lock<boost::mutex> lock(m_mutex);
         for (;;) {
             while (!m_stopped && (m_next < m_first || m_next >= m_first + std::min(m_entries.size(), kMostFiles))) {
@@ -193,7 +177,7 @@ void AddReadAhead::work()
             if (entry.state != State::kNoted)
                 continue;
             entry.state = State::kReading;
-            prepare(entry, ticket, lock);
+            prepare(entry, ticket, lock, scratch);
             entry.state = State::kRead;
             m_changed.notify_all();
         }
@@ -202,7 +186,8 @@ void AddReadAhead::work()
     }
 }
 
-void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock)
+void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock,
+                           const std::shared_ptr<qx::dao::FilteredOutputStream::Scratch>& scratch)
 {
     const boost::filesystem::path logical = entry.logical;
     const boost::filesystem::path real = entry.real;
@@ -245,15 +230,14 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
     entry.heldBytes = held;
     prepared->opened = *opened;
     lock.unlock();
-    prepared->stored = m_spares->take();
-    prepared->spares = m_spares;
+    prepared->stored = qx::dao::HeldBytes(m_blocks);
 
     bool kept = false;
     try {
-        prepared->stored.reserve(static_cast<std::size_t>(held));
+        prepared->stored.reserve(held);
         const std::shared_ptr<qx::dao::IOutputStream> out = qx::dao::CypheredStreamFactory::newCypheredOutputStream(
-            m_cypher, std::make_shared<qx::dao::MemoryOutputStream>(prepared->stored),
-            static_cast<unsigned long>(announced));
+            m_cypher, std::make_shared<HeldOutputStream>(prepared->stored), static_cast<unsigned long>(announced),
+            scratch);
         qx::dao::EvpDigest md5 = qx::dao::EvpDigest::md5();
         // Small blocks: a file in flight holds its stored form, not its plain one.
         static const int kBlock = 64 * 1024;

@@ -25,14 +25,18 @@
 // - At most kMostFiles files noted and not yet taken are read, and at most
 //   kMostBytes of stored bytes held, the one taken last and still being
 //   written included; a stored form above kLargestHeld is not made ahead.
-//   The plain bytes are wiped as soon as they are enciphered; the buffers
-//   of the stored forms are kept for the next files (a few, up to 1 MiB
-//   each).
+//   The plain bytes are wiped as soon as they are enciphered. The stored
+//   forms are held in blocks of one store of this object (qx::dao::HeldBytes)
+//   and each thread keeps its enciphering buffer from file to file: buffers
+//   made on these threads and freed on the add's worker scattered the
+//   threads' heaps with free pieces that stayed resident.
 // - stop() (or the end of the object) ends the threads; a file being read
 //   is read to its end first.
 // Threads: add, take and stop from one thread (the add's worker); one
 // internal mutex, never held while a source is read or enciphered.
 
+#include "dao/FilteredOutputStream.h"
+#include "dao/HeldBytes.h"
 #include "drivers/FileAttributes.h"
 
 #include <boost/filesystem/path.hpp>
@@ -66,23 +70,16 @@ class AddReadAhead {
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
     static constexpr std::uint64_t kLargestHeld = 8ull << 20;
 
-    class Spares;
     // A source read ahead: its content's stored form, or the error met.
     struct Prepared {
-        Prepared() = default;
-        Prepared(const Prepared&) = delete;
-        Prepared& operator=(const Prepared&) = delete;
-        // Its buffer goes back to the spares it came from.
-        ~Prepared();
         boost::filesystem::path source; // the real path noted
         std::exception_ptr failure;
         struct stat before {};          // status before the content was read
         struct stat opened {};          // status of the open file
         qx::drivers::FileAttributes attributes;
-        std::string stored;             // the enciphered form, whole
+        qx::dao::HeldBytes stored;      // the enciphered form, whole
         std::string md5;                // of the plain content
         std::uint64_t plainSize = 0;
-        std::shared_ptr<Spares> spares;
     };
 
     // Reads through `source` (a file operator whose driver is the computer's
@@ -119,16 +116,17 @@ class AddReadAhead {
 
     void work();
     // Reads and enciphers with the lock released.
-    void prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock);
+    // `scratch`: the thread's enciphering buffer.
+    void prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock,
+                 const std::shared_ptr<qx::dao::FilteredOutputStream::Scratch>& scratch);
     void popFront();
     void startThreads();
 
     const std::shared_ptr<IFileOperator> m_source;
     const std::shared_ptr<qx::drivers::IFileDriver> m_reader;
     const std::shared_ptr<qx::dao::ICypher> m_cypher;
-    // The stored forms' buffers, used again file after file: freed and
-    // made anew on other threads, they scattered the heap.
-    const std::shared_ptr<Spares> m_spares;
+    // Shared with the stored forms handed over, which may outlive this object.
+    const std::shared_ptr<qx::dao::HeldBytes::Store> m_blocks;
     mutable boost::mutex m_mutex;
     boost::condition_variable m_changed;
     std::deque<Entry> m_entries; // by ticket, from m_first on

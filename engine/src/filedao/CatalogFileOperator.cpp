@@ -15,6 +15,7 @@
 #include "tools/FileSystemTools.h"
 #include "tools/Strings.h"
 
+#include <boost/filesystem/directory.hpp>
 #include <boost/filesystem/operations.hpp>
 #include <boost/thread/exceptions.hpp>
 
@@ -419,17 +420,21 @@ void CatalogFileOperator::writePrepared(const AddReadAhead::Prepared& prepared, 
     // Below the encipherer: the bytes are its form already. The stream is
     // the driver's current one, so a stop reaches it as it reaches a copy.
     const auto enciphering = std::dynamic_pointer_cast<EncyptionDecorator>(m_physical);
-    const std::string& bytes = prepared.stored;
+    const qx::dao::HeldBytes& bytes = prepared.stored;
+    const std::uint64_t size = bytes.size();
     const std::shared_ptr<qx::dao::IOutputStream> out =
-        enciphering->getWrappedDriver()->newOutputStream(written, static_cast<unsigned long>(bytes.size()), false);
+        enciphering->getWrappedDriver()->newOutputStream(written, static_cast<unsigned long>(size), false);
     // Mode and times on the descriptor as it closes: no look at the source
     // and no time set by path.
     const bool kept = out->keepSourceStatus(prepared.opened);
-    const std::size_t block = qx::dao::Conveyor::kBlockSize;
-    const std::size_t header = bytes.size() - static_cast<std::size_t>(prepared.plainSize);
-    for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t n = std::min(block, bytes.size() - at);
-        out->write(bytes.data() + at, static_cast<int>(n));
+    // Written in the conveyor's blocks, gathered from the held ones (the
+    // stored form is enciphered: the copy needs no wiping).
+    std::vector<char>& block = m_preparedBlock;
+    block.resize(qx::dao::Conveyor::kBlockSize);
+    const std::uint64_t header = size - prepared.plainSize;
+    for (std::uint64_t at = 0; at < size;) {
+        const std::size_t n = bytes.copy(at, block.data(), block.size());
+        out->write(block.data(), static_cast<int>(n));
         at += n;
         qx::dao::Conveyor::blockCopied(prepared.source, at > header ? at - header : 0);
     }

@@ -86,6 +86,7 @@
 #include "filedao/IFileOperator.h"
 
 #include <functional>
+#include <vector>
 
 namespace qx {
 namespace drivers {
@@ -209,6 +210,8 @@ class CatalogFileOperator : public IFileOperator {
     long long m_floor = -1; // largest id stored or made; -1: not looked for yet
     bool m_floorKnown = false;
     std::unique_ptr<AddReadAhead::Prepared> m_offered;
+    // What writePrepared writes from, kept from file to file.
+    std::vector<char> m_preparedBlock;
     bool m_unnamedRefused = false;
 };
 

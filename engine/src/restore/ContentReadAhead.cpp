@@ -44,7 +44,7 @@ std::function<void(const std::string&)>& contentHook()
 // status its own stream told when it was read.
 class HeldContent : public qx::dao::IInputStream {
   public:
-    HeldContent(ContentReadAhead::Held bytes, const struct stat* status) : m_bytes(std::move(bytes))
+    HeldContent(qx::dao::HeldBytes bytes, const struct stat* status) : m_bytes(std::move(bytes))
     {
         if (status) {
             m_status = *status;
@@ -61,7 +61,7 @@ class HeldContent : public qx::dao::IInputStream {
     const struct stat* openedStatus() const override { return m_hasStatus ? &m_status : nullptr; }
 
   private:
-    ContentReadAhead::Held m_bytes;
+    qx::dao::HeldBytes m_bytes;
     std::uint64_t m_at = 0;
     struct stat m_status {};
     bool m_hasStatus = false;
@@ -69,119 +69,8 @@ class HeldContent : public qx::dao::IInputStream {
 
 } // namespace
 
-void ContentReadAhead::Blocks::take(std::size_t count, std::vector<std::unique_ptr<char[]>>& into)
-{
-    into.reserve(into.size() + count);
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (; count > 0 && !m_idle.empty(); --count) {
-            into.push_back(std::move(m_idle.back()));
-            m_idle.pop_back();
-        }
-    }
-    for (; count > 0; --count)
-        into.emplace_back(new char[kBlockBytes]);
-}
-
-void ContentReadAhead::Blocks::give(std::vector<std::unique_ptr<char[]>>& blocks, std::uint64_t used)
-{
-    for (std::unique_ptr<char[]>& block : blocks) {
-        const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(used, kBlockBytes));
-        used -= n;
-        if (block)
-            OPENSSL_cleanse(block.get(), n);
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        for (std::unique_ptr<char[]>& block : blocks)
-            if (block && m_idle.size() < kIdleBlocks)
-                m_idle.push_back(std::move(block));
-    }
-    // Those not kept go back to the heap, outside the lock.
-    blocks.clear();
-}
-
-ContentReadAhead::Held::Held(Held&& other) noexcept
-    : m_store(std::move(other.m_store)), m_blocks(std::move(other.m_blocks)), m_size(other.m_size)
-{
-    other.m_blocks.clear();
-    other.m_size = 0;
-}
-
-ContentReadAhead::Held& ContentReadAhead::Held::operator=(Held&& other) noexcept
-{
-    if (this != &other) {
-        clear();
-        m_store = std::move(other.m_store);
-        m_blocks = std::move(other.m_blocks);
-        m_size = other.m_size;
-        other.m_blocks.clear();
-        other.m_size = 0;
-    }
-    return *this;
-}
-
-void ContentReadAhead::Held::reserve(std::uint64_t size)
-{
-    const std::uint64_t needed = (size + kBlockBytes - 1) / kBlockBytes;
-    if (needed <= m_blocks.size())
-        return;
-    const std::size_t more = static_cast<std::size_t>(needed - m_blocks.size());
-    if (m_store) {
-        m_store->take(more, m_blocks);
-    } else {
-        for (std::size_t i = 0; i < more; ++i)
-            m_blocks.emplace_back(new char[kBlockBytes]);
-    }
-}
-
-void ContentReadAhead::Held::append(const char* bytes, std::size_t count)
-{
-    while (count > 0) {
-        const std::size_t at = static_cast<std::size_t>(m_size % kBlockBytes);
-        if (at == 0 && m_size / kBlockBytes == m_blocks.size())
-            reserve(m_size + kBlockBytes);
-        const std::size_t n = std::min(count, kBlockBytes - at);
-        std::copy(bytes, bytes + n, m_blocks[static_cast<std::size_t>(m_size / kBlockBytes)].get() + at);
-        bytes += n;
-        count -= n;
-        m_size += n;
-    }
-}
-
-std::size_t ContentReadAhead::Held::copy(std::uint64_t at, char* into, std::size_t count) const
-{
-    std::size_t copied = 0;
-    while (copied < count && at < m_size) {
-        const char* block = m_blocks[static_cast<std::size_t>(at / kBlockBytes)].get();
-        const std::size_t offset = static_cast<std::size_t>(at % kBlockBytes);
-        const std::size_t n = static_cast<std::size_t>(
-            std::min<std::uint64_t>({count - copied, kBlockBytes - offset, m_size - at}));
-        std::copy(block + offset, block + offset + n, into + copied);
-        copied += n;
-        at += n;
-    }
-    return copied;
-}
-
-void ContentReadAhead::Held::clear()
-{
-    if (m_store) {
-        m_store->give(m_blocks, m_size);
-    } else {
-        std::uint64_t left = m_size;
-        for (std::unique_ptr<char[]>& block : m_blocks) {
-            const std::size_t used = static_cast<std::size_t>(std::min<std::uint64_t>(left, kBlockBytes));
-            left -= used;
-            OPENSSL_cleanse(block.get(), used);
-        }
-    }
-    m_blocks.clear();
-    m_size = 0;
-}
-
 ContentReadAhead::ContentReadAhead(std::shared_ptr<qx::drivers::IDriver> driver)
-    : m_driver(std::move(driver)), m_blocks(std::make_shared<Blocks>())
+    : m_driver(std::move(driver)), m_blocks(std::make_shared<qx::dao::HeldBytes::Store>())
 {
 }
 
@@ -373,7 +262,7 @@ void ContentReadAhead::readInto(Entry& entry, std::size_t ticket, boost::unique_
     Read& into = *entry.read;
     const std::shared_ptr<qx::dao::IInputStream> stream = std::move(into.stream);
     lock.unlock();
-    Held bytes(m_blocks);
+    qx::dao::HeldBytes bytes(m_blocks);
     std::exception_ptr failure;
     char block[64 * 1024];
     try {

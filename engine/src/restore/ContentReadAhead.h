@@ -22,12 +22,10 @@
 // - What is in flight is bounded: at most kMostFiles files noted and not yet
 //   taken are opened, and at most kMostBytes of contents held; a content
 //   above kLargestHeld is opened only. Held contents are wiped when let go
-//   (they are plain). They are held in blocks of one size (kBlockBytes),
-//   which the threads take from and give back to one store of this object
-//   (at most kIdleBlocks kept idle): contents of every size, let go on
-//   another thread than the one that read them, left each reading thread's
-//   heap scattered with free pieces that stayed resident, about as much
-//   again as was held.
+//   (they are plain). They are held in blocks of one store of this object
+//   (qx::dao::HeldBytes): contents of every size, let go on another thread
+//   than the one that read them, left each reading thread's heap scattered
+//   with free pieces that stayed resident, about as much again as was held.
 //   The content handed over is then the action's (one more file, being
 //   written).
 // - The threads end, and what they hold goes, when the object goes (with the
@@ -36,6 +34,8 @@
 //   read ahead.
 // Threads: add, take and stop from any thread; one internal mutex, never
 // held while a content is opened or read.
+
+#include "dao/HeldBytes.h"
 
 #include <boost/filesystem/path.hpp>
 #include <boost/thread/condition_variable.hpp>
@@ -68,8 +68,6 @@ class ContentReadAhead {
     static constexpr std::size_t kMostFiles = 32;
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
     static constexpr std::uint64_t kLargestHeld = 8ull << 20;
-    static constexpr std::size_t kBlockBytes = 4 * 1024;
-    static constexpr std::size_t kIdleBlocks = 256;
 
     // What take answers.
     struct Taken {
@@ -106,49 +104,12 @@ class ContentReadAhead {
     // files in flight.
     static std::uint64_t handedOver();
 
-    // The idle blocks, shared with the contents handed over (which may
-    // outlive this object). Its own mutex.
-    class Blocks {
-      public:
-        // Adds `count` blocks to `into` (one lock for them all).
-        void take(std::size_t count, std::vector<std::unique_ptr<char[]>>& into);
-        // Takes them all back, their first `used` bytes wiped first.
-        void give(std::vector<std::unique_ptr<char[]>>& blocks, std::uint64_t used);
-
-      private:
-        std::mutex m_mutex;
-        std::vector<std::unique_ptr<char[]>> m_idle;
-    };
-    // A content held in blocks, given back when it goes.
-    class Held {
-      public:
-        explicit Held(std::shared_ptr<Blocks> store = nullptr) : m_store(std::move(store)) {}
-        ~Held() { clear(); }
-        Held(Held&& other) noexcept;
-        Held& operator=(Held&& other) noexcept;
-        Held(const Held&) = delete;
-        Held& operator=(const Held&) = delete;
-
-        // Room for `size` bytes in all, taken at once.
-        void reserve(std::uint64_t size);
-        void append(const char* bytes, std::size_t count);
-        // Copies up to `count` bytes from `at` on; answers how many.
-        std::size_t copy(std::uint64_t at, char* into, std::size_t count) const;
-        std::uint64_t size() const { return m_size; }
-        void clear();
-
-      private:
-        std::shared_ptr<Blocks> m_store;
-        std::vector<std::unique_ptr<char[]>> m_blocks;
-        std::uint64_t m_size = 0;
-    };
-
   private:
     enum class State { kNoted, kReading, kRead };
     // What a read left: the content held, or the stream opened for a
     // content too large to hold, or the error.
     struct Read {
-        Held bytes;
+        qx::dao::HeldBytes bytes;
         std::uint64_t heldBytes = 0; // counted in m_heldBytes for it
         struct stat status {};
         bool hasStatus = false;
@@ -172,7 +133,8 @@ class ContentReadAhead {
     void startThreads();
 
     const std::shared_ptr<qx::drivers::IDriver> m_driver;
-    const std::shared_ptr<Blocks> m_blocks;
+    // Shared with the contents handed over, which may outlive this object.
+    const std::shared_ptr<qx::dao::HeldBytes::Store> m_blocks;
     boost::mutex m_mutex;
     boost::condition_variable m_changed;
     std::deque<Entry> m_entries; // by ticket, from m_first on

@@ -601,6 +601,28 @@ TEST(CypheredStream, LargeContentsStoreTheSameBytesInWholeBlocksWithoutClosing)
     }
 }
 
+// A buffer kept from stream to stream stores every content as a stream of
+// its own does, whatever the one before it left in the buffer.
+TEST(CypheredStream, AScratchBufferUsedAgainStoresTheSameBytes)
+{
+    const std::string key = "0123456789abcdef";
+    const auto scratch = std::make_shared<FilteredOutputStream::Scratch>();
+    for (const size_t size : {size_t(300000), size_t(0), size_t(1), size_t(4097), size_t(65536), size_t(17)}) {
+        SCOPED_TRACE(size);
+        const std::string plain = content(size);
+        auto sink = std::make_shared<TestSink>();
+        {
+            auto out = CypheredStreamFactory::newCypheredOutputStream(aesCypher(key), sink, size, scratch);
+            for (size_t at = 0; at < size; at += 65536)
+                out->write(plain.data() + at, static_cast<int>(std::min<size_t>(65536, size - at)));
+            if (size == 0)
+                out->write(plain.data(), 0);
+        }
+        EXPECT_EQ(expectedStored(key, plain), sink->bytes);
+        EXPECT_GT(scratch->capacity(), 0u) << "the stream left its buffer";
+    }
+}
+
 // A sink that fails anywhere in a pipelined stream fails a write of it, at
 // the latest the last one, with the sink's own error; every later write
 // fails too, and nothing more reaches the sink.
