@@ -15,12 +15,12 @@ using qx::dao::HeldBytes;
 
 namespace {
 
+// Never a 0 byte, so a wipe shows; its period of 251 is no block's length.
 std::string pattern(std::size_t n)
 {
     std::string s(n, '\0');
-    std::uint32_t x = 11;
-    for (char& c : s)
-        c = static_cast<char>(((x = x * 1664525u + 1013904223u) >> 24) | 1); // never 0: a wipe shows
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(1 + i % 251);
     return s;
 }
 
