@@ -65,7 +65,8 @@ class HeldOutputStream : public qx::dao::IOutputStream {
 
 AddReadAhead::AddReadAhead(std::shared_ptr<IFileOperator> source, std::shared_ptr<qx::drivers::IFileDriver> reader,
                            std::shared_ptr<qx::dao::ICypher> cypher)
-    : m_source(std::move(source)), m_reader(std::move(reader)), m_cypher(std::move(cypher)),
+    : ReadAheadQueue(kMostFiles, kMostBytes - kLargestHeld, kMostBytes - 2 * kLargestHeld),
+      m_source(std::move(source)), m_reader(std::move(reader)), m_cypher(std::move(cypher)),
       m_blocks(std::make_shared<qx::dao::HeldBytes::Store>())
 {
 }
@@ -92,106 +93,21 @@ std::uint64_t AddReadAhead::handedOver()
 
 std::size_t AddReadAhead::add(const boost::filesystem::path& logical, const boost::filesystem::path& real)
 {
-    boost::lock_guard<boost::mutex> lock(m_mutex);
-    Entry entry;
-    entry.logical = logical;
-    entry.real = real;
-    m_entries.push_back(std::move(entry));
-    if (!m_started && !m_stopped)
-        startThreads();
-    m_changed.notify_all();
-    return m_first + m_entries.size() - 1;
-}
-
-void AddReadAhead::startThreads()
-{
-    m_started = true;
-    // The add's worker writes; the others read and encipher, one file each.
-    const unsigned int processors = std::max(2u, boost::thread::hardware_concurrency());
-    const unsigned int readers = std::min(3u, processors - 1);
-    try {
-        for (unsigned int i = 0; i < readers; ++i)
-            m_threads.create_thread([this] { work(); });
-    } catch (const std::exception&) {
-        // Fewer readers, or none: the turns read what is not read ahead.
-    }
-}
-
-void AddReadAhead::stop()
-{
-    {
-        boost::lock_guard<boost::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
-    }
-    m_threads.join_all();
+    return ReadAheadQueue::add(AddNote{logical, real});
 }
 
 std::unique_ptr<AddReadAhead::Prepared> AddReadAhead::take(std::size_t ticket)
 {
-    boost::unique_lock<boost::mutex> lock(m_mutex);
-    if (ticket < m_first || ticket >= m_first + m_entries.size())
-        return nullptr;
-    while (m_first < ticket) {
-        while (m_entries.front().state == State::kReading)
-            m_changed.wait(lock);
-        popFront();
-    }
-    Entry& entry = m_entries.front();
-    while (entry.state == State::kReading)
-        m_changed.wait(lock);
-    std::unique_ptr<Prepared> prepared;
-    if (entry.state == State::kRead && entry.prepared) {
+    std::unique_ptr<Prepared> prepared = ReadAheadQueue::take(ticket).result;
+    if (prepared)
         handedOverCount().fetch_add(1);
-        prepared = std::move(entry.prepared);
-    }
-    popFront();
     return prepared;
 }
 
-void AddReadAhead::popFront()
+std::unique_ptr<AddReadAhead::Prepared> AddReadAhead::prepare(const AddNote& note, std::size_t ticket)
 {
-    Entry& front = m_entries.front();
-    m_heldBytes -= front.heldBytes;
-    m_entries.pop_front();
-    ++m_first;
-    m_changed.notify_all();
-}
-
-void AddReadAhead::work()
-{
-    try {
-        const auto scratch = std::make_shared<qx::dao::FilteredOutputStream::Scratch>();
-        boost::unique_lock<boost::mutex> lock(m_mutex);
-        for (;;) {
-            while (!m_stopped && (m_next < m_first || m_next >= m_first + std::min(m_entries.size(), kMostFiles))) {
-                if (m_next < m_first)
-                    m_next = m_first;
-                else
-                    m_changed.wait(lock);
-            }
-            if (m_stopped)
-                return;
-            Entry& entry = m_entries[m_next - m_first];
-            const std::size_t ticket = m_next++;
-            if (entry.state != State::kNoted)
-                continue;
-            entry.state = State::kReading;
-            prepare(entry, ticket, lock, scratch);
-            entry.state = State::kRead;
-            m_changed.notify_all();
-        }
-    } catch (...) {
-        // Nothing leaves a thread; what it did not read the turns read.
-    }
-}
-
-void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock,
-                           const std::shared_ptr<qx::dao::FilteredOutputStream::Scratch>& scratch)
-{
-    const boost::filesystem::path logical = entry.logical;
-    const boost::filesystem::path real = entry.real;
-    lock.unlock();
+    const boost::filesystem::path& logical = note.logical;
+    const boost::filesystem::path& real = note.real;
     std::unique_ptr<Prepared> prepared(new Prepared);
     prepared->source = real;
     std::shared_ptr<qx::dao::IInputStream> in;
@@ -199,39 +115,27 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
     try {
         // The first look of the source-changed check, then the attributes
         // the row takes, in the one-at-a-time copy's order.
-        if (::stat(real.c_str(), &prepared->before) != 0 || !S_ISREG(prepared->before.st_mode)) {
-            lock.lock();
-            return;
-        }
+        if (::stat(real.c_str(), &prepared->before) != 0 || !S_ISREG(prepared->before.st_mode))
+            return nullptr;
         prepared->attributes = m_source->getFileStatus(logical);
         in = m_reader->newInputStream(real);
         announced = in->getSize();
     } catch (...) {
-        lock.lock();
-        return; // its turn meets the failure again
+        return nullptr; // its turn meets the failure again
     }
     const struct stat* opened = in->openedStatus();
     const std::uint64_t held = storedSizeOf(announced, m_cypher->getChunkSize());
-    lock.lock();
-    if (!opened || held > kLargestHeld)
-        return;
     // The one handed over last is still being written (its bytes no longer
-    // counted here); the file stored next may take the rest of the budget,
-    // the others leave room for the largest one that may come.
-    const auto fits = [&] {
-        const std::uint64_t room = ticket == m_first ? kMostBytes - kLargestHeld : kMostBytes - 2 * kLargestHeld;
-        return m_heldBytes + held <= room;
-    };
-    while (!m_stopped && !fits())
-        m_changed.wait(lock);
-    if (m_stopped)
-        return;
-    m_heldBytes += held;
-    entry.heldBytes = held;
+    // counted here, hence the rooms the queue was given): the file stored
+    // next may take the rest of the budget, the others leave room for the
+    // largest one that may come.
+    if (!opened || held > kLargestHeld || !reserve(ticket, held))
+        return nullptr;
     prepared->opened = *opened;
-    lock.unlock();
     prepared->stored = qx::dao::HeldBytes(m_blocks);
 
+    // Each thread's own, kept from file to file.
+    static thread_local const auto scratch = std::make_shared<qx::dao::FilteredOutputStream::Scratch>();
     bool kept = false;
     try {
         prepared->stored.reserve(held);
@@ -281,13 +185,11 @@ void AddReadAhead::prepare(Entry& entry, std::size_t ticket, boost::unique_lock<
     } catch (...) {
     }
     in.reset();
-    lock.lock();
-    if (kept) {
-        entry.prepared = std::move(prepared);
-    } else {
-        m_heldBytes -= entry.heldBytes;
-        entry.heldBytes = 0;
+    if (!kept) {
+        release(ticket);
+        return nullptr;
     }
+    return prepared;
 }
 
 } // namespace filedao

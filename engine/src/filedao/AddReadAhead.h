@@ -32,21 +32,19 @@
 //   threads' heaps with free pieces that stayed resident.
 // - stop() (or the end of the object) ends the threads; a file being read
 //   is read to its end first.
-// Threads: add, take and stop from one thread (the add's worker); one
-// internal mutex, never held while a source is read or enciphered.
+// Threads: add, take and stop from one thread (the add's worker); the
+// queue's mutex (dao/ReadAheadQueue) is never held while a source is read or
+// enciphered.
 
 #include "dao/FilteredOutputStream.h"
 #include "dao/HeldBytes.h"
+#include "dao/ReadAheadQueue.h"
 #include "drivers/FileAttributes.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/thread/thread.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <string>
@@ -64,36 +62,41 @@ namespace filedao {
 
 class IFileOperator;
 
-class AddReadAhead {
+struct AddNote {
+    boost::filesystem::path logical; // the source's path for its operator
+    boost::filesystem::path real;    // its file
+};
+
+// A source read ahead: its content's stored form, or the error met.
+struct AddPrepared {
+    boost::filesystem::path source; // the real path noted
+    std::exception_ptr failure;
+    struct stat before {};          // status before the content was read
+    struct stat opened {};          // status of the open file
+    qx::drivers::FileAttributes attributes;
+    qx::dao::HeldBytes stored;      // the enciphered form, whole
+    std::string md5;                // of the plain content
+    std::uint64_t plainSize = 0;
+};
+
+class AddReadAhead : private qx::dao::ReadAheadQueue<AddNote, AddPrepared> {
   public:
     static constexpr std::size_t kMostFiles = 6;
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
     static constexpr std::uint64_t kLargestHeld = 8ull << 20;
 
-    // A source read ahead: its content's stored form, or the error met.
-    struct Prepared {
-        boost::filesystem::path source; // the real path noted
-        std::exception_ptr failure;
-        struct stat before {};          // status before the content was read
-        struct stat opened {};          // status of the open file
-        qx::drivers::FileAttributes attributes;
-        qx::dao::HeldBytes stored;      // the enciphered form, whole
-        std::string md5;                // of the plain content
-        std::uint64_t plainSize = 0;
-    };
+    using Prepared = AddPrepared;
 
     // Reads through `source` (a file operator whose driver is the computer's
     // disk driver); enciphers with `cypher`.
     AddReadAhead(std::shared_ptr<IFileOperator> source, std::shared_ptr<qx::drivers::IFileDriver> reader,
                  std::shared_ptr<qx::dao::ICypher> cypher);
-    ~AddReadAhead();
-    AddReadAhead(const AddReadAhead&) = delete;
-    AddReadAhead& operator=(const AddReadAhead&) = delete;
+    ~AddReadAhead() override;
 
     // `logical`: the source's path for its operator; `real`: its file.
     std::size_t add(const boost::filesystem::path& logical, const boost::filesystem::path& real);
     std::unique_ptr<Prepared> take(std::size_t ticket);
-    void stop();
+    using ReadAheadQueue::stop;
 
     // Whether adds read ahead (default: yes). For tests, which compare an
     // add with the one-at-a-time one.
@@ -104,38 +107,14 @@ class AddReadAhead {
     static std::uint64_t handedOver();
 
   private:
-    enum class State { kNoted, kReading, kRead };
-    // Small: one lives for each file in flight.
-    struct Entry {
-        boost::filesystem::path logical;
-        boost::filesystem::path real;
-        State state = State::kNoted;
-        std::uint64_t heldBytes = 0;
-        std::unique_ptr<Prepared> prepared;
-    };
-
-    void work();
-    // Reads and enciphers with the lock released.
-    // `scratch`: the thread's enciphering buffer.
-    void prepare(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock,
-                 const std::shared_ptr<qx::dao::FilteredOutputStream::Scratch>& scratch);
-    void popFront();
-    void startThreads();
+    // Reads and enciphers; the thread keeps its enciphering buffer.
+    std::unique_ptr<Prepared> prepare(const AddNote& note, std::size_t ticket) override;
 
     const std::shared_ptr<IFileOperator> m_source;
     const std::shared_ptr<qx::drivers::IFileDriver> m_reader;
     const std::shared_ptr<qx::dao::ICypher> m_cypher;
     // Shared with the stored forms handed over, which may outlive this object.
     const std::shared_ptr<qx::dao::HeldBytes::Store> m_blocks;
-    mutable boost::mutex m_mutex;
-    boost::condition_variable m_changed;
-    std::deque<Entry> m_entries; // by ticket, from m_first on
-    std::size_t m_first = 0;
-    std::size_t m_next = 0;      // the first ticket not yet read
-    std::uint64_t m_heldBytes = 0;
-    bool m_stopped = false;
-    bool m_started = false;
-    boost::thread_group m_threads;
 };
 
 } // namespace filedao

@@ -70,16 +70,14 @@ class HeldContent : public qx::dao::IInputStream {
 } // namespace
 
 ContentReadAhead::ContentReadAhead(std::shared_ptr<qx::drivers::IDriver> driver)
-    : m_driver(std::move(driver)), m_blocks(std::make_shared<qx::dao::HeldBytes::Store>())
+    : ReadAheadQueue(kMostFiles, kMostBytes, kMostBytes - kLargestHeld), m_driver(std::move(driver)),
+      m_blocks(std::make_shared<qx::dao::HeldBytes::Store>())
 {
 }
 
 ContentReadAhead::~ContentReadAhead()
 {
     stop();
-    boost::lock_guard<boost::mutex> lock(m_mutex);
-    for (Entry& entry : m_entries)
-        letGo(entry);
 }
 
 void ContentReadAhead::setEnabled(bool enabled)
@@ -116,152 +114,44 @@ void ContentReadAhead::beforeContent(const std::string& target)
 
 std::size_t ContentReadAhead::add(const boost::filesystem::path& stored)
 {
-    boost::lock_guard<boost::mutex> lock(m_mutex);
-    Entry entry;
-    entry.stored = stored;
-    m_entries.push_back(std::move(entry));
-    if (!m_started && !m_stopped)
-        startThreads();
-    m_changed.notify_all();
-    return m_first + m_entries.size() - 1;
-}
-
-void ContentReadAhead::startThreads()
-{
-    m_started = true;
-    // The restore's worker writes; the others read, one file each.
-    const unsigned int processors = std::max(2u, boost::thread::hardware_concurrency());
-    const unsigned int readers = std::min(3u, processors - 1);
-    try {
-        for (unsigned int i = 0; i < readers; ++i)
-            m_threads.create_thread([this] { work(); });
-    } catch (const std::exception&) {
-        // Fewer readers, or none: the actions read what is not read ahead.
-    }
-}
-
-void ContentReadAhead::stop()
-{
-    {
-        boost::lock_guard<boost::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
-    }
-    m_threads.join_all();
+    return ReadAheadQueue::add(stored);
 }
 
 ContentReadAhead::Taken ContentReadAhead::take(std::size_t ticket)
 {
-    Taken taken;
-    boost::unique_lock<boost::mutex> lock(m_mutex);
-    if (ticket < m_first || ticket >= m_first + m_entries.size())
-        return taken;
     // What was noted before it is never taken (its action went, or ended
-    // before its content): let go, once no thread reads it any more.
-    while (m_first < ticket) {
-        while (m_entries.front().state == State::kReading)
-            m_changed.wait(lock);
-        popFront();
-    }
-    Entry& entry = m_entries.front();
-    taken.stored = entry.stored;
-    while (entry.state == State::kReading)
-        m_changed.wait(lock);
-    // One not opened yet is the action's to open; no thread will now.
-    if (entry.state == State::kRead && entry.read) {
-        handedOverCount().fetch_add(1);
-        Read& read = *entry.read;
-        taken.ready = true;
-        taken.failure = read.failure;
-        if (read.stream)
-            taken.stream = read.stream;
-        else if (!read.failure)
-            taken.stream = std::make_shared<HeldContent>(std::move(read.bytes), read.hasStatus ? &read.status : nullptr);
-    }
-    popFront();
-    return taken;
+    // before its content): the queue lets it go.
+    ReadAheadQueue::Taken taken = ReadAheadQueue::take(ticket);
+    Taken answer;
+    answer.stored = std::move(taken.note);
+    if (!taken.result)
+        return answer; // the action's to open; no thread will now
+    handedOverCount().fetch_add(1);
+    ContentRead& read = *taken.result;
+    answer.ready = true;
+    answer.failure = read.failure;
+    if (read.stream)
+        answer.stream = read.stream;
+    else if (!read.failure)
+        answer.stream = std::make_shared<HeldContent>(std::move(read.bytes), read.hasStatus ? &read.status : nullptr);
+    return answer;
 }
 
-void ContentReadAhead::popFront()
+std::unique_ptr<ContentRead> ContentReadAhead::prepare(const boost::filesystem::path& stored, std::size_t ticket)
 {
-    letGo(m_entries.front());
-    m_entries.pop_front();
-    ++m_first;
-    // Room, and a first content that may take all of it.
-    m_changed.notify_all();
-}
-
-void ContentReadAhead::letGo(Entry& entry)
-{
-    if (!entry.read)
-        return;
-    m_heldBytes -= entry.read->heldBytes;
-    entry.read->bytes.clear();
-    entry.read.reset();
-}
-
-void ContentReadAhead::work()
-{
-    try {
-        boost::unique_lock<boost::mutex> lock(m_mutex);
-        for (;;) {
-            // The next file not opened, among the first kMostFiles not taken.
-            while (!m_stopped && (m_next < m_first || m_next >= m_first + std::min(m_entries.size(), kMostFiles))) {
-                if (m_next < m_first)
-                    m_next = m_first;
-                else
-                    m_changed.wait(lock);
-            }
-            if (m_stopped)
-                return;
-            Entry& entry = m_entries[m_next - m_first];
-            const std::size_t ticket = m_next++;
-            if (entry.state != State::kNoted)
-                continue;
-            entry.state = State::kReading;
-            readInto(entry, ticket, lock);
-            entry.state = State::kRead;
-            m_changed.notify_all();
-        }
-    } catch (...) {
-        // Nothing leaves a thread; what it did not read its actions read.
-    }
-}
-
-void ContentReadAhead::readInto(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock)
-{
-    const boost::filesystem::path stored = entry.stored;
-    std::unique_ptr<Read> read(new Read);
-    lock.unlock();
+    std::unique_ptr<ContentRead> read(new ContentRead);
     try {
         read->stream = m_driver->newInputStream(stored);
     } catch (...) {
         read->failure = std::current_exception();
     }
     const std::uint64_t size = read->stream ? read->stream->getSize() : 0;
-    lock.lock();
-    if (read->failure || size > kLargestHeld) {
-        entry.read = std::move(read); // a content too large to hold: opened only
-        return;
-    }
-    // The content the restore writes next may take the whole budget; the
-    // others leave room for the largest content it may meet.
-    const auto fits = [&] {
-        const std::uint64_t room = ticket == m_first ? kMostBytes : kMostBytes - kLargestHeld;
-        return m_heldBytes + size <= room;
-    };
-    while (!m_stopped && !fits())
-        m_changed.wait(lock);
-    if (m_stopped) {
-        entry.read = std::move(read);
-        return;
-    }
-    m_heldBytes += size;
-    read->heldBytes = size;
-    entry.read = std::move(read);
-    Read& into = *entry.read;
-    const std::shared_ptr<qx::dao::IInputStream> stream = std::move(into.stream);
-    lock.unlock();
+    // A content too large to hold is opened only; the content the restore
+    // writes next may take the whole budget, the others leave room for the
+    // largest content it may meet. After a stop it is handed over opened.
+    if (read->failure || size > kLargestHeld || !reserve(ticket, size))
+        return read;
+    const std::shared_ptr<qx::dao::IInputStream> stream = std::move(read->stream);
     qx::dao::HeldBytes bytes(m_blocks);
     std::exception_ptr failure;
     char block[64 * 1024];
@@ -278,19 +168,18 @@ void ContentReadAhead::readInto(Entry& entry, std::size_t ticket, boost::unique_
     }
     OPENSSL_cleanse(block, sizeof block);
     const struct stat* told = failure ? nullptr : stream->openedStatus();
-    lock.lock();
     if (told) {
-        into.status = *told;
-        into.hasStatus = true;
+        read->status = *told;
+        read->hasStatus = true;
     }
     if (failure) {
         // What was read of it is no content: only the error is handed over.
         bytes.clear();
-        m_heldBytes -= into.heldBytes;
-        into.heldBytes = 0;
+        release(ticket);
     }
-    into.bytes = std::move(bytes);
-    into.failure = failure;
+    read->bytes = std::move(bytes);
+    read->failure = failure;
+    return read;
 }
 
 } // namespace restore

@@ -36,21 +36,17 @@
 // held while a content is opened or read.
 
 #include "dao/HeldBytes.h"
+#include "dao/ReadAheadQueue.h"
 
 #include <boost/filesystem/path.hpp>
-#include <boost/thread/condition_variable.hpp>
-#include <boost/thread/mutex.hpp>
-#include <boost/thread/thread.hpp>
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include <sys/stat.h>
 
@@ -63,7 +59,17 @@ class IInputStream;
 }
 namespace restore {
 
-class ContentReadAhead {
+// What a read ahead left: the content held, or the stream opened for a
+// content too large to hold, or the error.
+struct ContentRead {
+    qx::dao::HeldBytes bytes;
+    struct stat status {};
+    bool hasStatus = false;
+    std::shared_ptr<qx::dao::IInputStream> stream;
+    std::exception_ptr failure;
+};
+
+class ContentReadAhead : private qx::dao::ReadAheadQueue<boost::filesystem::path, ContentRead> {
   public:
     static constexpr std::size_t kMostFiles = 32;
     static constexpr std::uint64_t kMostBytes = 64ull << 20;
@@ -81,13 +87,11 @@ class ContentReadAhead {
     };
 
     explicit ContentReadAhead(std::shared_ptr<qx::drivers::IDriver> driver);
-    ~ContentReadAhead();
-    ContentReadAhead(const ContentReadAhead&) = delete;
-    ContentReadAhead& operator=(const ContentReadAhead&) = delete;
+    ~ContentReadAhead() override;
 
     std::size_t add(const boost::filesystem::path& stored);
     Taken take(std::size_t ticket);
-    void stop();
+    using ReadAheadQueue::stop;
 
     // Whether restores read ahead (default: yes). For tests, which compare
     // a restore with the one-at-a-time one.
@@ -105,45 +109,12 @@ class ContentReadAhead {
     static std::uint64_t handedOver();
 
   private:
-    enum class State { kNoted, kReading, kRead };
-    // What a read left: the content held, or the stream opened for a
-    // content too large to hold, or the error.
-    struct Read {
-        qx::dao::HeldBytes bytes;
-        std::uint64_t heldBytes = 0; // counted in m_heldBytes for it
-        struct stat status {};
-        bool hasStatus = false;
-        std::shared_ptr<qx::dao::IInputStream> stream;
-        std::exception_ptr failure;
-    };
-    // Small: one is noted for every file of the restore.
-    struct Entry {
-        boost::filesystem::path stored;
-        State state = State::kNoted;
-        std::unique_ptr<Read> read;
-    };
-
-    void work();
-    // Opens and reads the entry's content with the lock released; the
-    // ticket is the entry's.
-    void readInto(Entry& entry, std::size_t ticket, boost::unique_lock<boost::mutex>& lock);
-    // Requires m_mutex.
-    void letGo(Entry& entry);
-    void popFront();
-    void startThreads();
+    // Opens and reads the content.
+    std::unique_ptr<ContentRead> prepare(const boost::filesystem::path& stored, std::size_t ticket) override;
 
     const std::shared_ptr<qx::drivers::IDriver> m_driver;
     // Shared with the contents handed over, which may outlive this object.
     const std::shared_ptr<qx::dao::HeldBytes::Store> m_blocks;
-    boost::mutex m_mutex;
-    boost::condition_variable m_changed;
-    std::deque<Entry> m_entries; // by ticket, from m_first on
-    std::size_t m_first = 0;     // the ticket of m_entries.front()
-    std::size_t m_next = 0;      // the first ticket not yet opened
-    std::uint64_t m_heldBytes = 0;
-    bool m_stopped = false;
-    boost::thread_group m_threads;
-    bool m_started = false;
 };
 
 } // namespace restore
