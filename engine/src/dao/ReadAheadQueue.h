@@ -26,6 +26,7 @@
 #include <boost/thread/thread.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,14 @@ class ReadAheadQueue {
         return m_first + m_entries.size() - 1;
     }
 
+    // Whether read-aheads of this kind run (default: yes). For tests, which
+    // compare with the one-at-a-time road.
+    static void setEnabled(bool on) { switchOf().store(on); }
+    static bool enabled() { return switchOf().load(); }
+    // How many results take handed over, in this process. For tests, which
+    // make sure the road they compare had files in flight.
+    static std::uint64_t handedOver() { return handedOverOf().load(); }
+
     Taken take(std::size_t ticket)
     {
         Taken taken;
@@ -81,6 +90,8 @@ class ReadAheadQueue {
         // One no thread started is the worker's to do; none will now.
         if (entry.state == State::kPrepared)
             taken.result = std::move(entry.result);
+        if (taken.result)
+            handedOverOf().fetch_add(1);
         popFront();
         return taken;
     }
@@ -135,6 +146,17 @@ class ReadAheadQueue {
         std::uint64_t heldBytes = 0;
         std::unique_ptr<Result> result;
     };
+
+    static std::atomic<bool>& switchOf()
+    {
+        static std::atomic<bool> on{true};
+        return on;
+    }
+    static std::atomic<std::uint64_t>& handedOverOf()
+    {
+        static std::atomic<std::uint64_t> count{0};
+        return count;
+    }
 
     void startThreads()
     {

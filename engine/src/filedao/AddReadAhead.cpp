@@ -15,7 +15,6 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
-#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -23,18 +22,6 @@ namespace qx {
 namespace filedao {
 
 namespace {
-
-std::atomic<bool>& readAheadOn()
-{
-    static std::atomic<bool> on{true};
-    return on;
-}
-
-std::atomic<std::uint64_t>& handedOverCount()
-{
-    static std::atomic<std::uint64_t> count{0};
-    return count;
-}
 
 // The stored form's length for a content of `plain` bytes: a header chunk,
 // the padding, the content.
@@ -76,21 +63,6 @@ AddReadAhead::~AddReadAhead()
     stop();
 }
 
-void AddReadAhead::setEnabled(bool enabled)
-{
-    readAheadOn().store(enabled);
-}
-
-bool AddReadAhead::enabled()
-{
-    return readAheadOn().load();
-}
-
-std::uint64_t AddReadAhead::handedOver()
-{
-    return handedOverCount().load();
-}
-
 std::size_t AddReadAhead::add(const boost::filesystem::path& logical, const boost::filesystem::path& real)
 {
     return ReadAheadQueue::add(AddNote{logical, real});
@@ -99,8 +71,6 @@ std::size_t AddReadAhead::add(const boost::filesystem::path& logical, const boos
 std::unique_ptr<AddReadAhead::Prepared> AddReadAhead::take(std::size_t ticket)
 {
     std::unique_ptr<Prepared> prepared = ReadAheadQueue::take(ticket).result;
-    if (prepared)
-        handedOverCount().fetch_add(1);
     return prepared;
 }
 

@@ -98,13 +98,10 @@ class AddReadAhead : private qx::dao::ReadAheadQueue<AddNote, AddPrepared> {
     std::unique_ptr<Prepared> take(std::size_t ticket);
     using ReadAheadQueue::stop;
 
-    // Whether adds read ahead (default: yes). For tests, which compare an
-    // add with the one-at-a-time one.
-    static void setEnabled(bool enabled);
-    static bool enabled();
-    // How many sources take handed over read ahead (or their errors), in
-    // this process. For tests, which make sure the add had files in flight.
-    static std::uint64_t handedOver();
+    // Switched off in tests, which compare with the one-at-a-time road.
+    using ReadAheadQueue::enabled;
+    using ReadAheadQueue::setEnabled;
+    using ReadAheadQueue::handedOver;
 
   private:
     // Reads and enciphers; the thread keeps its enciphering buffer.

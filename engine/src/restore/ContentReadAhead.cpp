@@ -7,7 +7,6 @@
 #include <openssl/crypto.h>
 
 #include <algorithm>
-#include <atomic>
 #include <mutex>
 #include <utility>
 
@@ -15,18 +14,6 @@ namespace qx {
 namespace restore {
 
 namespace {
-
-std::atomic<bool>& readAheadOn()
-{
-    static std::atomic<bool> on{true};
-    return on;
-}
-
-std::atomic<std::uint64_t>& handedOverCount()
-{
-    static std::atomic<std::uint64_t> count{0};
-    return count;
-}
 
 std::mutex& contentHookMutex()
 {
@@ -80,25 +67,10 @@ ContentReadAhead::~ContentReadAhead()
     stop();
 }
 
-void ContentReadAhead::setEnabled(bool enabled)
-{
-    readAheadOn().store(enabled);
-}
-
-bool ContentReadAhead::enabled()
-{
-    return readAheadOn().load();
-}
-
 void ContentReadAhead::setContentHook(std::function<void(const std::string& target)> hook)
 {
     std::lock_guard<std::mutex> lock(contentHookMutex());
     contentHook() = std::move(hook);
-}
-
-std::uint64_t ContentReadAhead::handedOver()
-{
-    return handedOverCount().load();
 }
 
 void ContentReadAhead::beforeContent(const std::string& target)
@@ -126,7 +98,6 @@ ContentReadAhead::Taken ContentReadAhead::take(std::size_t ticket)
     answer.stored = std::move(taken.note);
     if (!taken.result)
         return answer; // the action's to open; no thread will now
-    handedOverCount().fetch_add(1);
     ContentRead& read = *taken.result;
     answer.ready = true;
     answer.failure = read.failure;

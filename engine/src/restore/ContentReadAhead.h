@@ -93,20 +93,16 @@ class ContentReadAhead : private qx::dao::ReadAheadQueue<boost::filesystem::path
     Taken take(std::size_t ticket);
     using ReadAheadQueue::stop;
 
-    // Whether restores read ahead (default: yes). For tests, which compare
-    // a restore with the one-at-a-time one.
-    static void setEnabled(bool enabled);
-    static bool enabled();
+    // Switched off in tests, which compare with the one-at-a-time road.
+    using ReadAheadQueue::enabled;
+    using ReadAheadQueue::setEnabled;
     // Called (beforeContent) by a reading-stream restore of a file, with
     // its target, before its content is taken from here or opened, read
     // ahead or not. For tests, which stop a restore at a known file; an
     // empty function removes it.
     static void setContentHook(std::function<void(const std::string& target)> hook);
     static void beforeContent(const std::string& target);
-    // How many contents (or their errors) take handed over read ahead, in
-    // this process. For tests, which make sure the restore they compare had
-    // files in flight.
-    static std::uint64_t handedOver();
+    using ReadAheadQueue::handedOver;
 
   private:
     // Opens and reads the content.
