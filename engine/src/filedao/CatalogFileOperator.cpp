@@ -165,6 +165,7 @@ CatalogFileOperator::CatalogFileOperator(std::shared_ptr<qx::drivers::IFileDrive
     if (!m_physical || !m_catalogue)
         throw std::invalid_argument("CatalogFileOperator needs a physical and a catalogue driver");
     m_sql = std::dynamic_pointer_cast<qx::diskfiledao::SQLFileDriver>(m_catalogue);
+    m_enciphering = std::dynamic_pointer_cast<EncyptionDecorator>(m_physical);
     m_content = std::make_shared<CatalogContentDriver>(m_physical, m_sql, m_root);
     if (m_sql) {
         // A rollback of the catalogue's batch takes the contents written
@@ -412,18 +413,17 @@ void CatalogFileOperator::offerPrepared(std::unique_ptr<AddReadAhead::Prepared> 
 
 bool CatalogFileOperator::takesPrepared() const
 {
-    return !m_unnamedRefused && std::dynamic_pointer_cast<EncyptionDecorator>(m_physical) != nullptr;
+    return !m_unnamedRefused && m_enciphering != nullptr;
 }
 
 void CatalogFileOperator::writePrepared(const AddReadAhead::Prepared& prepared, const path& written)
 {
     // Below the encipherer: the bytes are its form already. The stream is
     // the driver's current one, so a stop reaches it as it reaches a copy.
-    const auto enciphering = std::dynamic_pointer_cast<EncyptionDecorator>(m_physical);
     const qx::dao::HeldBytes& bytes = prepared.stored;
     const std::uint64_t size = bytes.size();
     const std::shared_ptr<qx::dao::IOutputStream> out =
-        enciphering->getWrappedDriver()->newOutputStream(written, static_cast<unsigned long>(size), false);
+        m_enciphering->getWrappedDriver()->newOutputStream(written, static_cast<unsigned long>(size), false);
     // Mode and times on the descriptor as it closes: no look at the source
     // and no time set by path.
     const bool kept = out->keepSourceStatus(prepared.opened);
@@ -501,33 +501,31 @@ void CatalogFileOperator::createFile(std::shared_ptr<qx::dao::Conveyor> conveyor
     bool named = written == stored;
     try {
         try {
-            if (prepared && !named && std::dynamic_pointer_cast<EncyptionDecorator>(m_physical)) {
+            FileAttributes attributes;
+            std::string md5;
+            if (prepared && !named && m_enciphering) {
                 // Read ahead: the same checks, the copy's own made there.
                 if (prepared->failure)
                     std::rethrow_exception(prepared->failure);
                 writePrepared(*prepared, written);
                 checkUnchangedSince(stampFrom(prepared->before), real, stored);
-                const FileAttributes attributes = prepared->attributes;
-                const std::string md5 = qx::dao::ContentDigest::keptForm(contentDigest().get(), prepared->md5);
+                attributes = prepared->attributes;
+                md5 = qx::dao::ContentDigest::keptForm(contentDigest().get(), prepared->md5);
                 prepared.reset();
-                nameContent(written, stored);
-                named = true;
-                writeRowFromSource(destination, attributes, stored, md5);
             } else {
                 const SourceStamp before = stampOf(real);
                 // The copy digests what it writes: the source is read for its
                 // digest only where the copy gave none.
-                const FileAttributes attributes = sourceOperator->getFileStatus(source);
+                attributes = sourceOperator->getFileStatus(source);
                 // A read-back left for later reads the content by its number.
                 conveyor->conveyToRename(real, written, stored);
                 checkUnchangedSince(before, real, stored);
                 keepSourceMode(attributes, real, written);
-                const std::string md5 =
-                    storedMd5(written, [&] { return sourceOperator->getFileAttributes(source).md5; });
-                nameContent(written, stored);
-                named = true;
-                writeRowFromSource(destination, attributes, stored, md5);
+                md5 = storedMd5(written, [&] { return sourceOperator->getFileAttributes(source).md5; });
             }
+            nameContent(written, stored);
+            named = true;
+            writeRowFromSource(destination, attributes, stored, md5);
         } catch (const std::exception& e) {
             prepared.reset();
             if (isNotRetried(e))

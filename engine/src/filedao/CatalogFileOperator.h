@@ -99,6 +99,7 @@ class SQLFileDriver;
 namespace filedao {
 
 class CatalogContentDriver;
+class EncyptionDecorator;
 
 class CatalogFileOperator : public IFileOperator {
   public:
@@ -207,6 +208,9 @@ class CatalogFileOperator : public IFileOperator {
     path m_root;
     path m_temporaryFolder;
     std::shared_ptr<qx::diskfiledao::SQLFileDriver> m_sql;
+    // The physical driver where it enciphers (the only one that takes stored
+    // forms read ahead), else null.
+    std::shared_ptr<EncyptionDecorator> m_enciphering;
     long long m_floor = -1; // largest id stored or made; -1: not looked for yet
     bool m_floorKnown = false;
     std::unique_ptr<AddReadAhead::Prepared> m_offered;
